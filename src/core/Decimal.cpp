@@ -1,0 +1,359 @@
+#include "core/Decimal.h"
+
+#include "core/NumberText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+namespace {
+
+constexpr int kMaxExponent = 4000; // guards against "1e999999999" eating memory
+
+} // namespace
+
+Decimal::Decimal(BigInt unscaled, int scale)
+    : unscaled_(std::move(unscaled))
+    , scale_(scale)
+{
+    if (scale_ < 0) {
+        unscaled_ *= pow10(-scale_);
+        scale_ = 0;
+    }
+}
+
+Decimal::BigInt Decimal::pow10(int n)
+{
+    static const std::array<BigInt, 40> small = [] {
+        std::array<BigInt, 40> t{};
+        BigInt v = 1;
+        for (auto& e : t) {
+            e = v;
+            v *= 10;
+        }
+        return t;
+    }();
+    if (n < static_cast<int>(small.size()))
+        return small[static_cast<size_t>(n)];
+    BigInt r = small.back();
+    for (int i = static_cast<int>(small.size()) - 1; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+std::optional<Decimal> Decimal::parse(std::string_view s)
+{
+    size_t i = 0;
+    const size_t n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    std::string digits;
+    digits.reserve(n);
+    int fraction = 0;
+    bool anyDigit = false;
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        digits.push_back(s[i++]);
+        anyDigit = true;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            digits.push_back(s[i++]);
+            ++fraction;
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    long long exponent = 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            expNegative = s[i] == '-';
+            ++i;
+        }
+        bool expDigit = false;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            if (exponent < 1'000'000)
+                exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+            expDigit = true;
+        }
+        if (!expDigit)
+            return std::nullopt;
+        if (expNegative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return std::nullopt;
+    const long long scale = fraction - exponent;
+    if (scale > kMaxExponent || scale < -kMaxExponent)
+        return std::nullopt;
+    // Skip leading zeros so the big-integer conversion stays short.
+    size_t first = digits.find_first_not_of('0');
+    BigInt value = 0;
+    if (first != std::string::npos) {
+        std::string_view sig(digits.data() + first, digits.size() - first);
+        if (sig.size() <= 18) {
+            long long v = 0;
+            std::from_chars(sig.data(), sig.data() + sig.size(), v);
+            value = v;
+        } else {
+            value = BigInt(std::string(sig));
+        }
+    }
+    if (negative)
+        value = -value;
+    return Decimal(std::move(value), static_cast<int>(scale));
+}
+
+std::optional<Decimal> Decimal::parse(const QString& text)
+{
+    // Non-ASCII characters can never be part of a numeric text.
+    for (QChar c : text)
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+    return parse(std::string_view(text.toLatin1().toStdString()));
+}
+
+Decimal Decimal::parseOr0(std::string_view text)
+{
+    return parse(text).value_or(Decimal());
+}
+
+Decimal Decimal::parseOr0(const QString& text)
+{
+    return parse(text).value_or(Decimal());
+}
+
+Decimal Decimal::fromDouble(double d)
+{
+    if (!std::isfinite(d))
+        return {};
+    std::array<char, 64> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), d);
+    if (ec != std::errc())
+        return {};
+    return parseOr0(std::string_view(buf.data(), static_cast<size_t>(end - buf.data())));
+}
+
+bool Decimal::isInteger() const
+{
+    if (scale_ == 0)
+        return true;
+    return BigInt(unscaled_ % pow10(scale_)).is_zero();
+}
+
+Decimal Decimal::operator-() const
+{
+    Decimal r = *this;
+    r.unscaled_ = -r.unscaled_;
+    return r;
+}
+
+Decimal& Decimal::operator+=(const Decimal& o)
+{
+    if (scale_ == o.scale_) {
+        unscaled_ += o.unscaled_;
+    } else if (scale_ > o.scale_) {
+        unscaled_ += o.unscaled_ * pow10(scale_ - o.scale_);
+    } else {
+        unscaled_ = unscaled_ * pow10(o.scale_ - scale_) + o.unscaled_;
+        scale_ = o.scale_;
+    }
+    return *this;
+}
+
+Decimal& Decimal::operator-=(const Decimal& o)
+{
+    return *this += -o;
+}
+
+Decimal& Decimal::operator*=(const Decimal& o)
+{
+    unscaled_ *= o.unscaled_;
+    scale_ += o.scale_;
+    if (scale_ > kMaxExponent)
+        *this = round(kMaxExponent, RoundingMode::HalfUp);
+    return *this;
+}
+
+int Decimal::compare(const Decimal& a, const Decimal& b)
+{
+    if (a.scale_ == b.scale_)
+        return a.unscaled_.compare(b.unscaled_) < 0 ? -1 : (a.unscaled_ == b.unscaled_ ? 0 : 1);
+    const int sa = a.unscaled_.sign();
+    const int sb = b.unscaled_.sign();
+    if (sa != sb)
+        return sa < sb ? -1 : 1;
+    if (a.scale_ > b.scale_) {
+        const BigInt bb = b.unscaled_ * pow10(a.scale_ - b.scale_);
+        return a.unscaled_ < bb ? -1 : (a.unscaled_ == bb ? 0 : 1);
+    }
+    const BigInt aa = a.unscaled_ * pow10(b.scale_ - a.scale_);
+    return aa < b.unscaled_ ? -1 : (aa == b.unscaled_ ? 0 : 1);
+}
+
+namespace {
+
+// Divides num by den (den > 0) and rounds the quotient to an integer.
+Decimal::BigInt roundedQuotient(const Decimal::BigInt& num, const Decimal::BigInt& den, RoundingMode mode)
+{
+    Decimal::BigInt q, r;
+    boost::multiprecision::divide_qr(num, den, q, r); // q truncated toward zero
+    if (r.is_zero())
+        return q;
+    const int sign = num.sign(); // den is positive
+    const Decimal::BigInt twice = Decimal::BigInt(boost::multiprecision::abs(r)) * 2;
+    const int half = twice.compare(den); // <0 below half, 0 exactly half, >0 above
+    bool away = false;
+    switch (mode) {
+    case RoundingMode::HalfUp: away = half >= 0; break;
+    case RoundingMode::HalfDown: away = half > 0; break;
+    case RoundingMode::HalfEven: away = half > 0 || (half == 0 && (q & 1) != 0); break;
+    case RoundingMode::Up: away = true; break;
+    case RoundingMode::Down: away = false; break;
+    case RoundingMode::Ceiling: away = sign > 0; break;
+    case RoundingMode::Floor: away = sign < 0; break;
+    }
+    if (away)
+        q += sign;
+    return q;
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::divideExact(const Decimal& divisor) const
+{
+    if (divisor.isZero())
+        return std::nullopt;
+    // value = (a / 10^sa) / (b / 10^sb) = a * 10^sb / (b * 10^sa)
+    BigInt num = unscaled_ * pow10(divisor.scale_);
+    BigInt den = divisor.unscaled_ * pow10(scale_);
+    if (den.sign() < 0) {
+        num = -num;
+        den = -den;
+    }
+    const BigInt g = boost::multiprecision::gcd(boost::multiprecision::abs(num), den);
+    if (!g.is_zero() && g != 1) {
+        num /= g;
+        den /= g;
+    }
+    // A finite expansion exists only when den = 2^x 5^y.
+    int twos = 0, fives = 0;
+    BigInt d = den;
+    while (!d.is_zero() && (d & 1) == 0) {
+        d >>= 1;
+        ++twos;
+    }
+    while (!d.is_zero() && BigInt(d % 5).is_zero()) {
+        d /= 5;
+        ++fives;
+    }
+    if (d != 1)
+        return std::nullopt;
+    const int places = std::max(twos, fives);
+    // num / den * 10^places is an integer.
+    const BigInt value = num * pow10(places) / den;
+    return Decimal(value, places).stripped();
+}
+
+Decimal Decimal::divide(const Decimal& divisor, int places, RoundingMode mode) const
+{
+    if (divisor.isZero())
+        return {};
+    if (places < 0)
+        places = 0;
+    // quotient * 10^places = a * 10^(sb + places) / (b * 10^sa)
+    BigInt num = unscaled_ * pow10(divisor.scale_ + places);
+    BigInt den = divisor.unscaled_ * pow10(scale_);
+    if (den.sign() < 0) {
+        num = -num;
+        den = -den;
+    }
+    return Decimal(roundedQuotient(num, den, mode), places);
+}
+
+Decimal Decimal::round(int places, RoundingMode mode) const
+{
+    if (places < 0)
+        places = 0;
+    if (scale_ <= places)
+        return *this;
+    return Decimal(roundedQuotient(unscaled_, pow10(scale_ - places), mode), places);
+}
+
+Decimal Decimal::setScale(int places, RoundingMode mode) const
+{
+    if (places < 0)
+        places = 0;
+    if (scale_ <= places)
+        return Decimal(unscaled_ * pow10(places - scale_), places);
+    return round(places, mode);
+}
+
+Decimal Decimal::stripped() const
+{
+    if (unscaled_.is_zero())
+        return {};
+    Decimal r = *this;
+    while (r.scale_ > 0 && BigInt(r.unscaled_ % 10).is_zero()) {
+        r.unscaled_ /= 10;
+        --r.scale_;
+    }
+    return r;
+}
+
+std::string Decimal::toPlainString() const
+{
+    std::string digits = BigInt(boost::multiprecision::abs(unscaled_)).str();
+    const bool negative = unscaled_.sign() < 0;
+    if (scale_ > 0) {
+        if (static_cast<int>(digits.size()) <= scale_)
+            digits.insert(0, static_cast<size_t>(scale_ - static_cast<int>(digits.size()) + 1), '0');
+        digits.insert(digits.size() - static_cast<size_t>(scale_), 1, '.');
+    }
+    return negative ? "-" + digits : digits;
+}
+
+std::string Decimal::toString() const
+{
+    return stripped().toPlainString();
+}
+
+std::string Decimal::toFixed(int places, RoundingMode mode) const
+{
+    Decimal r = setScale(places, mode);
+    if (r.isZero())
+        r.unscaled_ = 0; // no "-0.00"
+    return r.toPlainString();
+}
+
+double Decimal::toDouble() const
+{
+    const std::string s = toPlainString();
+    double d = 0;
+    std::from_chars(s.data(), s.data() + s.size(), d);
+    return d;
+}
+
+long long Decimal::toLongLong() const
+{
+    BigInt whole = scale_ == 0 ? unscaled_ : unscaled_ / pow10(scale_);
+    static const BigInt maxV = std::numeric_limits<long long>::max();
+    static const BigInt minV = std::numeric_limits<long long>::min();
+    if (whole > maxV)
+        return std::numeric_limits<long long>::max();
+    if (whole < minV)
+        return std::numeric_limits<long long>::min();
+    return whole.convert_to<long long>();
+}
+
+} // namespace core

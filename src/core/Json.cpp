@@ -1,0 +1,314 @@
+#include "core/Json.h"
+
+#include "core/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+std::optional<Json> parseJson(std::string_view text)
+{
+    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded())
+        return std::nullopt;
+    return j;
+}
+
+std::optional<Json> parseJson(const QByteArray& text)
+{
+    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+QByteArray dumpJson(const Json& j)
+{
+    return QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+const Json* find(const Json& obj, std::string_view key)
+{
+    if (!obj.is_object())
+        return nullptr;
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+bool isAbsent(const Json& obj, std::string_view key)
+{
+    const Json* v = find(obj, key);
+    return v == nullptr || v->is_null();
+}
+
+namespace {
+
+[[noreturn]] void wrongType(std::string_view key, const char* wanted, const Json& v)
+{
+    throw JsonReadError(std::string("\"") + std::string(key) + "\": expected " + wanted + ", got "
+                        + v.type_name());
+}
+
+const Json* present(const Json& obj, std::string_view key)
+{
+    const Json* v = find(obj, key);
+    return (v == nullptr || v->is_null()) ? nullptr : v;
+}
+
+std::optional<Decimal> decimalOfNumber(const Json& v)
+{
+    if (v.is_number_unsigned())
+        return Decimal(static_cast<unsigned long long>(v.get<std::uint64_t>()));
+    if (v.is_number_integer())
+        return Decimal(static_cast<long long>(v.get<std::int64_t>()));
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return Decimal::fromDouble(d);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace strict {
+
+std::optional<QString> string(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongType(key, "string", *v);
+    return qstr(v->get_ref<const std::string&>());
+}
+
+std::optional<long long> integer(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+            wrongType(key, "64-bit integer", *v);
+        return static_cast<long long>(u);
+    }
+    if (!v->is_number_integer())
+        wrongType(key, "integer", *v);
+    return v->get<std::int64_t>();
+}
+
+std::optional<double> number(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        wrongType(key, "number", *v);
+    return v->get<double>();
+}
+
+std::optional<double> fractional(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_float())
+        wrongType(key, "fractional number", *v);
+    return v->get<double>();
+}
+
+std::optional<bool> boolean(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        wrongType(key, "boolean", *v);
+    return v->get<bool>();
+}
+
+std::optional<Decimal> decimal(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number()) {
+        auto d = decimalOfNumber(*v);
+        if (!d)
+            wrongType(key, "finite number", *v);
+        return d;
+    }
+    if (v->is_string()) {
+        auto d = Decimal::parse(std::string_view(v->get_ref<const std::string&>()));
+        if (!d)
+            wrongType(key, "numeric text", *v);
+        return d;
+    }
+    wrongType(key, "number", *v);
+}
+
+const Json* object(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (v && !v->is_object())
+        wrongType(key, "object", *v);
+    return v;
+}
+
+const Json* array(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (v && !v->is_array())
+        wrongType(key, "array", *v);
+    return v;
+}
+
+} // namespace strict
+
+namespace lenient {
+
+std::optional<QString> string(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_string())
+        return qstr(v->get_ref<const std::string&>());
+    if (v->is_number_float())
+        return NumberText::qOfDouble(v->get<double>());
+    if (v->is_number_unsigned())
+        return QString::number(v->get<std::uint64_t>());
+    if (v->is_number_integer())
+        return QString::number(v->get<std::int64_t>());
+    if (v->is_boolean())
+        return v->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+std::optional<long long> integer(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer() || v->is_number_unsigned())
+        return static_cast<long long>(v->get<std::int64_t>());
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+            return std::nullopt;
+        return static_cast<long long>(d);
+    }
+    if (v->is_string()) {
+        auto d = Decimal::parse(std::string_view(v->get_ref<const std::string&>()));
+        if (!d)
+            return std::nullopt;
+        return d->toLongLong();
+    }
+    if (v->is_boolean())
+        return v->get<bool>() ? 1 : 0;
+    return std::nullopt;
+}
+
+std::optional<double> number(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number())
+        return v->get<double>();
+    if (v->is_string()) {
+        auto d = Decimal::parse(std::string_view(v->get_ref<const std::string&>()));
+        if (!d)
+            return std::nullopt;
+        return d->toDouble();
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> boolean(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number())
+        return v->get<double>() != 0;
+    if (v->is_string()) {
+        const auto& s = v->get_ref<const std::string&>();
+        if (s == "true" || s == "1")
+            return true;
+        if (s == "false" || s == "0")
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<Decimal> decimal(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number())
+        return decimalOfNumber(*v);
+    if (v->is_string()) {
+        std::string s = v->get<std::string>();
+        const auto b = s.find_first_not_of(" \t\r\n");
+        const auto e = s.find_last_not_of(" \t\r\n");
+        if (b == std::string::npos)
+            return std::nullopt;
+        return Decimal::parse(std::string_view(s).substr(b, e - b + 1));
+    }
+    return std::nullopt;
+}
+
+} // namespace lenient
+
+std::optional<long long> readId(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+            return std::nullopt;
+        return static_cast<long long>(u);
+    }
+    if (v->is_number_integer())
+        return v->get<std::int64_t>();
+    if (v->is_string()) {
+        const auto& s = v->get_ref<const std::string&>();
+        long long out = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        if (ec == std::errc() && p == s.data() + s.size() && !s.empty())
+            return out;
+    }
+    return std::nullopt;
+}
+
+Json jsonOf(const std::optional<QString>& v) { return v ? Json(sstr(*v)) : Json(nullptr); }
+Json jsonOf(const QString& v) { return Json(sstr(v)); }
+Json jsonOf(const std::optional<long long>& v) { return v ? Json(static_cast<std::int64_t>(*v)) : Json(nullptr); }
+Json jsonOf(const std::optional<int>& v) { return v ? Json(*v) : Json(nullptr); }
+Json jsonOf(const std::optional<bool>& v) { return v ? Json(*v) : Json(nullptr); }
+Json jsonOf(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+Json jsonDouble(const Decimal& v) { return Json(v.toDouble()); }
+Json jsonDouble(const std::optional<Decimal>& v) { return v ? jsonDouble(*v) : Json(nullptr); }
+
+Json jsonNumber(const Decimal& v)
+{
+    if (v.isInteger()) {
+        const Decimal s = v.stripped();
+        if (s >= Decimal(std::numeric_limits<long long>::min()) && s <= Decimal(std::numeric_limits<long long>::max()))
+            return Json(static_cast<std::int64_t>(s.toLongLong()));
+    }
+    return Json(v.toDouble());
+}
+
+Json jsonText(const Decimal& v) { return Json(v.toString()); }
+Json jsonText(const std::optional<Decimal>& v) { return v ? jsonText(*v) : Json(nullptr); }
+
+} // namespace core
