@@ -6,8 +6,8 @@
 namespace backend {
 
 // What the request entry shows a person while it works: a short notice, a
-// loading dialog per request, and the dialog that ends a session the back end
-// no longer accepts. The widget kit implements it; tests use a recording
+// loading dialog per request, the dialog that ends a session the back end no
+// longer accepts, and the way back to the login screen. The widget kit implements it; tests use a recording
 // double. Without an installed implementation nothing is shown.
 class RequestUi {
 public:
@@ -25,11 +25,14 @@ public:
     // ignored.
     virtual void closeLoading(int handle) = 0;
 
-    // The session was refused (HTTP 401): shows the message in a dialog with
-    // one button; once confirmed the user is logged out and the login screen
-    // is shown. Completes when the dialog is gone. While one re-login dialog
-    // is open, further calls complete without opening another.
+    // The session was refused (HTTP 401): shows the alert titled "重新登录"
+    // with the message and one button "确定", not closed by a tap outside.
+    // Completes when the button was pressed. The request entry then logs out
+    // and clears the login's working data itself, and calls showLoginScreen.
     virtual QCoro::Task<void> showReLogin(const QString& message) = 0;
+
+    // Replaces the whole navigation stack by the login screen.
+    virtual void showLoginScreen() = 0;
 };
 
 // The implementation the request entry uses; may be null (nothing is shown).
