@@ -1,0 +1,109 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backendsim {
+
+using Json = nlohmann::ordered_json;
+
+class Store;
+
+// One request as the simulator received it (kept in arrival order).
+struct RecordedRequest {
+    std::string method;                                      // "GET", "POST", ...
+    std::string path;                                        // decoded path, no query
+    std::string target;                                      // path and query as sent
+    std::multimap<std::string, std::string> params;          // query parameters
+    std::vector<std::pair<std::string, std::string>> headers; // names lower-cased
+    std::string body;
+
+    bool hasHeader(const std::string& name) const;
+    std::string header(const std::string& name) const;
+    // The body parsed as JSON; a discarded value when it is not JSON.
+    Json json() const;
+};
+
+// A reply forced on a path (tests use it for errors and time-outs): the
+// status and body are sent instead of the route's answer, after the delay.
+struct Fault {
+    int status = 500;
+    std::string body;
+    int delayMs = 0;
+    int times = -1; // how many requests it applies to; -1: until cleared
+    std::string contentType = "application/json;charset=UTF-8";
+};
+
+struct Options {
+    // SQLite file of the data; ":memory:" keeps it in memory. A new or empty
+    // file is given the schema and, with seedDemo, the demo company.
+    std::string dataFile = ":memory:";
+    bool seedDemo = true;
+};
+
+// The back end of the till in one process: the login centre ("/app/...",
+// "/api/...") and the tenant server ("/sale/...") on one loopback port.
+//
+// Handlers run on the server's worker threads, one at a time; everything here
+// is safe to call from the test thread while the server runs.
+class Simulator {
+public:
+    explicit Simulator(Options options = {});
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Binds to host:port (port 0: a free port) and serves on a thread of its
+    // own. Returns the bound port; throws std::runtime_error when it cannot
+    // bind.
+    int start(int port = 0, const std::string& host = "127.0.0.1");
+    // Stops serving; delayed faults waiting to answer are cut short.
+    void stop();
+    // Blocks until stop() (the program's main loop).
+    void wait();
+
+    int port() const;
+    // "http://127.0.0.1:<port>", no trailing "/": the login-centre address.
+    std::string baseUrl() const;
+
+    // ---- what the till sent ----
+    std::vector<RecordedRequest> requests() const;
+    // Requests whose path equals `path` ("/sale/shopsale/..." or "/app/login").
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    void clearRequests();
+
+    // ---- forcing answers ----
+    void setFault(const std::string& path, Fault fault);
+    void clearFaults();
+
+    // ---- data ----
+    // Runs f with the store while no handler runs.
+    void withStore(const std::function<void(Store&)>& f);
+    // Runs SQL statements on the store (test set-up).
+    void exec(const std::string& sql);
+
+    // ---- tokens ----
+    // A signed token for an employee of a company, as a login would give.
+    std::string issueToken(const std::string& profileId, const std::string& employeeId);
+    // Tokens issued from now on expire after this many seconds (default one day).
+    void setTokenLifetime(long long seconds);
+    // Every token issued so far is refused from now on (answers 401).
+    void revokeTokens();
+
+    // The demo data's fixed SMS code, the code every "app/sendCode" sends.
+    static constexpr const char* kDemoSmsCode = "123456";
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace backendsim

@@ -1,0 +1,265 @@
+#include "backendsim/Simulator.h"
+
+#include "Data.h"
+#include "Router.h"
+#include "Tokens.h"
+#include "routes/Routes.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <stdexcept>
+#include <thread>
+
+namespace backendsim {
+
+bool RecordedRequest::hasHeader(const std::string& name) const
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return h.first == lower; });
+}
+
+std::string RecordedRequest::header(const std::string& name) const
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const auto& h : headers)
+        if (h.first == lower)
+            return h.second;
+    return {};
+}
+
+Json RecordedRequest::json() const { return Json::parse(body, nullptr, false); }
+
+struct Simulator::Impl {
+    explicit Impl(const Options& o)
+        : store(o.dataFile)
+        , tokens(store)
+    {
+        createSchema(store);
+        if (o.seedDemo && isEmpty(store))
+            seedDemo(store);
+        addLoginCenterRoutes(router);
+        addSystemConfigRoutes(router);
+        addStoreRoutes(router);
+        addShiftRoutes(router);
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res);
+    bool waitDelay(int ms);
+
+    Store store;
+    Tokens tokens;
+    Router router;
+    std::mutex dataMutex; // one handler (or test set-up) at a time
+
+    mutable std::mutex logMutex;
+    std::vector<RecordedRequest> log;
+
+    std::mutex faultMutex;
+    std::map<std::string, Fault> faults;
+
+    std::mutex stopMutex;
+    std::condition_variable stopCv;
+    std::atomic<bool> stopping{false};
+
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+};
+
+bool Simulator::Impl::waitDelay(int ms)
+{
+    std::unique_lock lock(stopMutex);
+    return !stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping.load(); });
+}
+
+void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res)
+{
+    RecordedRequest r;
+    r.method = req.method;
+    r.path = req.path;
+    r.target = req.target;
+    for (const auto& [k, v] : req.params)
+        r.params.emplace(k, v);
+    for (const auto& [k, v] : req.headers) {
+        std::string lower = k;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        r.headers.emplace_back(lower, v);
+    }
+    r.body = req.body;
+    {
+        std::lock_guard lock(logMutex);
+        log.push_back(r);
+    }
+
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(faultMutex);
+        auto it = faults.find(r.path);
+        if (it != faults.end() && it->second.times != 0) {
+            fault = it->second;
+            if (it->second.times > 0)
+                --it->second.times;
+        }
+    }
+    if (fault) {
+        if (fault->delayMs > 0 && !waitDelay(fault->delayMs))
+            return;
+        res.status = fault->status;
+        res.set_content(fault->body, fault->contentType.c_str());
+        return;
+    }
+
+    Reply reply;
+    auto match = router.find(r.method, r.path);
+    if (!match) {
+        reply = Reply::httpError(404, "Not Found");
+    } else {
+        std::lock_guard lock(dataMutex);
+        Call call{r, store, tokens, "http://127.0.0.1:" + std::to_string(port), match->params, nullptr};
+        std::optional<Session> session;
+        bool allowed = true;
+        if (match->access == Router::Access::Token) {
+            session = tokens.verify(r.header("authorization"));
+            allowed = session.has_value();
+            call.session = session ? &*session : nullptr;
+        }
+        if (!allowed) {
+            reply = Reply::httpError(401, "登录信息已过期，请重新登录");
+        } else {
+            try {
+                reply = (*match->handler)(call);
+            } catch (const Refusal& e) {
+                reply = Reply::refuse(e.code, e.what());
+            } catch (const std::exception& e) {
+                reply = Reply::httpError(500, e.what());
+            }
+        }
+    }
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType.c_str());
+}
+
+Simulator::Simulator(Options options)
+    : d(std::make_unique<Impl>(options))
+{
+    auto h = [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); };
+    d->server.Get(".*", h);
+    d->server.Post(".*", h);
+    d->server.Put(".*", h);
+    d->server.Delete(".*", h);
+    d->server.Patch(".*", h);
+    d->server.set_keep_alive_timeout(2);
+}
+
+Simulator::~Simulator() { stop(); }
+
+int Simulator::start(int port, const std::string& host)
+{
+    if (d->thread.joinable())
+        return d->port;
+    d->stopping = false;
+    int bound = port;
+    if (port == 0)
+        bound = d->server.bind_to_any_port(host.c_str());
+    else if (!d->server.bind_to_port(host.c_str(), port))
+        bound = -1;
+    if (bound <= 0)
+        throw std::runtime_error("backend-sim: cannot listen on " + host + ":" + std::to_string(port));
+    d->port = bound;
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    return bound;
+}
+
+void Simulator::stop()
+{
+    {
+        std::lock_guard lock(d->stopMutex);
+        d->stopping = true;
+    }
+    d->stopCv.notify_all();
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+void Simulator::wait()
+{
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+int Simulator::port() const { return d->port; }
+
+std::string Simulator::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->port); }
+
+std::vector<RecordedRequest> Simulator::requests() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->log;
+}
+
+std::vector<RecordedRequest> Simulator::requestsTo(const std::string& path) const
+{
+    std::lock_guard lock(d->logMutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : d->log)
+        if (r.path == path)
+            out.push_back(r);
+    return out;
+}
+
+void Simulator::clearRequests()
+{
+    std::lock_guard lock(d->logMutex);
+    d->log.clear();
+}
+
+void Simulator::setFault(const std::string& path, Fault fault)
+{
+    std::lock_guard lock(d->faultMutex);
+    d->faults[path] = std::move(fault);
+}
+
+void Simulator::clearFaults()
+{
+    std::lock_guard lock(d->faultMutex);
+    d->faults.clear();
+}
+
+void Simulator::withStore(const std::function<void(Store&)>& f)
+{
+    std::lock_guard lock(d->dataMutex);
+    f(d->store);
+}
+
+void Simulator::exec(const std::string& sql)
+{
+    withStore([&](Store& s) { s.exec(sql); });
+}
+
+std::string Simulator::issueToken(const std::string& profileId, const std::string& employeeId)
+{
+    std::lock_guard lock(d->dataMutex);
+    return d->tokens.issue(profileId, employeeId);
+}
+
+void Simulator::setTokenLifetime(long long seconds)
+{
+    std::lock_guard lock(d->dataMutex);
+    d->tokens.setLifetime(seconds);
+}
+
+void Simulator::revokeTokens()
+{
+    std::lock_guard lock(d->dataMutex);
+    d->tokens.revokeAll();
+}
+
+} // namespace backendsim

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Router.h"
+
+namespace backendsim {
+
+// One function per group of routes; Simulator registers them all.
+void addLoginCenterRoutes(Router& router); // "/app/...", "/api/..."
+void addSystemConfigRoutes(Router& router); // "/sale/shopsale/systemConfig/..."
+void addStoreRoutes(Router& router);        // "/sale/shopsale/store/..."
+void addShiftRoutes(Router& router);        // "/sale/shopsale/shiftchanges/..."
+
+// The tenant server address the login centre hands out for a company.
+std::string serverUrlOf(Call& call, const std::string& profileId);
+
+} // namespace backendsim
