@@ -1,0 +1,31 @@
+#include "kit/theme/PlatformUtil.h"
+
+#include <optional>
+
+namespace kit {
+
+namespace {
+std::optional<Platform> overridden;
+}
+
+Platform PlatformUtil::current() { return overridden.value_or(Platform::Windows); }
+
+void PlatformUtil::overrideForTests(Platform platform) { overridden = platform; }
+
+void PlatformUtil::clearOverride() { overridden.reset(); }
+
+ScopedPlatform::ScopedPlatform(Platform platform)
+    : hadOverride_(overridden.has_value()), previous_(overridden.value_or(Platform::Windows))
+{
+    overridden = platform;
+}
+
+ScopedPlatform::~ScopedPlatform()
+{
+    if (hadOverride_)
+        overridden = previous_;
+    else
+        overridden.reset();
+}
+
+} // namespace kit
