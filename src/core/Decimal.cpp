@@ -116,11 +116,16 @@ std::optional<Decimal> Decimal::parse(std::string_view s)
 
 std::optional<Decimal> Decimal::parse(const QString& text)
 {
-    // Non-ASCII characters can never be part of a numeric text.
-    for (QChar c : text)
+    // Non-ASCII characters can never be part of a numeric text. Short texts
+    // stay in the string's inline buffer: no allocation on the common path.
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
         if (c.unicode() > 0x7f)
             return std::nullopt;
-    return parse(std::string_view(text.toLatin1().toStdString()));
+        ascii.push_back(static_cast<char>(c.unicode()));
+    }
+    return parse(std::string_view(ascii));
 }
 
 Decimal Decimal::parseOr0(std::string_view text)
@@ -340,7 +345,15 @@ double Decimal::toDouble() const
 {
     const std::string s = toPlainString();
     double d = 0;
-    std::from_chars(s.data(), s.data() + s.size(), d);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: an infinity when large, zero when tiny.
+        const bool large = compare(abs(), Decimal(1)) > 0;
+        d = large ? std::numeric_limits<double>::infinity() : 0.0;
+        if (isNegative())
+            d = -d;
+    }
     return d;
 }
 

@@ -192,7 +192,13 @@ std::optional<long long> integer(const Json& obj, std::string_view key)
     const Json* v = present(obj, key);
     if (!v)
         return std::nullopt;
-    if (v->is_number_integer() || v->is_number_unsigned())
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+            return std::nullopt; // would wrap to a negative value
+        return static_cast<long long>(u);
+    }
+    if (v->is_number_integer())
         return static_cast<long long>(v->get<std::int64_t>());
     if (v->is_number_float()) {
         const double d = v->get<double>();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using core::Decimal;
 using core::RoundingMode;
 
@@ -38,6 +40,12 @@ TEST(Decimal, ArithmeticIsExactAndEqualityIgnoresScale)
     EXPECT_LT(Decimal::parseOr0("-0.01"), Decimal(0));
     EXPECT_GT(Decimal::parseOr0("2.01"), Decimal(2));
     EXPECT_EQ(Decimal::fromDouble(0.1).toString(), "0.1");
+    EXPECT_EQ(Decimal::parseOr0("1e400").toDouble(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Decimal::parseOr0("-1e400").toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Decimal::parseOr0("1e-400").toDouble(), 0.0);
+    EXPECT_EQ(Decimal::parseOr0("12.5").toDouble(), 12.5);
+    EXPECT_EQ(Decimal::parse(QStringLiteral("１2")), std::nullopt); // a full-width digit is no digit
+    EXPECT_EQ(Decimal::parseOr0(QStringLiteral("-0.125")).toString(), "-0.125");
     EXPECT_EQ(Decimal::parseOr0("123456789012345678901234567890.5").toString(),
               "123456789012345678901234567890.5");
 
@@ -59,6 +67,10 @@ TEST(Decimal, RoundsByMode)
         {"-2.675", 2, RoundingMode::HalfUp, "-2.68"},
         {"2.665", 2, RoundingMode::HalfEven, "2.66"},
         {"2.675", 2, RoundingMode::HalfEven, "2.68"},
+        {"-2.665", 2, RoundingMode::HalfEven, "-2.66"},
+        {"-2.675", 2, RoundingMode::HalfEven, "-2.68"},
+        {"-2.5", 0, RoundingMode::HalfUp, "-3"},
+        {"-2.5", 0, RoundingMode::HalfDown, "-2"},
         {"2.675", 2, RoundingMode::HalfDown, "2.67"},
         {"2.671", 2, RoundingMode::Up, "2.68"},
         {"-2.679", 2, RoundingMode::Down, "-2.67"},
