@@ -1,7 +1,7 @@
 #include "core/ColorUtil.h"
 
-#include "core/MathUtil.h"
-
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace core {

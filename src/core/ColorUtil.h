@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormatError.h"
+
 #include <QColor>
 #include <QString>
 

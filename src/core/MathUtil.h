@@ -1,20 +1,13 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/FormatError.h"
 
 #include <QString>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace core {
-
-// Raised where a helper is documented to reject a malformed text outright
-// (MathUtil::stringToDouble, ColorUtil::stringColor) instead of reading it as 0.
-class FormatError : public std::invalid_argument {
-public:
-    using std::invalid_argument::invalid_argument;
-};
 
 // A value of any kind, held as its printed form: an integer prints its digits,
 // a double its shortest round-trip text ("0.1", "3.0", "1e-7"), a decimal its
@@ -30,6 +23,7 @@ public:
     PrintedValue(long v) : text_(QString::number(v)) {}                      // NOLINT
     PrintedValue(long long v) : text_(QString::number(v)) {}                 // NOLINT
     PrintedValue(double v);                                                  // NOLINT
+    PrintedValue(bool) = delete; // a flag is no number: say what is meant
     PrintedValue(const Decimal& v) : text_(QString::fromStdString(v.toPlainString())) {} // NOLINT
     template <typename T>
     PrintedValue(const std::optional<T>& v) : PrintedValue(v ? PrintedValue(*v) : PrintedValue(std::nullopt)) {} // NOLINT

@@ -1,5 +1,5 @@
 #include "core/ColorUtil.h"
-#include "core/MathUtil.h"
+#include "core/FormatError.h"
 
 #include <gtest/gtest.h>
 
