@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 namespace core {
 
 QString BaseTypeUtil::textOf(const Json& value)
