@@ -1,0 +1,68 @@
+#include "settings/CredentialStore.h"
+
+#include <QStandardPaths>
+#include <QTimer>
+#include <QCoro/QCoroSignal>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace settings {
+
+namespace {
+
+template <class JobT>
+QCoro::Task<QKeychain::Error> run(JobT* job)
+{
+    job->setAutoDelete(false);
+    // A job may finish inside start(); start it once the await is in place.
+    QTimer::singleShot(0, job, [job] { job->start(); });
+    co_await qCoro(job, &QKeychain::Job::finished);
+    co_return job->error();
+}
+
+} // namespace
+
+QString CredentialStore::serviceName()
+{
+    return QStringLiteral("till:") + QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QCoro::Task<CredentialStore::ReadResult> CredentialStore::read(const QString& key)
+{
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(serviceName());
+    job->setKey(key);
+    const QKeychain::Error error = co_await run(job.get());
+    ReadResult result;
+    if (error == QKeychain::NoError) {
+        result.status = Status::Ok;
+        result.secret = job->textData();
+    } else if (error == QKeychain::EntryNotFound) {
+        result.status = Status::NotFound;
+    } else {
+        qWarning("credential store: reading failed (%s)", qPrintable(job->errorString()));
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> CredentialStore::write(const QString& key, const QString& secret)
+{
+    auto job = std::make_unique<QKeychain::WritePasswordJob>(serviceName());
+    job->setKey(key);
+    job->setTextData(secret);
+    const QKeychain::Error error = co_await run(job.get());
+    if (error != QKeychain::NoError)
+        qWarning("credential store: writing failed (%s)", qPrintable(job->errorString()));
+    co_return error == QKeychain::NoError;
+}
+
+QCoro::Task<bool> CredentialStore::remove(const QString& key)
+{
+    auto job = std::make_unique<QKeychain::DeletePasswordJob>(serviceName());
+    job->setKey(key);
+    const QKeychain::Error error = co_await run(job.get());
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+        qWarning("credential store: removing failed (%s)", qPrintable(job->errorString()));
+    co_return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+}
+
+} // namespace settings

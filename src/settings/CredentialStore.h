@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace settings {
+
+// The operating system's credential store (the Secret Service through
+// QtKeychain). Secrets never go to the preference file or its backup.
+// Entries belong to this installation: the service name carries the
+// application support folder, so two installations (or two tests) never see
+// each other's entries.
+class CredentialStore {
+public:
+    enum class Status { Ok, NotFound, Failed };
+    struct ReadResult {
+        Status status = Status::Failed;
+        QString secret;
+    };
+
+    static QCoro::Task<ReadResult> read(const QString& key);
+    static QCoro::Task<bool> write(const QString& key, const QString& secret);
+    // True when the entry is gone afterwards (also when there was none).
+    static QCoro::Task<bool> remove(const QString& key);
+
+    static QString serviceName();
+};
+
+} // namespace settings

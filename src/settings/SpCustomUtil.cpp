@@ -1,0 +1,413 @@
+#include "settings/SpCustomUtil.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <memory>
+
+namespace settings {
+
+namespace {
+
+using core::Json;
+
+std::unique_ptr<SpCustomUtil>& instanceSlot()
+{
+    static std::unique_ptr<SpCustomUtil> slot;
+    return slot;
+}
+
+std::function<bool(const QString&)>& replaceHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+QString folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A kept value must be one of the four kinds the store knows.
+bool isStoreValue(const Json& v)
+{
+    if (v.is_string() || v.is_boolean() || v.is_number_integer())
+        return true;
+    if (!v.is_array())
+        return false;
+    for (const auto& e : v)
+        if (!e.is_string())
+            return false;
+    return true;
+}
+
+// Parses the store's own file format: a JSON object of kept values.
+std::optional<Json> parseStore(const QByteArray& bytes)
+{
+    auto j = core::parseJson(bytes);
+    if (!j || !j->is_object())
+        return std::nullopt;
+    for (auto it = j->begin(); it != j->end(); ++it)
+        if (!isStoreValue(it.value()))
+            return std::nullopt;
+    return j;
+}
+
+// Moves a file that is no longer trusted out of the way, keeping its bytes.
+void moveAside(const QString& path)
+{
+    if (!QFile::exists(path))
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    const QString aside = QDir(folder()).filePath(QStringLiteral("shared_preferences_damaged_%1.json").arg(stamp));
+    if (!QFile::rename(path, aside))
+        return;
+    QFile::setPermissions(aside, kOwnerOnly);
+}
+
+} // namespace
+
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(kOwnerOnly);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (replaceHook() && !replaceHook()(path)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+SpCustomUtil::SpCustomUtil(QObject* parent)
+    : QObject(parent)
+{
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(0);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { writeFile(); });
+}
+
+SpCustomUtil::~SpCustomUtil()
+{
+    if (generation_ > flushedGeneration_)
+        writeFile();
+    flushedGeneration_ = generation_;
+    resumeWaiters(false);
+}
+
+SpCustomUtil* SpCustomUtil::current() { return instanceSlot().get(); }
+
+QCoro::Task<SpCustomUtil*> SpCustomUtil::getInstance()
+{
+    // Opening reads the file without yielding, so two callers cannot both
+    // find the store unopened and open it twice.
+    co_return open();
+}
+
+SpCustomUtil* SpCustomUtil::open()
+{
+    auto& slot = instanceSlot();
+    if (!slot) {
+        auto store = std::unique_ptr<SpCustomUtil>(new SpCustomUtil());
+        store->load();
+        slot = std::move(store);
+    }
+    return slot.get();
+}
+
+bool SpCustomUtil::isOpen() { return current() != nullptr; }
+
+void SpCustomUtil::close() { instanceSlot().reset(); }
+
+QString SpCustomUtil::preferencesPath()
+{
+    return QDir(folder()).filePath(QStringLiteral("shared_preferences.json"));
+}
+
+QString SpCustomUtil::backupPath()
+{
+    return QDir(folder()).filePath(QStringLiteral("shared_preferences_backup.json"));
+}
+
+void SpCustomUtil::load()
+{
+    values_ = Json::object();
+    QFile file(preferencesPath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (auto parsed = parseStore(bytes)) {
+        values_ = std::move(*parsed);
+        return;
+    }
+    // A damaged file would be overwritten by the next write; keep its bytes.
+    moveAside(preferencesPath());
+}
+
+void SpCustomUtil::changed()
+{
+    ++generation_;
+    flushTimer_.start();
+}
+
+bool SpCustomUtil::writeFile()
+{
+    flushTimer_.stop();
+    const unsigned long long target = generation_;
+    const bool ok = replaceFileAtomically(preferencesPath(), core::dumpJson(values_));
+    flushedGeneration_ = target;
+    lastFlushOk_ = ok;
+    resumeWaiters(ok);
+    return ok;
+}
+
+void SpCustomUtil::resumeWaiters(bool ok)
+{
+    std::vector<FlushWaiter> ready;
+    std::vector<FlushWaiter> still;
+    for (const auto& w : waiters_) {
+        if (w.generation <= flushedGeneration_)
+            ready.push_back(w);
+        else
+            still.push_back(w);
+    }
+    waiters_ = std::move(still);
+    for (const auto& w : ready) {
+        *w.result = ok;
+        w.handle.resume();
+    }
+}
+
+QCoro::Task<bool> SpCustomUtil::afterWrite(SpCustomUtil* store)
+{
+    const bool ok = co_await FlushAwaiter{store, store->generation_};
+    co_return ok;
+}
+
+bool SpCustomUtil::flush()
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        return false;
+    if (s->generation_ == s->flushedGeneration_)
+        return s->lastFlushOk_;
+    return s->writeFile();
+}
+
+void SpCustomUtil::setReplaceHookForTesting(std::function<bool(const QString&)> hook)
+{
+    replaceHook() = std::move(hook);
+}
+
+bool SpCustomUtil::contains(const QString& key)
+{
+    SpCustomUtil* s = current();
+    return s && s->values_.contains(key.toStdString());
+}
+
+QString SpCustomUtil::getString(const QString& key)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        return {};
+    const Json* v = core::find(s->values_, key.toStdString());
+    return v && v->is_string() ? core::qstr(v->get_ref<const std::string&>()) : QString();
+}
+
+long long SpCustomUtil::getInt(const QString& key)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        return 0;
+    const Json* v = core::find(s->values_, key.toStdString());
+    return v && v->is_number_integer() ? v->get<long long>() : 0;
+}
+
+bool SpCustomUtil::getBool(const QString& key)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        return false;
+    const Json* v = core::find(s->values_, key.toStdString());
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+std::optional<QStringList> SpCustomUtil::getStringList(const QString& key)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        return std::nullopt;
+    const Json* v = core::find(s->values_, key.toStdString());
+    if (!v || !v->is_array())
+        return std::nullopt;
+    QStringList out;
+    for (const auto& e : *v)
+        out << core::qstr(e.get_ref<const std::string&>());
+    return out;
+}
+
+
+QCoro::Task<bool> SpCustomUtil::putString(const QString& key, const QString& value)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        co_return false;
+    s->values_[key.toStdString()] = value.toStdString();
+    s->changed();
+    co_return co_await afterWrite(s);
+}
+
+QCoro::Task<bool> SpCustomUtil::putInt(const QString& key, long long value)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        co_return false;
+    s->values_[key.toStdString()] = value;
+    s->changed();
+    co_return co_await afterWrite(s);
+}
+
+QCoro::Task<bool> SpCustomUtil::putBool(const QString& key, bool value)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        co_return false;
+    s->values_[key.toStdString()] = value;
+    s->changed();
+    co_return co_await afterWrite(s);
+}
+
+QCoro::Task<bool> SpCustomUtil::putStringList(const QString& key, const QStringList& value)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        co_return false;
+    Json list = Json::array();
+    for (const auto& t : value)
+        list.push_back(t.toStdString());
+    s->values_[key.toStdString()] = std::move(list);
+    s->changed();
+    co_return co_await afterWrite(s);
+}
+
+QCoro::Task<bool> SpCustomUtil::remove(const QString& key)
+{
+    SpCustomUtil* s = current();
+    if (!s)
+        co_return false;
+    if (s->values_.erase(key.toStdString()) == 0)
+        co_return true;
+    s->changed();
+    co_return co_await afterWrite(s);
+}
+
+QCoro::Task<bool> SpCustomUtil::putObject(const QString& key, const core::Json& map)
+{
+    return putString(key, QString::fromUtf8(core::dumpJson(map)));
+}
+
+std::optional<core::Json> SpCustomUtil::getObject(const QString& key)
+{
+    const QString text = getString(key);
+    if (text.isEmpty())
+        return std::nullopt;
+    auto j = core::parseJson(text.toUtf8());
+    if (!j)
+        throw core::JsonReadError("\"" + key.toStdString() + "\": stored text is not JSON");
+    if (j->is_null())
+        return std::nullopt;
+    if (!j->is_object())
+        throw core::JsonReadError("\"" + key.toStdString() + "\": stored text is not a JSON object");
+    return j;
+}
+
+QCoro::Task<bool> SpCustomUtil::putObjectList(const QString& key, const std::vector<core::Json>& list)
+{
+    QStringList texts;
+    for (const auto& m : list)
+        texts << QString::fromUtf8(core::dumpJson(m));
+    return putStringList(key, texts);
+}
+
+std::optional<std::vector<core::Json>> SpCustomUtil::getObjectList(const QString& key)
+{
+    auto texts = getStringList(key);
+    if (!texts)
+        return std::nullopt;
+    std::vector<core::Json> out;
+    out.reserve(static_cast<size_t>(texts->size()));
+    for (const auto& t : *texts) {
+        auto j = core::parseJson(t.toUtf8());
+        if (!j || !j->is_object())
+            throw core::JsonReadError("\"" + key.toStdString() + "\": a stored element is not a JSON object");
+        out.push_back(std::move(*j));
+    }
+    return out;
+}
+
+QCoro::Task<void> SpCustomUtil::backupPreferences()
+{
+    // What a caller saved just before the backup must be in the copy.
+    flush();
+    QFile source(preferencesPath());
+    if (!source.open(QIODevice::ReadOnly))
+        co_return;
+    const QByteArray bytes = source.readAll();
+    source.close();
+    replaceFileAtomically(backupPath(), bytes);
+    co_return;
+}
+
+QCoro::Task<void> SpCustomUtil::restorePreferencesFromBackup()
+{
+    flush();
+    QByteArray bytes;
+    bool usable = false;
+    QFile backup(backupPath());
+    if (backup.open(QIODevice::ReadOnly)) {
+        bytes = backup.readAll();
+        backup.close();
+        usable = parseStore(bytes).has_value();
+    }
+    const QString prefs = preferencesPath();
+    if (usable) {
+        // Keep the replaced file's bytes beside it, then swap the backup in
+        // with one rename: the preference path always holds a whole file.
+        if (QFile::exists(prefs)) {
+            QFile current(prefs);
+            if (current.open(QIODevice::ReadOnly)) {
+                const QByteArray old = current.readAll();
+                current.close();
+                const QString stamp
+                    = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+                replaceFileAtomically(
+                    QDir(folder()).filePath(QStringLiteral("shared_preferences_damaged_%1.json").arg(stamp)), old);
+            }
+        }
+        replaceFileAtomically(prefs, bytes);
+    } else {
+        moveAside(prefs);
+    }
+    if (SpCustomUtil* s = current())
+        s->load();
+    else
+        open();
+    co_return;
+}
+
+} // namespace settings

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+#include <coroutine>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace settings {
+
+// The till's key-value preference file ("shared_preferences.json" in the
+// application support folder) and its backup beside it.
+//
+// The whole store is held in memory: reads never touch the disk, and a write
+// changes the in-memory value at once. The file follows on the event loop: a
+// write schedules one flush, which rewrites the file through a temporary file
+// and an atomic rename, so a crash leaves either the old or the new file.
+// Both files are readable by the user only.
+//
+// Values are texts, integers, booleans or lists of texts. Objects are kept as
+// their JSON text, lists of objects as a list of JSON texts.
+class SpCustomUtil : public QObject {
+    Q_OBJECT
+public:
+    ~SpCustomUtil() override;
+
+    // Opens the store on first use and returns the one accessor.
+    static QCoro::Task<SpCustomUtil*> getInstance();
+    // The same, for start-up code and tests that cannot await; opening reads
+    // one small file.
+    static SpCustomUtil* open();
+    static bool isOpen();
+    // Writes what is pending and forgets the accessor, so the next open reads
+    // the file again (tests move the application support folder in between).
+    static void close();
+
+    static QString preferencesPath();
+    static QString backupPath();
+
+    static bool contains(const QString& key);
+
+    static QString getString(const QString& key);
+    static QCoro::Task<bool> putString(const QString& key, const QString& value);
+    static long long getInt(const QString& key);
+    static QCoro::Task<bool> putInt(const QString& key, long long value);
+    static bool getBool(const QString& key);
+    static QCoro::Task<bool> putBool(const QString& key, bool value);
+    static std::optional<QStringList> getStringList(const QString& key);
+    static QCoro::Task<bool> putStringList(const QString& key, const QStringList& value);
+    static QCoro::Task<bool> remove(const QString& key);
+
+    // Objects as JSON text. The getters throw core::JsonReadError when the
+    // stored text is not a JSON object.
+    static QCoro::Task<bool> putObject(const QString& key, const core::Json& map);
+    static std::optional<core::Json> getObject(const QString& key);
+    static QCoro::Task<bool> putObjectList(const QString& key, const std::vector<core::Json>& list);
+    static std::optional<std::vector<core::Json>> getObjectList(const QString& key);
+    template <class T>
+    static std::vector<T> getObjList(const QString& key, const std::function<T(const core::Json&)>& build)
+    {
+        std::vector<T> out;
+        if (auto maps = getObjectList(key)) {
+            out.reserve(maps->size());
+            for (const auto& m : *maps)
+                out.push_back(build(m));
+        }
+        return out;
+    }
+
+    // Copies the preference file (after writing what is pending) to the
+    // backup, through a temporary file and a rename: a failed backup leaves
+    // the previous one in place. Never reports a failure.
+    static QCoro::Task<void> backupPreferences();
+    // Puts the backup back: the backup is read and parsed whole first; only a
+    // readable backup replaces the preference file (atomically). The file it
+    // replaces is moved aside, never deleted, and an unreadable backup leaves
+    // an empty store with the damaged file moved aside. The store is then
+    // reloaded from the file.
+    static QCoro::Task<void> restorePreferencesFromBackup();
+
+    // Writes pending changes now; true when the file holds the memory.
+    static bool flush();
+
+    // For tests that simulate a crash: called before each atomic file
+    // replacement with the target path; returning false abandons the
+    // replacement as if the process had died before the rename.
+    static void setReplaceHookForTesting(std::function<bool(const QString& target)> hook);
+
+private:
+    explicit SpCustomUtil(QObject* parent = nullptr);
+
+    struct FlushWaiter {
+        unsigned long long generation;
+        std::coroutine_handle<> handle;
+        bool* result;
+    };
+    struct FlushAwaiter {
+        SpCustomUtil* store;
+        unsigned long long generation;
+        bool result = false;
+        bool await_ready() noexcept
+        {
+            if (store->flushedGeneration_ < generation)
+                return false;
+            result = store->lastFlushOk_;
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> h) { store->waiters_.push_back({generation, h, &result}); }
+        bool await_resume() const noexcept { return result; }
+    };
+
+    static SpCustomUtil* current();
+    void load();
+    void changed();
+    bool writeFile();
+    void resumeWaiters(bool ok);
+    static QCoro::Task<bool> afterWrite(SpCustomUtil* store);
+
+    core::Json values_ = core::Json::object();
+    QTimer flushTimer_;
+    unsigned long long generation_ = 0;
+    unsigned long long flushedGeneration_ = 0;
+    bool lastFlushOk_ = true;
+    std::vector<FlushWaiter> waiters_;
+};
+
+// Writes bytes to path through a temporary file in the same folder and an
+// atomic rename, with the file readable by the user only.
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace settings

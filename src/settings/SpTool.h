@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/Json.h"
+#include "settings/LoginUserModel.h"
+#include "settings/StoreInfo.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QCoro/QCoroTask>
+#include <optional>
+#include <vector>
+
+namespace settings {
+
+// The one place where the till's kept values get their keys. Static
+// operations over the preference store (SpCustomUtil): each builds its key
+// from the stored login user (and for some keys the stored store or cash
+// register), writes records as JSON text, and reads them back into a fresh
+// record or a defined default.
+//
+// Getters hold no cache: each call reads and decodes the stored text again.
+// Saves change the value seen by the next read at once; their tasks complete
+// when the file has been written (callers may leave them unawaited).
+//
+// Failures: a getter whose stored text is not JSON of the expected shape
+// throws core::JsonReadError; an operation whose key cannot be formed (no
+// login, no cash register) or a token that cannot be decoded throws
+// PreferenceError.
+class SpTool {
+public:
+    // ---- keys ----
+    static QString loginKey();       // profileId "_" employeeId, "null" for an absent part
+    static QString loginStoreKey();  // profileId "_" store otypeId
+
+    // ---- login user ----
+    // Stores the token's "profile" claim under "profile", then the user under
+    // "login_user". The token and the password go to the credential store;
+    // the file holds neither. Throws PreferenceError (before storing anything)
+    // when the token cannot be decoded.
+    static QCoro::Task<void> saveLoginUser(LoginUserModel user);
+    // The stored user with its token and password filled in from the
+    // credential store (loaded at start-up by loadCredentials or set by the
+    // last saveLoginUser); an empty record when nothing is stored.
+    static LoginUserModel getLoginUser();
+    // Start-up: reads the stored user's token and password from the credential
+    // store into memory. True when they were found.
+    static QCoro::Task<bool> loadCredentials();
+
+    // The login token's "profile" claim (the JSON text of the profile); the
+    // empty text for an empty token. Throws PreferenceError with the message
+    // the cashier is shown.
+    static QString parseJwt(const QString& token);
+    // The token's "profile" claim decoded into a login user.
+    static LoginUserModel decodeJWtAndUpdateUser(const QString& token);
+
+    // ---- store and cash register ----
+    static QCoro::Task<bool> saveStoreInfo(const StoreInfo& store);
+    static std::optional<StoreInfo> getStoreInfo();
+    static QCoro::Task<bool> saveCashierInfo(const StoreCashier& cashier);
+    static StoreCashier getCashierInfo();
+
+    // ---- login values ----
+    static QCoro::Task<bool> saveAutoLogin(bool autoLogin);
+    static bool getAutoLogin();
+    static QCoro::Task<bool> saveLoginTime(long long msSinceEpoch);
+    // The start of the current shift: the last shift-change time when it is
+    // set and at most 12 whole hours before the login time, else the login
+    // time. Without a cash register (no shift key) the login time.
+    static long long getLoginTime();
+    static QCoro::Task<bool> saveEtypeInfo(const QString& etypeId, const QString& etypeName);
+    static QString getEtypeId();
+    static QString getEtypeName();
+    static QCoro::Task<bool> saveLastVchCode(const QString& vchcode);
+    static QString getLastVchCode();
+    // The shift key needs the profile, the cash register and the store.
+    static QCoro::Task<bool> saveShiftChangesInfo();
+    static long long getShiftChangesInfo();
+
+    // ---- print switches and fields ----
+    static QCoro::Task<bool> savePrint(bool print);
+    static bool getPrint();
+    static QCoro::Task<bool> savePrintShiftChanges(bool print);
+    static bool getPrintShiftChanges();
+    static QCoro::Task<bool> savePrintField(const QString& billType, const core::Json& fields);
+    static core::Json getPrintField(const QString& billType);
+
+    // ---- promotions (the stored list is kept as plain JSON objects) ----
+    static QCoro::Task<bool> savePromotionList(const std::vector<core::Json>& promotions);
+    // The stored promotions that are running at `now` (local time), in
+    // stored order.
+    static std::vector<core::Json> getPromotionList();
+    static std::vector<core::Json> getPromotionList(const QDateTime& now);
+    static QCoro::Task<bool> clearPromotionList();
+
+    // ---- installation settings (global keys, defaults below) ----
+    static QString getLoginCenterUrl();
+    static QCoro::Task<bool> saveLoginCenterUrl(const QString& url);
+    static QString getOfficialSiteUrl();
+    static QCoro::Task<bool> saveOfficialSiteUrl(const QString& url);
+    static QString getSupportPhone();
+    static QCoro::Task<bool> saveSupportPhone(const QString& phone);
+    static QString getSupportPhoneExtension();
+    static QCoro::Task<bool> saveSupportPhoneExtension(const QString& extension);
+    static QString getBackOfficeUrl();
+    static QCoro::Task<bool> saveBackOfficeUrl(const QString& url);
+
+    // ---- logout ----
+    // Empties the stored user's password and token (here and in the
+    // credential store) and stores the user again.
+    static QCoro::Task<void> clearLoginSecrets();
+    // The clean-up after a shift-handover logout or a forced re-login: the
+    // shift key to 0, the promotion list, the requisition layouts, the
+    // auto-login flag and the salesman. Each step runs on its own, so one that
+    // cannot run (no cash register) does not skip the others. True when every
+    // step ran.
+    static QCoro::Task<bool> logoutCleanUp();
+
+    // ---- the installation settings' defaults ----
+    static const QString kDefaultLoginCenterUrl;
+    static const QString kDefaultOfficialSiteUrl;
+    static const QString kDefaultSupportPhone;
+    static const QString kDefaultSupportPhoneExtension;
+    static const QString kDefaultBackOfficeUrl;
+
+    // Per-login key: loginKey "_" name.
+    static QString perLoginKey(const QString& name);
+    // Per-profile key parts; throw PreferenceError without a profile id.
+    static QString profileId();
+    static QString shiftKey();
+
+    // The empty test of kept texts: absent, blank or "null".
+    static bool isEmptyText(const QString& text);
+};
+
+} // namespace settings

@@ -1,0 +1,224 @@
+#include "StoreFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QCoro/QCoroTask>
+
+using settings::SpCustomUtil;
+using core::Json;
+
+namespace {
+
+bool ownerOnly(const QString& path)
+{
+    const auto p = QFileInfo(path).permissions();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner) && !(p & others);
+}
+
+void runEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QStringList asideFiles()
+{
+    QDir dir(QFileInfo(SpCustomUtil::preferencesPath()).absolutePath());
+    return dir.entryList({QStringLiteral("shared_preferences_damaged_*.json")}, QDir::Files);
+}
+
+} // namespace
+
+using PreferenceStore = StoreTest;
+
+TEST_F(PreferenceStore, AbsentKeysGiveDefaults)
+{
+    EXPECT_EQ(SpCustomUtil::getString("none"), QString());
+    EXPECT_EQ(SpCustomUtil::getInt("none"), 0);
+    EXPECT_FALSE(SpCustomUtil::getBool("none"));
+    EXPECT_FALSE(SpCustomUtil::getObject("none").has_value());
+    EXPECT_FALSE(SpCustomUtil::getObjectList("none").has_value());
+    std::function<int(const Json&)> build = [](const Json& j) { return j.at("n").get<int>(); };
+    EXPECT_TRUE(SpCustomUtil::getObjList<int>("none", build).empty());
+
+    SpCustomUtil::putString("empty", "");
+    EXPECT_FALSE(SpCustomUtil::getObject("empty").has_value());
+}
+
+TEST_F(PreferenceStore, BeforeOpeningReadsGiveDefaultsAndWritesAreDropped)
+{
+    SpCustomUtil::close();
+    EXPECT_FALSE(QCoro::waitFor(SpCustomUtil::putString("k", "v")));
+    EXPECT_EQ(SpCustomUtil::getString("k"), QString());
+    SpCustomUtil::open();
+    EXPECT_EQ(SpCustomUtil::getString("k"), QString());
+}
+
+TEST_F(PreferenceStore, WritesAreSeenAtOnceAndReachTheFileOnTheEventLoop)
+{
+    SpCustomUtil::putString("text", "甲");
+    SpCustomUtil::putInt("int", 9007199254740993LL);
+    SpCustomUtil::putBool("bool", true);
+    SpCustomUtil::putObjectList("list", {Json{{"n", 1}}, Json{{"n", 2}}});
+    // Visible before any event ran.
+    EXPECT_EQ(SpCustomUtil::getString("text"), QStringLiteral("甲"));
+    EXPECT_EQ(SpCustomUtil::getInt("int"), 9007199254740993LL);
+    EXPECT_TRUE(SpCustomUtil::getBool("bool"));
+    EXPECT_FALSE(QFile::exists(SpCustomUtil::preferencesPath()));
+
+    runEvents();
+    ASSERT_TRUE(QFile::exists(SpCustomUtil::preferencesPath()));
+    EXPECT_TRUE(ownerOnly(SpCustomUtil::preferencesPath()));
+
+    reopen();
+    EXPECT_EQ(SpCustomUtil::getString("text"), QStringLiteral("甲"));
+    EXPECT_EQ(SpCustomUtil::getInt("int"), 9007199254740993LL);
+    EXPECT_TRUE(SpCustomUtil::getBool("bool"));
+    std::function<int(const Json&)> build = [](const Json& j) { return j.at("n").get<int>(); };
+    EXPECT_EQ(SpCustomUtil::getObjList<int>("list", build), (std::vector<int>{1, 2}));
+}
+
+TEST_F(PreferenceStore, AwaitedWriteCompletesWithTheFileWritten)
+{
+    EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::putString("k", "v")));
+    EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"k\""));
+    EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::remove("k")));
+    EXPECT_FALSE(readFile(SpCustomUtil::preferencesPath()).contains("\"k\""));
+}
+
+TEST_F(PreferenceStore, FailedWriteReportsFalseAndLeavesTheOldFile)
+{
+    ASSERT_TRUE(QCoro::waitFor(SpCustomUtil::putString("k", "old")));
+    SpCustomUtil::setReplaceHookForTesting([](const QString&) { return false; });
+    EXPECT_FALSE(QCoro::waitFor(SpCustomUtil::putString("k", "new")));
+    EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("old"));
+}
+
+TEST_F(PreferenceStore, StoredTextThatIsNotJsonFailsTheObjectReaders)
+{
+    SpCustomUtil::putString("bad", "{oops");
+    EXPECT_THROW(SpCustomUtil::getObject("bad"), core::JsonReadError);
+    SpCustomUtil::putStringList("badlist", {"{}", "[1]"});
+    EXPECT_THROW(SpCustomUtil::getObjectList("badlist"), core::JsonReadError);
+}
+
+TEST_F(PreferenceStore, OverlappingOpensGiveOneAccessor)
+{
+    SpCustomUtil::close();
+    auto a = SpCustomUtil::getInstance();
+    auto b = SpCustomUtil::getInstance();
+    SpCustomUtil* first = QCoro::waitFor(a);
+    SpCustomUtil* second = QCoro::waitFor(b);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(PreferenceStore, DamagedFileAtOpeningIsMovedAsideNotOverwritten)
+{
+    SpCustomUtil::close();
+    QDir().mkpath(QFileInfo(SpCustomUtil::preferencesPath()).absolutePath());
+    writeFile(SpCustomUtil::preferencesPath(), "{\"login_user\": \"trunc");
+    SpCustomUtil::open();
+    EXPECT_EQ(SpCustomUtil::getString("login_user"), QString());
+    ASSERT_EQ(asideFiles().size(), 1);
+    QDir dir(QFileInfo(SpCustomUtil::preferencesPath()).absolutePath());
+    EXPECT_EQ(readFile(dir.filePath(asideFiles().first())), QByteArray("{\"login_user\": \"trunc"));
+}
+
+TEST_F(PreferenceStore, BackupCopiesTheFileWithPendingWrites)
+{
+    SpCustomUtil::putString("a", "1");
+    runEvents();
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    EXPECT_TRUE(readFile(SpCustomUtil::backupPath()).contains("\"a\""));
+
+    // Saved just before the backup, not yet written to the file.
+    SpCustomUtil::putString("b", "2");
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    const QByteArray backup = readFile(SpCustomUtil::backupPath());
+    EXPECT_TRUE(backup.contains("\"a\""));
+    EXPECT_TRUE(backup.contains("\"b\""));
+    EXPECT_TRUE(ownerOnly(SpCustomUtil::backupPath()));
+}
+
+TEST_F(PreferenceStore, BackupThatDiesBeforeTheRenameKeepsBothFiles)
+{
+    SpCustomUtil::putString("a", "1");
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    const QByteArray oldBackup = readFile(SpCustomUtil::backupPath());
+
+    SpCustomUtil::putString("a", "2");
+    SpCustomUtil::flush();
+    SpCustomUtil::setReplaceHookForTesting(
+        [](const QString& target) { return target != SpCustomUtil::backupPath(); });
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    EXPECT_EQ(readFile(SpCustomUtil::backupPath()), oldBackup);
+    EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"2\""));
+}
+
+TEST_F(PreferenceStore, RestoreOfAReadableBackupBringsItsValuesBack)
+{
+    SpCustomUtil::putString("login_user", "kept");
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    SpCustomUtil::putString("login_user", "");
+    SpCustomUtil::putString("other", "x");
+
+    QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+    EXPECT_EQ(SpCustomUtil::getString("login_user"), QStringLiteral("kept"));
+    EXPECT_EQ(SpCustomUtil::getString("other"), QString());
+    // The replaced file is kept aside, not deleted.
+    EXPECT_EQ(asideFiles().size(), 1);
+    reopen();
+    EXPECT_EQ(SpCustomUtil::getString("login_user"), QStringLiteral("kept"));
+}
+
+TEST_F(PreferenceStore, RestoreOfAnEmptyObjectBackupGivesAnEmptyStore)
+{
+    SpCustomUtil::putString("k", "v");
+    SpCustomUtil::flush();
+    writeFile(SpCustomUtil::backupPath(), "{}");
+    QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+    EXPECT_EQ(SpCustomUtil::getString("k"), QString());
+    reopen();
+    EXPECT_EQ(SpCustomUtil::getString("k"), QString());
+}
+
+TEST_F(PreferenceStore, RestoreWithoutAUsableBackupMovesTheFileAsideAndStartsEmpty)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> backup;
+    } cases[] = {
+        {"no backup", std::nullopt},
+        {"truncated backup", QByteArray("{\"login_user\": \"{\\\"a\\\"")},
+        {"not an object", QByteArray("[\"a\"]")},
+    };
+    for (const auto& c : cases) {
+        SpCustomUtil::putString("k", "v");
+        SpCustomUtil::flush();
+        QFile::remove(SpCustomUtil::backupPath());
+        if (c.backup)
+            writeFile(SpCustomUtil::backupPath(), *c.backup);
+        const auto before = asideFiles().size();
+        QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+        EXPECT_EQ(SpCustomUtil::getString("k"), QString()) << c.name;
+        EXPECT_EQ(asideFiles().size(), before + 1) << c.name;
+        QTest::qWait(2); // aside files are named by the millisecond
+    }
+}
+
+TEST_F(PreferenceStore, RestoreThatDiesBeforeTheRenameKeepsTheSettings)
+{
+    SpCustomUtil::putString("k", "current");
+    SpCustomUtil::flush();
+    writeFile(SpCustomUtil::backupPath(), "{\"k\": \"from backup\"}");
+    SpCustomUtil::setReplaceHookForTesting(
+        [](const QString& target) { return target != SpCustomUtil::preferencesPath(); });
+    QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+    EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("current"));
+    EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("current"));
+}
