@@ -133,3 +133,12 @@ inline void put(Json& j, std::string_view k, const Json& f) { j[std::string(k)] 
 // writer bodies, one statement per field in list order.
 #define MODEL_WIRE_GET(name) ::model::wire::get(map_, #name, rec_.name);
 #define MODEL_WIRE_PUT(name) ::model::wire::put(json_, #name, name);
+
+// The same with a kind per field: P plain (by the field's type), FR a number
+// that must come and go in fractional form.
+#define MODEL_GET_P(name) ::model::wire::get(map_, #name, rec_.name);
+#define MODEL_GET_FR(name) rec_.name = ::model::wire::optFrac(map_, #name);
+#define MODEL_PUT_P(name) ::model::wire::put(json_, #name, name);
+#define MODEL_PUT_FR(name) json_[#name] = ::model::wire::frac(name);
+#define MODEL_WIRE_GET_K(kind, name) MODEL_GET_##kind(name)
+#define MODEL_WIRE_PUT_K(kind, name) MODEL_PUT_##kind(name)
