@@ -1,0 +1,276 @@
+#include "kit/nav/Navigator.h"
+
+#include "kit/nav/MainWindow.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+
+#include <utility>
+
+namespace kit {
+
+namespace {
+
+QPointer<Navigator> globalNavigator;
+
+// Covers the whole window under a dialog: dims what is below, keeps taps
+// from reaching it and centres the dialog box.
+class Barrier : public QWidget {
+public:
+    Barrier(QWidget* host, QWidget* box, DialogOptions options, std::function<void()> dismiss)
+        : QWidget(host), box_(box), options_(options), dismiss_(std::move(dismiss))
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        box_->setParent(this);
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+        raise();
+        show();
+        box_->show();
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            place();
+        }
+        return false;
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), options_.barrierColor);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (options_.barrierDismissible && box_ && !box_->geometry().contains(event->position().toPoint()))
+            dismiss_();
+    }
+
+private:
+    void place()
+    {
+        if (!box_)
+            return;
+        QSize s = box_->size();
+        if (s.isEmpty() || !box_->testAttribute(Qt::WA_Resized))
+            s = box_->sizeHint().boundedTo(size());
+        box_->resize(s);
+        box_->move((width() - s.width()) / 2, (height() - s.height()) / 2);
+    }
+
+    QPointer<QWidget> box_;
+    DialogOptions options_;
+    std::function<void()> dismiss_;
+};
+
+} // namespace
+
+void RouteCompletion::complete(const QVariant& v)
+{
+    if (done)
+        return;
+    done = true;
+    value = v;
+    if (auto h = std::exchange(waiter, nullptr))
+        h.resume();
+}
+
+Navigator::Navigator(QStackedWidget* pages, QWidget* overlayHost, QObject* parent)
+    : QObject(parent), pages_(pages), overlayHost_(overlayHost)
+{
+    if (!globalNavigator)
+        globalNavigator = this;
+}
+
+Navigator::~Navigator()
+{
+    // Whoever still waits for a route hears "no result" instead of waiting forever.
+    auto routes = std::move(routes_);
+    routes_.clear();
+    for (auto& r : routes)
+        r.completion->complete({});
+}
+
+Navigator* Navigator::global() { return globalNavigator; }
+void Navigator::setGlobal(Navigator* navigator) { globalNavigator = navigator; }
+
+Navigator* Navigator::of(const QWidget* widget)
+{
+    if (widget) {
+        if (auto* w = qobject_cast<MainWindow*>(widget->window()))
+            return w->navigator();
+    }
+    return global();
+}
+
+QCoro::Task<QVariant> Navigator::awaitCompletion(std::shared_ptr<RouteCompletion> completion)
+{
+    RouteAwaiter awaiter{completion.get()};
+    QVariant result = co_await awaiter;
+    co_return result;
+}
+
+std::shared_ptr<RouteCompletion> Navigator::addPage(QWidget* page)
+{
+    auto completion = std::make_shared<RouteCompletion>();
+    // A page goes under any dialogs that are open; it becomes the top page.
+    std::size_t at = routes_.size();
+    while (at > 0 && routes_[at - 1].barrier)
+        --at;
+    routes_.insert(routes_.begin() + std::ptrdiff_t(at), Route{page, nullptr, completion});
+    if (pages_)
+        pages_->addWidget(page);
+    showTopPage();
+    return completion;
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget* page)
+{
+    auto completion = addPage(page);
+    emit routesChanged();
+    return awaitCompletion(completion);
+}
+
+QCoro::Task<QVariant> Navigator::pushReplacement(QWidget* page)
+{
+    // The replaced route is the top page route.
+    std::optional<std::size_t> old;
+    for (std::size_t i = routes_.size(); i-- > 0;) {
+        if (!routes_[i].barrier) {
+            old = i;
+            break;
+        }
+    }
+    QPointer<QWidget> oldContent = old ? routes_[*old].content : nullptr;
+    auto completion = addPage(page);
+    if (oldContent)
+        removeRoute(oldContent, {});
+    emit routesChanged();
+    return awaitCompletion(completion);
+}
+
+QCoro::Task<QVariant> Navigator::showDialog(QWidget* box, DialogOptions options)
+{
+    auto completion = std::make_shared<RouteCompletion>();
+    QPointer<QWidget> content = box;
+    QWidget* host = overlayHost_ ? overlayHost_.data() : nullptr;
+    auto* barrier = new Barrier(host, box, options, [this, content] {
+        if (content)
+            removeRoute(content, {});
+    });
+    routes_.push_back(Route{box, barrier, completion});
+    box->setFocus(Qt::OtherFocusReason);
+    emit routesChanged();
+    return awaitCompletion(completion);
+}
+
+bool Navigator::pop(const QVariant& result)
+{
+    if (routes_.empty())
+        return false;
+    if (!routes_.back().barrier && pageCount() <= 1)
+        return false;
+    finish(routes_.size() - 1, result);
+    return true;
+}
+
+bool Navigator::removeRoute(QWidget* content, const QVariant& result)
+{
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+        if (routes_[i].content == content) {
+            finish(i, result);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Navigator::finish(std::size_t index, const QVariant& result)
+{
+    Route route = routes_[index];
+    routes_.erase(routes_.begin() + std::ptrdiff_t(index));
+    if (route.barrier) {
+        route.barrier->hide();
+        route.barrier->deleteLater();
+    } else if (route.content) {
+        if (pages_)
+            pages_->removeWidget(route.content);
+        route.content->hide();
+        route.content->deleteLater();
+    }
+    showTopPage();
+    emit routesChanged();
+    // Completed last: the awaiting coroutine may push again right away.
+    route.completion->complete(result);
+}
+
+void Navigator::maybePop()
+{
+    if (routes_.empty())
+        return;
+    QWidget* content = routes_.back().content;
+    if (auto* handler = dynamic_cast<RouteBackHandler*>(content)) {
+        handler->handleBack();
+        return;
+    }
+    pop();
+}
+
+int Navigator::pageCount() const
+{
+    int n = 0;
+    for (const auto& r : routes_)
+        n += r.barrier ? 0 : 1;
+    return n;
+}
+
+QWidget* Navigator::top() const { return routes_.empty() ? nullptr : routes_.back().content.data(); }
+
+QWidget* Navigator::topPage() const
+{
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
+        if (!it->barrier)
+            return it->content;
+    return nullptr;
+}
+
+bool Navigator::contains(const QWidget* content) const
+{
+    for (const auto& r : routes_)
+        if (r.content == content)
+            return true;
+    return false;
+}
+
+void Navigator::showTopPage()
+{
+    if (QWidget* page = topPage(); page && pages_)
+        pages_->setCurrentWidget(page);
+}
+
+QCoro::Task<QVariant> NavigateUtil::navigateTo(QWidget* page, bool replace)
+{
+    Navigator* nav = Navigator::global();
+    if (!nav) {
+        // No window to show it in: the page is dropped, the caller hears no result.
+        delete page;
+        return [] () -> QCoro::Task<QVariant> { co_return QVariant(); }();
+    }
+    return replace ? nav->pushReplacement(page) : nav->push(page);
+}
+
+void NavigateUtil::pop(const QVariant& result)
+{
+    if (Navigator* nav = Navigator::global())
+        nav->pop(result);
+}
+
+} // namespace kit
