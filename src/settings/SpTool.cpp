@@ -1,5 +1,6 @@
 #include "settings/SpTool.h"
 
+#include "core/StringUtil.h"
 #include "settings/CredentialStore.h"
 #include "settings/PreferenceError.h"
 #include "settings/SpCustomUtil.h"
@@ -55,7 +56,7 @@ bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 std::optional<Json> storedJson(const QString& key)
 {
     const QString text = SpCustomUtil::getString(key);
-    if (SpTool::isEmptyText(text))
+    if (core::StringUtil::isEmpty(text))
         return std::nullopt;
     auto j = core::parseJson(text.toUtf8());
     if (!j)
@@ -86,12 +87,6 @@ QDateTime readDateTime(const QString& text)
 
 } // namespace
 
-bool SpTool::isEmptyText(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == QStringLiteral("null");
-}
-
 // ---------------------------------------------------------------- keys
 
 QString SpTool::loginKey()
@@ -112,7 +107,7 @@ QString SpTool::perLoginKey(const QString& name) { return loginKey() + QLatin1Ch
 QString SpTool::profileId()
 {
     const LoginUserModel user = getLoginUser();
-    if (!user.profileId || isEmptyText(*user.profileId))
+    if (!user.profileId || core::StringUtil::isEmpty(*user.profileId))
         throw PreferenceError(QStringLiteral("未找到登录信息，请重新登录"));
     return *user.profileId;
 }
@@ -122,7 +117,7 @@ QString SpTool::shiftKey()
     const QString profile = profileId();
     const StoreCashier cashier = getCashierInfo();
     const auto store = getStoreInfo();
-    if (!cashier.id || isEmptyText(*cashier.id) || !store || !store->otypeId || isEmptyText(*store->otypeId))
+    if (!cashier.id || core::StringUtil::isEmpty(*cashier.id) || !store || !store->otypeId || core::StringUtil::isEmpty(*store->otypeId))
         throw PreferenceError(QStringLiteral("未找到门店或收银机信息，请重新选择"));
     return profile + *cashier.id + *store->otypeId;
 }
@@ -131,7 +126,7 @@ QString SpTool::shiftKey()
 
 QString SpTool::parseJwt(const QString& token)
 {
-    if (isEmptyText(token))
+    if (core::StringUtil::isEmpty(token))
         return {};
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
@@ -206,7 +201,7 @@ QCoro::Task<void> SpTool::saveLoginUser(LoginUserModel user)
 LoginUserModel SpTool::getLoginUser()
 {
     const QString text = SpCustomUtil::getString(kLoginUser);
-    if (isEmptyText(text))
+    if (core::StringUtil::isEmpty(text))
         return {};
     auto j = core::parseJson(text.toUtf8());
     if (!j || !j->is_object())
@@ -224,7 +219,7 @@ QCoro::Task<bool> SpTool::loadCredentials()
 {
     secrets() = Secrets{};
     const QString text = SpCustomUtil::getString(kLoginUser);
-    if (isEmptyText(text))
+    if (core::StringUtil::isEmpty(text))
         co_return false;
     auto j = core::parseJson(text.toUtf8());
     if (!j || !j->is_object())
@@ -277,6 +272,216 @@ StoreCashier SpTool::getCashierInfo()
     return StoreCashier::fromMap(*j);
 }
 
+// ---------------------------------------------------------------- settings, configuration, rights
+
+namespace {
+QString settingKey()
+{
+    const auto store = SpTool::getStoreInfo();
+    return SpTool::perLoginKey(QStringLiteral("system_setting")) + QLatin1Char('_')
+        + orNull(store ? store->otypeId : std::nullopt);
+}
+} // namespace
+
+QCoro::Task<bool> SpTool::saveSetting(const SettingDto& setting)
+{
+    return SpCustomUtil::putString(settingKey(), textOf(setting.toJson()));
+}
+
+SettingDto SpTool::getSetting()
+{
+    auto j = SpCustomUtil::getObject(settingKey()); // only the empty text counts as absent
+    if (!j)
+        return SettingDto();
+    return SettingDto::read(*j);
+}
+
+QCoro::Task<bool> SpTool::saveAllSystemConfig(const Json& map)
+{
+    return SpCustomUtil::putString(perLoginKey(QStringLiteral("system_config")), textOf(map));
+}
+
+SystemConfigDto SpTool::getSystemConfig()
+{
+    auto j = storedObject(perLoginKey(QStringLiteral("system_config")));
+    return SystemConfigDto::fromMap(j ? &*j : nullptr);
+}
+
+QCoro::Task<bool> SpTool::savePermission(const std::optional<Json>& map)
+{
+    if (!map || map->is_null())
+        co_return false;
+    co_return co_await SpCustomUtil::putString(perLoginKey(QStringLiteral("permission")), textOf(*map));
+}
+
+PermissionDto SpTool::getPermission()
+{
+    auto j = storedObject(perLoginKey(QStringLiteral("permission")));
+    return PermissionDto::fromMap(j ? &*j : nullptr);
+}
+
+QCoro::Task<bool> SpTool::saveQiNiuConfig(const std::optional<Json>& map)
+{
+    if (!map || map->is_null())
+        co_return false;
+    co_return co_await SpCustomUtil::putString(perLoginKey(QStringLiteral("qiniu_viewconfig")), textOf(*map));
+}
+
+std::optional<core::QiniuViewConfig> SpTool::getQiNiuViewConfig()
+{
+    auto j = storedObject(perLoginKey(QStringLiteral("qiniu_viewconfig")));
+    if (!j)
+        return std::nullopt;
+    return core::QiniuViewConfig::fromMap(*j);
+}
+
+QString SpTool::getQiNiuThumbnail(const QString& key)
+{
+    if (core::StringUtil::isEmpty(key))
+        return {};
+    const auto config = getQiNiuViewConfig();
+    if (!config || !config->domain || !config->thumbnailCode)
+        throw PreferenceError(QStringLiteral("初始数据加载异常，请检查baseinfo/common/qiniu/viewconfig"));
+    return *config->domain + QLatin1Char('/') + key + *config->thumbnailCode;
+}
+
+QCoro::Task<bool> SpTool::saveScoreConfiguration(const ScoreConfiguration& config)
+{
+    return SpCustomUtil::putString(perLoginKey(QStringLiteral("SCORE_CONFIGRATION")), textOf(config.toJson()));
+}
+
+std::optional<ScoreConfiguration> SpTool::getScoreConfiguration()
+{
+    auto j = storedObject(perLoginKey(QStringLiteral("SCORE_CONFIGRATION")));
+    if (!j)
+        return std::nullopt;
+    return ScoreConfiguration::read(*j);
+}
+
+QCoro::Task<bool> SpTool::saveVersionInfo(const core::VersionInfo& info)
+{
+    const QString text = textOf(info.toJson());
+    qInfo().noquote() << QStringLiteral("*****versionInfo信息*****") << text;
+    return SpCustomUtil::putString(perLoginKey(QStringLiteral("version_info")), text);
+}
+
+std::optional<core::VersionInfo> SpTool::getVersionInfo()
+{
+    auto j = storedObject(perLoginKey(QStringLiteral("version_info")));
+    if (!j)
+        return std::nullopt;
+    return core::VersionInfo::fromJson(*j);
+}
+
+// ---------------------------------------------------------------- records of other layers
+
+Json SpTool::defaultDatabaseConfig()
+{
+    Json j = Json::object();
+    j["loginSync"] = true;
+    j["autoSyncStock"] = true;
+    j["enableLocalPtype"] = false;
+    j["hasLocalData"] = false;
+    for (const char* table : {"ptypeTableTimestamp", "skuTableTimestamp", "unitTableTimestamp",
+                              "ptypePriceTableTimestamp", "otypePriceTableTimestamp", "stockTableTimestamp",
+                              "ptypeLimitTableTimestamp", "comboDetailTableTimestamp", "fullBarcodeTableTimestamp",
+                              "xcodeTableTimestamp"})
+        j[table] = 0;
+    return j;
+}
+
+QCoro::Task<bool> SpTool::saveDatabaseConfig(const Json& config)
+{
+    return SpCustomUtil::putString(QStringLiteral("database_config") + profileId(), textOf(config));
+}
+
+Json SpTool::getDatabaseConfig()
+{
+    auto j = SpCustomUtil::getObject(QStringLiteral("database_config") + profileId());
+    return j ? *j : defaultDatabaseConfig();
+}
+
+QCoro::Task<bool> SpTool::saveTransferConfig(const Json& config)
+{
+    return SpCustomUtil::putString(perLoginKey(QStringLiteral("transfer_and_allocate_config")), textOf(config));
+}
+
+Json SpTool::getTransferConfig()
+{
+    auto j = SpCustomUtil::getObject(perLoginKey(QStringLiteral("transfer_and_allocate_config")));
+    return j ? *j : Json::object();
+}
+
+QCoro::Task<bool> SpTool::cleanTransferConfig()
+{
+    return SpCustomUtil::remove(perLoginKey(QStringLiteral("transfer_and_allocate_config")));
+}
+
+QCoro::Task<bool> SpTool::saveTenderManageConfig(const Json& config)
+{
+    return SpCustomUtil::putString(perLoginKey(QStringLiteral("tender_manage_config")), textOf(config));
+}
+
+Json SpTool::getTenderManageConfig()
+{
+    auto j = SpCustomUtil::getObject(perLoginKey(QStringLiteral("tender_manage_config")));
+    return j ? *j : Json::object();
+}
+
+QCoro::Task<bool> SpTool::cleanTenderManageConfig()
+{
+    return SpCustomUtil::remove(perLoginKey(QStringLiteral("tender_manage_config")));
+}
+
+// ---------------------------------------------------------------- column layouts
+
+namespace {
+std::vector<ColumnConfig> columns(const QString& name, const std::vector<Json>& defaults)
+{
+    const QString key = SpTool::perLoginKey(name);
+    auto stored = SpCustomUtil::getObjectList(key);
+    const std::vector<Json>* maps = stored && !stored->empty() ? &*stored : &defaults;
+    if (maps == &defaults)
+        SpCustomUtil::putObjectList(key, defaults);
+    std::vector<ColumnConfig> out;
+    out.reserve(maps->size());
+    for (const auto& m : *maps)
+        out.push_back(ColumnConfig::fromMap(m));
+    return out;
+}
+} // namespace
+
+QCoro::Task<bool> SpTool::saveBillsColumnConfig(const std::vector<Json>& list)
+{
+    return SpCustomUtil::putObjectList(perLoginKey(QStringLiteral("bills_column_config")), list);
+}
+
+std::vector<ColumnConfig> SpTool::getBillsColumnConfig()
+{
+    return columns(QStringLiteral("bills_column_config"), columnBillsConfigList());
+}
+
+QCoro::Task<bool> SpTool::saveBillingColumnConfigSale(const std::vector<Json>& list)
+{
+    return SpCustomUtil::putObjectList(perLoginKey(QStringLiteral("billing_column_config_sale")), list);
+}
+
+std::vector<ColumnConfig> SpTool::getBillingColumnConfigSale()
+{
+    return columns(QStringLiteral("billing_column_config_sale"),
+                   getSetting().openStock ? columnBillingConfigListSale() : columnBillingConfigListSaleNoStockQty());
+}
+
+QCoro::Task<bool> SpTool::saveBillingColumnConfigSaleBack(const std::vector<Json>& list)
+{
+    return SpCustomUtil::putObjectList(perLoginKey(QStringLiteral("billing_column_config_sale_back")), list);
+}
+
+std::vector<ColumnConfig> SpTool::getBillingColumnConfigSaleBack()
+{
+    return columns(QStringLiteral("billing_column_config_sale_back"), columnBillingConfigListSaleBack());
+}
+
 // ---------------------------------------------------------------- login values
 
 QCoro::Task<bool> SpTool::saveAutoLogin(bool autoLogin)
@@ -324,7 +529,7 @@ QString etypeField(const char* field)
     if (!v || !v->is_string())
         return {};
     const QString text = core::qstr(v->get_ref<const std::string&>());
-    return SpTool::isEmptyText(text) ? QString() : text;
+    return core::StringUtil::isEmpty(text) ? QString() : text;
 }
 } // namespace
 
@@ -502,8 +707,8 @@ QCoro::Task<bool> SpTool::logoutCleanUp()
     };
     add(step([] { return saveShiftChangesInfo(); }));
     add(step([] { return clearPromotionList(); }));
-    add(step([] { return SpCustomUtil::remove(perLoginKey(QStringLiteral("tender_manage_config"))); }));
-    add(step([] { return SpCustomUtil::remove(perLoginKey(QStringLiteral("transfer_and_allocate_config"))); }));
+    add(step([] { return cleanTenderManageConfig(); }));
+    add(step([] { return cleanTransferConfig(); }));
     add(step([] { return saveAutoLogin(false); }));
     add(step([] { return saveEtypeInfo(QString(), QString()); }));
     for (auto& w : writes)

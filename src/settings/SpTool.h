@@ -1,8 +1,14 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/UserInfo.h"
+#include "settings/ColumnConfig.h"
 #include "settings/LoginUserModel.h"
+#include "settings/PermissionDto.h"
+#include "settings/ScoreConfiguration.h"
+#include "settings/SettingDto.h"
 #include "settings/StoreInfo.h"
+#include "settings/SystemConfigDto.h"
 
 #include <QMap>
 #include <QString>
@@ -59,6 +65,52 @@ public:
     static std::optional<StoreInfo> getStoreInfo();
     static QCoro::Task<bool> saveCashierInfo(const StoreCashier& cashier);
     static StoreCashier getCashierInfo();
+
+    // ---- till settings, configuration and rights ----
+    // Kept per login and per store.
+    static QCoro::Task<bool> saveSetting(const SettingDto& setting);
+    static SettingDto getSetting();
+    // The back end's maps are kept as they came.
+    static QCoro::Task<bool> saveAllSystemConfig(const core::Json& map);
+    static SystemConfigDto getSystemConfig();
+    // False without storing anything when there is no map.
+    static QCoro::Task<bool> savePermission(const std::optional<core::Json>& map);
+    static PermissionDto getPermission();
+    // Stores nothing when there is no map.
+    static QCoro::Task<bool> saveQiNiuConfig(const std::optional<core::Json>& map);
+    static std::optional<core::QiniuViewConfig> getQiNiuViewConfig();
+    // domain + "/" + key + thumbnailCode; "" for an empty key. Throws
+    // PreferenceError when no usable view configuration is stored.
+    static QString getQiNiuThumbnail(const QString& key);
+    static QCoro::Task<bool> saveScoreConfiguration(const ScoreConfiguration& config);
+    static std::optional<ScoreConfiguration> getScoreConfiguration();
+    static QCoro::Task<bool> saveVersionInfo(const core::VersionInfo& info);
+    static std::optional<core::VersionInfo> getVersionInfo();
+
+    // ---- records other layers own, kept as their JSON ----
+    // With nothing stored: loginSync and autoSyncStock true, the rest false
+    // and every table time stamp 0.
+    static QCoro::Task<bool> saveDatabaseConfig(const core::Json& config);
+    static core::Json getDatabaseConfig();
+    static core::Json defaultDatabaseConfig();
+    // With nothing stored: an empty object, which the owner's reader fills
+    // with its default column map (and autoPrint false).
+    static QCoro::Task<bool> saveTransferConfig(const core::Json& config);
+    static core::Json getTransferConfig();
+    static QCoro::Task<bool> cleanTransferConfig();
+    static QCoro::Task<bool> saveTenderManageConfig(const core::Json& config);
+    static core::Json getTenderManageConfig();
+    static QCoro::Task<bool> cleanTenderManageConfig();
+
+    // ---- column layouts ----
+    // A stored list absent or empty: the default list is stored (without
+    // waiting) and returned.
+    static QCoro::Task<bool> saveBillsColumnConfig(const std::vector<core::Json>& columns);
+    static std::vector<ColumnConfig> getBillsColumnConfig();
+    static QCoro::Task<bool> saveBillingColumnConfigSale(const std::vector<core::Json>& columns);
+    static std::vector<ColumnConfig> getBillingColumnConfigSale(); // with the stock column when openStock
+    static QCoro::Task<bool> saveBillingColumnConfigSaleBack(const std::vector<core::Json>& columns);
+    static std::vector<ColumnConfig> getBillingColumnConfigSaleBack();
 
     // ---- login values ----
     static QCoro::Task<bool> saveAutoLogin(bool autoLogin);
@@ -128,9 +180,6 @@ public:
     // Per-profile key parts; throw PreferenceError without a profile id.
     static QString profileId();
     static QString shiftKey();
-
-    // The empty test of kept texts: absent, blank or "null".
-    static bool isEmptyText(const QString& text);
 };
 
 } // namespace settings

@@ -1,0 +1,181 @@
+#include "settings/ColumnConfig.h"
+
+namespace settings {
+
+using core::Json;
+
+namespace {
+
+struct TypeName {
+    ColumnType type;
+    const char* name;
+};
+
+// The order in which a text is matched to a type.
+constexpr TypeName kMatchOrder[] = {
+    {ColumnType::all, "all"},
+    {ColumnType::userCode, "userCode"},
+    {ColumnType::barCode, "barCode"},
+    {ColumnType::pName, "pName"},
+    {ColumnType::number, "number"},
+    {ColumnType::price, "price"},
+    {ColumnType::discount, "discount"},
+    {ColumnType::stockQty, "stockQty"},
+    {ColumnType::reducedPrice, "reducedPrice"},
+    {ColumnType::currentPrice, "currentPrice"},
+    {ColumnType::subtotalPrice, "subtotalPrice"},
+    {ColumnType::unit, "unit"},
+};
+
+struct Row {
+    ColumnType type;
+    const char* title;
+    bool shown;
+    bool required;
+};
+
+std::vector<Json> build(std::initializer_list<Row> rows)
+{
+    std::vector<Json> out;
+    for (const auto& r : rows) {
+        ColumnConfig c;
+        c.type = r.type;
+        c.title = QString::fromUtf8(r.title);
+        c.isShow = r.shown;
+        c.isRequired = r.required;
+        out.push_back(c.toJson());
+    }
+    return out;
+}
+
+} // namespace
+
+QString columnTypeName(ColumnType t)
+{
+    for (const auto& tn : kMatchOrder)
+        if (tn.type == t)
+            return QString::fromLatin1(tn.name);
+    return QStringLiteral("all");
+}
+
+QString toString(ColumnType t) { return QStringLiteral("ColumnType.") + columnTypeName(t); }
+
+QString toString(ColumnPagesType t)
+{
+    switch (t) {
+    case ColumnPagesType::ColumnPagesBillingSale:
+        return QStringLiteral("ColumnPagesType.ColumnPagesBillingSale");
+    case ColumnPagesType::ColumnPagesBillingSaleBack:
+        return QStringLiteral("ColumnPagesType.ColumnPagesBillingSaleBack");
+    case ColumnPagesType::ColumnPagesBills:
+        return QStringLiteral("ColumnPagesType.ColumnPagesBills");
+    }
+    return {};
+}
+
+ColumnType ColumnConfig::typeFromString(const QString& text)
+{
+    for (const auto& tn : kMatchOrder)
+        if (text == QLatin1String(tn.name))
+            return tn.type;
+    return ColumnType::all;
+}
+
+ColumnConfig ColumnConfig::fromMap(const Json& m)
+{
+    auto required = [](auto v, const char* key) {
+        if (!v)
+            throw core::JsonReadError(std::string("\"") + key + "\": required value missing");
+        return *v;
+    };
+    ColumnConfig c;
+    c.type = typeFromString(required(core::strict::string(m, "type"), "type"));
+    c.title = required(core::strict::string(m, "title"), "title");
+    c.isShow = required(core::strict::boolean(m, "isShow"), "isShow");
+    c.isRequired = required(core::strict::boolean(m, "isRequired"), "isRequired");
+    return c;
+}
+
+Json ColumnConfig::toJson() const
+{
+    Json j = Json::object();
+    j["type"] = type ? columnTypeName(*type).toStdString() : std::string("0");
+    j["title"] = title.toStdString();
+    j["isShow"] = isShow;
+    j["isRequired"] = isRequired;
+    return j;
+}
+
+const std::vector<Json>& columnBillsConfigList()
+{
+    static const std::vector<Json> list = build({
+        {ColumnType::all, "全部", true, false},
+        {ColumnType::userCode, "商品编号", false, false},
+        {ColumnType::barCode, "条码", false, false},
+        {ColumnType::pName, "商品名称", true, true},
+        {ColumnType::number, "数量", true, true},
+        {ColumnType::price, "单价(元)", true, true},
+        {ColumnType::discount, "折扣", true, false},
+        {ColumnType::reducedPrice, "优惠(元)", true, false},
+        {ColumnType::currentPrice, "现价(元)", true, false},
+        {ColumnType::subtotalPrice, "小计(元)", true, false},
+    });
+    return list;
+}
+
+const std::vector<Json>& columnBillingConfigListSaleBack()
+{
+    static const std::vector<Json> list = build({
+        {ColumnType::all, "全部", true, false},
+        {ColumnType::userCode, "商品编号", false, false},
+        {ColumnType::barCode, "条码", true, false},
+        {ColumnType::pName, "商品名称", true, true},
+        {ColumnType::number, "数量", true, true},
+        {ColumnType::unit, "单位", true, false},
+        {ColumnType::price, "单价(元)", true, false},
+        {ColumnType::discount, "最终折扣", true, false},
+        {ColumnType::reducedPrice, "最终优惠", true, false},
+        {ColumnType::currentPrice, "现价(元)", true, false},
+        {ColumnType::subtotalPrice, "小计(元)", true, false},
+    });
+    return list;
+}
+
+const std::vector<Json>& columnBillingConfigListSale()
+{
+    static const std::vector<Json> list = build({
+        {ColumnType::all, "全部", true, false},
+        {ColumnType::userCode, "商品编号", false, false},
+        {ColumnType::barCode, "条码", true, false},
+        {ColumnType::pName, "商品名称", true, true},
+        {ColumnType::number, "数量", true, true},
+        {ColumnType::unit, "单位", true, false},
+        {ColumnType::price, "单价(元)", true, false},
+        {ColumnType::stockQty, "库存", false, false},
+        {ColumnType::discount, "折", false, false},
+        {ColumnType::reducedPrice, "优惠(元)", true, false},
+        {ColumnType::currentPrice, "现价(元)", false, false},
+        {ColumnType::subtotalPrice, "小计(元)", true, false},
+    });
+    return list;
+}
+
+const std::vector<Json>& columnBillingConfigListSaleNoStockQty()
+{
+    static const std::vector<Json> list = build({
+        {ColumnType::all, "全部", true, false},
+        {ColumnType::userCode, "商品编号", false, false},
+        {ColumnType::barCode, "条码", true, false},
+        {ColumnType::pName, "商品名称", true, true},
+        {ColumnType::number, "数量", true, true},
+        {ColumnType::unit, "单位", true, false},
+        {ColumnType::price, "单价(元)", true, false},
+        {ColumnType::discount, "折", false, false},
+        {ColumnType::reducedPrice, "优惠(元)", true, false},
+        {ColumnType::currentPrice, "现价(元)", false, false},
+        {ColumnType::subtotalPrice, "小计(元)", true, false},
+    });
+    return list;
+}
+
+} // namespace settings
