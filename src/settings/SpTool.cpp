@@ -87,6 +87,8 @@ QDateTime readDateTime(const QString& text)
 
 } // namespace
 
+bool SpTool::isEmptyText(const QString& text) { return core::StringUtil::isEmpty(text); }
+
 // ---------------------------------------------------------------- keys
 
 QString SpTool::loginKey()

@@ -180,6 +180,10 @@ public:
     // Per-profile key parts; throw PreferenceError without a profile id.
     static QString profileId();
     static QString shiftKey();
+
+    // The empty test of kept texts (core::StringUtil::isEmpty): absent,
+    // blank or "null".
+    static bool isEmptyText(const QString& text);
 };
 
 } // namespace settings
