@@ -1,0 +1,147 @@
+#include "kit/icons/IconFont.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace kit {
+
+QString getColor(const QString& color, const QString& defaultColor) { return color.isEmpty() ? defaultColor : color; }
+
+QString iconSvgText(const icons::IconDrawing& icon, const QString& color)
+{
+    QString svg = QStringLiteral("<svg viewBox=\"0 0 %1 1024\" xmlns=\"http://www.w3.org/2000/svg\">\n").arg(icon.width);
+    for (const icons::IconPath& p : icon.paths) {
+        svg += QStringLiteral("  <path d=\"%1\" fill=\"%2\"").arg(p.d, getColor(color, p.fill));
+        if (!p.opacity.isEmpty()) {
+            svg += QStringLiteral(" %1=\"%2\"")
+                       .arg(p.opacityAttribute == icons::IconPath::FillOpacity ? QStringLiteral("fill-opacity") : QStringLiteral("opacity"),
+                            p.opacity);
+        }
+        svg += QStringLiteral("/>\n");
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg;
+}
+
+QRectF iconDrawRect(const icons::IconDrawing& icon, const QRectF& box)
+{
+    const double aspect = double(icon.width) / 1024.0;
+    double w = box.width(), h = box.height();
+    if (w / h > aspect)
+        w = h * aspect;
+    else
+        h = w / aspect;
+    return QRectF(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
+}
+
+namespace {
+
+void paintIcon(QWidget* widget, const icons::IconDrawing& icon, const QString& color)
+{
+    // Assembled afresh at every paint; nothing is kept.
+    QSvgRenderer renderer(iconSvgText(icon, color).toUtf8());
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p, iconDrawRect(icon, QRectF(widget->rect())));
+}
+
+template <typename E>
+std::optional<E> lookUp(const std::vector<icons::IconDrawing>& table, const QString& name)
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name == name)
+            return E(int(i));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+IconFont::IconFont(IconNames name, double size, const QString& color, QWidget* parent)
+    : QWidget(parent), name_(name), size_(size), color_(color)
+{
+    setFixedSize(sizeHint());
+}
+
+IconFont::IconFont(const QString& name, double size, const QString& color, QWidget* parent)
+    : QWidget(parent), name_(getIconNames(name)), size_(size), color_(color)
+{
+    if (!name_)
+        qWarning() << "IconFont: no icon named" << name;
+    setFixedSize(sizeHint());
+}
+
+std::optional<IconNames> IconFont::getIconNames(const QString& name)
+{
+    return lookUp<IconNames>(icons::applicationIcons(), name);
+}
+
+QString IconFont::svgText(IconNames name, const QString& color)
+{
+    return iconSvgText(icons::applicationIcons()[std::size_t(name)], color);
+}
+
+QString IconFont::nameOf(IconNames name) { return icons::applicationIcons()[std::size_t(name)].name; }
+
+QString IconFont::svgText() const { return name_ ? svgText(*name_, color_) : QString(); }
+
+QRectF IconFont::drawRect() const
+{
+    if (!name_)
+        return {};
+    return iconDrawRect(icons::applicationIcons()[std::size_t(*name_)], QRectF(0, 0, size_, size_));
+}
+
+QSize IconFont::sizeHint() const { return QSize(qRound(size_), qRound(size_)); }
+
+void IconFont::paintEvent(QPaintEvent*)
+{
+    if (name_)
+        paintIcon(this, icons::applicationIcons()[std::size_t(*name_)], color_);
+}
+
+ZeltoIconFont::ZeltoIconFont(std::optional<ZeltoIconNames> name, double size, const QString& color, QWidget* parent)
+    : QWidget(parent), name_(name), size_(size), color_(color)
+{
+    setFixedSize(sizeHint());
+}
+
+ZeltoIconFont::ZeltoIconFont(const QString& name, double size, const QString& color, QWidget* parent)
+    : QWidget(parent), name_(getIconNames(name)), size_(size), color_(color)
+{
+    if (!name_)
+        qWarning() << "ZeltoIconFont: no icon named" << name;
+    setFixedSize(sizeHint());
+}
+
+std::optional<ZeltoIconNames> ZeltoIconFont::getIconNames(const QString& name)
+{
+    return lookUp<ZeltoIconNames>(icons::packageIcons(), name);
+}
+
+QString ZeltoIconFont::svgText(ZeltoIconNames name, const QString& color)
+{
+    return iconSvgText(icons::packageIcons()[std::size_t(name)], color);
+}
+
+QString ZeltoIconFont::nameOf(ZeltoIconNames name) { return icons::packageIcons()[std::size_t(name)].name; }
+
+QString ZeltoIconFont::svgText() const { return name_ ? svgText(*name_, color_) : QString(); }
+
+QRectF ZeltoIconFont::drawRect() const
+{
+    if (!name_)
+        return {};
+    return iconDrawRect(icons::packageIcons()[std::size_t(*name_)], QRectF(0, 0, size_, size_));
+}
+
+QSize ZeltoIconFont::sizeHint() const { return name_ ? QSize(qRound(size_), qRound(size_)) : QSize(0, 0); }
+
+void ZeltoIconFont::paintEvent(QPaintEvent*)
+{
+    if (name_)
+        paintIcon(this, icons::packageIcons()[std::size_t(*name_)], color_);
+}
+
+} // namespace kit

@@ -1,0 +1,130 @@
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/theme/AppColorHelper.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+struct ToastFixture : ::testing::Test {
+    QWidget window;
+    void SetUp() override
+    {
+        ZeltoToast::resetDarkModeForTests();
+        WidgetUtil::setDarkModeForTests(std::nullopt);
+        window.resize(1000, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        WidgetUtil::setDarkModeForTests(std::nullopt);
+        ZeltoToast::resetDarkModeForTests();
+    }
+    // Waits until `ms` after `clock` started.
+    static void waitUntil(const QElapsedTimer& clock, int ms)
+    {
+        while (clock.elapsed() < ms)
+            QTest::qWait(5);
+    }
+};
+
+} // namespace
+
+TEST_F(ToastFixture, FadesInHoldsFadesOutAndIsGoneAtTwoSeconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<ZeltoToastView> toast = ZeltoToast::show(&window, "已保存");
+    ASSERT_TRUE(toast);
+    EXPECT_LT(toast->opacity(), 0.1);
+    waitUntil(clock, 250);
+    EXPECT_GT(toast->opacity(), 0.15);
+    EXPECT_LT(toast->opacity(), 0.6);
+    waitUntil(clock, 700);
+    EXPECT_DOUBLE_EQ(toast->opacity(), 0.7);
+    waitUntil(clock, 1400);
+    EXPECT_DOUBLE_EQ(toast->opacity(), 0.7);
+    waitUntil(clock, 1800);
+    ASSERT_TRUE(toast);
+    EXPECT_LT(toast->opacity(), 0.6);
+    waitUntil(clock, 2150);
+    EXPECT_FALSE(toast) << "removed at 2 s";
+}
+
+TEST_F(ToastFixture, TwoToastsOneSecondApartOverlapForOneSecond)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<ZeltoToastView> first = ZeltoToast::show(&window, "一");
+    waitUntil(clock, 1000);
+    QPointer<ZeltoToastView> second = ZeltoToast::show(&window, "二");
+    waitUntil(clock, 1500);
+    EXPECT_TRUE(first && second);
+    EXPECT_EQ(first->cardGeometry().center(), second->cardGeometry().center()) << "same place, one over the other";
+    waitUntil(clock, 2150);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    waitUntil(clock, 3150);
+    EXPECT_FALSE(second);
+}
+
+TEST_F(ToastFixture, AToastRemovedEarlyStartsNoFadeOut)
+{
+    auto* overlay = new QWidget(&window);
+    overlay->resize(400, 300);
+    overlay->show();
+    QPointer<ZeltoToastView> toast = ZeltoToast::show(overlay, "x");
+    QTest::qWait(100);
+    delete toast.data(); // its screen is closed before the fade-in ends
+    QTest::qWait(1500);
+    EXPECT_FALSE(toast);
+    delete overlay;
+}
+
+TEST_F(ToastFixture, KindsColoursAndPlaces)
+{
+    QPointer<ZeltoToastView> empty = ZeltoToast::show(&window, "");
+    QPointer<ZeltoToastView> success = ZeltoToast::showSuccess(&window, "");
+    EXPECT_FALSE(empty->hasIcon());
+    EXPECT_TRUE(success->hasIcon());
+    EXPECT_EQ(success->cardGeometry().height(), 36 + 30) << "the icon alone, no space for a text";
+    EXPECT_EQ(empty->cardColor(), QColor(0xDD000000u));
+    EXPECT_EQ(empty->contentColor(), QColor(Qt::white));
+    EXPECT_NEAR(empty->cardGeometry().center().y(), 400, 1);
+
+    const QString longMessage = "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码";
+    QPointer<ZeltoToastView> bottom = ZeltoToast::showMsg(&window, longMessage);
+    EXPECT_EQ(bottom->spec().message, longMessage);
+    EXPECT_EQ(bottom->cardColor(), QColor(Qt::black));
+    EXPECT_EQ(bottom->cardGeometry().bottom() + 1, 800 - 160) << "20 % of the height above the bottom";
+    EXPECT_LE(bottom->cardGeometry().width(), 1000 - 24);
+    QPointer<ZeltoToastView> centre = ZeltoToast::showMsg(&window, "x", ToastGravity::CENTER);
+    EXPECT_NEAR(centre->cardGeometry().center().y(), 400 - 80, 1) << "10 % above the centre";
+    EXPECT_EQ(toString(ToastGravity::BOTTOM), "ToastGravity.BOTTOM");
+    EXPECT_EQ(toString(ToastType::SUCCESS), "_ToastType.SUCCESS");
+}
+
+TEST_F(ToastFixture, DarkModeIsReadOncePerRun)
+{
+    WidgetUtil::setDarkModeForTests(true);
+    QPointer<ZeltoToastView> dark = ZeltoToast::showInfo(&window, "i");
+    EXPECT_EQ(dark->cardColor(), QColor(0xFFE0E0E0u));
+    EXPECT_EQ(dark->contentColor(), QColor(0xFF2F2F2Fu));
+    WidgetUtil::setDarkModeForTests(false);
+    QPointer<ZeltoToastView> later = ZeltoToast::showError(&window, "e");
+    EXPECT_EQ(later->cardColor(), QColor(0xFFE0E0E0u)) << "the platform switching does not change later toasts";
+}
+
+TEST_F(ToastFixture, AToastNeverTakesInput)
+{
+    auto* below = new QWidget(&window);
+    below->setGeometry(window.rect());
+    below->show();
+    below->lower();
+    QPointer<ZeltoToastView> toast = ZeltoToast::show(&window, "over it");
+    EXPECT_EQ(window.childAt(toast->cardGeometry().center()), below);
+}
