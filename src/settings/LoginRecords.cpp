@@ -82,7 +82,7 @@ Json LoginRecordDto::toJson() const
     X(loginxSaturday, "loginxSaturday", boolean) X(loginxStartdate, "loginxStartdate", string) X(loginxSunday, "loginxSunday", boolean) X(loginxThursday, "loginxThursday", boolean)     \
     X(loginxTuesday, "loginxTuesday", boolean) X(loginxWednesday, "loginxWednesday", boolean) X(memo, "memo", string) X(mobile, "mobile", string) X(namepy, "namepy", string)     \
     X(partypeid, "partypeid", string) X(profileId, "profileId", string) X(rowindex, "rowindex", string) X(shortname, "shortname", string) X(stoped, "stoped", boolean)         \
-    X(sysid, "sysid", string) X(tel, "tel", string) X(typeId, "typeid", string) X(unstoped, "unstoped", boolean) X(updateTime, "updateTime", string)                  \
+    X(sysid, "sysid", string) X(tel, "tel", string) X(typeid_, "typeid", string) X(unstoped, "unstoped", boolean) X(updateTime, "updateTime", string)                  \
     X(usercode, "usercode", string)
 
 EtypeItemDto EtypeItemDto::fromMap(const Json* m)

@@ -80,7 +80,7 @@ public:
     std::optional<bool> stoped;
     std::optional<QString> sysid;
     std::optional<QString> tel;
-    std::optional<QString> typeId; // JSON key "typeid"
+    std::optional<QString> typeid_; // JSON key "typeid"
     std::optional<bool> unstoped;
     std::optional<QString> updateTime;
     std::optional<QString> usercode;
