@@ -57,13 +57,22 @@ std::optional<Json> parseStore(const QByteArray& bytes)
     return j;
 }
 
+// A free name beside the preference file for bytes that are set aside.
+QString asidePath()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    QString path = QDir(folder()).filePath(QStringLiteral("shared_preferences_damaged_%1.json").arg(stamp));
+    for (int n = 1; QFile::exists(path); ++n)
+        path = QDir(folder()).filePath(QStringLiteral("shared_preferences_damaged_%1_%2.json").arg(stamp).arg(n));
+    return path;
+}
+
 // Moves a file that is no longer trusted out of the way, keeping its bytes.
 void moveAside(const QString& path)
 {
     if (!QFile::exists(path))
         return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    const QString aside = QDir(folder()).filePath(QStringLiteral("shared_preferences_damaged_%1.json").arg(stamp));
+    const QString aside = asidePath();
     if (!QFile::rename(path, aside))
         return;
     QFile::setPermissions(aside, kOwnerOnly);
@@ -393,10 +402,7 @@ QCoro::Task<void> SpCustomUtil::restorePreferencesFromBackup()
             if (current.open(QIODevice::ReadOnly)) {
                 const QByteArray old = current.readAll();
                 current.close();
-                const QString stamp
-                    = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-                replaceFileAtomically(
-                    QDir(folder()).filePath(QStringLiteral("shared_preferences_damaged_%1.json").arg(stamp)), old);
+                replaceFileAtomically(asidePath(), old);
             }
         }
         replaceFileAtomically(prefs, bytes);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTest>
 #include <QCoro/QCoroTask>
 
 using settings::SpCustomUtil;
@@ -207,7 +206,6 @@ TEST_F(PreferenceStore, RestoreWithoutAUsableBackupMovesTheFileAsideAndStartsEmp
         QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
         EXPECT_EQ(SpCustomUtil::getString("k"), QString()) << c.name;
         EXPECT_EQ(asideFiles().size(), before + 1) << c.name;
-        QTest::qWait(2); // aside files are named by the millisecond
     }
 }
 
