@@ -1,5 +1,6 @@
 #include "settings/SpCustomUtil.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,11 @@ SpCustomUtil* SpCustomUtil::open()
     auto& slot = instanceSlot();
     if (!slot) {
         auto store = std::unique_ptr<SpCustomUtil>(new SpCustomUtil());
+        store->path_ = preferencesPath();
         store->load();
+        // Writes still pending when the program ends reach the file.
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, store.get(), [] { flush(); });
         slot = std::move(store);
     }
     return slot.get();
@@ -153,7 +158,7 @@ QString SpCustomUtil::backupPath()
 void SpCustomUtil::load()
 {
     values_ = Json::object();
-    QFile file(preferencesPath());
+    QFile file(path_);
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
@@ -165,7 +170,7 @@ void SpCustomUtil::load()
         return;
     }
     // A damaged file would be overwritten by the next write; keep its bytes.
-    moveAside(preferencesPath());
+    moveAside(path_);
 }
 
 void SpCustomUtil::changed()
@@ -178,7 +183,7 @@ bool SpCustomUtil::writeFile()
 {
     flushTimer_.stop();
     const unsigned long long target = generation_;
-    const bool ok = replaceFileAtomically(preferencesPath(), core::dumpJson(values_));
+    const bool ok = replaceFileAtomically(path_, core::dumpJson(values_));
     flushedGeneration_ = target;
     lastFlushOk_ = ok;
     resumeWaiters(ok);

@@ -122,6 +122,7 @@ private:
     void resumeWaiters(bool ok);
     static QCoro::Task<bool> afterWrite(SpCustomUtil* store);
 
+    QString path_; // the preference file this store was opened on
     core::Json values_ = core::Json::object();
     QTimer flushTimer_;
     unsigned long long generation_ = 0;
