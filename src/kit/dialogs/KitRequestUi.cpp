@@ -1,0 +1,97 @@
+#include "kit/dialogs/KitRequestUi.h"
+
+#include "kit/dialogs/DialogUtil.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/Navigator.h"
+
+#include <QStackedWidget>
+
+namespace kit {
+
+KitRequestUi::KitRequestUi(std::function<QWidget*()> loginPage, Navigator* navigator)
+    : loginPage_(std::move(loginPage)), navigator_(navigator), ownNavigator_(navigator != nullptr)
+{
+}
+
+KitRequestUi::~KitRequestUi()
+{
+    for (auto& [handle, dialog] : loading_)
+        dialog.close();
+}
+
+Navigator* KitRequestUi::navigator() const { return ownNavigator_ ? navigator_.data() : Navigator::global(); }
+
+QWidget* KitRequestUi::context() const
+{
+    // Any widget of the navigator's window serves as the context of its dialogs.
+    if (Navigator* nav = navigator())
+        return nav->topPage();
+    return nullptr;
+}
+
+void KitRequestUi::showToast(const QString& message) { ZeltoToast::show(context(), message); }
+
+int KitRequestUi::showLoading(const QString& text)
+{
+    ZeltoDialog dialog(context());
+    dialog.isShowProgress = true;
+    dialog.title = text;
+    dialog.dismissOnTouchOutside = false;
+    const int handle = ++nextHandle_;
+    loading_[handle] = dialog.showDetached();
+    return handle;
+}
+
+void KitRequestUi::closeLoading(int handle)
+{
+    auto it = loading_.find(handle);
+    if (it == loading_.end())
+        return;
+    // Exactly this request's dialog, wherever it is among the open routes.
+    const DialogHandle dialog = it->second;
+    loading_.erase(it);
+    dialog.close();
+}
+
+int KitRequestUi::openLoadingCount() const
+{
+    int n = 0;
+    for (const auto& [handle, dialog] : loading_)
+        n += dialog.isOpen() ? 1 : 0;
+    return n;
+}
+
+QCoro::Task<void> KitRequestUi::showReLogin(const QString& message)
+{
+    AlertDialogOptions options;
+    options.title = QStringLiteral("重新登录");
+    options.content = message;
+    options.dismissOnTouchOutside = false;
+    ZeltoDialog dialog = DialogUtil::alertDialog(context(), options);
+    // Only its button ends it: the session is over either way, so the back
+    // key must not leave the cashier on a screen whose requests all fail.
+    dialog.dismissOnBackKeyPress = false;
+    const DialogHandle handle = dialog.showDetached();
+    co_await handle.result();
+}
+
+void KitRequestUi::showLoginScreen()
+{
+    Navigator* nav = navigator();
+    if (!nav || !loginPage_)
+        return;
+    QWidget* login = loginPage_();
+    if (!login)
+        return;
+    // Dialogs and pages above the first go; the first page is replaced.
+    while (nav->depth() > 1) {
+        if (!nav->pop())
+            break;
+    }
+    if (nav->depth() == 0)
+        nav->push(login);
+    else
+        nav->pushReplacement(login);
+}
+
+} // namespace kit
