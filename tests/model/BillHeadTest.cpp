@@ -134,7 +134,22 @@ TEST(AbstractBillDto, PreferentialShareIsWrittenRoundedToTheTotalPlaces)
     h.currencyOrderPreferentialAllotTotal = core::Decimal::parseOr0("2.999");
     EXPECT_EQ(h.toJson()["currencyOrderPreferentialAllotTotal"].dump(), "3.0");
 
-    // The company rule installed by the pricing layer replaces the default.
+    // The company's places and the till's rounding switch and kind.
+    struct Case {
+        bool rounding;
+        long long kind;
+        const char* value;
+        const char* written;
+    } cases[] = {{true, 1, "1.21", "1.3"}, {true, 2, "1.29", "1.2"}, {true, 0, "1.25", "1.3"},
+                 {false, 2, "1.25", "1.3"}, {true, 1, "1.20", "1.2"}};
+    for (const auto& c : cases) {
+        TotalRounding::configure(1, c.rounding, c.kind);
+        h.currencyOrderPreferentialAllotTotal = core::Decimal::parseOr0(c.value);
+        EXPECT_EQ(h.toJson()["currencyOrderPreferentialAllotTotal"].dump(), c.written) << c.value;
+    }
+    TotalRounding::reset();
+
+    // A rule installed by the pricing layer replaces the configured one.
     TotalRounding::install([](const QString& t) {
         return core::Decimal::parseOr0(t).round(1, core::RoundingMode::Down).stripped().toQString();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enums/WireEnum.h"
+#include "settings/SystemConfigDto.h"
 
 #include <QString>
 #include <array>
@@ -187,8 +188,9 @@ struct EnumTexts<PaySaveBillEnum> {
 // with a scan refund.
 QString saveBillPath(PaySaveBillEnum mode);
 
-// Which of the company's decimal places a rounded computation uses.
-enum class BillDecimalType { QTY, DISCOUNT, PRICE, TOTAL };
+// Which of the company's decimal places a rounded computation uses; the
+// settings layer owns it (the system configuration maps it to its digits).
+using BillDecimalType = settings::BillDecimalType;
 template <>
 struct EnumTexts<BillDecimalType> {
     static constexpr std::array<std::pair<BillDecimalType, std::string_view>, 4> table{{

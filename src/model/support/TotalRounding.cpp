@@ -4,24 +4,57 @@ namespace model {
 
 namespace {
 
-QString defaultFix(const QString& text)
+struct Rule {
+    int digits = 2;
+    bool rounding = false;
+    long long type = 0;
+    TotalRounding::Fixer installed;
+};
+
+Rule& rule()
 {
-    const QString t = text.trimmed();
-    const core::Decimal v = t.isEmpty() ? core::Decimal() : core::Decimal::parseOr0(t);
-    return v.round(2, core::RoundingMode::HalfUp).stripped().toQString();
+    static Rule r;
+    return r;
 }
 
-TotalRounding::Fixer& fixer()
+core::RoundingMode modeOf(const Rule& r)
 {
-    static TotalRounding::Fixer f = defaultFix;
-    return f;
+    if (!r.rounding)
+        return core::RoundingMode::HalfUp;
+    if (r.type == 1)
+        return core::RoundingMode::Up;
+    if (r.type == 2)
+        return core::RoundingMode::Down;
+    return core::RoundingMode::HalfUp;
+}
+
+QString configuredFix(const QString& text)
+{
+    const Rule& r = rule();
+    const QString t = text.trimmed();
+    const core::Decimal v = t.isEmpty() ? core::Decimal() : core::Decimal::parseOr0(t);
+    return v.round(r.digits < 0 ? 0 : r.digits, modeOf(r)).stripped().toQString();
 }
 
 } // namespace
 
-void TotalRounding::install(Fixer f) { fixer() = f ? std::move(f) : Fixer(defaultFix); }
-void TotalRounding::reset() { fixer() = defaultFix; }
-QString TotalRounding::totalFixed(const QString& text) { return fixer()(text); }
+void TotalRounding::configure(int totalDigits, bool roundingEnabled, long long roundingType)
+{
+    Rule& r = rule();
+    r.digits = totalDigits;
+    r.rounding = roundingEnabled;
+    r.type = roundingType;
+}
+
+void TotalRounding::install(Fixer f) { rule().installed = std::move(f); }
+
+void TotalRounding::reset() { rule() = Rule(); }
+
+QString TotalRounding::totalFixed(const QString& text)
+{
+    const Rule& r = rule();
+    return r.installed ? r.installed(text) : configuredFix(text);
+}
 
 std::optional<core::Decimal> TotalRounding::fixedNumber(const core::Decimal& value)
 {
