@@ -50,6 +50,13 @@ public:
     core::Json toJson() const;
 
     const core::Json& getUnitName() const { return unitName; }
+
+    // A gift goods line (quantity 0, price the retail price), without
+    // promotion marks and never a combo. A field of any type copied into a
+    // typed line field must hold that type (core::JsonReadError otherwise);
+    // a picture key needs the picture store's configuration
+    // (settings::PreferenceError otherwise).
+    GoodsDetailDto changeToGoodsDetailDto() const;
 };
 
 } // namespace model

@@ -10,6 +10,7 @@
 namespace model {
 
 class BillPromotionInfoDto;
+class CouponGift;
 class GoodsDetailDto;
 
 // The fields of a promotion goods row, in wire order: X(kind, name), where the
@@ -47,6 +48,15 @@ public:
     core::Json toJson() const;
 
     std::optional<QString> getUnitName() const { return unitName; }
+
+    // A gift goods line of the promotion (quantity 0 until the caller sets
+    // it), marked with the promotion's id, type and flags; a combo row gets
+    // its combo id and a row key from the clock. A picture key becomes its
+    // thumbnail address: settings::PreferenceError when the picture store's
+    // configuration is missing.
+    GoodsDetailDto changeToGoodsDetailDto(const BillPromotionInfoDto& promotion) const;
+    // A gift coupon of the promotion, quantity 0.
+    CouponGift changeToCouponGift(const BillPromotionInfoDto& promotion) const;
 };
 
 } // namespace model
