@@ -1,13 +1,35 @@
+#include "kit/nav/MainWindow.h"
+#include "kit/theme/PlatformUtil.h"
+#include "shell/Application.h"
+#include "shell/ErrorHook.h"
+#include "shell/StartUp.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+namespace {
+
+void nameTheApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("till"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    shell::Application::debug = false;
+    if (!kit::PlatformUtil::isWindows()) {
+        // The guarded road: keyboard hiding and the error hook first.
+        QCoreApplication::setApplicationName(QStringLiteral("till"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        return shell::guardedStart(argc, argv);
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("till"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("收银台"));
-    window.resize(1920, 1080);
-    window.show();
+    nameTheApplication();
+    if (shell::runSecondaryWindowApp(QApplication::arguments()))
+        return 0; // the customer display runs its own window
+    auto window = shell::StartUpPage::build();
+    shell::showRoot(window.get());
     return QApplication::exec();
 }

@@ -1,0 +1,152 @@
+#include "login/CompanySelect.h"
+
+#include "kit/dialogs/ZeltoDialog.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "login/TapLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace login {
+
+using kit::ScreenAdapter;
+
+namespace {
+
+const QColor kBlue(0x22, 0x88, 0xFC);
+
+// The round check mark of a row.
+class RoundCheck : public QWidget {
+public:
+    explicit RoundCheck(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(ScreenAdapter::wi(36), ScreenAdapter::wi(36));
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool checked = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(checked ? kBlue : QColor(0xDE, 0xDE, 0xDE));
+        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        QPen tick(Qt::white, std::max(2.0, width() / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(tick);
+        const double w = width();
+        p.drawPolyline(QPolygonF({QPointF(w * 0.28, w * 0.52), QPointF(w * 0.44, w * 0.68), QPointF(w * 0.74, w * 0.36)}));
+    }
+};
+
+} // namespace
+
+CompanySelect::CompanySelect(std::vector<LoginCompany> companies, std::function<void(const LoginCompany&)> onSelected,
+                             QWidget* parent)
+    : QWidget(parent), companies_(std::move(companies)), onSelected_(std::move(onSelected))
+{
+    setFixedWidth(ScreenAdapter::wi(700));
+    auto* col = new QVBoxLayout(this);
+    const int pad = ScreenAdapter::wi(40);
+    col->setContentsMargins(pad, pad, pad, pad);
+    col->setSpacing(ScreenAdapter::wi(24));
+
+    auto* heading = new QLabel(QStringLiteral("选择登录公司"), this);
+    QFont hf = heading->font();
+    hf.setPixelSize(ScreenAdapter::wi(36));
+    hf.setWeight(QFont::Medium);
+    heading->setFont(hf);
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+
+    auto* list = new QWidget;
+    auto* rowsCol = new QVBoxLayout(list);
+    rowsCol->setContentsMargins(0, 0, 0, 0);
+    rowsCol->setSpacing(ScreenAdapter::wi(20));
+    for (int i = 0; i < int(companies_.size()); ++i) {
+        auto* row = new TapBox(list);
+        row->setMinimumHeight(ScreenAdapter::wi(90));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(ScreenAdapter::wi(24), 0, ScreenAdapter::wi(24), 0);
+        line->setSpacing(ScreenAdapter::wi(20));
+        auto* mark = new RoundCheck(row);
+        auto* name = new QLabel(companies_[i].companyName.value_or(QString()), row);
+        name->setObjectName(QStringLiteral("name"));
+        QFont nf = name->font();
+        nf.setPixelSize(ScreenAdapter::wi(30));
+        name->setFont(nf);
+        line->addWidget(mark);
+        line->addWidget(name, 1);
+        connect(row, &TapBox::tapped, this, [this, i] { select(i); });
+        rows_.push_back(row);
+        marks_.push_back(mark);
+        rowsCol->addWidget(row);
+    }
+    rowsCol->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(ScreenAdapter::wi(500));
+    scroll->setMinimumHeight(std::min(ScreenAdapter::wi(500), int(companies_.size()) * ScreenAdapter::wi(110)));
+    col->addWidget(scroll);
+
+    confirm_ = new kit::ZeltoButton(kit::ZeltoButtonType::elevatedButton,
+                                    {.text = QStringLiteral("确定"), .onPressed = [this] {
+                                         if (selected_ < 0 || selected_ >= int(companies_.size()))
+                                             return;
+                                         const LoginCompany chosen = companies_[selected_];
+                                         if (onSelected_)
+                                             onSelected_(chosen);
+                                         kit::ZeltoDialog::closeDialogOf(this, selected_);
+                                     }},
+                                    this);
+    col->addWidget(confirm_);
+    restyle();
+}
+
+QString CompanySelect::rowText(int index) const
+{
+    return rows_.at(index)->findChild<QLabel*>(QStringLiteral("name"))->text();
+}
+
+void CompanySelect::select(int index)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        return;
+    selected_ = index;
+    restyle();
+}
+
+void CompanySelect::restyle()
+{
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        const bool on = i == selected_;
+        static_cast<RoundCheck*>(marks_[i])->checked = on;
+        marks_[i]->update();
+        rows_[i]->setStyleSheet(on ? QStringLiteral("login--TapBox{border:%1px solid #2288FC;border-radius:8px;background:white}")
+                                         .arg(ScreenAdapter::wi(4))
+                                   : QStringLiteral("login--TapBox{border:%1px solid #C5C5C5;border-radius:8px;background:white}")
+                                         .arg(ScreenAdapter::wi(2)));
+        auto* name = rows_[i]->findChild<QLabel*>(QStringLiteral("name"));
+        QFont f = name->font();
+        f.setWeight(on ? QFont::Medium : QFont::Normal);
+        name->setFont(f);
+    }
+}
+
+void CompanySelect::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(rect(), ScreenAdapter::w(16), ScreenAdapter::w(16));
+}
+
+} // namespace login

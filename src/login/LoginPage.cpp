@@ -1,0 +1,465 @@
+#include "login/LoginPage.h"
+
+#include "backend/LoginUtil.h"
+#include "backend/OfflineMode.h"
+#include "core/StringUtil.h"
+#include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
+#include "kit/theme/AppColorHelper.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "login/CompanySelect.h"
+#include "login/LoginSelectTab.h"
+#include "login/SafeTipWidget.h"
+#include "login/StoreSelector.h"
+#include "login/TapLabel.h"
+#include "login/ZeltoCheckCode.h"
+#include "settings/SpTool.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace login {
+
+using kit::ScreenAdapter;
+
+namespace {
+
+std::function<QWidget*()> g_homeFactory;
+bool g_showPrivacyNotice = true;
+
+const QColor kAccent(0x22, 0x88, 0xFC);
+
+QFont pixelFont(const QFont& base, double designSize, int weight = QFont::Normal)
+{
+    QFont f = base;
+    f.setPixelSize(std::max(1, ScreenAdapter::wi(designSize)));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+// The rounded frame of one input row with its glyph on the left.
+QWidget* inputRow(const QString& iconName, QLineEdit* edit, QWidget* trailing = nullptr, QWidget* trailing2 = nullptr)
+{
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("inputRow"));
+    row->setStyleSheet(QStringLiteral("QFrame#inputRow{border:1px solid #DCDFE6;border-radius:%1px;background:white}")
+                           .arg(ScreenAdapter::wi(8)));
+    row->setFixedHeight(ScreenAdapter::wi(88));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(ScreenAdapter::wi(24), 0, ScreenAdapter::wi(16), 0);
+    line->setSpacing(ScreenAdapter::wi(16));
+    auto* icon = new kit::IconFont(iconName, ScreenAdapter::w(36), QStringLiteral("#999999"));
+    line->addWidget(icon);
+    edit->setFrame(false);
+    edit->setStyleSheet(QStringLiteral("border:none;background:transparent;color:#333333"));
+    edit->setFont(pixelFont(edit->font(), 30));
+    line->addWidget(edit, 1);
+    if (trailing)
+        line->addWidget(trailing);
+    if (trailing2)
+        line->addWidget(trailing2);
+    return row;
+}
+
+QRegularExpressionValidator* digits(QObject* parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
+}
+
+} // namespace
+
+void setHomePageFactory(std::function<QWidget*()> factory)
+{
+    g_homeFactory = std::move(factory);
+}
+
+QWidget* makeHomePage()
+{
+    return g_homeFactory ? g_homeFactory() : new QWidget;
+}
+
+void LoginPage::setShowPrivacyNotice(bool show)
+{
+    g_showPrivacyNotice = show;
+}
+
+LoginPage::LoginPage(QWidget* parent)
+    : QWidget(parent), form_(new LoginForm(this)), countdown_(new SmsCountdown(this)),
+      sequence_(new LoginSequence(form_, this, this, this))
+{
+    setObjectName(QStringLiteral("LoginPage"));
+    build();
+    settings::LoginUserModel saved;
+    try {
+        saved = settings::SpTool::getLoginUser();
+    } catch (const std::exception&) {
+        // An unreadable saved user starts as a first login.
+    }
+    form_->loadSaved(saved, backend::OfflineMode::isOffline());
+    company_->setText(form_->company);
+    user_->setText(form_->user);
+    pwd_->setText(form_->pwd);
+    mobile_->setText(form_->mobile);
+    tab_->setPhoneSelected(form_->isPhoneSelect);
+    version_->setText(QStringLiteral("Brelmont 版本 V") + QCoreApplication::applicationVersion());
+    connect(form_, &LoginForm::changed, this, &LoginPage::render);
+    connect(countdown_, &SmsCountdown::changed, this, &LoginPage::render);
+    render();
+}
+
+LoginPage::~LoginPage()
+{
+    countdown_->stop();
+}
+
+void LoginPage::build()
+{
+    setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+
+    auto* card = new QWidget(this);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("QWidget#loginCard{background:white;border-radius:%1px}").arg(ScreenAdapter::wi(24)));
+    card->setFixedWidth(ScreenAdapter::wi(760));
+    auto* col = new QVBoxLayout(card);
+    const int pad = ScreenAdapter::wi(64);
+    col->setContentsMargins(pad, ScreenAdapter::wi(56), pad, ScreenAdapter::wi(48));
+    col->setSpacing(ScreenAdapter::wi(28));
+
+    // Header: the logo picture (a file beside the program) and the title.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(ScreenAdapter::wi(20));
+    auto* logo = new QLabel(card);
+    const QString logoPath = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/images/logo.png");
+    QPixmap pix(logoPath);
+    const int logoSide = ScreenAdapter::wi(72);
+    if (pix.isNull()) {
+        pix = QPixmap(logoSide, logoSide);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawRoundedRect(QRectF(0, 0, logoSide, logoSide), logoSide / 5.0, logoSide / 5.0);
+        p.setPen(Qt::white);
+        p.setFont(pixelFont(font(), 44, QFont::Bold));
+        p.drawText(QRect(0, 0, logoSide, logoSide), Qt::AlignCenter, QStringLiteral("Q"));
+    }
+    logo->setPixmap(pix.scaled(logoSide, logoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    auto* title = new QLabel(QStringLiteral("QarvoPondix"), card);
+    title->setFont(pixelFont(font(), 48, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color:#222222"));
+    header->addStretch(1);
+    header->addWidget(logo);
+    header->addWidget(title);
+    header->addStretch(1);
+    col->addLayout(header);
+    col->addSpacing(ScreenAdapter::wi(8));
+
+    tab_ = new LoginSelectTab(form_->isPhoneSelect,
+                              kit::TextStyle{.color = kAccent, .fontSize = ScreenAdapter::w(32), .fontWeight = 500},
+                              kit::TextStyle{.color = QColor(0x33, 0x33, 0x33), .fontSize = ScreenAdapter::w(28)},
+                              [this](bool phone) { form_->selectTab(phone); }, card);
+    col->addWidget(tab_);
+
+    // The account block.
+    accountBlock_ = new QWidget(card);
+    auto* acc = new QVBoxLayout(accountBlock_);
+    acc->setContentsMargins(0, 0, 0, 0);
+    acc->setSpacing(ScreenAdapter::wi(24));
+    company_ = new QLineEdit;
+    company_->setPlaceholderText(QStringLiteral("公司名"));
+    company_->setMaxLength(100);
+    user_ = new QLineEdit;
+    user_->setPlaceholderText(QStringLiteral("账号"));
+    user_->setMaxLength(200);
+    pwd_ = new QLineEdit;
+    pwd_->setPlaceholderText(QStringLiteral("密码"));
+    pwd_->setMaxLength(200);
+    pwd_->setEchoMode(QLineEdit::Password);
+    auto* eye = new TapBox;
+    auto* eyeRow = new QHBoxLayout(eye);
+    eyeRow->setContentsMargins(0, 0, 0, 0);
+    eyeClosed_ = new kit::IconFont(QStringLiteral("yanjing_guan"), ScreenAdapter::w(36), QStringLiteral("#999999"), eye);
+    eyeOpen_ = new kit::IconFont(QStringLiteral("yanjing_kai"), ScreenAdapter::w(36), QStringLiteral("#999999"), eye);
+    eyeRow->addWidget(eyeClosed_);
+    eyeRow->addWidget(eyeOpen_);
+    eye_ = eye;
+    connect(eye, &TapBox::tapped, this, [this] { form_->toggleObscure(); });
+    acc->addWidget(inputRow(QStringLiteral("gongsiming"), company_));
+    acc->addWidget(inputRow(QStringLiteral("yonghuming"), user_));
+    acc->addWidget(inputRow(QStringLiteral("mima"), pwd_, eye_));
+    checkEdit_ = new QLineEdit;
+    checkEdit_->setPlaceholderText(QStringLiteral("请输入验证码"));
+    checkEdit_->setMaxLength(4);
+    checkEdit_->setValidator(digits(checkEdit_));
+    checkPicture_ = new ZeltoCheckCode(QString(), 50, 120, 40);
+    connect(checkPicture_, &ZeltoCheckCode::tapped, this, [this] { form_->refreshCheckCode(); });
+    checkRow_ = inputRow(QStringLiteral("tuxingyanzhengma"), checkEdit_, checkPicture_);
+    acc->addWidget(checkRow_);
+    col->addWidget(accountBlock_);
+
+    connect(company_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setCompany(t); });
+    connect(user_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setUser(t); });
+    connect(pwd_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const QString kept = form_->setPwd(t);
+        if (kept != t)
+            pwd_->setText(kept);
+    });
+    connect(checkEdit_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setCheckCodeInput(t); });
+
+    // The phone block.
+    phoneBlock_ = new QWidget(card);
+    auto* ph = new QVBoxLayout(phoneBlock_);
+    ph->setContentsMargins(0, 0, 0, 0);
+    ph->setSpacing(ScreenAdapter::wi(24));
+    mobile_ = new QLineEdit;
+    mobile_->setPlaceholderText(QStringLiteral("手机号"));
+    mobile_->setMaxLength(11);
+    mobile_->setValidator(digits(mobile_));
+    mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    sms_ = new QLineEdit;
+    sms_->setPlaceholderText(QStringLiteral("验证码"));
+    sms_->setMaxLength(6);
+    sms_->setValidator(digits(sms_));
+    sms_->setInputMethodHints(Qt::ImhDigitsOnly);
+    smsButton_ = new QPushButton;
+    smsButton_->setFlat(true);
+    smsButton_->setCursor(Qt::PointingHandCursor);
+    smsButton_->setFont(pixelFont(font(), 28));
+    smsButton_->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#2288FC}QPushButton:disabled{color:#999999}"));
+    connect(smsButton_, &QPushButton::clicked, this, [this] { onSmsClick(); });
+    ph->addWidget(inputRow(QStringLiteral("shoujihao_copy"), mobile_));
+    ph->addWidget(inputRow(QStringLiteral("yanzhengma"), sms_, smsButton_));
+    col->addWidget(phoneBlock_);
+    connect(mobile_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setMobile(t); });
+    connect(sms_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setSmsCodeInput(t); });
+
+    // The button, with the offline switch beside it on the account tab.
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(ScreenAdapter::wi(24));
+    loginButton_ = new kit::ZeltoButton(kit::ZeltoButtonType::elevatedButton,
+                                        {.text = QStringLiteral("登录"), .onPressed = [this] { sequence_->doLoginClick(); }},
+                                        card);
+    loginButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buttonRow->addWidget(loginButton_, 1);
+    offlineRow_ = new QWidget(card);
+    auto* off = new QHBoxLayout(offlineRow_);
+    off->setContentsMargins(0, 0, 0, 0);
+    auto* offLabel = new QLabel(QStringLiteral("离线登录"), offlineRow_);
+    offLabel->setFont(pixelFont(font(), 26));
+    offlineSwitch_ = new QCheckBox(offlineRow_);
+    offlineSwitch_->setCursor(Qt::PointingHandCursor);
+    off->addWidget(offLabel);
+    off->addWidget(offlineSwitch_);
+    connect(offlineSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+        backend::OfflineMode::setOffline(on);
+        form_->setOffLine(on);
+    });
+    buttonRow->addWidget(offlineRow_);
+    col->addLayout(buttonRow);
+
+    // The privacy row.
+    auto* privacy = new QHBoxLayout;
+    privacy->setSpacing(ScreenAdapter::wi(8));
+    privacyBox_ = new QCheckBox(card);
+    privacyBox_->setCursor(Qt::PointingHandCursor);
+    connect(privacyBox_, &QCheckBox::clicked, this, [this] { form_->togglePrivacy(); });
+    privacyText_ = new TapLabel(QStringLiteral("我已阅读并同意"), card);
+    connect(privacyText_, &TapLabel::tapped, this, [this] { form_->togglePrivacy(); });
+    auto* links = new QLabel(card);
+    links->setTextFormat(Qt::RichText);
+    links->setText(QStringLiteral("<a href=\"service\" style=\"color:#2288FC;text-decoration:none\">《服务协议》</a>"
+                                  "<span style=\"color:#666666\">与</span>"
+                                  "<a href=\"privacy\" style=\"color:#2288FC;text-decoration:none\">《隐私条款》</a>"));
+    connect(links, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link == QLatin1String("service"))
+            openAgreement(this, serviceAgreementUrl(), QStringLiteral("服务协议"));
+        else
+            openAgreement(this, privacyTermsUrl(), QStringLiteral("隐私政策"));
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{privacyText_, links})
+        w->setFont(pixelFont(font(), 24));
+    privacyText_->setStyleSheet(QStringLiteral("color:#666666"));
+    privacy->addWidget(privacyBox_);
+    privacy->addWidget(privacyText_);
+    privacy->addWidget(links);
+    privacy->addStretch(1);
+    col->addLayout(privacy);
+
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(card);
+    centre->addStretch(1);
+    outer->addLayout(centre);
+    outer->addStretch(1);
+
+    version_ = new QLabel(this);
+    version_->setAlignment(Qt::AlignCenter);
+    version_->setFont(pixelFont(font(), 24));
+    version_->setStyleSheet(QStringLiteral("color:#8A94A6"));
+    version_->setContentsMargins(0, 0, 0, ScreenAdapter::wi(32));
+    outer->addWidget(version_);
+}
+
+void LoginPage::render()
+{
+    const bool phone = form_->isPhoneSelect;
+    accountBlock_->setVisible(!phone);
+    phoneBlock_->setVisible(phone);
+    offlineRow_->setVisible(form_->offlineSwitchShown());
+    {
+        const QSignalBlocker block(offlineSwitch_);
+        offlineSwitch_->setChecked(form_->offLine);
+    }
+    privacyBox_->setChecked(form_->privacyCheck);
+    loginButton_->setEnabled(form_->loginEnable);
+    pwd_->setEchoMode(form_->obscureText || form_->pwdRemembered ? QLineEdit::Password : QLineEdit::Normal);
+    eye_->setVisible(form_->eyeShown());
+    eyeClosed_->setVisible(form_->obscureText);
+    eyeOpen_->setVisible(!form_->obscureText);
+    const bool check = form_->checkCodeShown();
+    if (check)
+        form_->ensureCheckCode();
+    checkRow_->setVisible(check);
+    if (check) {
+        checkPicture_->setCode(form_->photoCode);
+        checkPicture_->update();
+    }
+    smsButton_->setText(countdown_->label());
+    smsButton_->setEnabled(countdown_->enabled());
+}
+
+QCoro::Task<void> LoginPage::onSmsClick()
+{
+    if (core::StringUtil::isEmpty(form_->mobile)) {
+        kit::ZeltoToast::showError(this, QStringLiteral("请输入手机号"));
+        co_return;
+    }
+    QPointer<LoginPage> self(this);
+    const bool sent = co_await loginServices().sendCode(this, form_->mobile);
+    if (self && sent)
+        countdown_->start();
+}
+
+bool LoginPage::isShown() const
+{
+    const auto* nav = kit::Navigator::of(this);
+    return nav ? nav->contains(this) : true;
+}
+
+void LoginPage::clearFocus()
+{
+    if (auto* w = QApplication::focusWidget(); w && isAncestorOf(w))
+        w->clearFocus();
+}
+
+void LoginPage::showToast(const QString& message)
+{
+    kit::ZeltoToast::show(this, message);
+}
+
+void LoginPage::showCentreToast(const QString& message)
+{
+    kit::ZeltoToast::showMsg(this, message, kit::ToastGravity::CENTER);
+}
+
+QCoro::Task<void> LoginPage::showNoStoreDialog(QString text)
+{
+    kit::PosAlertOptions options;
+    options.showCancel = false;
+    co_await kit::ZeltoPosAlertDialog::showAlertDialog(this, text, options);
+}
+
+QCoro::Task<bool> LoginPage::openStoreSelector(std::vector<settings::StoreInfo> stores)
+{
+    auto saved = std::make_shared<bool>(false);
+    kit::ZeltoDialog dialog(this);
+    dialog.child = new StoreSelector(std::move(stores), [saved] { *saved = true; });
+    co_await dialog.show();
+    co_return *saved;
+}
+
+QCoro::Task<std::optional<LoginCompany>> LoginPage::chooseCompany(std::vector<LoginCompany> companies)
+{
+    auto chosen = std::make_shared<std::optional<LoginCompany>>();
+    kit::ZeltoDialog dialog(this);
+    dialog.title = QStringLiteral("选择登录公司");
+    dialog.child = new CompanySelect(std::move(companies), [chosen](const LoginCompany& c) { *chosen = c; });
+    co_await dialog.show();
+    co_return *chosen;
+}
+
+QCoro::Task<SyncAnswer> LoginPage::showSyncDialog(std::vector<SyncInfoType> kinds)
+{
+    co_return co_await openSyncDialog(this, std::move(kinds));
+}
+
+void LoginPage::backToLogin()
+{
+    backend::LoginUtil::loginOut(this);
+}
+
+void LoginPage::goHome()
+{
+    if (auto* nav = kit::Navigator::of(this))
+        nav->pushReplacement(makeHomePage());
+}
+
+void LoginPage::handleBack()
+{
+    quitApplication();
+}
+
+void LoginPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    // After the first frame: the privacy notice, then a saved login goes on
+    // by itself.
+    QPointer<LoginPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (g_showPrivacyNotice)
+            self->showPrivacyNotice();
+        if (LoginSequence::canAutoLogin())
+            self->sequence_->autoLogin();
+    });
+}
+
+QCoro::Task<void> LoginPage::showPrivacyNotice()
+{
+    kit::ZeltoDialog dialog(this);
+    dialog.child = new SafeTipWidget;
+    dialog.dismissOnTouchOutside = false;
+    co_await dialog.show();
+}
+
+void LoginPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(0xE8, 0xF1, 0xFE));
+    g.setColorAt(1, QColor(0xF5, 0xF7, 0xFA));
+    p.fillRect(rect(), g);
+}
+
+} // namespace login

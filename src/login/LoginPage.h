@@ -1,0 +1,120 @@
+#pragma once
+
+#include "kit/nav/Navigator.h"
+#include "login/LoginForm.h"
+#include "login/LoginSequence.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kit {
+class ZeltoButton;
+}
+
+namespace login {
+
+class LoginSelectTab;
+class TapLabel;
+class ZeltoCheckCode;
+
+// The screen the home screen replaces the login screen with (the shell sets it).
+void setHomePageFactory(std::function<QWidget*()> factory);
+QWidget* makeHomePage();
+
+// The login screen: account or phone login, the privacy box, the offline
+// switch and the version in the bottom bar. The sequence behind "登录" is
+// LoginSequence; this class shows what it asks for.
+class LoginPage : public QWidget, public LoginScreenUi, public kit::RouteBackHandler {
+    Q_OBJECT
+public:
+    explicit LoginPage(QWidget* parent = nullptr);
+    ~LoginPage() override;
+
+    LoginForm* form() const { return form_; }
+    SmsCountdown* countdown() const { return countdown_; }
+    LoginSequence* sequence() const { return sequence_; }
+
+    // The parts tests and the sequence reach.
+    LoginSelectTab* tab() const { return tab_; }
+    QLineEdit* companyEdit() const { return company_; }
+    QLineEdit* userEdit() const { return user_; }
+    QLineEdit* pwdEdit() const { return pwd_; }
+    QWidget* eyeButton() const { return eye_; }
+    QWidget* checkCodeRow() const { return checkRow_; }
+    QLineEdit* checkCodeEdit() const { return checkEdit_; }
+    ZeltoCheckCode* checkCodePicture() const { return checkPicture_; }
+    QLineEdit* mobileEdit() const { return mobile_; }
+    QLineEdit* smsEdit() const { return sms_; }
+    QPushButton* smsButton() const { return smsButton_; }
+    kit::ZeltoButton* loginButton() const { return loginButton_; }
+    QWidget* accountBlock() const { return accountBlock_; }
+    QWidget* phoneBlock() const { return phoneBlock_; }
+    QWidget* offlineRow() const { return offlineRow_; }
+    QCheckBox* offlineSwitch() const { return offlineSwitch_; }
+    QCheckBox* privacyBox() const { return privacyBox_; }
+    TapLabel* privacyText() const { return privacyText_; }
+    QLabel* versionLabel() const { return version_; }
+
+    QCoro::Task<void> onSmsClick();
+
+    // LoginScreenUi
+    bool isShown() const override;
+    void clearFocus() override;
+    void showToast(const QString& message) override;
+    void showCentreToast(const QString& message) override;
+    QCoro::Task<void> showNoStoreDialog(QString text) override;
+    QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) override;
+    QCoro::Task<std::optional<LoginCompany>> chooseCompany(std::vector<LoginCompany> companies) override;
+    QCoro::Task<SyncAnswer> showSyncDialog(std::vector<SyncInfoType> kinds) override;
+    void backToLogin() override;
+    void goHome() override;
+
+    // The back key leaves the program, never just this screen.
+    void handleBack() override;
+
+    // Whether the privacy notice opens after the first frame (tests turn it off).
+    static void setShowPrivacyNotice(bool show);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build();
+    void render();
+    QCoro::Task<void> showPrivacyNotice();
+
+    LoginForm* form_;
+    SmsCountdown* countdown_;
+    LoginSequence* sequence_;
+    bool started_ = false;
+
+    LoginSelectTab* tab_ = nullptr;
+    QWidget* accountBlock_ = nullptr;
+    QWidget* phoneBlock_ = nullptr;
+    QLineEdit* company_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* pwd_ = nullptr;
+    QWidget* eye_ = nullptr;
+    QWidget* eyeClosed_ = nullptr;
+    QWidget* eyeOpen_ = nullptr;
+    QWidget* checkRow_ = nullptr;
+    QLineEdit* checkEdit_ = nullptr;
+    ZeltoCheckCode* checkPicture_ = nullptr;
+    QLineEdit* mobile_ = nullptr;
+    QLineEdit* sms_ = nullptr;
+    QPushButton* smsButton_ = nullptr;
+    kit::ZeltoButton* loginButton_ = nullptr;
+    QWidget* offlineRow_ = nullptr;
+    QCheckBox* offlineSwitch_ = nullptr;
+    QCheckBox* privacyBox_ = nullptr;
+    TapLabel* privacyText_ = nullptr;
+    QLabel* version_ = nullptr;
+};
+
+} // namespace login

@@ -1,0 +1,287 @@
+#include "login/LoginSequence.h"
+
+#include "backend/OfflineMode.h"
+#include "core/StringUtil.h"
+#include "login/OfflineLoginStore.h"
+#include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
+
+#include <QDateTime>
+
+namespace login {
+
+using core::StringUtil;
+using settings::SpTool;
+
+namespace {
+
+// Keeps the flag up while a sequence runs, also when it ends early.
+struct RunningFlag {
+    bool& flag;
+    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+    ~RunningFlag() { flag = false; }
+};
+
+} // namespace
+
+LoginSequence::LoginSequence(LoginForm* form, LoginScreenUi* ui, QObject* context, QObject* parent)
+    : QObject(parent), form_(form), ui_(ui), context_(context)
+{
+}
+
+QCoro::Task<void> LoginSequence::doLoginClick()
+{
+    // A second tap while a login is on its way starts nothing.
+    if (running_)
+        co_return;
+    RunningFlag flag(running_);
+    QPointer<LoginSequence> self(this);
+    try {
+        co_await runClick();
+    } catch (const std::exception& e) {
+        // A preference that cannot be written or read ends the login here.
+        if (self)
+            ui_->showToast(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> LoginSequence::runClick()
+{
+    ui_->clearFocus();
+    if (const auto error = form_->checkValid()) {
+        ui_->showToast(*error);
+        co_return;
+    }
+    if (!form_->privacyCheck) {
+        ui_->showToast(QString::fromUtf8(kPrivacyUncheckedMessage));
+        co_return;
+    }
+    if (backend::OfflineMode::isOffline()) {
+        if (form_->isPhoneLogin) {
+            // Offline the till can check only an account and its password.
+            ui_->showToast(QString::fromUtf8(backend::kOfflineMessage));
+            co_return;
+        }
+        co_await loginOffLine();
+        co_return;
+    }
+    QPointer<LoginSequence> self(this);
+    auto& services = loginServices();
+    acceptedPassword_.clear();
+    if (!form_->isPhoneLogin) {
+        const QString password = form_->pwd;
+        const auto result = co_await services.accountLogin(context_, form_->company, form_->user, password);
+        if (!self)
+            co_return;
+        if (result == AccountLoginResult::WrongPassword) {
+            form_->errorPwdCountAdd(1);
+            co_return;
+        }
+        if (result != AccountLoginResult::LoggedIn)
+            co_return;
+        acceptedPassword_ = password;
+        co_await loginSuccess();
+        co_return;
+    }
+    const QString mobile = form_->mobile;
+    const auto companies = co_await services.phoneLogin(context_, mobile, form_->smsCodeInput);
+    if (!self || !companies || companies->empty())
+        co_return;
+    std::optional<LoginCompany> chosen;
+    if (companies->size() == 1) {
+        chosen = companies->front();
+    } else {
+        chosen = co_await ui_->chooseCompany(*companies);
+        if (!self)
+            co_return;
+    }
+    if (!chosen)
+        co_return;
+    if (!co_await services.loginByProfileId(context_, *chosen, mobile) || !self)
+        co_return;
+    co_await loginSuccess();
+}
+
+QCoro::Task<bool> LoginSequence::versionStep()
+{
+    QPointer<LoginSequence> self(this);
+    auto& services = loginServices();
+    const auto step = co_await services.getModelSwitchAndVersion(context_);
+    if (!self || !step)
+        co_return false;
+    co_await services.saveVersionInfo(step->versionInfo);
+    auto user = SpTool::getLoginUser();
+    user.userCode = step->employeeUserCode.value_or(QString());
+    co_await SpTool::saveLoginUser(user);
+    if (!self)
+        co_return false;
+    if (ui_->isShown()) {
+        const auto checked = co_await services.checkVersionUpdate(context_, step->versionInfo);
+        if (!self)
+            co_return false;
+        if (!checked)
+            ui_->showToast(QString::fromUtf8(kUpdateCheckFailedMessage));
+    }
+    co_return true;
+}
+
+QCoro::Task<void> LoginSequence::loginSuccess()
+{
+    QPointer<LoginSequence> self(this);
+    if (!co_await versionStep() || !self)
+        co_return;
+    co_await selectStore();
+}
+
+QCoro::Task<void> LoginSequence::selectStore()
+{
+    QPointer<LoginSequence> self(this);
+    const auto stores = co_await loginServices().getStoreList(context_);
+    if (!self || !stores)
+        co_return;
+    if (stores->empty()) {
+        if (ui_->isShown())
+            co_await ui_->showNoStoreDialog(QString::fromUtf8(kNoStoreMessage));
+        co_return;
+    }
+    if (!ui_->isShown())
+        co_return;
+    const bool saved = co_await ui_->openStoreSelector(*stores);
+    if (!self || !saved)
+        co_return;
+    co_await showSyncDialog(false);
+}
+
+std::vector<SyncInfoType> LoginSequence::syncKinds(bool isAutoLogin) const
+{
+    std::vector<SyncInfoType> kinds{SyncInfoType::storeInfo, SyncInfoType::permissionConfig, SyncInfoType::promotion,
+                                    SyncInfoType::scoreConfiguration};
+    const auto db = loginServices().databaseConfig();
+    if (db.enableLocalPtype && db.loginSync && !isAutoLogin)
+        kinds.push_back(SyncInfoType::pType);
+    return kinds;
+}
+
+QCoro::Task<void> LoginSequence::showSyncDialog(bool isAutoLogin)
+{
+    QPointer<LoginSequence> self(this);
+    const auto answer = co_await ui_->showSyncDialog(syncKinds(isAutoLogin));
+    if (!self)
+        co_return;
+    if (answer == SyncAnswer::BackToLogin) {
+        co_await SpTool::saveAutoLogin(false);
+        if (self)
+            ui_->backToLogin();
+        co_return;
+    }
+    co_await afterSyncMessage(isAutoLogin);
+}
+
+QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
+{
+    QPointer<LoginSequence> self(this);
+    auto& services = loginServices();
+    if (!isAutoLogin) {
+        co_await SpTool::saveAutoLogin(true);
+        auto user = SpTool::getLoginUser();
+        user.etypeName = services.systemConfigUserFullName();
+        co_await SpTool::saveLoginUser(user);
+        if (!self)
+            co_return;
+        const QString password = std::exchange(acceptedPassword_, QString());
+        if (!password.isEmpty() && !user.isPhoneLogin.value_or(false)) {
+            // Not waited for: the verifier takes its time and the till goes on.
+            offlineLoginStore().insertLoginUser(user.company.value_or(QString()), user.toJson(), password,
+                                                user.user.value_or(QString()));
+        }
+    }
+    QDateTime loginTime = QDateTime::currentDateTime();
+    if (ui_->isShown()) {
+        const auto recorded = co_await services.getLoginRecord(context_);
+        if (!self || !recorded)
+            co_return;
+        const QDateTime sent = QDateTime::fromString(*recorded, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (sent.isValid())
+            loginTime = sent;
+    }
+    co_await SpTool::saveLoginTime(loginTime.toMSecsSinceEpoch());
+    SpTool::saveEtypeInfo(QString(), QString());
+    if (!self)
+        co_return;
+    startSyncStockTimer();
+    co_await settings::SpCustomUtil::backupPreferences();
+    if (self && ui_->isShown())
+        ui_->goHome();
+}
+
+void LoginSequence::startSyncStockTimer()
+{
+    auto& services = loginServices();
+    const auto db = services.databaseConfig();
+    if (db.enableLocalPtype && db.autoSyncStock)
+        services.startStockSyncTimer();
+}
+
+bool LoginSequence::canAutoLogin()
+{
+    try {
+        const auto user = SpTool::getLoginUser();
+        if (StringUtil::isEmpty(user.authorization))
+            return false;
+        const auto store = SpTool::getStoreInfo();
+        if (!store || StringUtil::isEmpty(store->otypeId))
+            return false;
+        if (StringUtil::isEmpty(SpTool::getCashierInfo().id))
+            return false;
+        return SpTool::getAutoLogin();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QCoro::Task<void> LoginSequence::autoLogin()
+{
+    if (running_)
+        co_return;
+    RunningFlag flag(running_);
+    QPointer<LoginSequence> self(this);
+    try {
+        if (!co_await versionStep() || !self)
+            co_return;
+        co_await showSyncDialog(true);
+    } catch (const std::exception& e) {
+        if (self)
+            ui_->showToast(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> LoginSequence::loginOffLine()
+{
+    QPointer<LoginSequence> self(this);
+    if (form_->isPhoneLogin || form_->pwd.isEmpty()) {
+        ui_->showCentreToast(QString::fromUtf8(kNoOfflineUserMessage));
+        co_return;
+    }
+    ui_->showToast(QString::fromUtf8(backend::kOfflineMessage));
+    const auto users = co_await offlineLoginStore().offlineLogin(form_->company, form_->pwd, form_->user);
+    if (!self)
+        co_return;
+    if (users.empty()) {
+        if (ui_->isShown())
+            ui_->showCentreToast(QString::fromUtf8(kNoOfflineUserMessage));
+        co_return;
+    }
+    // The user first: the values below are kept per login user, and must land
+    // under this user's keys, not under the previous one's.
+    co_await SpTool::saveLoginUser(users.front());
+    if (!self)
+        co_return;
+    co_await SpTool::saveLoginTime(QDateTime::currentMSecsSinceEpoch());
+    SpTool::saveEtypeInfo(QString(), QString());
+    SpTool::saveAutoLogin(false);
+    co_await SpTool::savePromotionList({});
+    if (self && ui_->isShown())
+        ui_->goHome();
+}
+
+} // namespace login

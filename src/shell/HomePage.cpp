@@ -1,0 +1,47 @@
+#include "shell/HomePage.h"
+
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "settings/SpTool.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace shell {
+
+HomePage::HomePage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomePage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF5, 0xF7, 0xFA));
+    setPalette(pal);
+    auto* col = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("首页"), this);
+    QFont tf = title->font();
+    tf.setPixelSize(kit::ScreenAdapter::wi(48));
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAlignment(Qt::AlignCenter);
+    summary_ = new QLabel(this);
+    QFont sf = summary_->font();
+    sf.setPixelSize(kit::ScreenAdapter::wi(30));
+    summary_->setFont(sf);
+    summary_->setAlignment(Qt::AlignCenter);
+    QStringList lines;
+    try {
+        const auto user = settings::SpTool::getLoginUser();
+        lines << QStringLiteral("%1 · %2").arg(user.company.value_or(QString()),
+                                               user.etypeName.value_or(user.user.value_or(QString())));
+        if (const auto store = settings::SpTool::getStoreInfo())
+            lines << QStringLiteral("门店：%1").arg(store->getFullname());
+        lines << QStringLiteral("收银机：%1").arg(settings::SpTool::getCashierInfo().getFullname());
+    } catch (const std::exception&) {
+    }
+    summary_->setText(lines.join(QLatin1Char('\n')));
+    col->addStretch(1);
+    col->addWidget(title);
+    col->addWidget(summary_);
+    col->addStretch(2);
+}
+
+} // namespace shell
