@@ -99,7 +99,8 @@ ZeltoList::ZeltoList(int itemCount, ZeltoListOptions options, QWidget* parent)
     rowsLayout_->setSpacing(0);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(rowsLayout_);
-    footer_ = new LoadMoreFooter(QColor("#999999"), content_);
+    footer_ = new LoadMoreFooter(options_.footerColor, content_);
+    footer_->setVisible(options_.showFooter);
     column->addWidget(footer_);
     column->addStretch(1);
     setWidget(content_);

@@ -57,6 +57,9 @@ struct ZeltoListOptions {
     // The list is watched for reaching its end; without it nothing loads more.
     bool controller = true;
     bool avoidKeyboard = false;
+    // The footer under the rows and the colour of its texts.
+    bool showFooter = true;
+    QColor footerColor = QColor("#999999");
 };
 
 // The kit's list: rows built by the item builder, a footer that tells

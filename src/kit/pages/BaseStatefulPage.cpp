@@ -333,6 +333,16 @@ QCoro::Task<void> BaseStatefulPage::runStartUp()
     applyState();
 }
 
+void BaseStatefulPage::showFailure(const QString& rawMessage)
+{
+    ++startUpRun_; // a step still running no longer decides
+    isLoading_ = false;
+    errorMessage_ = failureText(rawMessage);
+    errorDetail_.clear();
+    isError_ = true;
+    applyState();
+}
+
 void BaseStatefulPage::handleBack()
 {
     if (isEndDrawerOpen()) {

@@ -99,6 +99,9 @@ protected:
 
     // The standard app bar (what buildAppBar gives unless overridden).
     QWidget* standardAppBar();
+    // Puts the page in its failed state with this message, as a failed
+    // start-up step would ("刷新" runs the start-up step again).
+    void showFailure(const QString& rawMessage);
 
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
