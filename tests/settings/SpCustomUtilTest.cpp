@@ -220,3 +220,21 @@ TEST_F(PreferenceStore, RestoreThatDiesBeforeTheRenameKeepsTheSettings)
     EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("current"));
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("current"));
 }
+
+TEST_F(PreferenceStore, OverlappingBackupsAndRestoresLeaveOneWholeStore)
+{
+    SpCustomUtil::putString("k", "kept");
+    auto backup1 = SpCustomUtil::backupPreferences();
+    SpCustomUtil::putString("k", "changed");
+    auto restore1 = SpCustomUtil::restorePreferencesFromBackup();
+    auto restore2 = SpCustomUtil::restorePreferencesFromBackup();
+    auto backup2 = SpCustomUtil::backupPreferences();
+    QCoro::waitFor(backup1);
+    QCoro::waitFor(restore1);
+    QCoro::waitFor(restore2);
+    QCoro::waitFor(backup2);
+    EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("kept"));
+    reopen();
+    EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("kept"));
+    EXPECT_TRUE(readFile(SpCustomUtil::backupPath()).contains("kept"));
+}
