@@ -9,13 +9,18 @@ SystemConnectivity::SystemConnectivity()
     available_ = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
 }
 
-bool SystemConnectivity::isOnline() const
+Connectivity::State SystemConnectivity::state() const
 {
     if (!available_ || !QNetworkInformation::instance())
-        return true;
-    const auto r = QNetworkInformation::instance()->reachability();
-    // "Unknown" means the platform cannot tell; the request will find out.
-    return r != QNetworkInformation::Reachability::Disconnected;
+        return State::Unknown;
+    switch (QNetworkInformation::instance()->reachability()) {
+    case QNetworkInformation::Reachability::Disconnected:
+        return State::None;
+    case QNetworkInformation::Reachability::Unknown:
+        return State::Unknown;
+    default:
+        return State::Online;
+    }
 }
 
 namespace {

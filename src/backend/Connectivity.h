@@ -1,30 +1,29 @@
 #pragma once
 
-#include <memory>
-
 namespace backend {
 
-// Whether the machine has a network at all. The request entry asks before
-// every call and refuses at once when the answer is no.
+// What the platform last said about the network. Only a known "none" changes
+// how a failed request is reported (as "no network connection"); requests are
+// sent whatever it says.
 class Connectivity {
 public:
+    enum class State { Unknown, Online, None };
     virtual ~Connectivity() = default;
-    virtual bool isOnline() const = 0;
+    virtual State state() const = 0;
 };
 
-// Asks the platform's network information (Qt's QNetworkInformation) where a
-// backend for it is available; where none is, reports online and lets the
-// request itself fail.
+// Qt's network information, where the platform has a backend for it; Unknown
+// where it has none.
 class SystemConnectivity : public Connectivity {
 public:
     SystemConnectivity();
-    bool isOnline() const override;
+    State state() const override;
 
 private:
     bool available_ = false;
 };
 
-// The connectivity the request entry uses. Defaults to SystemConnectivity;
+// The connectivity the HTTP client asks. Defaults to SystemConnectivity;
 // tests install a double. Not owned; null restores the default.
 void setConnectivity(Connectivity* connectivity);
 Connectivity& connectivity();

@@ -88,6 +88,9 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
     for (const auto& [k, v] : req.params)
         r.params.emplace(k, v);
     for (const auto& [k, v] : req.headers) {
+        // The server's own notes about the connection are no headers.
+        if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT")
+            continue;
         std::string lower = k;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         r.headers.emplace_back(lower, v);

@@ -1,0 +1,273 @@
+#include "backend/HttpClientManager.h"
+
+#include "backend/Connectivity.h"
+#include "backend/LogInterceptor.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace backend {
+
+struct HttpClientManager::Sent {
+    std::optional<RawReply> reply;
+    std::optional<RequestError> error;
+};
+
+namespace {
+
+QString queryValue(const core::Json& v)
+{
+    if (v.is_string())
+        return core::qstr(v.get_ref<const std::string&>());
+    if (v.is_null())
+        return {};
+    return QString::fromUtf8(core::dumpJson(v));
+}
+
+RequestError failure(RequestError::Kind kind, const QString& message, std::optional<RequestError::Reply> reply = {})
+{
+    RequestError e;
+    e.kind = kind;
+    e.message = message;
+    e.reply = std::move(reply);
+    return e;
+}
+
+} // namespace
+
+HttpClientManager& HttpClientManager::instance()
+{
+    static HttpClientManager manager;
+    return manager;
+}
+
+HttpClientManager::HttpClientManager()
+    : network_(std::make_unique<QNetworkAccessManager>())
+{
+    // Redirects may not leave https for http.
+    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QString HttpClientManager::getUrl(const std::optional<HttpClientConfig>& config, const std::optional<QString>& url) const
+{
+    QString base = url.value_or(QString());
+    if (base.isEmpty())
+        base = config_.baseUrl.value_or(QString());
+    if (config && config->baseUrl && !config->baseUrl->isEmpty())
+        base = *config->baseUrl;
+    return base;
+}
+
+void HttpClientManager::addInterceptors(Interceptor* interceptor)
+{
+    if (!interceptor)
+        return;
+    if (std::find(interceptors_.begin(), interceptors_.end(), interceptor) == interceptors_.end())
+        interceptors_.push_back(interceptor);
+}
+
+void HttpClientManager::openDebug()
+{
+    if (logInterceptor_)
+        return;
+    logInterceptor_ = std::make_unique<LogInterceptor>();
+    addInterceptors(logInterceptor_.get());
+}
+
+void HttpClientManager::resetInterceptors()
+{
+    interceptors_.clear();
+    logInterceptor_.reset();
+}
+
+bool HttpClientManager::isAllowedAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
+{
+    QNetworkRequest req(o.url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    for (const auto& [name, value] : o.headers)
+        req.setRawHeader(name, value);
+
+    QNetworkReply* reply = o.method == NetMethod::GET ? network_->get(req)
+                                                       : network_->sendCustomRequest(req, verb(o.method), o.body);
+    // Connections die with the guard, before this frame goes.
+    QObject guard;
+    std::optional<RequestError::Kind> timedOut;
+    bool sentSome = false;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    // The abort is queued: it resumes this coroutine, which then destroys
+    // the timer that would otherwise still be emitting.
+    auto abortLater = [reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); };
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, &guard, [&] {
+        timedOut = sentSome ? RequestError::Kind::SendTimeout : RequestError::Kind::ConnectTimeout;
+        abortLater();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, &guard, [&] {
+        timedOut = RequestError::Kind::ReceiveTimeout;
+        abortLater();
+    });
+    // Any sign of the request going out ends the connect phase; the receive
+    // time-out is the longest wait without anything arriving. (Qt signals
+    // neither the connection nor a body-less request reliably, so the receive
+    // clock runs from the start as well.)
+    auto progress = [&] {
+        connectTimer.stop();
+        if (receiveTimer.isActive())
+            receiveTimer.start(std::max(o.receiveTimeout, 1));
+    };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &guard, [&, progress](qint64 sent, qint64) {
+        if (sent > 0) {
+            sentSome = true;
+            progress();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &guard, progress);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, progress);
+    QObject::connect(reply, &QNetworkReply::readyRead, &guard, progress);
+    connectTimer.start(std::max(o.connectTimeout, 1));
+    receiveTimer.start(std::max(o.receiveTimeout, 1));
+
+    co_await reply;
+    connectTimer.stop();
+    receiveTimer.stop();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+    Sent out;
+    if (timedOut) {
+        const int ms = *timedOut == RequestError::Kind::ReceiveTimeout ? o.receiveTimeout
+            : *timedOut == RequestError::Kind::SendTimeout             ? o.sendTimeout
+                                                                       : o.connectTimeout;
+        const QString what = *timedOut == RequestError::Kind::ReceiveTimeout ? QStringLiteral("Receiving data timeout")
+            : *timedOut == RequestError::Kind::SendTimeout                    ? QStringLiteral("Sending timeout")
+                                                                              : QStringLiteral("Connecting timed out");
+        out.error = failure(*timedOut, QStringLiteral("%1 [%2ms]").arg(what).arg(ms));
+        co_return out;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        RawReply raw;
+        raw.status = status.toInt();
+        raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        raw.body = reply->readAll();
+        if (raw.status >= 200 && raw.status < 300) {
+            out.reply = raw;
+        } else {
+            out.error = failure(RequestError::Kind::Response, QStringLiteral("Http status error [%1]").arg(raw.status),
+                                RequestError::Reply{raw.status, raw.statusText, raw.body});
+        }
+        co_return out;
+    }
+    const auto kind = reply->error() == QNetworkReply::OperationCanceledError ? RequestError::Kind::Cancel
+                                                                                : RequestError::Kind::Other;
+    out.error = failure(kind, reply->errorString());
+    co_return out;
+}
+
+QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
+{
+    const HttpClientConfig& cfg = call.config ? *call.config : config_;
+    RequestOptions o;
+    o.method = call.method;
+    QUrl url(getUrl(call.config, call.url) + call.path);
+    if (call.method == NetMethod::GET) {
+        if (call.data && call.data->is_object()) {
+            QUrlQuery query;
+            for (auto it = call.data->begin(); it != call.data->end(); ++it)
+                query.addQueryItem(QString::fromStdString(it.key()), queryValue(it.value()));
+            url.setQuery(query);
+            o.params = call.data;
+        }
+    } else if (call.data) {
+        o.data = call.data;
+        o.body = call.data->is_string() ? QByteArray::fromStdString(call.data->get<std::string>())
+                                        : core::dumpJson(*call.data);
+    }
+    o.url = url;
+    o.headers = call.headers;
+    o.connectTimeout = call.connectTimeout.value_or(cfg.connectTimeout);
+    o.sendTimeout = call.sendTimeout.value_or(cfg.connectTimeout);
+    o.receiveTimeout = call.receiveTimeout.value_or(cfg.receiveTimeout);
+    o.isLoading = call.isLoading;
+    o.hasContext = call.context != nullptr;
+    o.context = call.context;
+
+    auto stamp = [&](RequestError e) {
+        e.method = o.method;
+        e.url = o.url.toString();
+        e.isLoading = o.isLoading;
+        return e;
+    };
+
+    for (Interceptor* i : interceptors_)
+        i->onRequest(o);
+
+    Sent sent;
+    if (!isAllowedAddress(o.url)) {
+        // Nothing leaves the machine for an address that is not https (or
+        // loopback): the token and passwords would travel in the clear.
+        sent.error = failure(RequestError::Kind::Other,
+                             QStringLiteral("服务器地址不安全（仅支持https）：%1").arg(o.url.host().isEmpty() ? o.url.toString() : o.url.host()));
+    } else {
+        sent = co_await send(o);
+    }
+
+    if (sent.error) {
+        RequestError e = stamp(*sent.error);
+        for (Interceptor* i : interceptors_) {
+            if (!i->onError(o, e)) {
+                e.reported = true;
+                co_return e;
+            }
+        }
+        if (connectivity().state() == Connectivity::State::None)
+            co_return stamp(failure(RequestError::Kind::Other, QString::fromUtf8(kNoNetworkMessage)));
+        co_return e;
+    }
+
+    const RawReply& raw = *sent.reply;
+    for (Interceptor* i : interceptors_)
+        i->onResponse(o, raw);
+    const RequestError::Reply replyCopy{raw.status, raw.statusText, raw.body};
+
+    if (raw.status != 200)
+        co_return stamp(failure(RequestError::Kind::Other, raw.statusText, replyCopy));
+
+    const auto json = core::parseJson(raw.body);
+    if (!json || !json->is_object())
+        co_return stamp(failure(RequestError::Kind::Format, QStringLiteral("reply is not a JSON object"), replyCopy));
+    ResponseModel model;
+    try {
+        model = ResponseModel::fromJson(*json);
+    } catch (const core::JsonReadError& ex) {
+        co_return stamp(failure(RequestError::Kind::Format, QString::fromUtf8(ex.what()), replyCopy));
+    }
+    if (model.code && *model.code == cfg.successCode)
+        co_return model;
+    if (call.onErrorCallBack && call.onErrorCallBack(*json))
+        co_return stamp(RequestError::handled());
+    co_return stamp(failure(RequestError::Kind::Other, model.message.value_or(QString()), replyCopy));
+}
+
+} // namespace backend

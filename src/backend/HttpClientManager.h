@@ -1,0 +1,84 @@
+#pragma once
+
+#include "backend/HttpClientConfig.h"
+#include "backend/Interceptor.h"
+#include "backend/RequestError.h"
+#include "backend/ResponseModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace backend {
+
+// Given the raw reply body of an envelope whose code is not 200; answers true
+// when it has dealt with it.
+using ErrorCallBack = std::function<bool(const core::Json& body)>;
+
+// The one HTTP client of the till. Every call to the back end passes through
+// `request`: it sends, checks the envelope (HTTP 200 and code 200) and turns
+// every other outcome into a RequestError. It never shows anything itself;
+// its interceptors do.
+//
+// Only https addresses are sent to, except loopback addresses (the local
+// simulator); certificate errors are never ignored.
+class HttpClientManager {
+public:
+    static HttpClientManager& instance();
+
+    struct Call {
+        QString path;                         // appended to the base address
+        QObject* context = nullptr;           // the calling screen, may be null
+        std::optional<QString> url;           // base address of this call
+        std::optional<core::Json> data;       // map, list or text (a JSON string goes unquoted)
+        bool isLoading = true;
+        NetMethod method = NetMethod::POST;
+        ErrorCallBack onErrorCallBack;
+        std::optional<HttpClientConfig> config;
+        // Headers of this request only (the content type is always JSON).
+        QList<QPair<QByteArray, QByteArray>> headers;
+        // Time-outs of this request; the config's when not given.
+        std::optional<int> connectTimeout, sendTimeout, receiveTimeout;
+    };
+
+    // Completes with the envelope of a successful reply, or with the failure.
+    // When the caller's onErrorCallBack dealt with a failed envelope, the
+    // failure is RequestError::handled() (no message, reported).
+    QCoro::Task<Result<ResponseModel>> request(Call call);
+
+    HttpClientConfig& config() { return config_; }
+    // The base address of one request: `url` unless empty, else the config's;
+    // a non-empty baseUrl of the per-request config wins.
+    QString getUrl(const std::optional<HttpClientConfig>& config, const std::optional<QString>& url) const;
+
+    // Appends the interceptor unless that same object is installed already.
+    // Not owned.
+    void addInterceptors(Interceptor* interceptor);
+    // Installs the log interceptor once; later calls do nothing.
+    void openDebug();
+    const std::vector<Interceptor*>& interceptors() const { return interceptors_; }
+    // Removes every interceptor (tests).
+    void resetInterceptors();
+
+    // http only for loopback hosts; https everywhere.
+    static bool isAllowedAddress(const QUrl& url);
+
+    QNetworkAccessManager& network() { return *network_; }
+
+private:
+    HttpClientManager();
+    struct Sent;
+    QCoro::Task<Sent> send(RequestOptions& options);
+
+    HttpClientConfig config_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::vector<Interceptor*> interceptors_;
+    std::unique_ptr<Interceptor> logInterceptor_;
+};
+
+// The message of a failure when the machine has no network.
+inline const char* kNoNetworkMessage = "无网络连接,请连接网络后重试！";
+
+} // namespace backend

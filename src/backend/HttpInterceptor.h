@@ -1,0 +1,33 @@
+#pragma once
+
+#include "backend/Interceptor.h"
+
+#include <QCoro/QCoroTask>
+
+namespace backend {
+
+// Shows and closes each request's loading dialog and turns transport and HTTP
+// failures into messages (through RequestUi). A time-out, a refused
+// connection and a 401 stop here: the call completes with the failure marked
+// as reported, so no caller shows a second message.
+class HttpInterceptor : public Interceptor {
+public:
+    void onRequest(RequestOptions& request) override;
+    void onResponse(RequestOptions& request, const RawReply& reply) override;
+    bool onError(RequestOptions& request, RequestError& error) override;
+
+    // The 401 sequence: the re-login dialog, then logout (password and token
+    // blanked), the login's working data cleared, and the login screen as the
+    // only screen. While one runs, further 401s open nothing.
+    static QCoro::Task<void> reLogin();
+    static bool reLoginRunning();
+};
+
+inline constexpr const char* kTimeoutMessage = "网络连接超时,请检查网络再次重试！";
+inline constexpr const char* kRefusedMessage = "服务访问被拒，请重新登陆或联系管理员！";
+inline constexpr const char* kAccessFailedMessage = "访问失败！错误原因：";
+inline constexpr const char* kNotFoundMessage = "找不到请求地址，请检查重试！";
+inline constexpr const char* kReLoginTitle = "重新登录";
+inline constexpr const char* kReLoginMessage = "您的登录信息已过期，请重新登录";
+
+} // namespace backend

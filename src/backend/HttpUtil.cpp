@@ -1,0 +1,113 @@
+#include "backend/HttpUtil.h"
+
+#include "backend/HttpInterceptor.h"
+#include "backend/OfflineMode.h"
+#include "backend/RequestUi.h"
+#include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace backend {
+
+namespace {
+
+void toastIf(const QPointer<QObject>& context, bool hadContext, const QString& text)
+{
+    if (hadContext && context.isNull())
+        return;
+    if (RequestUi* ui = requestUi())
+        ui->showToast(text);
+}
+
+} // namespace
+
+void HttpUtil::getInstance()
+{
+    static bool configured = false;
+    if (configured)
+        return;
+    configured = true;
+    auto& manager = HttpClientManager::instance();
+    manager.openDebug();
+    static HttpInterceptor interceptor;
+    manager.addInterceptors(&interceptor);
+}
+
+QString HttpUtil::pathSegment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString path, NetMethod method,
+                                                     std::optional<core::Json> data, bool isLoading)
+{
+    Options o;
+    o.requestModel = method;
+    o.data = std::move(data);
+    o.isLoading = isLoading;
+    co_return co_await request(context, std::move(path), std::move(o));
+}
+
+QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString path, Options options)
+{
+    const bool hadContext = context != nullptr;
+    const QPointer<QObject> screen(context);
+
+    if (OfflineMode::isOffline()) {
+        toastIf(screen, hadContext, QString::fromUtf8(kOfflineMessage));
+        co_return ResponseModel{};
+    }
+
+    settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    if (settings::SpTool::isEmptyText(user.requestUrl.value_or(QString()))) {
+        co_await settings::SpCustomUtil::restorePreferencesFromBackup();
+        if (!hadContext || !screen.isNull()) {
+            toastIf(screen, hadContext, QString::fromUtf8(kDamagedPreferencesMessage));
+            RequestError e;
+            e.reported = true;
+            co_return e;
+        }
+        user = settings::SpTool::getLoginUser();
+    }
+
+    HttpClientManager::Call call;
+    call.path = path;
+    call.context = screen.data();
+    call.url = user.requestUrl.value_or(QString()) + QStringLiteral("/sale/");
+    call.data = std::move(options.data);
+    call.isLoading = options.isLoading;
+    call.method = options.requestModel;
+    call.onErrorCallBack = std::move(options.onErrorCallBack);
+    call.config = options.config;
+    call.headers = {{QByteArrayLiteral("authorization"), user.authorization.value_or(QString()).toUtf8()}};
+    const HttpClientConfig& cfg = options.config ? *options.config : HttpClientManager::instance().config();
+    call.receiveTimeout = cfg.receiveTimeout;
+    call.sendTimeout = cfg.connectTimeout;
+    call.connectTimeout = cfg.connectTimeout;
+
+    Result<ResponseModel> result = co_await HttpClientManager::instance().request(std::move(call));
+    if (result.ok() || !options.autoHandleError)
+        co_return result;
+
+    const RequestError& e = result.error();
+    if (e.reported || e.kind == RequestError::Kind::Format)
+        co_return result;
+    if (e.message.contains(QStringLiteral("超过系统的支持范围"))) {
+        toastIf(screen, hadContext, QString::fromUtf8(kBeyondRangeMessage));
+        co_return RequestError::handled();
+    }
+    if (e.reply) {
+        if (auto body = core::parseJson(e.reply->body); body && body->is_object()) {
+            const core::Json* message = core::find(*body, "message");
+            QString text;
+            if (message && message->is_string())
+                text = core::qstr(message->get_ref<const std::string&>());
+            toastIf(screen, hadContext, text.isEmpty() ? QString::fromUtf8(kUnknownErrorMessage) : text);
+            RequestError shown = e;
+            shown.reported = true;
+            co_return shown;
+        }
+    }
+    co_return result;
+}
+
+} // namespace backend

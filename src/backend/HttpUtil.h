@@ -1,0 +1,52 @@
+#pragma once
+
+#include "backend/HttpClientManager.h"
+
+#include <QObject>
+#include <QString>
+
+namespace backend {
+
+// Options of one call of the request entry.
+struct HttpUtilOptions {
+    NetMethod requestModel = NetMethod::POST;
+    // A map, a list or a text (a JSON string is sent unquoted); for GET a
+    // map becomes the query.
+    std::optional<core::Json> data;
+    bool isLoading = true;
+    bool autoHandleError = true;
+    std::optional<HttpClientConfig> config;
+    ErrorCallBack onErrorCallBack;
+};
+
+// The one entry for calls to the tenant back end: refuses while offline,
+// addresses the saved server ("<server>/sale/<path>"), sends the saved token
+// as the only header "authorization", applies the time-outs and, unless the
+// caller handles failures itself, shows the failure's message.
+//
+// Every call completes: with the envelope, or with a RequestError (a
+// time-out, a refusal and a 401 too, marked `reported`).
+class HttpUtil {
+public:
+    using Options = HttpUtilOptions;
+
+    // Configures the client once (log interceptor first, then the message
+    // and loading interceptor). Later calls do nothing.
+    static void getInstance();
+
+    // `context` is the calling screen (may be null: no screen to check);
+    // messages are shown only while it exists.
+    static QCoro::Task<Result<ResponseModel>> request(QObject* context, QString path, Options options = {});
+    static QCoro::Task<Result<ResponseModel>> request(QObject* context, QString path, NetMethod method,
+                                                      std::optional<core::Json> data = {}, bool isLoading = true);
+
+    // Outside text (an id, a number) as one path segment: percent-encoded so
+    // that it can never add segments or a query.
+    static QString pathSegment(const QString& text);
+};
+
+inline constexpr const char* kDamagedPreferencesMessage = "检测到本地设置配置文件损坏，已修复，请重新登录";
+inline constexpr const char* kBeyondRangeMessage = "数据超过系统的支持范围!";
+inline constexpr const char* kUnknownErrorMessage = "未知错误";
+
+} // namespace backend

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "backend/NetMethod.h"
+#include "backend/RequestError.h"
+#include "core/Json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QObject>
+#include <QUrl>
+#include <optional>
+
+namespace backend {
+
+// One request as it is sent: fixed when the call starts, so requests that
+// overlap in time never share headers, address or time-outs.
+struct RequestOptions {
+    NetMethod method = NetMethod::POST;
+    QUrl url;                                       // full address with the query
+    QList<QPair<QByteArray, QByteArray>> headers;   // besides the content type
+    std::optional<core::Json> params;               // GET: the query map
+    std::optional<core::Json> data;                 // the payload as given (text: a JSON string)
+    QByteArray body;                                // what goes on the wire
+    int connectTimeout = 60000;
+    int sendTimeout = 60000;
+    int receiveTimeout = 60000;
+
+    // Extras for the interceptors.
+    bool isLoading = false;
+    bool hasContext = false;     // a screen context was given
+    QPointer<QObject> context;   // the calling screen
+    int loadingHandle = 0;       // the loading dialog of this request
+
+    // True while the calling screen is shown (or when none was given).
+    bool contextShown() const { return !hasContext || !context.isNull(); }
+};
+
+struct RawReply {
+    int status = 0;
+    QString statusText;
+    QByteArray body;
+};
+
+// A hook on every request of the HTTP client, run in the order installed.
+class Interceptor {
+public:
+    virtual ~Interceptor() = default;
+    virtual void onRequest(RequestOptions& request) { (void)request; }
+    virtual void onResponse(RequestOptions& request, const RawReply& reply)
+    {
+        (void)request;
+        (void)reply;
+    }
+    // Returns false to stop the failure here: it has been reported and no
+    // later interceptor sees it (the call still completes with it).
+    virtual bool onError(RequestOptions& request, RequestError& error)
+    {
+        (void)request;
+        (void)error;
+        return true;
+    }
+};
+
+} // namespace backend

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "backend/NetMethod.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace backend {
+
+// The failure of one back-end request.
+struct RequestError {
+    enum class Kind {
+        ConnectTimeout,
+        SendTimeout,
+        ReceiveTimeout,
+        Response, // an HTTP status outside 200 to 299
+        Cancel,
+        Other,
+        // A 200 reply that is no envelope (not a JSON object, or a code that
+        // is no whole number). Not a transport failure: no interceptor and no
+        // automatic message handle it.
+        Format,
+    };
+    struct Reply {
+        int status = 0;
+        QString statusText;
+        QByteArray body;
+    };
+
+    Kind kind = Kind::Other;
+    std::optional<Reply> reply;
+    // The request it belongs to.
+    NetMethod method = NetMethod::POST;
+    QString url;
+    bool isLoading = false;
+    // The error's message (empty when there is none).
+    QString message;
+    // The person has been told already (a time-out, refusal or re-login
+    // message of the interceptor), or the caller's own hook dealt with the
+    // reply: whoever receives the failure shows nothing more.
+    bool reported = false;
+
+    // "RequestError [<kind>]: <message>".
+    QString toString() const;
+    static QString kindName(Kind kind);
+
+    // A failure that carries no message and has been dealt with.
+    static RequestError handled();
+};
+
+// The outcome of a call: a value or the failure.
+template <class T>
+class Result {
+public:
+    // A failure without message (what a call that never ran would give).
+    Result()
+        : v_(RequestError{})
+    {
+    }
+    Result(T value)
+        : v_(std::move(value))
+    {
+    }
+    Result(RequestError error)
+        : v_(std::move(error))
+    {
+    }
+
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    const T& value() const { return std::get<0>(v_); }
+    T& value() { return std::get<0>(v_); }
+    const T* operator->() const { return &value(); }
+    const RequestError& error() const { return std::get<1>(v_); }
+
+private:
+    std::variant<T, RequestError> v_;
+};
+
+} // namespace backend

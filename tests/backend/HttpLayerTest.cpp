@@ -1,0 +1,387 @@
+// The HTTP client and the request entry against the simulator: addresses,
+// headers, envelopes, the error texts, loading dialogs, offline refusal and
+// the 401 re-login.
+#include "SimFixture.h"
+
+#include "backend/HttpInterceptor.h"
+#include "backend/ResponseModel.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace backend;
+using backendsim::Fault;
+
+namespace {
+
+Fault reply(int status, const std::string& body, int delayMs = 0)
+{
+    Fault f;
+    f.status = status;
+    f.body = body;
+    f.delayMs = delayMs;
+    return f;
+}
+
+HttpClientManager::Call callTo(const QString& base, const QString& path, NetMethod method, std::optional<core::Json> data)
+{
+    HttpClientManager::Call c;
+    c.url = base;
+    c.path = path;
+    c.method = method;
+    c.data = std::move(data);
+    c.isLoading = false;
+    return c;
+}
+
+} // namespace
+
+TEST(ResponseModelTest, ReadsTheEnvelope)
+{
+    struct Case {
+        const char* json;
+        std::optional<long long> code;
+        bool fails;
+    };
+    const Case cases[] = {
+        {R"({"code":200,"message":"ok","data":{"a":1}})", 200, false},
+        {R"({"code":"200"})", 200, false},
+        {R"({"code":"-12"})", -12, false},
+        {R"({"code":"abc"})", std::nullopt, true},
+        {R"({"code":2.5})", std::nullopt, true},
+        {R"({"code":null,"message":null,"data":null})", std::nullopt, false},
+        {R"({"code":200,"message":5})", std::nullopt, true},
+        {R"([1,2])", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto j = core::parseJson(std::string_view(c.json));
+        ASSERT_TRUE(j);
+        if (c.fails) {
+            EXPECT_THROW(ResponseModel::fromJson(*j), core::JsonReadError);
+            continue;
+        }
+        const auto r = ResponseModel::fromJson(*j);
+        EXPECT_EQ(r.code, c.code);
+    }
+    const auto empty = ResponseModel::fromJson(*core::parseJson(std::string_view(R"({"data":null})")));
+    EXPECT_FALSE(empty.data.has_value());
+}
+
+TEST(AddressPolicyTest, OnlyHttpsOrLoopback)
+{
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://tenant.example.com/sale/", true},   {"http://127.0.0.1:18080/", true},
+        {"http://127.8.9.10/", true},                  {"http://localhost:1/", true},
+        {"http://[::1]:8080/", true},                  {"http://tenant.example.com/", false},
+        {"http://192.168.1.5/", false},                {"ftp://127.0.0.1/", false},
+        {"/sale/shopsale", false},                     {"", false},
+        {"http://127.0.0.1.example.com/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(HttpClientManager::isAllowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed);
+    }
+}
+
+using HttpClientTest = SimTest;
+
+TEST_F(HttpClientTest, GetSendsTheMapAsQueryAndPostAsBody)
+{
+    sim().setFault("/echo", reply(200, R"({"code":200,"data":null})"));
+    const core::Json map = {{"pageIndex", 1}, {"name", "牛奶 1L"}};
+    auto& m = HttpClientManager::instance();
+    ASSERT_TRUE(run(m.request(callTo(simUrl() + "/", "echo", NetMethod::GET, map))).ok());
+    ASSERT_TRUE(run(m.request(callTo(simUrl() + "/", "echo", NetMethod::POST, map))).ok());
+    ASSERT_TRUE(run(m.request(callTo(simUrl() + "/", "echo", NetMethod::POST, core::Json("300001")))).ok());
+
+    const auto seen = sim().requestsTo("/echo");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].params.find("name")->second, "牛奶 1L");
+    EXPECT_EQ(seen[0].params.find("pageIndex")->second, "1");
+    EXPECT_TRUE(seen[0].body.empty());
+    EXPECT_EQ(seen[1].method, "POST");
+    EXPECT_TRUE(seen[1].params.empty());
+    EXPECT_EQ(seen[1].json(), map);
+    EXPECT_EQ(seen[1].header("content-type"), "application/json; charset=utf-8");
+    // A text body goes unquoted.
+    EXPECT_EQ(seen[2].body, "300001");
+}
+
+TEST_F(HttpClientTest, EnvelopeOutcomes)
+{
+    auto& m = HttpClientManager::instance();
+    const QString base = simUrl() + "/";
+
+    sim().setFault("/a", reply(200, R"({"code":"200","data":[1]})"));
+    auto ok = run(m.request(callTo(base, "a", NetMethod::POST, {})));
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(*ok.value().data, core::Json::array({1}));
+
+    sim().setFault("/b", reply(200, R"({"code":500,"message":"库存不足"})"));
+    auto refused = run(m.request(callTo(base, "b", NetMethod::POST, {})));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, "库存不足");
+    EXPECT_EQ(refused.error().kind, RequestError::Kind::Other);
+    ASSERT_TRUE(refused.error().reply);
+    EXPECT_FALSE(refused.error().reported);
+
+    auto call = callTo(base, "b", NetMethod::POST, {});
+    core::Json seenBody;
+    call.onErrorCallBack = [&](const core::Json& body) {
+        seenBody = body;
+        return true;
+    };
+    auto dealt = run(m.request(std::move(call)));
+    ASSERT_FALSE(dealt.ok());
+    EXPECT_TRUE(dealt.error().reported);
+    EXPECT_TRUE(dealt.error().message.isEmpty());
+    EXPECT_EQ(seenBody["message"], "库存不足");
+
+    sim().setFault("/c", reply(201, R"({"code":200})"));
+    auto created = run(m.request(callTo(base, "c", NetMethod::POST, {})));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().message, "Created");
+
+    // A 200 that is no envelope fails quietly.
+    for (const char* body : {"<html></html>", R"({"code":"x2"})"}) {
+        sim().setFault("/d", reply(200, body));
+        auto bad = run(m.request(callTo(base, "d", NetMethod::POST, {})));
+        ASSERT_FALSE(bad.ok());
+        EXPECT_EQ(bad.error().kind, RequestError::Kind::Format);
+    }
+    EXPECT_TRUE(ui_.ui.toasts.isEmpty());
+}
+
+TEST_F(HttpClientTest, PerRequestConfigAddressWinsOnlyWhenNotEmpty)
+{
+    auto& m = HttpClientManager::instance();
+    HttpClientConfig empty;
+    empty.baseUrl = QString();
+    EXPECT_EQ(m.getUrl(empty, QStringLiteral("https://a/")), "https://a/");
+    HttpClientConfig other;
+    other.baseUrl = QStringLiteral("https://b/");
+    EXPECT_EQ(m.getUrl(other, QStringLiteral("https://a/")), "https://b/");
+}
+
+TEST_F(HttpClientTest, InterceptorsAreInstalledOnce)
+{
+    auto& m = HttpClientManager::instance();
+    const size_t before = m.interceptors().size();
+    m.openDebug();
+    HttpUtil::getInstance();
+    m.addInterceptors(m.interceptors().back());
+    EXPECT_EQ(m.interceptors().size(), before);
+}
+
+TEST_F(HttpClientTest, AnAddressThatIsNotHttpsIsNeverContacted)
+{
+    auto r = run(HttpClientManager::instance().request(callTo("http://tenant.example.invalid/", "x", NetMethod::POST, {})));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.contains("https"));
+}
+
+// ---- the request entry ----
+
+class RequestEntryTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        token = loginAs();
+    }
+    QString token;
+};
+
+TEST_F(RequestEntryTest, AddressesTheServerAndSendsOnlyTheToken)
+{
+    auto r = run(HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET));
+    ASSERT_TRUE(r.ok());
+    auto seen = sim().requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].target, "/sale/shopsale/systemConfig/getPermission");
+    EXPECT_EQ(customHeaders(seen[0]), std::vector<std::string>{"authorization"});
+    EXPECT_EQ(seen[0].header("authorization"), token.toStdString());
+
+    // A new login's token replaces the old one.
+    const QString second = loginAs("100001", "200002");
+    sim().clearRequests();
+    ASSERT_TRUE(run(HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET)).ok());
+    EXPECT_EQ(sim().requests().at(0).header("authorization"), second.toStdString());
+}
+
+TEST_F(RequestEntryTest, OfflineRefusesAtOnceAndSendsNothing)
+{
+    OfflineMode::setOffline(true);
+    auto r = run(HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET));
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.value().code);
+    EXPECT_FALSE(r.value().message);
+    EXPECT_FALSE(r.value().data);
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"离线模式只能使用基础开单功能"});
+    EXPECT_TRUE(ui_.ui.loadingTexts.isEmpty());
+    EXPECT_TRUE(logLines.isEmpty());
+    EXPECT_TRUE(sim().requests().empty());
+}
+
+TEST_F(RequestEntryTest, ErrorTextsAppearOnce)
+{
+    struct Case {
+        const char* name;
+        Fault fault;
+        QStringList toasts;
+        RequestError::Kind kind;
+    };
+    const Case cases[] = {
+        {"404", reply(404, R"({"message":"no such call"})"),
+         {QStringLiteral("找不到请求地址，请检查重试！{\"message\":\"no such call\"}"), QStringLiteral("no such call")},
+         RequestError::Kind::Response},
+        {"404 without message", reply(404, "{}"), {QStringLiteral("找不到请求地址，请检查重试！{}"), QStringLiteral("未知错误")},
+         RequestError::Kind::Response},
+        {"500", reply(500, R"({"code":500,"message":"服务器繁忙"})"), {QStringLiteral("服务器繁忙")}, RequestError::Kind::Response},
+        {"500 not a map", reply(500, "Internal error"), {}, RequestError::Kind::Response},
+        {"envelope 500", reply(200, R"({"code":500,"message":"单据已删除"})"), {QStringLiteral("单据已删除")},
+         RequestError::Kind::Other},
+        {"time-out", reply(200, R"({"code":200})", 3000), {QStringLiteral("网络连接超时,请检查网络再次重试！")},
+         RequestError::Kind::ReceiveTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.ui.toasts.clear();
+        sim().setFault("/sale/shopsale/test/call", c.fault);
+        HttpUtil::Options o;
+        HttpClientConfig quick;
+        quick.receiveTimeout = 300;
+        o.config = quick;
+        auto r = run(HttpUtil::request(nullptr, "shopsale/test/call", o));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind);
+        EXPECT_EQ(ui_.ui.toasts, c.toasts);
+        // Every loading dialog was closed again.
+        EXPECT_TRUE(ui_.ui.openLoadings.empty());
+    }
+}
+
+TEST_F(RequestEntryTest, CallerHandlesItsOwnFailures)
+{
+    sim().setFault("/sale/shopsale/test/call", reply(200, R"({"code":500,"message":"单据已删除"})"));
+    HttpUtil::Options o;
+    o.autoHandleError = false;
+    auto r = run(HttpUtil::request(nullptr, "shopsale/test/call", o));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "单据已删除");
+    EXPECT_TRUE(ui_.ui.toasts.isEmpty());
+
+    sim().setFault("/sale/shopsale/test/call", reply(200, R"({"code":500,"message":"金额超过系统的支持范围"})"));
+    auto beyond = run(HttpUtil::request(nullptr, "shopsale/test/call"));
+    ASSERT_FALSE(beyond.ok());
+    EXPECT_TRUE(beyond.error().reported);
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"数据超过系统的支持范围!"});
+}
+
+TEST_F(RequestEntryTest, NoConnectivityChangesTheCallersMessage)
+{
+    // A peer that hangs up at once: a transport failure of kind "other".
+    QTcpServer hangUp;
+    ASSERT_TRUE(hangUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangUp, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = hangUp.nextPendingConnection()) {
+            s->close();
+            s->deleteLater();
+        }
+    });
+    settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    user.requestUrl = QStringLiteral("http://127.0.0.1:%1").arg(hangUp.serverPort());
+    run(settings::SpTool::saveLoginUser(user));
+
+    connectivity_.current = Connectivity::State::None;
+    auto none = run(HttpUtil::request(nullptr, "shopsale/test/call"));
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().message, "无网络连接,请连接网络后重试！");
+    ASSERT_EQ(ui_.ui.toasts.size(), 1);
+    EXPECT_TRUE(ui_.ui.toasts[0].startsWith("访问失败！错误原因："));
+
+    connectivity_.current = Connectivity::State::Unknown;
+    auto unknown = run(HttpUtil::request(nullptr, "shopsale/test/call"));
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.error().message, "无网络连接,请连接网络后重试！");
+}
+
+TEST_F(RequestEntryTest, RefusedConnectionIsReportedOnce)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    user.requestUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    run(settings::SpTool::saveLoginUser(user));
+
+    auto r = run(HttpUtil::request(nullptr, "shopsale/test/call"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().reported);
+    ASSERT_EQ(ui_.ui.toasts.size(), 1);
+    EXPECT_TRUE(ui_.ui.toasts[0].startsWith("服务访问被拒，请重新登陆或联系管理员！"));
+}
+
+TEST_F(RequestEntryTest, EachRequestClosesItsOwnLoadingDialog)
+{
+    sim().setFault("/sale/shopsale/test/slow", reply(200, R"({"code":200})", 300));
+    auto slow = HttpUtil::request(nullptr, "shopsale/test/slow");
+    auto fast = HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET);
+    ASSERT_TRUE(run(std::move(fast)).ok());
+    // The slow request's dialog is still open after the fast one finished.
+    EXPECT_EQ(ui_.ui.openLoadings, std::set<int>{1});
+    ASSERT_TRUE(run(std::move(slow)).ok());
+    EXPECT_TRUE(ui_.ui.openLoadings.empty());
+    EXPECT_EQ(ui_.ui.closedLoadings, (QList<int>{2, 1}));
+}
+
+TEST_F(RequestEntryTest, ExpiredLoginOpensTheReLoginFlow)
+{
+    sim().revokeTokens();
+    auto r = run(HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().reported);
+    ASSERT_TRUE(waitUntil([&] { return ui_.ui.loginScreens > 0; }));
+    EXPECT_EQ(ui_.ui.reLogins, QStringList{"您的登录信息已过期，请重新登录"});
+    EXPECT_TRUE(ui_.ui.toasts.isEmpty());
+    const auto user = settings::SpTool::getLoginUser();
+    EXPECT_TRUE(user.authorization.value_or(QString()).isEmpty());
+    EXPECT_TRUE(user.pwd.value_or(QString()).isEmpty());
+    EXPECT_EQ(user.company, QStringLiteral("演示超市"));
+    EXPECT_EQ(user.requestUrl, simUrl());
+    EXPECT_FALSE(settings::SpTool::getAutoLogin());
+}
+
+TEST_F(RequestEntryTest, MissingServerAddressRestoresThePreferences)
+{
+    settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    user.requestUrl.reset();
+    run(settings::SpTool::saveLoginUser(user));
+    auto r = run(HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.isEmpty());
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"检测到本地设置配置文件损坏，已修复，请重新登录"});
+    EXPECT_TRUE(sim().requests().empty());
+}
+
+TEST_F(RequestEntryTest, TheLogNeverShowsSecrets)
+{
+    HttpUtil::Options o;
+    o.data = core::Json{{"pwd", "s3cret-pwd"},       {"nested", {{"token", "s3cret-token"}}},
+                        {"payInfo", {{"authCode", "s3cret-code"}}}, {"password", "s3cret-md5"},
+                        {"phone", "13800138000"},    {"code", "s3cret-sms"}};
+    auto r = run(HttpUtil::request(nullptr, "shopsale/test/echo", o));
+    (void)r;
+    const QString log = logLines.join('\n');
+    EXPECT_TRUE(log.contains("请求数据"));
+    for (const QString& secret : {token, QStringLiteral("s3cret")})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+    EXPECT_TRUE(log.contains("authorization: ******"));
+}
