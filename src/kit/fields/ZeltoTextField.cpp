@@ -1,5 +1,8 @@
 #include "kit/fields/ZeltoTextField.h"
 
+#include "core/StringUtil.h"
+#include "kit/icons/IconFont.h"
+
 #include <QAction>
 #include <QFocusEvent>
 #include <QPainter>
@@ -11,19 +14,15 @@ namespace kit {
 
 namespace {
 
-bool isBlankOrNull(const QString& s) { return s.trimmed().isEmpty() || s == QLatin1String("null"); }
-
 QIcon clearIcon()
 {
-    // A round grey cross, drawn so the field needs no picture file.
+    // The kit's "guanbi" icon in grey, as a 24 wide icon of the field's end.
+    ZeltoIconFont icon(QStringLiteral("guanbi"), 24, QStringLiteral("#999999"));
+    icon.resize(24, 24);
     QPixmap pm(48, 48);
+    pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor("#999999"), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(QRectF(4, 4, 40, 40));
-    p.drawLine(QPointF(17, 17), QPointF(31, 31));
-    p.drawLine(QPointF(31, 17), QPointF(17, 31));
+    icon.render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
     return QIcon(pm);
 }
 
@@ -168,7 +167,7 @@ void ZeltoTextField::onReturn()
 
 bool ZeltoTextField::clearIconVisible() const
 {
-    return options_.showClear && hasFocus() && !isBlankOrNull(text());
+    return options_.showClear && hasFocus() && core::StringUtil::isNotEmpty(text());
 }
 
 void ZeltoTextField::refreshClear()

@@ -2,6 +2,8 @@
 
 #include "kit/images/NetworkImageLoader.h"
 #include "kit/images/ZeltoImage.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
 #include "kit/theme/PlatformUtil.h"
 
 #include <QApplication>
@@ -41,30 +43,17 @@ std::function<bool()>& permissionCheck()
     return check;
 }
 
-// Shows the success message; a toast of the kit when one is wired in.
-std::function<void(const QWidget*, const QString&)>& toastSink()
-{
-    static std::function<void(const QWidget*, const QString&)> sink;
-    return sink;
-}
+void toast(const QWidget* context, const QString& message) { ZeltoToast::show(context, message); }
 
 QPixmap glyph(bool download, int size)
 {
+    // The kit's "xiazai" and "guanbi" icons in white.
+    ZeltoIconFont icon(download ? QStringLiteral("xiazai") : QStringLiteral("guanbi"), size, QStringLiteral("#FFFFFF"));
+    icon.resize(size, size);
     QPixmap pm(size * 2, size * 2);
     pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, std::max(2.0, size / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double s = size;
-    if (download) {
-        p.drawLine(QPointF(s / 2, s * 0.15), QPointF(s / 2, s * 0.65));
-        p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.45), QPointF(s / 2, s * 0.65), QPointF(s * 0.7, s * 0.45)}));
-        p.drawLine(QPointF(s * 0.2, s * 0.85), QPointF(s * 0.8, s * 0.85));
-    } else {
-        p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
-        p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
-    }
+    icon.render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
     return pm;
 }
 
@@ -405,8 +394,7 @@ QCoro::Task<bool> ZeltoLargeImage::saveCurrent()
     if (PlatformUtil::isAndroid()) {
         const auto& check = permissionCheck();
         if (!check || !check()) {
-            if (toastSink())
-                toastSink()(this, QStringLiteral("请检查存储权限"));
+            toast(this, QStringLiteral("请检查存储权限"));
             co_return false;
         }
     }
@@ -425,8 +413,8 @@ QCoro::Task<bool> ZeltoLargeImage::saveCurrent()
         co_return false;
     if (!gallerySaver()(bytes, 80))
         co_return false;
-    if (toastSink())
-        toastSink()(self, QStringLiteral("图片已保存成功"));
+    if (self)
+        toast(self, QStringLiteral("图片已保存成功"));
     co_return true;
 }
 
