@@ -48,6 +48,7 @@ struct Simulator::Impl {
         addSystemConfigRoutes(router);
         addStoreRoutes(router);
         addShiftRoutes(router);
+        addBillDataRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

@@ -9,6 +9,7 @@ void addLoginCenterRoutes(Router& router); // "/app/...", "/api/..."
 void addSystemConfigRoutes(Router& router); // "/sale/shopsale/systemConfig/..."
 void addStoreRoutes(Router& router);        // "/sale/shopsale/store/..."
 void addShiftRoutes(Router& router);        // "/sale/shopsale/shiftchanges/..."
+void addBillDataRoutes(Router& router);     // promotions, member cards, batches, cash box, stock, order bills
 
 // The tenant server address the login centre hands out for a company.
 std::string serverUrlOf(Call& call, const std::string& profileId);

@@ -1,0 +1,429 @@
+#include "model/calls/BillModelOther.h"
+
+#include "backend/HttpUtil.h"
+#include "model/json/Wire.h"
+
+#include <exception>
+
+namespace model {
+
+using backend::HttpUtil;
+using backend::NetMethod;
+using backend::RequestError;
+using backend::ResponseModel;
+using core::Json;
+
+template <class T>
+using Result = backend::Result<T>;
+
+namespace {
+
+// A reply that the records cannot be read from.
+RequestError readFailure(const std::exception& e)
+{
+    RequestError err;
+    err.kind = RequestError::Kind::Format;
+    err.message = QString::fromUtf8(e.what());
+    return err;
+}
+
+// A reply without the data the call cannot do without. The offline refusal
+// (no code at all) has been shown already.
+RequestError missingData(const ResponseModel& r)
+{
+    RequestError err;
+    err.kind = RequestError::Kind::Format;
+    if (!r.code) {
+        err.reported = true;
+        return err;
+    }
+    err.message = QStringLiteral("返回数据为空");
+    return err;
+}
+
+const Json* dataOf(const ResponseModel& r) { return r.dataOrNull(); }
+
+// Reads a reply's data with `read`; a read failure becomes the call's failure.
+template <class T, class Read>
+Result<T> readData(const ResponseModel& r, Read read)
+{
+    try {
+        return read(dataOf(r));
+    } catch (const core::JsonReadError& e) {
+        return readFailure(e);
+    } catch (const Json::exception& e) {
+        return readFailure(e);
+    }
+}
+
+// The items of the list under "list" of the data, each read by `readItem`;
+// nullopt when there is no data or no such list.
+template <class T, class ReadItem>
+std::optional<std::vector<T>> listOf(const Json* data, ReadItem readItem)
+{
+    if (!data)
+        return std::nullopt;
+    wire::requireObject(*data, "data");
+    const Json* list = wire::optArray(*data, "list");
+    if (!list)
+        return std::nullopt;
+    std::vector<T> out;
+    out.reserve(list->size());
+    for (const Json& item : *list)
+        out.push_back(readItem(item));
+    return out;
+}
+
+QCoro::Task<Result<ResponseModel>> post(QObject* context, const char* path, std::optional<Json> body = {},
+                                        bool isLoading = true)
+{
+    co_return co_await HttpUtil::request(context, QString::fromLatin1(path), NetMethod::POST, std::move(body), isLoading);
+}
+
+Json textOrNull(const std::optional<QString>& v) { return core::jsonOf(v); }
+
+} // namespace
+
+// ---- goods, batches and goods classes ----
+
+QCoro::Task<Result<std::vector<PtypeBatchDto>>> BillModelOther::getPtypeBatch(
+    QObject* context, QString ktypeId, std::vector<PtypeBatchParamQtyDetailDto> lines)
+{
+    Json body = Json::object();
+    body["ktypeId"] = core::sstr(ktypeId);
+    body["ktypePointId"] = 0;
+    body["ktypePointType"] = 0;
+    body["ptypeList"] = wire::list(lines);
+    auto r = co_await post(context, "shopsale/bill/getPtypeBatchQty", std::move(body));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::vector<PtypeBatchDto>>(r.value(), [](const Json* data) {
+        std::vector<PtypeBatchDto> out;
+        if (!data)
+            return out;
+        if (!data->is_array())
+            throw core::JsonReadError("data: expected a list of batches");
+        for (const Json& item : *data)
+            out.push_back(PtypeBatchDto::fromJson(item));
+        return out;
+    });
+}
+
+QCoro::Task<Result<std::vector<GoodsBatchDto>>> BillModelOther::getGoodsBatchList(
+    QObject* context, long long costMode, QString ktypeId, QString ptypeId, QString skuId)
+{
+    Json body = Json::object();
+    body["ktypeId"] = core::sstr(ktypeId);
+    body["ptypeId"] = core::sstr(ptypeId);
+    body["skuId"] = core::sstr(skuId);
+    body["costMode"] = costMode;
+    body["searchInventryBatch"] = costMode == 1;
+    body["showZone"] = false;
+    body["pageIndex"] = 1;
+    body["pageSize"] = 99999;
+    body["searchOut"] = true;
+    auto r = co_await post(context, "shopsale/bill/getGoodsBatchList", std::move(body));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::vector<GoodsBatchDto>>(r.value(), [](const Json* data) {
+        return listOf<GoodsBatchDto>(data, [](const Json& i) { return GoodsBatchDto::fromJson(i); })
+            .value_or(std::vector<GoodsBatchDto>{});
+    });
+}
+
+QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> BillModelOther::getBaseInfoClass(QObject* context)
+{
+    auto r = co_await post(context, "shopsale/bill/getBaseInfoClass");
+    if (!r)
+        co_return r.error();
+    if (!dataOf(r.value()))
+        co_return missingData(r.value());
+    co_return readData<std::vector<core::ZeltoTreeNodeDto>>(r.value(), [](const Json* data) {
+        if (!data->is_array())
+            throw core::JsonReadError("data: expected a list of goods classes");
+        std::vector<core::ZeltoTreeNodeDto> out;
+        for (const Json& item : *data)
+            out.push_back(core::ZeltoTreeNodeDto::fromJson(item));
+        return out;
+    });
+}
+
+QCoro::Task<Result<ResponseModel>> BillModelOther::saveBaseInfoPtype(QObject* context, Json goods)
+{
+    co_return co_await post(context, "shopsale/bill/saveBaseInfoPtype", std::move(goods));
+}
+
+// ---- store, settlement and member ----
+
+QCoro::Task<Result<PaymentGoodsBillDto>> BillModelOther::getPaymentListByOtypeId(
+    QObject* context, QString otypeId, QString vchcode, QString vchtype, QString businessType)
+{
+    Json body = Json::object();
+    body["otypeId"] = core::sstr(otypeId);
+    body["vchcode"] = core::sstr(vchcode);
+    body["vchtype"] = core::sstr(vchtype);
+    body["businessType"] = core::sstr(businessType);
+    body["orderSaleMode"] = orderBillModelCode(OrderBillModel::STORE_SALE);
+    body["customType"] = 0;
+    auto r = co_await post(context, "shopsale/store/getPaymentListByOtypeIdMap", std::move(body));
+    if (!r)
+        co_return r.error();
+    if (!dataOf(r.value()))
+        co_return missingData(r.value());
+    co_return readData<PaymentGoodsBillDto>(r.value(), [](const Json* data) { return PaymentGoodsBillDto::fromJson(*data); });
+}
+
+QCoro::Task<Result<bool>> BillModelOther::getPromotionAutomation(QObject* context)
+{
+    auto r = co_await post(context, "shopsale/promotion/getPromotionAutomation", std::nullopt, false);
+    if (!r)
+        co_return r.error();
+    const Json* data = dataOf(r.value());
+    // The text "1" switches the engine off; the number 1 does not.
+    co_return !(data && data->is_string() && data->get_ref<const std::string&>() == "1");
+}
+
+QCoro::Task<Result<std::optional<settings::ScoreConfiguration>>> BillModelOther::getScoreConfiguration(QObject* context)
+{
+    auto r = co_await HttpUtil::request(context, QStringLiteral("member/scoreConfiguration/getScoreConfiguration"),
+                                        NetMethod::GET, std::nullopt, false);
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<settings::ScoreConfiguration>>(
+        r.value(), [](const Json* data) -> std::optional<settings::ScoreConfiguration> {
+            if (!data)
+                return std::nullopt;
+            return settings::ScoreConfiguration::read(*data);
+        });
+}
+
+QCoro::Task<bool> BillModelOther::uploadCashBoxPayment(QObject* context, const CashBoxPaymentRequestDto& payment)
+{
+    // Signed on a copy: a second press of the same record must not flip the
+    // sign back and book money taken out as money put in.
+    CashBoxPaymentRequestDto sent = payment;
+    if (sent.paymentType == 1 || sent.paymentType == 3)
+        sent.amount = -sent.amount;
+    auto r = co_await post(context, "shopsale/cashbox/insertPayment", sent.toJson());
+    if (!r)
+        co_return false;
+    const Json* data = dataOf(r.value());
+    co_return data && data->is_boolean() && data->get<bool>();
+}
+
+QCoro::Task<Result<QString>> BillModelOther::sendMsg(QObject* context, QString phone, QString code)
+{
+    Json body = Json::object();
+    body["phone"] = core::sstr(phone);
+    body["code"] = core::sstr(code);
+    auto r = co_await post(context, "shopsale/bill/sendSMS", std::move(body));
+    if (!r)
+        co_return r.error();
+    const Json* data = dataOf(r.value());
+    if (!data)
+        co_return QString();
+    if (data->is_string())
+        co_return core::qstr(data->get<std::string>());
+    co_return core::qstr(data->dump());
+}
+
+// ---- warehouses and stock ----
+
+QCoro::Task<Result<std::vector<KtypeItemDto>>> BillModelOther::getKtypeList(QObject* context, Json query)
+{
+    auto r = co_await post(context, "shopsale/baseInfo/ktype/list", std::move(query));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::vector<KtypeItemDto>>(r.value(), [](const Json* data) {
+        if (!data)
+            return std::vector<KtypeItemDto>{};
+        return KtypeListDto::fromMap(*data).list.value_or(std::vector<KtypeItemDto>{});
+    });
+}
+
+QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(QObject* context, QString filterValue,
+                                                                                QString skuId,
+                                                                                std::optional<QStringList> ktypeIds)
+{
+    Json params = Json::object();
+    params["filterValue"] = core::sstr(filterValue);
+    params["filterKey"] = "quick";
+    params["partypeid"] = "";
+    params["stopType"] = 1;
+    params["showSkuStop"] = 0;
+    params["priceType"] = 13;
+    params["isPC"] = "true";
+    params["ktypeIds"] = wire::textList(ktypeIds);
+    params["stockColumnsShowtype"] = Json::array({0, 2, 1, 3});
+    params["showStockPtype"] = false;
+    params["skuId"] = core::sstr(skuId);
+    Json body = Json::object();
+    body["pageIndex"] = 1;
+    body["pageSize"] = 10000;
+    body["queryParams"] = std::move(params);
+    auto r = co_await post(context, "shopsale/analysiscloud/getNventoryGoodsDistList", std::move(body));
+    if (!r)
+        co_return r.error();
+    if (!dataOf(r.value()))
+        co_return missingData(r.value());
+    co_return readData<std::vector<Json>>(r.value(), [](const Json* data) {
+        auto rows = listOf<Json>(data, [](const Json& row) {
+            wire::requireObject(row, "stock row");
+            return row;
+        });
+        if (!rows)
+            throw core::JsonReadError("\"list\": required value missing");
+        return *rows;
+    });
+}
+
+// ---- order bills ----
+
+QCoro::Task<Result<std::optional<BillSaveResultDto>>> BillModelOther::submitOrderBill(QObject* context,
+                                                                                     const OrderBillDTO& bill)
+{
+    auto r = co_await post(context, "shopsale/orderbill/submitBill", bill.toJson());
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<BillSaveResultDto>>(r.value(), [](const Json* data) -> std::optional<BillSaveResultDto> {
+        if (!data)
+            return std::nullopt;
+        return BillSaveResultDto::fromMap(*data);
+    });
+}
+
+QCoro::Task<Result<std::optional<OrderBillDTO>>> BillModelOther::getOrderBill(QObject* context,
+                                                                            const BillLoadRequest& request)
+{
+    auto r = co_await post(context, "shopsale/orderbill/getBill", request.toJson());
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<OrderBillDTO>>(r.value(), [](const Json* data) -> std::optional<OrderBillDTO> {
+        if (!data)
+            return std::nullopt;
+        return OrderBillDTO::fromMap(*data);
+    });
+}
+
+QCoro::Task<Result<std::vector<TransferOrderDTO>>> BillModelOther::getTransferOrderList(
+    QObject* context, std::optional<QString> billNumber, Json deliveryState, std::optional<QString> endTime,
+    std::optional<QString> ktypeId, std::optional<QString> ktypeId2, long long pageIndex,
+    std::optional<std::vector<long long>> postStateList, std::optional<QString> startTime)
+{
+    Json params = Json::object();
+    params["startTime"] = textOrNull(startTime);
+    params["endTime"] = textOrNull(endTime);
+    params["billNumber"] = textOrNull(billNumber);
+    params["ktypeId"] = textOrNull(ktypeId);
+    params["ktypeId2"] = textOrNull(ktypeId2);
+    if (postStateList) {
+        Json states = Json::array();
+        for (long long s : *postStateList)
+            states.push_back(s);
+        params["postStateList"] = std::move(states);
+    } else {
+        params["postStateList"] = nullptr;
+    }
+    params["deliveryState"] = std::move(deliveryState);
+    Json body = Json::object();
+    body["pageSize"] = 20;
+    body["pageIndex"] = pageIndex;
+    body["queryParams"] = std::move(params);
+    auto r = co_await post(context, "shopsale/orderbill/getTransferOrderList", std::move(body));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::vector<TransferOrderDTO>>(r.value(), [](const Json* data) {
+        return listOf<TransferOrderDTO>(data, [](const Json& i) { return TransferOrderDTO::fromMap(i); })
+            .value_or(std::vector<TransferOrderDTO>{});
+    });
+}
+
+QCoro::Task<Result<std::vector<OrderBillItem>>> BillModelOther::orderBillAllList(QObject* context,
+                                                                               const BillListQuery& query)
+{
+    co_return co_await orderBillAllList(context, query.toJson());
+}
+
+QCoro::Task<Result<std::vector<OrderBillItem>>> BillModelOther::orderBillAllList(QObject* context, Json query)
+{
+    // An empty kind list would be read by the back end as no filter at all
+    // and list every kind: a user who may view no bill kind sees nothing.
+    if (query.is_object()) {
+        const Json* params = core::find(query, "queryParams");
+        const Json* kinds = params && params->is_object() ? core::find(*params, "vchtypes") : nullptr;
+        if (kinds && kinds->is_array() && kinds->empty())
+            co_return std::vector<OrderBillItem>{};
+    }
+    auto r = co_await post(context, "shopsale/orderbill/getAllBillList", std::move(query));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::vector<OrderBillItem>>(r.value(), [](const Json* data) {
+        return OrderBillQueryListDto::fromModel(data ? *data : Json(nullptr)).list;
+    });
+}
+
+QCoro::Task<Result<std::optional<CreteBillResponse>>> BillModelOther::selectDetailCreateBill(
+    QObject* context, const SelectDetailCreateBillRequest& request)
+{
+    auto r = co_await post(context, "shopsale/orderbill/selectDetailCreateBill", request.toJson());
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<CreteBillResponse>>(r.value(), [](const Json* data) -> std::optional<CreteBillResponse> {
+        if (!data)
+            return std::nullopt;
+        return CreteBillResponse::fromMap(*data);
+    });
+}
+
+QCoro::Task<Result<ResponseModel>> BillModelOther::checkBillByDetail(QObject* context,
+                                                                    const CheckDetailBillRequest& request)
+{
+    HttpUtil::Options o;
+    o.data = request.toJson();
+    o.autoHandleError = false;
+    auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/orderbill/checkBillByDetail"), std::move(o));
+    if (r)
+        co_return r;
+    const RequestError& e = r.error();
+    if (e.reply && !e.reply->body.isEmpty()) {
+        const auto body = core::parseJson(e.reply->body);
+        if (body && body->is_object()) {
+            try {
+                co_return ResponseModel::fromJson(*body);
+            } catch (const core::JsonReadError&) {
+                // not an envelope: the failure as it was
+            }
+        }
+    }
+    co_return r;
+}
+
+QCoro::Task<Result<std::optional<OperationBillResponse>>> BillModelOther::deleteOrderBill(QObject* context,
+                                                                                        QString vchcode)
+{
+    Json body = Json::object();
+    body["vchcode"] = core::sstr(vchcode);
+    auto r = co_await post(context, "shopsale/orderbill/delete", std::move(body));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<OperationBillResponse>>(
+        r.value(), [](const Json* data) -> std::optional<OperationBillResponse> {
+            if (!data)
+                return std::nullopt;
+            return OperationBillResponse::fromMap(*data);
+        });
+}
+
+QCoro::Task<Result<std::optional<BillSaveResultDto>>> BillModelOther::goodsTransInStock(QObject* context, Json transfer)
+{
+    auto r = co_await post(context, "shopsale/bill/goodsTrans/in", std::move(transfer));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<BillSaveResultDto>>(r.value(), [](const Json* data) -> std::optional<BillSaveResultDto> {
+        if (!data)
+            return std::nullopt;
+        return BillSaveResultDto::fromMap(*data);
+    });
+}
+
+} // namespace model
