@@ -125,9 +125,9 @@ TEST_F(DialogFixture, ADescriptionOnlyDialogHasTheDefaultTitleAndActions)
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0]->text(), "取消");
     EXPECT_EQ(buttons[1]->text(), "确定");
-    EXPECT_EQ(buttons[1]->property("captionColor").value<QColor>(), QColor(0xFF2288FCu));
+    EXPECT_EQ(buttons[1]->property("captionColor").value<QColor>(), QColor::fromRgba(0xFF2288FCu));
     EXPECT_EQ(buttons[1]->property("captionWeight").toInt(), 700);
-    EXPECT_EQ(buttons[0]->property("captionColor").value<QColor>(), QColor(0xFF333333u));
+    EXPECT_EQ(buttons[0]->property("captionColor").value<QColor>(), QColor::fromRgba(0xFF333333u));
     EXPECT_EQ(buttons[0]->height(), 100);
     tap(buttons[0]);
     EXPECT_TRUE(first->done);
@@ -243,8 +243,8 @@ TEST_F(DialogFixture, FourActionsStandInAColumnWithTheFirstBlue)
     ASSERT_EQ(buttons.size(), 4u);
     EXPECT_EQ(buttons[0]->x(), buttons[1]->x());
     EXPECT_GT(buttons[1]->y(), buttons[0]->y());
-    EXPECT_EQ(buttons[0]->property("captionColor").value<QColor>(), QColor(0xFF2288FCu));
-    EXPECT_EQ(buttons[3]->property("captionColor").value<QColor>(), QColor(0xFF333333u));
+    EXPECT_EQ(buttons[0]->property("captionColor").value<QColor>(), QColor::fromRgba(0xFF2288FCu));
+    EXPECT_EQ(buttons[3]->property("captionColor").value<QColor>(), QColor::fromRgba(0xFF333333u));
     EXPECT_EQ(buttons[0]->property("captionWeight").toInt(), 400) << "a column uses the normal weight";
     tap(buttons[2]);
     EXPECT_EQ(multi, std::vector<int>{2});
@@ -299,7 +299,7 @@ TEST_F(DialogFixture, TheOneButtonAlertClosesWithZeroAndReportsOne)
     auto buttons = actions();
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(buttons[0]->text(), "确定");
-    EXPECT_EQ(buttons[0]->property("captionColor").value<QColor>(), QColor(0xFF2288FCu));
+    EXPECT_EQ(buttons[0]->property("captionColor").value<QColor>(), QColor::fromRgba(0xFF2288FCu));
     tap(buttons[0]);
     EXPECT_EQ(out->value, QVariant(0));
     EXPECT_EQ(heard, std::vector<int>{1});
@@ -317,7 +317,7 @@ TEST_F(DialogFixture, TheConfirmDialogMapsIndexesNotLabels)
         return open(DialogUtil::showConfirmDialog(page, {"续费", "取消"}, o));
     };
     Outcome* renew = show();
-    EXPECT_EQ(action(1)->property("captionColor").value<QColor>(), QColor(0xFF2288FCu));
+    EXPECT_EQ(action(1)->property("captionColor").value<QColor>(), QColor::fromRgba(0xFF2288FCu));
     tap(action(0));
     EXPECT_EQ(renew->value, QVariant(0));
     EXPECT_EQ(cancel, 1);

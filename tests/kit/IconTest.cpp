@@ -69,9 +69,16 @@ TEST(IconSets, EveryIconIsAValidDrawingWithItsDefaultColours)
 
 TEST(IconSets, OneColourReplacesEveryFillAndKeepsOpacities)
 {
-    const QString recoloured = IconFont::svgText(IconNames::fupingshezhi, "#FF2C68FF");
-    EXPECT_EQ(fills(recoloured), QStringList({"#FF2C68FF", "#FF2C68FF", "#FF2C68FF"}));
-    EXPECT_TRUE(recoloured.contains("fill=\"#FF2C68FF\" opacity=\".722\""));
+    const QString recoloured = IconFont::svgText(IconNames::fupingshezhi, "#FFFFFF");
+    EXPECT_EQ(fills(recoloured), QStringList({"#FFFFFF", "#FFFFFF", "#FFFFFF"}));
+    EXPECT_TRUE(recoloured.contains("fill=\"#FFFFFF\" opacity=\".722\""));
+    // The eight-digit form has its alpha first: opaque blue stays opaque blue,
+    // a translucent one draws translucent.
+    EXPECT_EQ(fills(IconFont::svgText(IconNames::add, "#FF2C68FF")), QStringList({"#2C68FF"}));
+    EXPECT_FALSE(IconFont::svgText(IconNames::add, "#FF2C68FF").contains("fill-opacity"));
+    EXPECT_TRUE(IconFont::svgText(IconNames::add, "#802C68FF").contains("fill=\"#2C68FF\" fill-opacity=\"0.502\""));
+    IconFont blue(IconNames::add, 40, "#FF2C68FF");
+    EXPECT_EQ(QColor(render(blue).pixel(20, 20)).name(), "#2c68ff");
     // An empty colour counts as none.
     EXPECT_EQ(IconFont::svgText(IconNames::fupingshezhi, ""), IconFont::svgText(IconNames::fupingshezhi));
     EXPECT_TRUE(ZeltoIconFont::svgText(ZeltoIconNames::shanchu).contains("fill=\"#181F26\" fill-opacity=\".9\""));

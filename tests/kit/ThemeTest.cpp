@@ -108,7 +108,7 @@ TEST(Theme, ColoursOfTheDefaultLightTheme)
     EXPECT_NE(colours.getAccentColor(), colours.getScaffoldBackgroundColor());
     EXPECT_FALSE(WidgetUtil::isDarkMode());
     const TextStyle error = StyleRes::getErrorTextStyle();
-    EXPECT_EQ(error.color, QColor(0xFF9E9E9Eu));
+    EXPECT_EQ(error.color, QColor::fromRgba(0xFF9E9E9Eu));
     EXPECT_EQ(error.fontWeight, 500);
 }
 

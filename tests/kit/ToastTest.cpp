@@ -92,7 +92,8 @@ TEST_F(ToastFixture, KindsColoursAndPlaces)
     EXPECT_FALSE(empty->hasIcon());
     EXPECT_TRUE(success->hasIcon());
     EXPECT_EQ(success->cardGeometry().height(), 36 + 30) << "the icon alone, no space for a text";
-    EXPECT_EQ(empty->cardColor(), QColor(0xDD000000u));
+    EXPECT_EQ(empty->cardColor(), QColor::fromRgba(0xDD000000u));
+    EXPECT_EQ(empty->cardColor().alpha(), 0xDD) << "black at 87 %, not opaque";
     EXPECT_EQ(empty->contentColor(), QColor(Qt::white));
     EXPECT_NEAR(empty->cardGeometry().center().y(), 400, 1);
 
@@ -112,11 +113,11 @@ TEST_F(ToastFixture, DarkModeIsReadOncePerRun)
 {
     WidgetUtil::setDarkModeForTests(true);
     QPointer<ZeltoToastView> dark = ZeltoToast::showInfo(&window, "i");
-    EXPECT_EQ(dark->cardColor(), QColor(0xFFE0E0E0u));
-    EXPECT_EQ(dark->contentColor(), QColor(0xFF2F2F2Fu));
+    EXPECT_EQ(dark->cardColor(), QColor::fromRgba(0xFFE0E0E0u));
+    EXPECT_EQ(dark->contentColor(), QColor::fromRgba(0xFF2F2F2Fu));
     WidgetUtil::setDarkModeForTests(false);
     QPointer<ZeltoToastView> later = ZeltoToast::showError(&window, "e");
-    EXPECT_EQ(later->cardColor(), QColor(0xFFE0E0E0u)) << "the platform switching does not change later toasts";
+    EXPECT_EQ(later->cardColor(), QColor::fromRgba(0xFFE0E0E0u)) << "the platform switching does not change later toasts";
 }
 
 TEST_F(ToastFixture, AToastNeverTakesInput)

@@ -11,13 +11,13 @@ ZeltoDialog DialogUtil::confirmDialog(QWidget* context, const QStringList& label
     for (const QString& l : labels)
         actions.push_back(CustomButtonModel{l, 400});
     TextStyle style;
-    style.color = QColor(0xFF9E9E9Eu);
+    style.color = QColor::fromRgba(0xFF9E9E9Eu);
     style.fontSize = ScreenAdapter::w(36, context);
     d.title = options.title;
     d.titleTextStyle = style;
     d.desc = options.content;
     d.contentWidget = options.childContent;
-    d.barrierColor = QColor(0x7F000000u);
+    d.barrierColor = QColor::fromRgba(0x7F000000u);
     d.marginHorizontal = ScreenAdapter::w(600, context);
     d.actionHeight = ScreenAdapter::w(100, context);
     d.actionModels = std::move(actions);
@@ -35,7 +35,7 @@ ZeltoDialog DialogUtil::alertDialog(QWidget* context, AlertDialogOptions options
     for (const QString& l : labels)
         actions.push_back(CustomButtonModel{l, 400});
     TextStyle style;
-    style.color = QColor(0xFF9E9E9Eu);
+    style.color = QColor::fromRgba(0xFF9E9E9Eu);
     style.fontSize = ScreenAdapter::sp(36, context);
     d.title = options.title;
     d.titleTextStyle = style;
@@ -44,7 +44,7 @@ ZeltoDialog DialogUtil::alertDialog(QWidget* context, AlertDialogOptions options
     d.child = options.child;
     d.dismissOnTouchOutside = options.dismissOnTouchOutside;
     d.actionModels = std::move(actions);
-    d.barrierColor = QColor(0x7F000000u);
+    d.barrierColor = QColor::fromRgba(0x7F000000u);
     d.marginHorizontal = ScreenAdapter::w(600, context);
     d.actionHeight = ScreenAdapter::w(100, context);
     auto listener = std::move(options.onActionListener);

@@ -359,7 +359,7 @@ DialogHandle ZeltoDialog::showDetached()
 
     DialogOptions options;
     options.barrierDismissible = dismissOnTouchOutside;
-    options.barrierColor = barrierColor.value_or(QColor(0x8A000000u));
+    options.barrierColor = barrierColor.value_or(QColor::fromRgba(0x8A000000u));
     deliverWhenClosed(nav->showDialog(frame, options), state);
     return DialogHandle(frame, state);
 }
@@ -386,8 +386,12 @@ CustomDialog::CustomDialog(const ZeltoDialog& o, QWidget* host) : QWidget(nullpt
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The card's own colour shows through the scrolling column.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("column"));
+    column->setStyleSheet(QStringLiteral("#column { background: transparent; }"));
     column->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);

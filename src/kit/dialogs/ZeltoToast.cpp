@@ -86,7 +86,6 @@ ZeltoToastView::ZeltoToastView(const Spec& spec, QWidget* overlay)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(overlay->rect());
     overlay->installEventFilter(this);
 
     effect_ = new QGraphicsOpacityEffect(this);
@@ -107,6 +106,7 @@ ZeltoToastView::ZeltoToastView(const Spec& spec, QWidget* overlay)
             animation_->start();
         });
     });
+    setGeometry(cardGeometry());
     raise();
     show();
     animation_->start();
@@ -124,19 +124,21 @@ QColor ZeltoToastView::cardColor() const
 {
     if (spec_.backgroundColor)
         return *spec_.backgroundColor;
-    return dark_ ? QColor(0xFFE0E0E0u) : QColor(0xDD000000u);
+    return dark_ ? QColor::fromRgba(0xFFE0E0E0u) : QColor::fromRgba(0xDD000000u);
 }
 
 QColor ZeltoToastView::contentColor() const
 {
     if (spec_.textColor)
         return *spec_.textColor;
-    return dark_ ? QColor(0xFF2F2F2Fu) : QColor(Qt::white);
+    return dark_ ? QColor::fromRgba(0xFF2F2F2Fu) : QColor(Qt::white);
 }
+
+QSize ZeltoToastView::overlaySize() const { return parentWidget() ? parentWidget()->size() : size(); }
 
 QSizeF ZeltoToastView::cardSize() const
 {
-    const double maxCard = std::max(0, width() - 2 * kSidePadding);
+    const double maxCard = std::max(0, overlaySize().width() - 2 * kSidePadding);
     const double maxText = std::max(0.0, maxCard - 2 * kCardPadH);
     QSizeF textSize(0, 0);
     if (!spec_.message.isEmpty()) {
@@ -157,26 +159,26 @@ QRect ZeltoToastView::cardGeometry() const
 {
     const QSizeF s = cardSize();
     // The column runs from the top edge to bottomPadding above the bottom edge.
-    const double areaBottom = height() - spec_.bottomPadding;
+    const double areaBottom = overlaySize().height() - spec_.bottomPadding;
     double y = 0;
     switch (spec_.gravity) {
     case ToastGravity::TOP: y = 0; break;
     case ToastGravity::BOTTOM: y = areaBottom - s.height(); break;
     case ToastGravity::CENTER: y = (areaBottom - s.height()) / 2; break;
     }
-    const double x = (width() - s.width()) / 2;
+    const double x = (overlaySize().width() - s.width()) / 2;
     return QRectF(QPointF(x, y), s).toRect();
 }
 
 QRectF ZeltoToastView::iconRect() const
 {
-    const QRect card = cardGeometry();
+    const QRect card = rect();
     return QRectF(card.center().x() - kIconSize / 2.0, card.top() + kCardPadV, kIconSize, kIconSize);
 }
 
 QRectF ZeltoToastView::textRect() const
 {
-    const QRect card = cardGeometry();
+    const QRect card = rect();
     double top = card.top() + kCardPadV;
     if (hasIcon())
         top += kIconSize + 10;
@@ -187,7 +189,7 @@ void ZeltoToastView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardGeometry();
+    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
     QPainterPath shape;
     shape.addRoundedRect(card, 4, 4);
     p.fillPath(shape.translated(0, 1), QColor(0, 0, 0, 30));
@@ -224,7 +226,7 @@ void ZeltoToastView::paintEvent(QPaintEvent*)
 bool ZeltoToastView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+        setGeometry(cardGeometry());
     if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
         QTimer::singleShot(0, this, [this] { raise(); });
     return false;
@@ -275,7 +277,7 @@ QPointer<ZeltoToastView> ZeltoToast::showMsg(const QWidget* context, const QStri
 {
     QWidget* window = overlayWindow(context);
     const double padding = window ? 0.2 * window->height() : 0;
-    return showToast(context, QColor(0xFF000000u), gravity, message, QColor(0xFFFFFFFFu), ToastType::CUSTOM, padding);
+    return showToast(context, QColor::fromRgba(0xFF000000u), gravity, message, QColor::fromRgba(0xFFFFFFFFu), ToastType::CUSTOM, padding);
 }
 
 void ZeltoToast::resetDarkModeForTests() { toastDarkMode.reset(); }

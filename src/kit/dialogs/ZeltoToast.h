@@ -37,7 +37,7 @@ public:
 
     const Spec& spec() const { return spec_; }
     double opacity() const;
-    // The card's geometry in the overlay's coordinates.
+    // The card's geometry in the overlay's coordinates (the view covers just the card).
     QRect cardGeometry() const;
     QColor cardColor() const;
     QColor contentColor() const;
@@ -48,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QSize overlaySize() const;
     QRectF iconRect() const;
     QRectF textRect() const;
     QSizeF cardSize() const;

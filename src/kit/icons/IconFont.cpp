@@ -2,21 +2,51 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 namespace kit {
 
 QString getColor(const QString& color, const QString& defaultColor) { return color.isEmpty() ? defaultColor : color; }
 
+namespace {
+
+// The SVG renderer reads "#RRGGBB" but not the eight-digit "#AARRGGBB" form
+// with the alpha first: that one is written as its colour plus a fill opacity.
+struct SvgFill {
+    QString colour;
+    std::optional<double> alpha;
+};
+
+SvgFill svgFill(const QString& colour)
+{
+    static const QRegularExpression argb(QStringLiteral("^#([0-9A-Fa-f]{2})([0-9A-Fa-f]{6})$"));
+    const QRegularExpressionMatch m = argb.match(colour);
+    if (!m.hasMatch())
+        return {colour, std::nullopt};
+    const int alpha = m.captured(1).toInt(nullptr, 16);
+    return {QLatin1Char('#') + m.captured(2), alpha == 255 ? std::nullopt : std::optional<double>(alpha / 255.0)};
+}
+
+} // namespace
+
 QString iconSvgText(const icons::IconDrawing& icon, const QString& color)
 {
     QString svg = QStringLiteral("<svg viewBox=\"0 0 %1 1024\" xmlns=\"http://www.w3.org/2000/svg\">\n").arg(icon.width);
     for (const icons::IconPath& p : icon.paths) {
-        svg += QStringLiteral("  <path d=\"%1\" fill=\"%2\"").arg(p.d, getColor(color, p.fill));
+        const SvgFill fill = svgFill(getColor(color, p.fill));
+        svg += QStringLiteral("  <path d=\"%1\" fill=\"%2\"").arg(p.d, fill.colour);
+        std::optional<double> fillOpacity = fill.alpha;
         if (!p.opacity.isEmpty()) {
-            svg += QStringLiteral(" %1=\"%2\"")
-                       .arg(p.opacityAttribute == icons::IconPath::FillOpacity ? QStringLiteral("fill-opacity") : QStringLiteral("opacity"),
-                            p.opacity);
+            if (p.opacityAttribute == icons::IconPath::FillOpacity)
+                fillOpacity = fillOpacity.value_or(1.0) * p.opacity.toDouble();
+            else
+                svg += QStringLiteral(" opacity=\"%1\"").arg(p.opacity);
+        }
+        if (fillOpacity) {
+            // A path's own fill opacity keeps its text when no colour alpha joins it.
+            const bool own = !fill.alpha && p.opacityAttribute == icons::IconPath::FillOpacity;
+            svg += QStringLiteral(" fill-opacity=\"%1\"").arg(own ? p.opacity : QString::number(*fillOpacity, 'g', 4));
         }
         svg += QStringLiteral("/>\n");
     }

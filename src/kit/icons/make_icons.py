@@ -12,8 +12,14 @@ def f(v):
     s = ('%.1f' % v).rstrip('0').rstrip('.')
     return '0' if s in ('-0', '') else s
 
+def clockwise(pts):
+    """True when the outline runs clockwise on screen (y grows downwards)."""
+    area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(pts, pts[1:] + pts[:1]))
+    return area > 0
+
 def poly(pts, ccw=False):
-    if ccw:
+    # Shapes run clockwise, holes counter-clockwise, whatever order the points came in.
+    if clockwise(pts) == ccw:
         pts = list(reversed(pts))
     return 'M' + ' L'.join('%s %s' % (f(x), f(y)) for x, y in pts) + ' Z'
 
@@ -24,8 +30,8 @@ def rect(x, y, w, h, r=0, ccw=False):
     if not ccw:
         return ('M%s %s H%s A%s %s 0 0 1 %s %s V%s A%s %s 0 0 1 %s %s H%s A%s %s 0 0 1 %s %s V%s A%s %s 0 0 1 %s %s Z' % tuple(map(f, (
             x + r, y, x + w - r, r, r, x + w, y + r, y + h - r, r, r, x + w - r, y + h, x + r, r, r, x, y + h - r, y + r, r, r, x + r, y))))
-    return ('M%s %s V%s A%s %s 0 0 0 %s %s H%s A%s %s 0 0 0 %s %s V%s A%s %s 0 0 0 %s %s H%s A%s %s 0 0 0 %s %s Z' % tuple(map(f, (
-        x + r, y, y + r, r, r, x, y + r + 0, y + h - r, r, r, x + r, y + h, x + w - r, r, r, x + w, y + h - r, y + r, r, r, x + w - r, y))))
+    return ('M%s %s A%s %s 0 0 0 %s %s V%s A%s %s 0 0 0 %s %s H%s A%s %s 0 0 0 %s %s V%s A%s %s 0 0 0 %s %s Z' % tuple(map(f, (
+        x + r, y, r, r, x, y + r, y + h - r, r, r, x + r, y + h, x + w - r, r, r, x + w, y + h - r, y + r, r, r, x + w - r, y))))
 
 def circle(cx, cy, r, ccw=False):
     sweep = 0 if ccw else 1
@@ -135,10 +141,10 @@ def checkbox_frame(t=70):
 def eye(W, closed=False):
     cx = W / 2
     if closed:
-        return join(arc_band(cx, 200, 560, 80, 30, 150),
-                    line(cx - 300, 640, cx - 420, 820, 80), line(cx, 760, cx, 940, 80), line(cx + 300, 640, cx + 420, 820, 80))
+        return join(arc_band(cx, 160, 640, 120, 25, 155),
+                    line(cx - 330, 640, cx - 480, 860, 110), line(cx, 780, cx, 960, 110), line(cx + 330, 640, cx + 480, 860, 110))
     return join(poly([(cx - 700, 512), (cx - 350, 230), (cx, 170), (cx + 350, 230), (cx + 700, 512), (cx + 350, 794), (cx, 854), (cx - 350, 794)]),
-                poly([(cx - 560, 512), (cx - 300, 730), (cx, 774), (cx + 300, 730), (cx + 560, 512), (cx + 300, 294), (cx, 250), (cx - 300, 294)]),
+                poly([(cx - 560, 512), (cx - 300, 730), (cx, 774), (cx + 300, 730), (cx + 560, 512), (cx + 300, 294), (cx, 250), (cx - 300, 294)], True),
                 circle(cx, 512, 170))
 
 def arrow_left(w=90):
@@ -164,6 +170,17 @@ def keyboard(W, y0=160, h=560):
 
 def bill_lines(x=260, y=300, w=500):
     return bars_text(x, y, w, 4, 60, 140)
+
+def reverse_tick(x0=300, y0=520, s=0.7, w=90):
+    # a tick cut out of a filled shape: the same outline drawn the other way
+    segs = []
+    pts = [(x0, y0), (x0 + 200 * s, y0 + 200 * s), (x0 + 560 * s, y0 - 190 * s)]
+    for a, b in zip(pts, pts[1:]):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        n = math.hypot(dx, dy)
+        px, py = -dy / n * w / 2, dx / n * w / 2
+        segs.append(poly([(a[0] + px, a[1] + py), (b[0] + px, b[1] + py), (b[0] - px, b[1] - py), (a[0] - px, a[1] - py)], True))
+    return join(*segs)
 
 # The application set ----------------------------------------------------
 
@@ -256,7 +273,7 @@ app('fupingshezhi', 1024, P(rect(60, 60, 904, 904, 200), '#FE8900'), P(join(rrec
 app('tongyongshezhi', 1024, P(rect(60, 60, 904, 904, 200), '#2F6DFB'), P(gear(512, 512, 300), '#FFFFFF'), P(circle(512, 512, 90), '#A7C2FF'))
 app('bunengbianji', 1024, P(circle(512, 512, 480), '#E6E6E6'), P(join(line(300, 724, 700, 324, 90), line(300, 300, 724, 724, 60)), '#BFBFBF'))
 app('weixuanzhong', 1024, P(ring(512, 512, 440, 60), '#BFBFC1'))
-app('xuanzhong', 1024, P(join(circle(512, 512, 440), tick(300, 520, 0.7, 90).replace('A', 'A')), '#2C68FF'))
+app('xuanzhong', 1024, P(join(circle(512, 512, 440), reverse_tick()), '#2C68FF'))
 app('square', 1024, P(checkbox_frame(), '#333333'))
 app('qxr_left_back', 1024, P(arrow_left(), '#565656'))
 app('zengpin', 1024, P(join(rrect_frame(140, 420, 744, 500, 30, 70), rect(100, 300, 824, 140, 30), rect(477, 300, 70, 620), ring(380, 240, 100, 60), ring(644, 240, 100, 60)), '#333333'))
@@ -274,7 +291,7 @@ app('qxr_search', 1024, P(magnifier(440, 440, 300, 80), '#333333'))
 app('jianpan', 1024, P(keyboard(1024, 200, 624), '#333333'))
 app('gengduo', 1024, P(join(circle(212, 512, 90), circle(512, 512, 90), circle(812, 512, 90)), '#333333'))
 app('zaixiankefu_1', 1024, P(join(arc_band(512, 520, 360, 70, 180, 360), rect(100, 480, 160, 280, 50), rect(764, 480, 160, 280, 50), rect(480, 860, 220, 80, 40), line(844, 740, 690, 900, 50)), '#333333'))
-app('squarecheckfill', 1024, P(join(rect(112, 112, 800, 800, 100), polyline([(300, 520), (450, 670), (740, 380)], 90).replace('M', 'M', 0)), '#333333'))
+app('squarecheckfill', 1024, P(join(rect(112, 112, 800, 800, 100), reverse_tick()), '#333333'))
 app('yujing', 1024, P(join(poly([(512, 80), (974, 900), (50, 900)]), rect(467, 330, 90, 340, 45, True), circle(512, 770, 55, True)), '#020202'))
 app('add', 1024, P(plus(), '#333333'))
 app('move', 1024, P(join(line(512, 120, 512, 904, 80), line(120, 512, 904, 512, 80), poly([(512, 60), (640, 220), (384, 220)]), poly([(512, 964), (384, 804), (640, 804)]), poly([(60, 512), (220, 384), (220, 640)]), poly([(964, 512), (804, 640), (804, 384)])), '#333333'))
@@ -284,17 +301,6 @@ app('move', 1024, P(join(line(512, 120, 512, 904, 80), line(120, 512, 904, 512, 
 PKG = []
 def pkg(name, width, *paths):
     PKG.append((name, width, list(paths)))
-
-def reverse_tick(x0=300, y0=520, s=0.7, w=90):
-    # a tick cut out of a filled shape: the same outline drawn the other way
-    segs = []
-    pts = [(x0, y0), (x0 + 200 * s, y0 + 200 * s), (x0 + 560 * s, y0 - 190 * s)]
-    for a, b in zip(pts, pts[1:]):
-        dx, dy = b[0] - a[0], b[1] - a[1]
-        n = math.hypot(dx, dy)
-        px, py = -dy / n * w / 2, dx / n * w / 2
-        segs.append(poly([(a[0] + px, a[1] + py), (b[0] + px, b[1] + py), (b[0] - px, b[1] - py), (a[0] - px, a[1] - py)], True))
-    return join(*segs)
 
 pkg('roundcheckfill', 1024, P(join(circle(512, 512, 460), reverse_tick()), '#333333'))
 pkg('roundcheck', 1024, P(ring(512, 512, 460, 70), '#333333'), P(tick(300, 520, 0.7, 80), '#333333'))
@@ -312,7 +318,7 @@ pkg('jinduwancheng', 1024, P(circle(512, 512, 500), '#E8F1FF'), P(circle(512, 51
 pkg('jinduxuanzhong', 1024, P(circle(512, 512, 500), '#E8F1FF'), P(circle(512, 512, 220), '#2288FC'))
 pkg('jiantou', 7819, P(join(rect(100, 472, 7300, 80, 40), poly([(7300, 300), (7719, 512), (7300, 724)])), '#E7E7E7'))
 pkg('jindu', 1501, P(join(circle(250, 512, 150), rect(450, 482, 600, 60, 30), circle(1250, 512, 150)), '#161616'))
-pkg('tianjia', 1024, P(join(circle(512, 512, 460), rect(300, 467, 424, 90, 45, True), rect(467, 300, 90, 424, 45, True)), '#197DEF'))
+pkg('tianjia', 1024, P(join(circle(512, 512, 460), poly([(300, 467), (467, 467), (467, 300), (557, 300), (557, 467), (724, 467), (724, 557), (557, 557), (557, 724), (467, 724), (467, 557), (300, 557)], True)), '#197DEF'))
 pkg('xing', 1024, P(star(512, 540, 480, 200), '#EB3024'))
 pkg('xiayibu', 1024, P(polyline([(380, 180), (710, 512), (380, 844)], 90), '#999999'))
 pkg('bianjihui', 1024, P(join(poly([(700, 120), (904, 324), (380, 848), (176, 848), (176, 644)]), rect(120, 900, 784, 60, 30)), '#333333', '.345'))

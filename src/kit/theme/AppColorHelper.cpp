@@ -47,10 +47,10 @@ AppColorHelper::AppColorHelper(const QWidget* context)
 // The application sets no theme of its own, so the text styles of the default
 // light theme have no colour of their own beyond the palette's text colour;
 // the titles fall back to black as the theme's missing colour.
-QColor AppColorHelper::getTitleBoldTextColor() const { return QColor(0xFF000000u); }
-QColor AppColorHelper::getNormalTitleTextColor() const { return QColor(0xFF000000u); }
-QColor AppColorHelper::getTitleTextColor() const { return QColor(0xFF000000u); }
-QColor AppColorHelper::getSubTitleTextColor() const { return QColor(0xFF000000u); }
+QColor AppColorHelper::getTitleBoldTextColor() const { return QColor::fromRgba(0xFF000000u); }
+QColor AppColorHelper::getNormalTitleTextColor() const { return QColor::fromRgba(0xFF000000u); }
+QColor AppColorHelper::getTitleTextColor() const { return QColor::fromRgba(0xFF000000u); }
+QColor AppColorHelper::getSubTitleTextColor() const { return QColor::fromRgba(0xFF000000u); }
 QColor AppColorHelper::getAccentColor() const { return palette_.color(QPalette::Active, QPalette::Highlight); }
 QColor AppColorHelper::getScaffoldBackgroundColor() const { return palette_.color(QPalette::Active, QPalette::Window); }
 
@@ -69,7 +69,7 @@ void WidgetUtil::setDarkModeForTests(std::optional<bool> dark) { darkForTests = 
 TextStyle StyleRes::getErrorTextStyle(const QWidget* context)
 {
     TextStyle s;
-    s.color = QColor(0xFF9E9E9Eu);
+    s.color = QColor::fromRgba(0xFF9E9E9Eu);
     s.fontSize = ScreenAdapter::sp(32, context);
     s.fontWeight = 500;
     return s;

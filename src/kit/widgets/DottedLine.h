@@ -16,7 +16,7 @@ public:
         double length;
     };
 
-    DottedLine(double thickness = 1, QColor color = QColor(0xFFE0E0E0u), std::vector<double> dashPattern = {3, 3},
+    DottedLine(double thickness = 1, QColor color = QColor::fromRgba(0xFFE0E0E0u), std::vector<double> dashPattern = {3, 3},
                QWidget* parent = nullptr);
 
     // The dashes over a line `width` long: the pattern's lengths taken in turn

@@ -45,7 +45,7 @@ ZeltoEmptyContainer::ZeltoEmptyContainer(QWidget* picture, const QString& text, 
 void ZeltoEmptyContainer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), dark_ ? QColor(0xFF9E9E9Eu) : QColor(Qt::white));
+    p.fillRect(rect(), dark_ ? QColor::fromRgba(0xFF9E9E9Eu) : QColor(Qt::white));
 }
 
 } // namespace kit

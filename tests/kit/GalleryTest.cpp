@@ -1,0 +1,211 @@
+// Renders the kit's controls and both icon sets to PNG files in the artefact
+// folder, so a reviewer can look at them.
+#include "TestSupport.h"
+
+#include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/DottedLine.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "kit/widgets/ZeltoContainer.h"
+#include "kit/widgets/ZeltoEmptyContainer.h"
+#include "kit/widgets/ZeltoLabel.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+QLabel* caption(const QString& text, int px = 12)
+{
+    auto* l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+QWidget* iconCell(QWidget* icon, const QString& name)
+{
+    auto* cell = new QWidget;
+    auto* col = new QVBoxLayout(cell);
+    col->setContentsMargins(2, 4, 2, 4);
+    col->setSpacing(4);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    col->addWidget(caption(name, 11));
+    return cell;
+}
+
+template <typename Names, typename Make>
+QWidget* iconGrid(const QString& title, const std::vector<icons::IconDrawing>& table, Make make, QColor background)
+{
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->addWidget(caption(title, 20));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    const int perRow = 13;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        QWidget* cell = iconCell(make(Names(int(i))), table[i].name);
+        cell->setAutoFillBackground(true);
+        QPalette p = cell->palette();
+        p.setColor(QPalette::Window, background);
+        cell->setPalette(p);
+        cell->setFixedWidth(140);
+        grid->addWidget(cell, int(i) / perRow, int(i) % perRow);
+    }
+    col->addLayout(grid);
+    return box;
+}
+
+bool save(QWidget* w, const QString& name)
+{
+    const QString path = QDir(testsupport::artefactDir()).filePath(name);
+    return w->grab().save(path);
+}
+
+} // namespace
+
+TEST(Gallery, RendersTheControlsAndBothIconSets)
+{
+    ZeltoScreenUtil::resetForTests();
+    ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    ScreenAdapter::setup(QSize(1920, 1080));
+
+    // Both icon sets, default colours on a light grey so white paths show, and recoloured.
+    QWidget icons;
+    icons.setAutoFillBackground(true);
+    auto* iconColumn = new QVBoxLayout(&icons);
+    iconColumn->addWidget(iconGrid<IconNames>("IconFont (default colours)", icons::applicationIcons(),
+                                              [](IconNames n) { return new IconFont(n, 48); }, QColor::fromRgba(0xFFB0B6C0u)));
+    iconColumn->addWidget(iconGrid<ZeltoIconNames>("ZeltoIconFont (default colours)", icons::packageIcons(),
+                                                   [](ZeltoIconNames n) { return new ZeltoIconFont(n, 48); }, QColor::fromRgba(0xFFB0B6C0u)));
+    iconColumn->addWidget(iconGrid<ZeltoIconNames>("ZeltoIconFont, colour #FF2C68FF", icons::packageIcons(),
+                                                   [](ZeltoIconNames n) { return new ZeltoIconFont(n, 48, "#FF2C68FF"); },
+                                                   QColor(Qt::white)));
+    icons.adjustSize();
+    EXPECT_TRUE(save(&icons, "kit-gallery-icons.png"));
+
+    // The controls.
+    QWidget controls;
+    controls.setAutoFillBackground(true);
+    QPalette pal = controls.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    controls.setPalette(pal);
+    controls.resize(1400, 900);
+    auto* col = new QVBoxLayout(&controls);
+    col->setSpacing(14);
+
+    col->addWidget(caption("ZeltoButton: filled, outlined, flat, disabled, with icon", 16));
+    auto* buttons = new QHBoxLayout;
+    ZeltoButtonOptions o;
+    o.text = "结算";
+    buttons->addWidget(new ZeltoButton(ZeltoButtonType::elevatedButton, o));
+    o.text = "挂单";
+    buttons->addWidget(new ZeltoButton(ZeltoButtonType::outlinedButton, o));
+    o.text = "更多";
+    buttons->addWidget(new ZeltoButton(ZeltoButtonType::textButton, o));
+    o.text = "不可用";
+    o.enabled = false;
+    buttons->addWidget(new ZeltoButton(ZeltoButtonType::elevatedButton, o));
+    ZeltoButtonOptions withIcon;
+    withIcon.text = "搜索";
+    withIcon.icon = new IconFont(IconNames::sousuo, 30, "#FFFFFF");
+    withIcon.backgroundColor = QColor::fromRgba(0xFF2288FCu);
+    withIcon.width = 240;
+    buttons->addWidget(new ZeltoButton(ZeltoButtonType::elevatedButton, withIcon));
+    buttons->addStretch(1);
+    col->addLayout(buttons);
+
+    col->addWidget(caption("ZeltoLabel / ZeltoPosLabel: one line cut with an ellipsis, three lines", 16));
+    auto* cut = new ZeltoPosLabel("一个很长的商品名称，超过了标签的宽度，所以在这里被截断并显示省略号，点击可以查看全文");
+    cut->setFixedWidth(420);
+    col->addWidget(cut);
+    ZeltoLabelOptions three;
+    three.maxLines = 3;
+    TextStyle style;
+    style.fontSize = 20;
+    style.color = QColor::fromRgba(0xFF333333u);
+    three.textStyle = style;
+    auto* multi = new ZeltoLabel(QString("Averyveryverylongwordwithoutanyspaces").repeated(4), three);
+    multi->setFixedWidth(420);
+    col->addWidget(multi);
+
+    col->addWidget(caption("DottedLine 3,3 and 8,8", 16));
+    col->addWidget(new DottedLine(1, QColor::fromRgba(0xFF999999u), {3, 3}));
+    col->addWidget(new DottedLine(3, QColor::fromRgba(0xFF2288FCu), {8, 8}));
+
+    col->addWidget(caption("ZeltoContainer (colour, border, radius, shadow) and ZeltoEmptyContainer", 16));
+    auto* row = new QHBoxLayout;
+    ZeltoContainerOptions co;
+    co.color = QColor::fromRgba(0xFFF5F7FAu);
+    co.border = BoxBorder{QColor::fromRgba(0xFF2288FCu), 2};
+    co.borderRadius = 12;
+    co.borderShadow = {BoxShadow{QColor(0, 0, 0, 60), QPointF(0, 3), 10, 0}};
+    co.padding = QMargins(20, 12, 20, 12);
+    co.margin = QMargins(8, 8, 8, 8);
+    row->addWidget(new ZeltoContainer({new IconFont(IconNames::huiyuan, 40), caption("  会员 张三  13800000000", 18)}, co));
+    TextStyle grey;
+    grey.color = QColor::fromRgba(0xFF999999u);
+    grey.fontSize = 18;
+    auto* empty = new ZeltoEmptyContainer(new ZeltoIconFont(ZeltoIconNames::xuanshangpin, 80), "暂无数据", grey,
+                                          QMargins(30, 20, 30, 20));
+    row->addWidget(empty);
+    row->addStretch(1);
+    col->addLayout(row);
+    col->addStretch(1);
+    controls.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(save(&controls, "kit-gallery-controls.png"));
+
+    // Dialogs, a toast and the confirmation box over a window.
+    MainWindow window;
+    Navigator::setGlobal(window.navigator());
+    auto* page = new QLabel(QStringLiteral("收银台"));
+    page->setAlignment(Qt::AlignCenter);
+    page->setStyleSheet(QStringLiteral("background: #F5F7FA; color: #333333; font-size: 120px;"));
+    window.navigator()->push(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ZeltoDialog dialog(page);
+    dialog.desc = "确定要删除选中的商品吗?删除后不可恢复。";
+    DialogHandle standard = dialog.showDetached();
+    ZeltoToast::showSuccess(page, "保存成功");
+    QTest::qWait(600);
+    EXPECT_TRUE(save(&window, "kit-gallery-dialog.png"));
+    standard.close();
+
+    ZeltoDialog column(page);
+    column.title = "选择操作";
+    column.actionModels = std::vector<CustomButtonModel>{{"打印小票", 400}, {"重新打印", 400}, {"作废", 400}, {"关闭", 400}};
+    DialogHandle four = column.showDetached();
+    QTest::qWait(10);
+    EXPECT_TRUE(save(&window, "kit-gallery-dialog-four-actions.png"));
+    four.close();
+    ZeltoDialog loading(page);
+    loading.isShowProgress = true;
+    DialogHandle load = loading.showDetached();
+    QTest::qWait(100);
+    EXPECT_TRUE(save(&window, "kit-gallery-loading.png"));
+    load.close();
+
+    auto t = ZeltoPosAlertDialog::showAlertDialog(page, QString("该商品库存不足，是否继续销售?"));
+    ZeltoToast::showMsg(page, "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码");
+    QTest::qWait(600);
+    EXPECT_TRUE(save(&window, "kit-gallery-pos-alert.png"));
+    while (window.navigator()->depth() > 1)
+        window.navigator()->pop();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
