@@ -119,7 +119,7 @@ TEST_F(DialogFixture, ADescriptionOnlyDialogHasTheDefaultTitleAndActions)
     Outcome* first = open(make().show());
     auto* title = top()->findChild<QLabel*>("title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "提示");
+    EXPECT_EQ(title->property("plainText").toString(), "提示");
     EXPECT_EQ(title->font().pixelSize(), 18);
     auto buttons = actions();
     ASSERT_EQ(buttons.size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(DialogFixture, TitleRules)
             EXPECT_EQ(title, nullptr);
         } else {
             ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text(), c.shown);
+            EXPECT_EQ(title->property("plainText").toString(), c.shown);
             EXPECT_EQ(title->font().pixelSize(), c.size);
         }
         tapBarrier();

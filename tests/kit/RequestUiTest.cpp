@@ -77,7 +77,7 @@ TEST_F(RequestUiFixture, ReLoginEndsOnlyByItsButton)
     QWidget* dialog = window.navigator()->top();
     auto* title = dialog->findChild<QLabel*>("title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "重新登录");
+    EXPECT_EQ(title->property("plainText").toString(), "重新登录");
     QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::keyClick(dialog, Qt::Key_Escape);
     settle();

@@ -68,7 +68,7 @@ TEST_F(LabelFixture, OnlyACutTextOpensTheFullTextDialog)
     ASSERT_EQ(window.navigator()->depth(), 2);
     auto* title = window.navigator()->top()->findChild<QLabel*>("title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "ABC") << "the dialog shows the text without the zero-width spaces";
+    EXPECT_EQ(title->property("plainText").toString(), "ABC") << "the dialog takes the text itself, not the label's zero-width spaces";
 }
 
 TEST_F(LabelFixture, NoFullTextWhenSwitchedOffOrEmpty)

@@ -3,6 +3,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,15 +83,17 @@ DialogFrame* frameOf(QWidget* w)
     return nullptr;
 }
 
-// Copies its text on a long press and says so with a toast.
+// Copies its text on a long press and says so with a toast. A long word
+// (a goods code, say) wraps at any character instead of running over.
 class TitleLabel : public QLabel {
 public:
-    explicit TitleLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    explicit TitleLabel(const QString& text, QWidget* parent) : QLabel(ZeltoLabel::breakWord(text), parent), plain_(text)
     {
+        setProperty("plainText", text);
         timer_.setSingleShot(true);
         timer_.setInterval(500);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            QApplication::clipboard()->setText(this->text());
+            QApplication::clipboard()->setText(plain_);
             ZeltoToast::show(this, QStringLiteral("复制成功"));
         });
     }
@@ -109,6 +112,7 @@ protected:
     void leaveEvent(QEvent*) override { timer_.stop(); }
 
 private:
+    QString plain_;
     QTimer timer_;
 };
 
