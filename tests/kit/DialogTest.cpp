@@ -350,6 +350,9 @@ TEST_F(DialogFixture, PosAlertDialogButtonsAndDismissal)
         ASSERT_NE(box->heading(), nullptr);
         EXPECT_EQ(box->submitButton()->caption(), c.submitText);
         EXPECT_EQ(box->cancelButton() != nullptr, c.showCancel);
+        // The buttons stand at the right end, the submit button first.
+        QWidget* last = box->cancelButton() ? box->cancelButton() : box->submitButton();
+        EXPECT_GT(last->mapTo(box, QPoint(last->width(), 0)).x(), box->width() * 0.8);
         if (box->cancelButton()) {
             EXPECT_GT(box->cancelButton()->x(), box->submitButton()->x());
         }

@@ -220,4 +220,10 @@ TEST(ZeltoEmptyContainerTest, AnEmptyTextShowsThePictureAlone)
     ASSERT_NE(withText.textLabel(), nullptr);
     EXPECT_EQ(withText.textLabel()->text(), "暂无数据");
     EXPECT_EQ(toString(EmptyGravity::CENTER), "EmptyGravity.CENTER");
+    // Dark mode is taken when the box is made.
+    WidgetUtil::setDarkModeForTests(true);
+    ZeltoEmptyContainer dark(new QWidget, "暂无数据");
+    WidgetUtil::setDarkModeForTests(std::nullopt);
+    EXPECT_TRUE(dark.darkMode());
+    EXPECT_FALSE(withText.darkMode());
 }
