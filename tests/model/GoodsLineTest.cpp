@@ -82,10 +82,11 @@ TEST(GoodsDetailDto, RequiredKeysDifferBetweenTheTwoReaders)
         GoodsDetailDto refill;
         const bool stillRequired = std::string(c.key) == "ptypeId" || std::string(c.key) == "unitId"
             || std::string(c.key) == "gift";
-        if (stillRequired)
+        if (stillRequired) {
             EXPECT_THROW(refill.buildFromMap(map), core::JsonReadError) << c.key;
-        else
+        } else {
             EXPECT_NO_THROW(refill.buildFromMap(map)) << c.key;
+        }
     }
 }
 

@@ -39,8 +39,9 @@ TEST(WireEnums, BillTypeCodes)
                  {BillType::GoodsTrans, 3000},   {BillType::TransferOrder, 9005}, {BillType::ChannelBill, std::nullopt}};
     for (const auto& c : cases) {
         EXPECT_EQ(billTypeCode(c.type), c.code) << wireText(c.type).toStdString();
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(billTypeTextOfCode(*c.code), wireText(c.type));
+        }
     }
     EXPECT_FALSE(billTypeTextOfCode(2300));
     // The back end's code table lists TransferOrder before GoodsTrans.

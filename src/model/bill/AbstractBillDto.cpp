@@ -39,9 +39,9 @@ namespace {
 
 // "vchtype": a text, or a whole-number code turned into its text; an unknown
 // code fails the read.
-QString readVchtype(const core::Json& map)
+QString readVchtype(const Obj& map)
 {
-    const core::Json* v = core::find(map, "vchtype");
+    const core::Json* v = map.find("vchtype");
     if (!v || v->is_null())
         return QString();
     if (v->is_number_integer() || v->is_number_unsigned()) {
@@ -56,9 +56,9 @@ QString readVchtype(const core::Json& map)
 }
 
 // "businessType": a text, or a whole-number code (201, 300; others give none).
-std::optional<QString> readBusinessType(const core::Json& map)
+std::optional<QString> readBusinessType(const Obj& map)
 {
-    const core::Json* v = core::find(map, "businessType");
+    const core::Json* v = map.find("businessType");
     if (!v || v->is_null())
         return std::nullopt;
     if (v->is_number_integer() || v->is_number_unsigned())
@@ -68,16 +68,16 @@ std::optional<QString> readBusinessType(const core::Json& map)
 }
 
 // A money amount that may come as any value; kept as its text.
-std::optional<QString> readMoneyText(const core::Json& map, std::string_view key)
+std::optional<QString> readMoneyText(const Obj& map, std::string_view key)
 {
-    const core::Json* v = core::find(map, key);
+    const core::Json* v = map.find(key);
     if (v && (v->is_object() || v->is_array()))
         throw core::JsonReadError("\"" + std::string(key) + "\": expected an amount, got " + v->type_name());
     return anyText(map, key);
 }
 
 template <typename T>
-std::vector<T> readRecords(const core::Json& map, std::string_view key)
+std::vector<T> readRecords(const Obj& map, std::string_view key)
 {
     return optList<T>(map, key, [key](const core::Json& i) {
                requireObject(i, key, true);
@@ -94,15 +94,16 @@ AbstractBillDto AbstractBillDto::fromMap(const core::Json& map)
     return b;
 }
 
-void AbstractBillDto::readHead(const core::Json& map)
+void AbstractBillDto::readHead(const core::Json& mapJson)
 {
-    requireObject(map, "bill");
+    requireObject(mapJson, "bill");
+    const Obj map(mapJson);
     // Reading defaults beyond the constructor's.
     billDiscount = Decimal(1);
     invoiceSign = QString();
     vipStoreBalance = Decimal();
 
-    readBase(map);
+    readBase(mapJson);
 
     pettyCash = textOr(map, "pettyCash", QStringLiteral("0"));
     get(map, "number", number);

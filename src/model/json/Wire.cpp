@@ -2,16 +2,54 @@
 
 #include "core/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace model::wire {
 
+Obj::Obj(const Json& object) : json_(&object) {}
+
+const Json* Obj::find(std::string_view key) const
+{
+    if (!json_->is_object())
+        return nullptr;
+    const auto& items = json_->get_ref<const Json::object_t&>();
+    const std::size_t n = items.size();
+    if (n == 0)
+        return nullptr;
+    // Keys usually come in the order they are asked for.
+    if (cursor_ < n) {
+        const auto it = items.begin() + static_cast<std::ptrdiff_t>(cursor_);
+        if (it->first == key) {
+            ++cursor_;
+            return &it->second;
+        }
+    }
+    if (index_.empty()) {
+        index_.reserve(n);
+        std::size_t i = 0;
+        for (auto it = items.begin(); it != items.end(); ++it, ++i)
+            index_.emplace_back(std::string_view(it->first), i);
+        std::sort(index_.begin(), index_.end());
+    }
+    const auto pos = std::lower_bound(index_.begin(), index_.end(), key,
+                                      [](const auto& entry, std::string_view k) { return entry.first < k; });
+    if (pos == index_.end() || pos->first != key)
+        return nullptr;
+    cursor_ = pos->second + 1;
+    return &(items.begin() + static_cast<std::ptrdiff_t>(pos->second))->second;
+}
+
 namespace {
 
-const Json* present(const Json& o, std::string_view key)
+inline const Json* lookup(const Json& o, std::string_view key) { return core::find(o, key); }
+inline const Json* lookup(const Obj& o, std::string_view key) { return o.find(key); }
+
+template <typename S>
+const Json* present(const S& o, std::string_view key)
 {
-    const Json* v = core::find(o, key);
+    const Json* v = lookup(o, key);
     return (v == nullptr || v->is_null()) ? nullptr : v;
 }
 
@@ -23,6 +61,139 @@ const Json* present(const Json& o, std::string_view key)
 [[noreturn]] void wrongType(std::string_view key, const char* wanted, const Json& v)
 {
     throw core::JsonReadError("\"" + std::string(key) + "\": expected " + wanted + ", got " + v.type_name());
+}
+
+template <typename S>
+std::optional<QString> optTextT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongType(key, "string", *v);
+    return core::qstr(v->get_ref<const std::string&>());
+}
+
+template <typename S>
+std::optional<long long> optIntT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+            wrongType(key, "64-bit integer", *v);
+        return static_cast<long long>(u);
+    }
+    if (!v->is_number_integer())
+        wrongType(key, "integer", *v);
+    return v->get<std::int64_t>();
+}
+
+template <typename S>
+std::optional<bool> optBoolT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        wrongType(key, "boolean", *v);
+    return v->get<bool>();
+}
+
+template <typename S>
+std::optional<Decimal> optNumT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (!v)
+        return std::nullopt;
+    auto d = decimalOf(*v);
+    if (!d)
+        wrongType(key, "number", *v);
+    return d;
+}
+
+template <typename S>
+std::optional<Decimal> optFracT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_float())
+        wrongType(key, "fractional number", *v);
+    auto d = decimalOf(*v);
+    if (!d)
+        wrongType(key, "finite number", *v);
+    return d;
+}
+
+template <typename S>
+Json anyT(const S& o, std::string_view key)
+{
+    const Json* v = lookup(o, key);
+    return v ? *v : Json(nullptr);
+}
+
+template <typename S>
+std::optional<QString> anyTextT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_string())
+        return core::qstr(v->get_ref<const std::string&>());
+    if (v->is_number_float())
+        return core::NumberText::qOfDouble(v->get<double>());
+    if (v->is_number_unsigned())
+        return QString::number(v->get<std::uint64_t>());
+    if (v->is_number_integer())
+        return QString::number(v->get<std::int64_t>());
+    if (v->is_boolean())
+        return v->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return core::qstr(v->dump());
+}
+
+template <typename S>
+const Json* optObjectT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (v && !v->is_object())
+        wrongType(key, "object", *v);
+    return v;
+}
+
+template <typename S>
+const Json* optArrayT(const S& o, std::string_view key)
+{
+    const Json* v = present(o, key);
+    if (v && !v->is_array())
+        wrongType(key, "array", *v);
+    return v;
+}
+
+template <typename S>
+std::optional<QStringList> optTextListT(const S& o, std::string_view key)
+{
+    const Json* a = optArrayT(o, key);
+    if (!a)
+        return std::nullopt;
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(a->size()));
+    for (const Json& item : *a) {
+        if (!item.is_string())
+            wrongType(key, "list of texts", item);
+        out.push_back(core::qstr(item.get_ref<const std::string&>()));
+    }
+    return out;
+}
+
+template <typename T>
+T required(std::optional<T> v, std::string_view key)
+{
+    if (!v)
+        missing(key);
+    return std::move(*v);
 }
 
 } // namespace
@@ -47,133 +218,37 @@ std::optional<Decimal> decimalOf(const Json& v)
 
 Decimal dec(const char* text) { return Decimal::parseOr0(text); }
 
-std::optional<QString> optText(const Json& o, std::string_view key) { return core::strict::string(o, key); }
+// Both sources share one implementation.
+#define MODEL_WIRE_READERS(S)                                                                                         \
+    std::optional<QString> optText(const S& o, std::string_view key) { return optTextT(o, key); }                      \
+    QString textOr(const S& o, std::string_view key, const QString& fallback)                                         \
+    {                                                                                                                  \
+        return optTextT(o, key).value_or(fallback);                                                                   \
+    }                                                                                                                  \
+    QString reqText(const S& o, std::string_view key) { return required(optTextT(o, key), key); }                     \
+    std::optional<long long> optInt(const S& o, std::string_view key) { return optIntT(o, key); }                     \
+    long long intOr(const S& o, std::string_view key, long long fallback) { return optIntT(o, key).value_or(fallback); } \
+    long long reqInt(const S& o, std::string_view key) { return required(optIntT(o, key), key); }                     \
+    std::optional<bool> optBool(const S& o, std::string_view key) { return optBoolT(o, key); }                        \
+    bool boolOr(const S& o, std::string_view key, bool fallback) { return optBoolT(o, key).value_or(fallback); }       \
+    bool reqBool(const S& o, std::string_view key) { return required(optBoolT(o, key), key); }                        \
+    std::optional<Decimal> optNum(const S& o, std::string_view key) { return optNumT(o, key); }                       \
+    Decimal numOr(const S& o, std::string_view key, const Decimal& fallback)                                          \
+    {                                                                                                                  \
+        auto v = optNumT(o, key);                                                                                     \
+        return v ? *v : fallback;                                                                                     \
+    }                                                                                                                  \
+    Decimal reqNum(const S& o, std::string_view key) { return required(optNumT(o, key), key); }                       \
+    std::optional<Decimal> optFrac(const S& o, std::string_view key) { return optFracT(o, key); }                     \
+    Json any(const S& o, std::string_view key) { return anyT(o, key); }                                               \
+    std::optional<QString> anyText(const S& o, std::string_view key) { return anyTextT(o, key); }                     \
+    std::optional<QStringList> optTextList(const S& o, std::string_view key) { return optTextListT(o, key); }         \
+    const Json* optObject(const S& o, std::string_view key) { return optObjectT(o, key); }                            \
+    const Json* optArray(const S& o, std::string_view key) { return optArrayT(o, key); }
 
-QString textOr(const Json& o, std::string_view key, const QString& fallback)
-{
-    auto v = core::strict::string(o, key);
-    return v ? *v : fallback;
-}
-
-QString reqText(const Json& o, std::string_view key)
-{
-    auto v = core::strict::string(o, key);
-    if (!v)
-        missing(key);
-    return *v;
-}
-
-std::optional<long long> optInt(const Json& o, std::string_view key) { return core::strict::integer(o, key); }
-
-long long intOr(const Json& o, std::string_view key, long long fallback)
-{
-    auto v = core::strict::integer(o, key);
-    return v ? *v : fallback;
-}
-
-long long reqInt(const Json& o, std::string_view key)
-{
-    auto v = core::strict::integer(o, key);
-    if (!v)
-        missing(key);
-    return *v;
-}
-
-std::optional<bool> optBool(const Json& o, std::string_view key) { return core::strict::boolean(o, key); }
-
-bool boolOr(const Json& o, std::string_view key, bool fallback)
-{
-    auto v = core::strict::boolean(o, key);
-    return v ? *v : fallback;
-}
-
-bool reqBool(const Json& o, std::string_view key)
-{
-    auto v = core::strict::boolean(o, key);
-    if (!v)
-        missing(key);
-    return *v;
-}
-
-std::optional<Decimal> optNum(const Json& o, std::string_view key)
-{
-    const Json* v = present(o, key);
-    if (!v)
-        return std::nullopt;
-    auto d = decimalOf(*v);
-    if (!d)
-        wrongType(key, "number", *v);
-    return d;
-}
-
-Decimal numOr(const Json& o, std::string_view key, const Decimal& fallback)
-{
-    auto v = optNum(o, key);
-    return v ? *v : fallback;
-}
-
-Decimal reqNum(const Json& o, std::string_view key)
-{
-    auto v = optNum(o, key);
-    if (!v)
-        missing(key);
-    return *v;
-}
-
-std::optional<Decimal> optFrac(const Json& o, std::string_view key)
-{
-    const Json* v = present(o, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_number_float())
-        wrongType(key, "fractional number", *v);
-    auto d = decimalOf(*v);
-    if (!d)
-        wrongType(key, "finite number", *v);
-    return d;
-}
-
-Json any(const Json& o, std::string_view key)
-{
-    const Json* v = core::find(o, key);
-    return v ? *v : Json(nullptr);
-}
-
-std::optional<QString> anyText(const Json& o, std::string_view key)
-{
-    const Json* v = present(o, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_string())
-        return core::qstr(v->get_ref<const std::string&>());
-    if (v->is_number_float())
-        return core::NumberText::qOfDouble(v->get<double>());
-    if (v->is_number_unsigned())
-        return QString::number(v->get<std::uint64_t>());
-    if (v->is_number_integer())
-        return QString::number(v->get<std::int64_t>());
-    if (v->is_boolean())
-        return v->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return core::qstr(v->dump());
-}
-
-std::optional<QStringList> optTextList(const Json& o, std::string_view key)
-{
-    const Json* a = optArray(o, key);
-    if (!a)
-        return std::nullopt;
-    QStringList out;
-    out.reserve(static_cast<qsizetype>(a->size()));
-    for (const Json& item : *a) {
-        if (!item.is_string())
-            wrongType(key, "list of texts", item);
-        out.push_back(core::qstr(item.get_ref<const std::string&>()));
-    }
-    return out;
-}
-
-const Json* optObject(const Json& o, std::string_view key) { return core::strict::object(o, key); }
-const Json* optArray(const Json& o, std::string_view key) { return core::strict::array(o, key); }
+MODEL_WIRE_READERS(Json)
+MODEL_WIRE_READERS(Obj)
+#undef MODEL_WIRE_READERS
 
 void requireObject(const Json& v, std::string_view what, bool allowNull)
 {

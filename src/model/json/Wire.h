@@ -29,6 +29,26 @@ std::optional<Decimal> decimalOf(const Json& v);
 // A decimal constant from its text ("1.0" keeps scale 1); for defaults.
 Decimal dec(const char* text);
 
+// A JSON object read key by key, with lookups that follow the object's own
+// order: records read their keys in the order the wire writes them, so each
+// lookup usually finds its key right after the previous one instead of
+// scanning the whole object. Readers taking an Obj behave exactly like the
+// ones taking the object itself. Holds a reference: keep the object alive.
+class Obj {
+public:
+    explicit Obj(const Json& object);
+    const Json* find(std::string_view key) const;
+    const Json& json() const { return *json_; }
+    bool is_null() const { return json_->is_null(); }
+
+private:
+    const Json* json_;
+    mutable std::size_t cursor_ = 0;
+    // Built on the first lookup that misses at the cursor: the keys sorted,
+    // each with its position.
+    mutable std::vector<std::pair<std::string_view, std::size_t>> index_;
+};
+
 // ---- strict readers ----
 std::optional<QString> optText(const Json& o, std::string_view key);
 QString textOr(const Json& o, std::string_view key, const QString& fallback);
@@ -64,12 +84,37 @@ const Json* optObject(const Json& o, std::string_view key);
 // The array under key (nullptr when missing); throws when it is no array.
 const Json* optArray(const Json& o, std::string_view key);
 
+
+// The same readers over an Obj.
+std::optional<QString> optText(const Obj& o, std::string_view key);
+QString textOr(const Obj& o, std::string_view key, const QString& fallback);
+QString reqText(const Obj& o, std::string_view key);
+std::optional<long long> optInt(const Obj& o, std::string_view key);
+long long intOr(const Obj& o, std::string_view key, long long fallback);
+long long reqInt(const Obj& o, std::string_view key);
+std::optional<bool> optBool(const Obj& o, std::string_view key);
+bool boolOr(const Obj& o, std::string_view key, bool fallback);
+bool reqBool(const Obj& o, std::string_view key);
+std::optional<Decimal> optNum(const Obj& o, std::string_view key);
+Decimal numOr(const Obj& o, std::string_view key, const Decimal& fallback);
+Decimal reqNum(const Obj& o, std::string_view key);
+std::optional<Decimal> optFrac(const Obj& o, std::string_view key);
+Json any(const Obj& o, std::string_view key);
+std::optional<QString> anyText(const Obj& o, std::string_view key);
+std::optional<QStringList> optTextList(const Obj& o, std::string_view key);
+const Json* optObject(const Obj& o, std::string_view key);
+const Json* optArray(const Obj& o, std::string_view key);
+
 // Throws unless v is an object (or null when allowNull).
 void requireObject(const Json& v, std::string_view what, bool allowNull = false);
+inline void requireObject(const Obj& v, std::string_view what, bool allowNull = false)
+{
+    requireObject(v.json(), what, allowNull);
+}
 
 // Items of the array under key read one by one; nullopt when missing.
-template <typename T, typename ReadItem>
-std::optional<std::vector<T>> optList(const Json& o, std::string_view key, ReadItem readItem)
+template <typename T, typename Source, typename ReadItem>
+std::optional<std::vector<T>> optList(const Source& o, std::string_view key, ReadItem readItem)
 {
     const Json* a = optArray(o, key);
     if (!a)
@@ -118,6 +163,26 @@ inline void get(const Json& o, std::string_view k, std::optional<long long>& f) 
 inline void get(const Json& o, std::string_view k, std::optional<bool>& f) { f = optBool(o, k); }
 inline void get(const Json& o, std::string_view k, std::optional<Decimal>& f) { f = optNum(o, k); }
 inline void get(const Json& o, std::string_view k, Json& f) { f = any(o, k); }
+inline void get(const Obj& o, std::string_view k, std::optional<QString>& f) { f = optText(o, k); }
+inline void get(const Obj& o, std::string_view k, std::optional<long long>& f) { f = optInt(o, k); }
+inline void get(const Obj& o, std::string_view k, std::optional<bool>& f) { f = optBool(o, k); }
+inline void get(const Obj& o, std::string_view k, std::optional<Decimal>& f) { f = optNum(o, k); }
+inline void get(const Obj& o, std::string_view k, Json& f) { f = any(o, k); }
+// Appends a key known not to be in j yet (a record writing its own fresh
+// object), without the search for an existing key that put does.
+inline void addJson(Json& j, std::string_view k, Json v)
+{
+    j.get_ref<Json::object_t&>().emplace_back(std::string(k), std::move(v));
+}
+inline void add(Json& j, std::string_view k, const std::optional<QString>& f) { addJson(j, k, text(f)); }
+inline void add(Json& j, std::string_view k, const QString& f) { addJson(j, k, text(f)); }
+inline void add(Json& j, std::string_view k, const std::optional<long long>& f) { addJson(j, k, integer(f)); }
+inline void add(Json& j, std::string_view k, long long f) { addJson(j, k, integer(f)); }
+inline void add(Json& j, std::string_view k, const std::optional<bool>& f) { addJson(j, k, boolean(f)); }
+inline void add(Json& j, std::string_view k, bool f) { addJson(j, k, Json(f)); }
+inline void add(Json& j, std::string_view k, const std::optional<Decimal>& f) { addJson(j, k, num(f)); }
+inline void add(Json& j, std::string_view k, const Decimal& f) { addJson(j, k, num(f)); }
+inline void add(Json& j, std::string_view k, const Json& f) { addJson(j, k, f); }
 inline void put(Json& j, std::string_view k, const std::optional<QString>& f) { j[std::string(k)] = text(f); }
 inline void put(Json& j, std::string_view k, const QString& f) { j[std::string(k)] = text(f); }
 inline void put(Json& j, std::string_view k, const std::optional<long long>& f) { j[std::string(k)] = integer(f); }
