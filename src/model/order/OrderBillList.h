@@ -45,7 +45,7 @@ public:
     core::Json showBackBill, showCompletedBill, log, number, createType, skuId, conformType;
     std::optional<long long> orderBillModel;
 
-    core::Json toJson() const; // 47 keys
+    core::Json toJson() const; // 46 keys
 };
 
 // What the bill list screens put into a query besides their fixed values.
