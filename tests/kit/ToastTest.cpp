@@ -36,22 +36,31 @@ struct ToastFixture : ::testing::Test {
 
 TEST_F(ToastFixture, FadesInHoldsFadesOutAndIsGoneAtTwoSeconds)
 {
+    // Opacity over time: linear 0 -> 0.7 in 500 ms, 0.7 for a second, back to 0 in 500 ms.
+    const auto expected = [](qint64 t) {
+        if (t < 500)
+            return 0.7 * double(t) / 500;
+        if (t < 1500)
+            return 0.7;
+        return 0.7 * double(2000 - std::min<qint64>(t, 2000)) / 500;
+    };
     QElapsedTimer clock;
     clock.start();
     QPointer<ZeltoToastView> toast = ZeltoToast::show(&window, "已保存");
     ASSERT_TRUE(toast);
     EXPECT_LT(toast->opacity(), 0.1);
-    waitUntil(clock, 250);
-    EXPECT_GT(toast->opacity(), 0.15);
-    EXPECT_LT(toast->opacity(), 0.6);
-    waitUntil(clock, 700);
-    EXPECT_DOUBLE_EQ(toast->opacity(), 0.7);
-    waitUntil(clock, 1400);
-    EXPECT_DOUBLE_EQ(toast->opacity(), 0.7);
-    waitUntil(clock, 1800);
-    ASSERT_TRUE(toast);
-    EXPECT_LT(toast->opacity(), 0.6);
-    waitUntil(clock, 2150);
+    for (int at : {250, 800, 1300, 1750}) {
+        waitUntil(clock, at);
+        ASSERT_TRUE(toast) << at;
+        const double seen = toast->opacity();
+        const qint64 now = clock.elapsed();
+        // Compare with the curve at the moment of reading, allowing the loop's
+        // timers to run up to 150 ms late on a busy machine.
+        const double a = expected(now), b = expected(std::max<qint64>(0, now - 150));
+        EXPECT_GE(seen, std::min(a, b) - 0.05) << "at " << now << " ms";
+        EXPECT_LE(seen, std::max(a, b) + 0.05) << "at " << now << " ms";
+    }
+    waitUntil(clock, 2200);
     EXPECT_FALSE(toast) << "removed at 2 s";
 }
 
