@@ -124,10 +124,8 @@ TEST(KeyboardAvoidance, OnlyAKeyboardInsetMovesAndOnlyByTheFactor)
     EXPECT_EQ(lifted->child()->y(), 0);
 
     ZeltoKeyboardMediaQuery::setPlatformBottomInset(300);
-    QTest::qWait(100);
-    EXPECT_GT(lifted->offset(), 0);
-    EXPECT_LT(lifted->offset(), 300);
-    QTest::qWait(200);
+    EXPECT_DOUBLE_EQ(lifted->offset(), 0) << "it moves by animation, not at once";
+    QTest::qWait(300);
     EXPECT_DOUBLE_EQ(lifted->offset(), 300);
     EXPECT_EQ(lifted->child()->y(), -300);
     EXPECT_EQ(lifted->child()->height(), 200);
