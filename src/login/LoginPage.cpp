@@ -296,6 +296,9 @@ void LoginPage::build()
     for (QWidget* w : std::initializer_list<QWidget*>{privacyText_, links})
         w->setFont(pixelFont(font(), 24));
     privacyText_->setStyleSheet(QStringLiteral("color:#666666"));
+    const QString indicator = QStringLiteral("QCheckBox::indicator{width:%1px;height:%1px}").arg(ScreenAdapter::wi(30));
+    privacyBox_->setStyleSheet(indicator);
+    offlineSwitch_->setStyleSheet(indicator);
     privacy->addWidget(privacyBox_);
     privacy->addWidget(privacyText_);
     privacy->addWidget(links);

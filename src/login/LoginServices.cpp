@@ -33,17 +33,6 @@ const core::Json* member(const core::Json& map, const char* key)
     return it == map.end() ? nullptr : &*it;
 }
 
-std::optional<QString> textOf(const core::Json* value)
-{
-    if (!value)
-        return std::nullopt;
-    if (value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    if (value->is_number_integer())
-        return QString::number(value->get<long long>());
-    return std::nullopt;
-}
-
 bool flagOf(const core::Json& map, const char* key, bool fallback)
 {
     const auto* v = member(map, key);
@@ -101,12 +90,7 @@ public:
         reportUnshown(r);
         if (!r)
             co_return std::nullopt;
-        ModuleVersionStep step;
-        if (const auto* v = member(r.value(), "versionInfo"))
-            step.versionInfo = *v;
-        if (const auto* e = member(r.value(), "employeeInfo"))
-            step.employeeUserCode = textOf(member(*e, "usercode"));
-        co_return step;
+        co_return ModuleVersionStep{r.value().versionInfo, r.value().employeeInfo.usercode};
     }
 
     QCoro::Task<std::optional<std::vector<settings::StoreInfo>>> getStoreList(QObject* context) override
@@ -136,13 +120,12 @@ public:
         co_return r.value().loginTime.value_or(QString());
     }
 
-    QCoro::Task<void> saveVersionInfo(core::Json versionInfo) override
+    QCoro::Task<void> saveVersionInfo(core::VersionInfo versionInfo) override
     {
-        if (versionInfo.is_object())
-            co_await settings::SpTool::saveVersionInfo(core::VersionInfo::fromJson(versionInfo));
+        co_await settings::SpTool::saveVersionInfo(versionInfo);
     }
 
-    QCoro::Task<std::optional<bool>> checkVersionUpdate(QObject*, core::Json) override
+    QCoro::Task<std::optional<bool>> checkVersionUpdate(QObject*, core::VersionInfo) override
     {
         // The update offer comes with the version check; until then there is
         // never an update to offer.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/UserInfo.h"
 #include "settings/LoginRecords.h"
 #include "settings/StoreInfo.h"
 
@@ -22,7 +23,7 @@ enum class AccountLoginResult { LoggedIn, WrongPassword, Failed };
 
 // What the login keeps of the module and version reply.
 struct ModuleVersionStep {
-    core::Json versionInfo;                      // null when the reply has none
+    core::VersionInfo versionInfo;
     std::optional<QString> employeeUserCode;     // "usercode" of "employeeInfo"
 };
 
@@ -61,9 +62,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> getLoginRecord(QObject* context) = 0;
 
     // Neighbouring services.
-    virtual QCoro::Task<void> saveVersionInfo(core::Json versionInfo) = 0;
+    virtual QCoro::Task<void> saveVersionInfo(core::VersionInfo versionInfo) = 0;
     // Whether an update dialog was shown; none when the check failed.
-    virtual QCoro::Task<std::optional<bool>> checkVersionUpdate(QObject* context, core::Json versionInfo) = 0;
+    virtual QCoro::Task<std::optional<bool>> checkVersionUpdate(QObject* context, core::VersionInfo versionInfo) = 0;
     // The full name of the user information of the stored system configuration.
     virtual QString systemConfigUserFullName() = 0;
     virtual LoginDatabaseConfig databaseConfig() = 0;

@@ -1,0 +1,340 @@
+#include "LoginSimFixture.h"
+
+#include "login/LoginForm.h"
+#include "login/LoginSequence.h"
+#include "login/StoreSelectorModel.h"
+#include "settings/SpCustomUtil.h"
+
+#include <QFile>
+
+using namespace logintest;
+using login::LoginSequence;
+using login::SyncAnswer;
+using login::SyncInfoType;
+using settings::SpTool;
+
+namespace {
+
+// The login screen as the sequence sees it; dialogs answer as set up.
+class RecordingScreen : public login::LoginScreenUi {
+public:
+    bool isShown() const override { return shown; }
+    void clearFocus() override {}
+    void showToast(const QString& message) override { toasts << message; }
+    void showCentreToast(const QString& message) override { centreToasts << message; }
+    QCoro::Task<void> showNoStoreDialog(QString text) override
+    {
+        alerts << text;
+        co_return;
+    }
+    QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) override
+    {
+        ++storeSelectors;
+        storeCount = int(stores.size());
+        if (!saveStore)
+            co_return false;
+        // "确定" on what the selector preselects.
+        login::StoreSelectorModel model(std::move(stores), [](QString id) -> QCoro::Task<std::optional<settings::StoreInfo>> {
+            co_return co_await login::loginServices().getStoreInfo(nullptr, id);
+        });
+        co_await model.start();
+        const auto refusal = co_await model.save();
+        co_return !refusal.has_value();
+    }
+    QCoro::Task<std::optional<login::LoginCompany>> chooseCompany(std::vector<login::LoginCompany> companies) override
+    {
+        offered = companies;
+        if (chooseIndex < 0)
+            co_return std::nullopt;
+        co_return companies.at(chooseIndex);
+    }
+    QCoro::Task<SyncAnswer> showSyncDialog(std::vector<SyncInfoType> kinds) override
+    {
+        syncs.push_back(kinds);
+        co_return syncAnswer;
+    }
+    void backToLogin() override { ++backToLogins; }
+    void goHome() override { ++homes; }
+
+    bool shown = true;
+    bool saveStore = true;
+    int chooseIndex = 0;
+    SyncAnswer syncAnswer = SyncAnswer::Closed;
+    QStringList toasts, centreToasts, alerts;
+    int storeSelectors = 0;
+    int storeCount = 0;
+    std::vector<login::LoginCompany> offered;
+    std::vector<std::vector<SyncInfoType>> syncs;
+    int backToLogins = 0;
+    int homes = 0;
+};
+
+class LoginSequenceTest : public SimTest {
+protected:
+    login::LoginForm form;
+    RecordingScreen screen;
+    QObject context;
+    LoginSequence sequence{&form, &screen, &context};
+
+    void typeAccount(const QString& pwd = QStringLiteral("demo123"))
+    {
+        form.selectTab(false);
+        form.setCompany(QStringLiteral("演示超市"));
+        form.setUser(QStringLiteral("zhangsan"));
+        form.setPwd(pwd);
+        form.privacyCheck = true;
+    }
+    void typePhone()
+    {
+        QCoro::waitFor(login::loginServices().sendCode(nullptr, QStringLiteral("13800138000")));
+        form.selectTab(true);
+        form.setMobile(QStringLiteral("13800138000"));
+        form.setSmsCodeInput(QString::fromLatin1(backendsim::Simulator::kDemoSmsCode));
+        form.privacyCheck = true;
+    }
+    void click() { QCoro::waitFor(sequence.doLoginClick()); }
+};
+
+const std::vector<SyncInfoType> kFourKinds{SyncInfoType::storeInfo, SyncInfoType::permissionConfig,
+                                           SyncInfoType::promotion, SyncInfoType::scoreConfiguration};
+
+} // namespace
+
+TEST_F(LoginSequenceTest, AccountLoginRunsToTheHomeScreen)
+{
+    typeAccount();
+    click();
+    ASSERT_EQ(screen.homes, 1) << screen.toasts.join(" | ").toStdString() << requestUi.toasts.join(" | ").toStdString();
+    EXPECT_EQ(screen.storeSelectors, 1);
+    EXPECT_EQ(screen.storeCount, 2);
+    ASSERT_EQ(screen.syncs.size(), 1u);
+    EXPECT_EQ(screen.syncs[0], kFourKinds);
+    EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 1u);
+    EXPECT_EQ(requestsTo("/sale/shopsale/systemConfig/getModelSwitchAndVersion"), 1u);
+
+    // What the login leaves behind.
+    const auto user = SpTool::getLoginUser();
+    EXPECT_EQ(user.userCode, QStringLiteral("E001"));
+    EXPECT_FALSE(user.authorization.value_or(QString()).isEmpty());
+    EXPECT_TRUE(SpTool::getAutoLogin());
+    EXPECT_GT(SpTool::getLoginTime(), 0);
+    EXPECT_EQ(SpTool::getEtypeId(), QString());
+    EXPECT_EQ(SpTool::getStoreInfo()->otypeId, QStringLiteral("300001"));
+    EXPECT_EQ(SpTool::getCashierInfo().id, QStringLiteral("400001"));
+    EXPECT_TRUE(SpTool::getVersionInfo().has_value());
+    settings::SpCustomUtil::flush();
+    QFile pref(settings::SpCustomUtil::preferencesPath()), backup(settings::SpCustomUtil::backupPath());
+    ASSERT_TRUE(pref.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pref.readAll(), backup.readAll());
+
+    // The offline copy holds the password the login centre accepted, as a verifier.
+    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    EXPECT_EQ(QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan")).size(), 1u);
+}
+
+TEST_F(LoginSequenceTest, ChecksStopTheLoginBeforeAnythingIsSent)
+{
+    typeAccount();
+    form.privacyCheck = false;
+    click();
+    EXPECT_EQ(screen.toasts, QStringList{QStringLiteral("请勾选《服务协议》与《隐私条款》")});
+
+    form.privacyCheck = true;
+    form.company.clear();
+    click();
+    EXPECT_EQ(screen.toasts.last(), QStringLiteral("请输入公司名"));
+    EXPECT_EQ(requestsTo("/app/login"), 0u);
+}
+
+TEST_F(LoginSequenceTest, FourthWrongPasswordAsksForTheCheckCode)
+{
+    typeAccount(QStringLiteral("wrong"));
+    for (int i = 0; i < 3; ++i)
+        click();
+    EXPECT_EQ(form.errorPwdCount, 3);
+    EXPECT_FALSE(form.checkCodeShown());
+    click();
+    EXPECT_EQ(form.errorPwdCount, 4);
+    ASSERT_EQ(form.checkCode.size(), 4);
+    EXPECT_EQ(requestUi.toasts.count(QStringLiteral("账号或密码错误")), 4);
+
+    form.setCheckCodeInput(form.checkCode == "0000" ? QStringLiteral("1111") : QStringLiteral("0000"));
+    click();
+    EXPECT_EQ(screen.toasts.last(), QStringLiteral("验证码输入错误，请重新输入!"));
+    EXPECT_EQ(requestsTo("/app/login"), 4u);
+
+    // With the right code and password the login goes through.
+    form.setCheckCodeInput(form.checkCode);
+    form.setPwd(QStringLiteral("demo123"));
+    click();
+    EXPECT_EQ(screen.homes, 1);
+}
+
+TEST_F(LoginSequenceTest, PhoneLoginWithTwoCompaniesAsksWhichOne)
+{
+    typePhone();
+    screen.chooseIndex = 1;
+    click();
+    ASSERT_EQ(screen.offered.size(), 2u);
+    EXPECT_EQ(screen.offered[0].companyName, QStringLiteral("演示超市"));
+    EXPECT_EQ(screen.offered[1].companyName, QStringLiteral("演示便利店"));
+    EXPECT_EQ(screen.homes, 1);
+    EXPECT_EQ(SpTool::getLoginUser().profileId, QStringLiteral("100002"));
+    EXPECT_EQ(SpTool::getStoreInfo()->otypeId, QStringLiteral("310101"));
+    // A phone login proves no password: no offline copy is made.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offline.rows().empty());
+}
+
+TEST_F(LoginSequenceTest, PhoneLoginChooserClosedWithoutChoiceEndsTheLogin)
+{
+    typePhone();
+    screen.chooseIndex = -1;
+    click();
+    EXPECT_EQ(requestsTo("/api/loginByProfileId"), 0u);
+    EXPECT_EQ(screen.homes, 0);
+}
+
+TEST_F(LoginSequenceTest, PhoneLoginWithOneCompanyNeedsNoChooser)
+{
+    sim().exec("DELETE FROM account WHERE profile_id = '100002'");
+    sim().exec("DELETE FROM employee WHERE profile_id = '100002'");
+    typePhone();
+    click();
+    ASSERT_EQ(screen.homes, 1);
+    EXPECT_TRUE(screen.offered.empty());
+    EXPECT_EQ(SpTool::getLoginUser().profileId, QStringLiteral("100001"));
+}
+
+TEST_F(LoginSequenceTest, EmptyStoreListShowsWhyAndStops)
+{
+    sim().exec("DELETE FROM employee_store WHERE etype_id = '200001'");
+    typeAccount();
+    click();
+    EXPECT_EQ(screen.alerts, QStringList{QString::fromUtf8(login::kNoStoreMessage)});
+    EXPECT_EQ(screen.storeSelectors, 0);
+    EXPECT_EQ(screen.homes, 0);
+}
+
+TEST_F(LoginSequenceTest, StoreSelectorLeftWithoutSaveEndsTheLogin)
+{
+    screen.saveStore = false;
+    typeAccount();
+    click();
+    EXPECT_EQ(screen.storeSelectors, 1);
+    EXPECT_TRUE(screen.syncs.empty());
+    EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 0u);
+}
+
+TEST_F(LoginSequenceTest, SyncBackToLoginSwitchesAutomaticLoginOff)
+{
+    screen.syncAnswer = SyncAnswer::BackToLogin;
+    typeAccount();
+    click();
+    EXPECT_EQ(screen.backToLogins, 1);
+    EXPECT_FALSE(SpTool::getAutoLogin());
+    EXPECT_EQ(screen.homes, 0);
+    EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 0u);
+}
+
+TEST_F(LoginSequenceTest, FailingStepsEndTheSequenceWhereTheyHappen)
+{
+    sim().setFault("/sale/shopsale/shiftchanges/insertLoginRecord", backendsim::Fault{500, "", 0, 1});
+    typeAccount();
+    click();
+    EXPECT_EQ(screen.homes, 0);
+    // What was saved before stays saved, and the cashier can try again.
+    EXPECT_TRUE(SpTool::getAutoLogin());
+    click();
+    EXPECT_EQ(screen.homes, 1);
+}
+
+TEST_F(LoginSequenceTest, ScreenGoneSkipsDialogsAndTheWayHome)
+{
+    typeAccount();
+    screen.shown = false;
+    click();
+    EXPECT_EQ(screen.storeSelectors, 0);
+    EXPECT_EQ(screen.homes, 0);
+}
+
+TEST_F(LoginSequenceTest, LocalGoodsDatabaseAddsGoodsToTheSync)
+{
+    loginAs();
+    QCoro::waitFor(SpTool::saveDatabaseConfig(core::Json{{"enableLocalPtype", true}, {"loginSync", true}, {"autoSyncStock", true}}));
+    auto kinds = kFourKinds;
+    kinds.push_back(SyncInfoType::pType);
+    EXPECT_EQ(sequence.syncKinds(false), kinds);
+    EXPECT_EQ(sequence.syncKinds(true), kFourKinds);
+    QCoro::waitFor(SpTool::saveDatabaseConfig(core::Json{{"enableLocalPtype", false}, {"loginSync", true}}));
+    EXPECT_EQ(sequence.syncKinds(false), kFourKinds);
+}
+
+TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndTheOfflineCopy)
+{
+    typeAccount();
+    click();
+    ASSERT_EQ(screen.homes, 1);
+    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    ASSERT_TRUE(LoginSequence::canAutoLogin());
+
+    login::MemoryOfflineLoginStore fresh(1000);
+    login::setOfflineLoginStore(&fresh);
+    RecordingScreen again;
+    login::LoginForm form2;
+    LoginSequence autoSeq(&form2, &again, &context);
+    QCoro::waitFor(autoSeq.autoLogin());
+    EXPECT_EQ(again.storeSelectors, 0);
+    ASSERT_EQ(again.syncs.size(), 1u);
+    EXPECT_EQ(again.syncs[0], kFourKinds);
+    EXPECT_EQ(again.homes, 1);
+    EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 2u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fresh.rows().empty());
+    login::setOfflineLoginStore(&offline);
+
+    // Without the flag, or after "取消" emptied the token, no automatic login.
+    QCoro::waitFor(SpTool::saveAutoLogin(false));
+    EXPECT_FALSE(LoginSequence::canAutoLogin());
+}
+
+TEST_F(LoginSequenceTest, OfflineLogin)
+{
+    // An online account login first leaves the offline copy.
+    typeAccount();
+    click();
+    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    QCoro::waitFor(SpTool::savePromotionList({core::Json{{"id", "1"}}}));
+
+    backend::OfflineMode::setOffline(true);
+    const auto homesBefore = screen.homes;
+    form.setPwd(QStringLiteral("wrong"));
+    click();
+    EXPECT_EQ(screen.centreToasts, QStringList{QString::fromUtf8(login::kNoOfflineUserMessage)});
+    EXPECT_EQ(screen.homes, homesBefore);
+
+    form.setPwd(QStringLiteral("demo123"));
+    const auto sent = sim().requests().size();
+    click();
+    EXPECT_EQ(screen.homes, homesBefore + 1);
+    EXPECT_EQ(sim().requests().size(), sent); // nothing sent offline
+    EXPECT_FALSE(SpTool::getAutoLogin());
+    EXPECT_TRUE(SpTool::getPromotionList().empty());
+    EXPECT_EQ(SpTool::getLoginUser().profileId, QStringLiteral("100001"));
+    EXPECT_FALSE(SpTool::getLoginUser().authorization.has_value() && !SpTool::getLoginUser().authorization->isEmpty());
+}
+
+TEST_F(LoginSequenceTest, OfflineLoginRunsOnlyFromTheAccountTab)
+{
+    typeAccount();
+    click();
+    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    backend::OfflineMode::setOffline(true);
+    const auto homesBefore = screen.homes;
+    // The account fields still hold a valid login, but the phone tab proves nothing.
+    typePhone();
+    click();
+    EXPECT_EQ(screen.homes, homesBefore);
+    EXPECT_EQ(screen.toasts.last(), QString::fromUtf8(backend::kOfflineMessage));
+}
