@@ -1,31 +1,50 @@
 #include "backend/ShopConfigModel.h"
 
+#include "settings/SpTool.h"
+
 namespace backend {
 
 namespace {
 
-Result<core::Json> dataMap(const Result<ResponseModel>& r)
+template <class Record>
+Result<Record> readData(const Result<ResponseModel>& r)
 {
     if (!r.ok())
         return r.error();
-    const core::Json* data = r.value().dataOrNull();
-    return data ? *data : core::Json::object();
+    try {
+        const core::Json* data = r.value().dataOrNull();
+        if (!data)
+            throw core::JsonReadError("no data");
+        return Record::fromMap(*data);
+    } catch (const std::exception& e) {
+        RequestError err;
+        err.kind = RequestError::Kind::Format;
+        err.message = QString::fromUtf8(e.what());
+        return err;
+    }
 }
 
 } // namespace
 
-QCoro::Task<Result<core::Json>> ShopConfigModel::getModelSwitchAndVersion(QObject* context)
+QCoro::Task<Result<settings::ModuleVersion>> ShopConfigModel::getModelSwitchAndVersion(QObject* context)
 {
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/systemConfig/getModelSwitchAndVersion"),
                                         NetMethod::GET, std::nullopt, true);
-    co_return dataMap(r);
+    co_return readData<settings::ModuleVersion>(r);
 }
 
-QCoro::Task<Result<core::Json>> ShopConfigModel::getSysConfigAndPermission(QObject* context)
+QCoro::Task<Result<settings::PermissionConfig>> ShopConfigModel::getSysConfigAndPermission(QObject* context)
 {
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/systemConfig/getPermission"), NetMethod::GET,
                                         std::nullopt, false);
-    co_return dataMap(r);
+    co_return readData<settings::PermissionConfig>(r);
+}
+
+QCoro::Task<void> ShopConfigModel::saveAllSystemConfig(std::optional<core::Json> map)
+{
+    if (!map)
+        co_return;
+    co_await settings::SpTool::saveAllSystemConfig(*map);
 }
 
 QCoro::Task<Result<ResponseModel>> ShopConfigModel::registerLoginUsing(QObject* context)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "backend/HttpUtil.h"
+#include "settings/ModuleVersion.h"
+#include "settings/PermissionDto.h"
 
 namespace backend {
 
@@ -9,11 +11,12 @@ namespace backend {
 class ShopConfigModel {
 public:
     // GET "shopsale/systemConfig/getModelSwitchAndVersion" (loading dialog):
-    // the reply data ("versionInfo", "employeeInfo"); an empty map without data.
-    static QCoro::Task<Result<core::Json>> getModelSwitchAndVersion(QObject* context);
-    // GET "shopsale/systemConfig/getPermission" (no loading dialog): the reply
-    // data ("permissions", "qiniuConfigDTO", "systemConfig", "menus").
-    static QCoro::Task<Result<core::Json>> getSysConfigAndPermission(QObject* context);
+    // the version record and the employee. A reply without data, or one the
+    // record cannot read, fails with kind Format.
+    static QCoro::Task<Result<settings::ModuleVersion>> getModelSwitchAndVersion(QObject* context);
+    // GET "shopsale/systemConfig/getPermission" (no loading dialog): rights,
+    // picture-store settings, system configuration and menus.
+    static QCoro::Task<Result<settings::PermissionConfig>> getSysConfigAndPermission(QObject* context);
     // GET "shopsale/systemConfig/registerLoginUsing": data "loginUrl" and
     // "accessToken" for the web back office.
     static QCoro::Task<Result<ResponseModel>> registerLoginUsing(QObject* context);
@@ -21,6 +24,10 @@ public:
     // the body, no loading dialog. Without a context nothing is sent and the
     // result is nothing.
     static QCoro::Task<std::optional<Result<ResponseModel>>> addPosErrorLog(QObject* context, QString text);
+
+    // Keeps the company's system configuration as it came; nothing without a
+    // map. (The display rounding reads the kept configuration.)
+    static QCoro::Task<void> saveAllSystemConfig(std::optional<core::Json> map);
 };
 
 } // namespace backend

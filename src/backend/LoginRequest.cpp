@@ -1,0 +1,134 @@
+#include "backend/LoginRequest.h"
+
+#include "backend/HttpUtil.h"
+#include "backend/RequestUi.h"
+#include "settings/SpTool.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace backend {
+
+namespace {
+
+void toast(const QPointer<QObject>& screen, bool hadContext, const QString& text)
+{
+    if (hadContext && screen.isNull())
+        return;
+    if (RequestUi* ui = requestUi())
+        ui->showToast(text);
+}
+
+QString messageOf(const core::Json& body)
+{
+    const core::Json* m = core::find(body, "message");
+    return m && m->is_string() ? core::qstr(m->get_ref<const std::string&>()) : QString();
+}
+
+core::Json dataMap(const ResponseModel& r)
+{
+    return r.data && r.data->is_object() ? *r.data : core::Json::object();
+}
+
+} // namespace
+
+QString LoginRequest::loginCenterBase()
+{
+    QString base = settings::SpTool::getLoginCenterUrl().trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QLatin1Char('/');
+}
+
+bool LoginRequest::isMobileNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
+    return re.match(text).hasMatch();
+}
+
+QCoro::Task<std::optional<ResponseModel>> LoginRequest::request(QObject* context, QString path,
+                                                                 std::optional<core::Json> params, RequestFail requestFail,
+                                                                 NetMethod method)
+{
+    const bool hadContext = context != nullptr;
+    const QPointer<QObject> screen(context);
+    HttpClientManager::Call call;
+    call.path = path;
+    call.context = context;
+    call.url = loginCenterBase();
+    call.data = std::move(params);
+    call.isLoading = true;
+    call.method = method;
+    call.onErrorCallBack = [requestFail](const core::Json& body) { return requestFail ? requestFail(body) : false; };
+    // No headers: the login centre never sees a tenant token.
+    auto result = co_await HttpClientManager::instance().request(std::move(call));
+    if (result.ok())
+        co_return result.value();
+    const RequestError& e = result.error();
+    if (!e.reported && !e.message.isEmpty())
+        toast(screen, hadContext, e.message);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<core::Json>> LoginRequest::loginByAccount(QObject* context, RequestFail requestFail, core::Json body)
+{
+    const bool hadContext = context != nullptr;
+    const QPointer<QObject> screen(context);
+    auto hook = [&, requestFail](const core::Json& reply) {
+        if (messageOf(reply).isEmpty()) {
+            toast(screen, hadContext, QString::fromUtf8(kLoginFailedMessage));
+            return true;
+        }
+        return requestFail ? requestFail(reply) : false;
+    };
+    auto r = co_await request(context, QStringLiteral("app/login"), std::move(body), hook);
+    if (!r)
+        co_return std::nullopt;
+    core::Json data = dataMap(*r);
+    if (const core::Json* change = core::find(data, "changePassword"); change && change->is_boolean() && change->get<bool>()) {
+        toast(screen, hadContext, QString::fromUtf8(kPasswordExpiredMessage));
+        co_return std::nullopt;
+    }
+    co_return data;
+}
+
+QCoro::Task<std::optional<std::vector<settings::CompanyDto>>> LoginRequest::getCompanyList(QObject* context, core::Json body)
+{
+    const QPointer<QObject> screen(context);
+    const bool hadContext = context != nullptr;
+    auto r = co_await request(context, QStringLiteral("api/getLoginUser"), std::move(body));
+    if (!r)
+        co_return std::nullopt;
+    std::vector<settings::CompanyDto> companies;
+    const core::Json data = dataMap(*r);
+    try {
+        if (const core::Json* list = core::find(data, "data"); list && list->is_array())
+            for (const auto& c : *list)
+                companies.push_back(settings::CompanyDto::fromMap(c));
+    } catch (const std::exception&) {
+        toast(screen, hadContext, QString::fromUtf8(kLoginCentreErrorMessage));
+        co_return std::nullopt;
+    }
+    co_return companies;
+}
+
+QCoro::Task<std::optional<core::Json>> LoginRequest::loginByProfileId(QObject* context, RequestFail requestFail, core::Json body)
+{
+    auto r = co_await request(context, QStringLiteral("api/loginByProfileId"), std::move(body), std::move(requestFail));
+    if (!r)
+        co_return std::nullopt;
+    co_return dataMap(*r);
+}
+
+QCoro::Task<bool> LoginRequest::sendCode(QObject* context, QString mobile)
+{
+    if (!isMobileNumber(mobile)) {
+        toast(QPointer<QObject>(context), context != nullptr, QString::fromUtf8(kBadMobileMessage));
+        co_return false;
+    }
+    auto r = co_await request(context, QStringLiteral("app/sendCode/") + HttpUtil::pathSegment(mobile), std::nullopt, {},
+                              NetMethod::GET);
+    co_return r.has_value();
+}
+
+} // namespace backend

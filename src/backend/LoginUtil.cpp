@@ -1,0 +1,172 @@
+#include "backend/LoginUtil.h"
+
+#include "backend/HttpClientManager.h"
+#include "backend/LoginRequest.h"
+#include "backend/RequestUi.h"
+#include "settings/PreferenceError.h"
+#include "settings/SpTool.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QUrl>
+
+namespace backend {
+
+namespace {
+
+void toast(const QPointer<QObject>& screen, bool hadContext, const QString& text)
+{
+    if (hadContext && screen.isNull())
+        return;
+    if (RequestUi* ui = requestUi())
+        ui->showToast(text);
+}
+
+QString textOf(const core::Json& map, const char* key)
+{
+    const core::Json* v = core::find(map, key);
+    return v && v->is_string() ? core::qstr(v->get_ref<const std::string&>()) : QString();
+}
+
+std::optional<long long> integerOf(const core::Json& map, const char* key)
+{
+    const core::Json* v = core::find(map, key);
+    if (v && v->is_number_integer())
+        return v->get<long long>();
+    return std::nullopt;
+}
+
+// Builds the login user from the token and the reply's server address, lets
+// `fill` set the login kind's fields, and saves it. False (with the message
+// shown) when the token or the address cannot be used; nothing is saved then.
+template <class Fill>
+QCoro::Task<bool> saveFromToken(QPointer<QObject> screen, bool hadContext, QString token, core::Json data, Fill fill)
+{
+    settings::LoginUserModel user;
+    try {
+        user = settings::SpTool::decodeJWtAndUpdateUser(token);
+    } catch (const std::exception& e) {
+        toast(screen, hadContext, QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    const QString server = LoginUtil::serverAddress(textOf(data, "appLoginUrl"));
+    // Every later call sends the token to this address.
+    if (!HttpClientManager::isAllowedAddress(QUrl(server + QStringLiteral("/")))) {
+        toast(screen, hadContext, QString::fromUtf8(kUnsafeServerMessage));
+        co_return false;
+    }
+    user.productId = integerOf(data, "productId");
+    user.authorization = token;
+    user.requestUrl = server;
+    fill(user);
+    try {
+        co_await settings::SpTool::saveLoginUser(user);
+    } catch (const std::exception& e) {
+        toast(screen, hadContext, QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace
+
+QString LoginUtil::serverAddress(const QString& appLoginUrl)
+{
+    QString s = appLoginUrl;
+    while (s.startsWith(QLatin1Char('/')))
+        s.remove(0, 1);
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
+
+QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QString company, QString user, QString pwd)
+{
+    const QPointer<QObject> screen(context);
+    const bool hadContext = context != nullptr;
+    core::Json body = core::Json::object();
+    body["company"] = core::sstr(company);
+    body["user"] = core::sstr(user);
+    body["pwd"] = core::sstr(pwd);
+    body["showNotice"] = "true";
+    body["loginAsset"] = "ispos";
+    bool wrongPassword = false;
+    auto fail = [&](const core::Json& reply) {
+        const core::Json* m = core::find(reply, "message");
+        if (m && m->is_string() && m->get<std::string>() == kWrongPasswordMessage) {
+            toast(screen, hadContext, QString::fromUtf8(kWrongPasswordMessage));
+            wrongPassword = true;
+            return true;
+        }
+        return false;
+    };
+    auto data = co_await LoginRequest::loginByAccount(context, fail, std::move(body));
+    if (!data)
+        co_return wrongPassword ? Outcome::WrongPassword : Outcome::Failed;
+    const bool saved = co_await afterLoginSuccess(screen.data(), company, *data, pwd, user);
+    co_return saved ? Outcome::LoggedIn : Outcome::Failed;
+}
+
+QCoro::Task<bool> LoginUtil::afterLoginSuccess(QObject* context, QString company, core::Json data, QString pwd, QString user)
+{
+    const QString token = textOf(data, "authorization");
+    co_return co_await saveFromToken(QPointer<QObject>(context), context != nullptr, token, data,
+                                     [&](settings::LoginUserModel& u) {
+                                         u.company = company;
+                                         u.user = user;
+                                         u.pwd = pwd;
+                                         u.isPhoneLogin = false;
+                                     });
+}
+
+QCoro::Task<std::optional<std::vector<settings::CompanyDto>>> LoginUtil::phoneLogin(QObject* context, QString mobile, QString code)
+{
+    core::Json body = core::Json::object();
+    body["mobile"] = core::sstr(mobile.trimmed());
+    body["validateCode"] = core::sstr(code.trimmed());
+    body["loginType"] = 3;
+    body["productIdList"] = core::Json::array({66, 88});
+    body["loginAsset"] = "ispos";
+    co_return co_await LoginRequest::getCompanyList(context, std::move(body));
+}
+
+QCoro::Task<LoginUtil::Outcome> LoginUtil::loginByProfileId(QObject* context, settings::CompanyDto company, QString mobile)
+{
+    const QPointer<QObject> screen(context);
+    const bool hadContext = context != nullptr;
+    const QString companyName = company.companyName.value_or(QString());
+    const QString loginUserName = company.loginUserName.value_or(QString());
+    core::Json body = core::Json::object();
+    body["companyName"] = core::sstr(companyName);
+    body["token"] = core::sstr(company.sign.value_or(QString()));
+    body["loginType"] = "2";
+    body["loginAsset"] = "ispos";
+    auto data = co_await LoginRequest::loginByProfileId(context, {}, std::move(body));
+    if (!data)
+        co_return Outcome::Failed;
+    QString token;
+    if (const core::Json* args = core::find(*data, "arguments"); args && args->is_object())
+        token = textOf(*args, "qxr-authorization");
+    const bool saved = co_await saveFromToken(screen, hadContext, token, *data, [&](settings::LoginUserModel& u) {
+        u.company = companyName;
+        u.user = loginUserName;
+        u.mobile = mobile;
+        u.isPhoneLogin = true;
+    });
+    co_return saved ? Outcome::LoggedIn : Outcome::Failed;
+}
+
+QCoro::Task<bool> LoginUtil::doSendCode(QObject* context, QString mobile)
+{
+    co_return co_await LoginRequest::sendCode(context, mobile);
+}
+
+void LoginUtil::loginOut(QObject*)
+{
+    qDebug() << "_loginOut_begin";
+    if (RequestUi* ui = requestUi())
+        ui->showLoginScreen();
+    qDebug() << "_loginOut_end";
+}
+
+} // namespace backend
