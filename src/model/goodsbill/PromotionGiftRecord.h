@@ -3,36 +3,9 @@
 #include "core/Decimal.h"
 #include "core/Json.h"
 
-#include "model/goods/PromotionGift.h"
-
 #include <QString>
 
 namespace model {
-
-// A gift coupon that a promotion grants (gift kind 6).
-class CouponGift : public PromotionGift {
-public:
-    QString pid;
-    QString couponName;
-    core::Decimal unitQty; // the gift quantity
-    QString promotionId;
-    long long promotionType = 0;
-    static constexpr long long kPromotionGiftType = 6; // not on the wire
-
-    CouponGift() = default;
-    CouponGift(const CouponGift&) = default;
-    CouponGift& operator=(const CouponGift&) = default;
-
-    QString getPromotionId() const override { return promotionId; }
-    long long getPromotionType() const override { return promotionType; }
-    core::Decimal getPromotionGiftQty() const override { return unitQty; }
-    void setPromotionGiftQty(const core::Decimal& qty) override { unitQty = qty; }
-    long long getPromotionGiftType() const override { return kPromotionGiftType; }
-
-    // Every key required with its type.
-    static CouponGift fromMap(const core::Json& map);
-    core::Json toJson() const; // "pid", "couponName", "unitQty", "promotionId", "promotionType"
-};
 
 // How many gifts one promotion allows on a bill. The count goes out as
 // "giftMaxQty" and comes back from the back end as "giftCount"; a record the

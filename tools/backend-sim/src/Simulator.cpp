@@ -42,6 +42,7 @@ struct Simulator::Impl {
         , tokens(store)
     {
         createSchema(store);
+        createBillSchema(store);
         if (o.seedDemo && isEmpty(store))
             seedDemo(store);
         addLoginCenterRoutes(router);
@@ -49,6 +50,7 @@ struct Simulator::Impl {
         addStoreRoutes(router);
         addShiftRoutes(router);
         addBillDataRoutes(router);
+        addBillRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

@@ -10,6 +10,9 @@ void addSystemConfigRoutes(Router& router); // "/sale/shopsale/systemConfig/..."
 void addStoreRoutes(Router& router);        // "/sale/shopsale/store/..."
 void addShiftRoutes(Router& router);        // "/sale/shopsale/shiftchanges/..."
 void addBillDataRoutes(Router& router);     // promotions, member cards, batches, cash box, stock, order bills
+void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bill calls
+// The tables of saved bills, scan payments and stock the bill calls use.
+void createBillSchema(Store& store);
 
 // The tenant server address the login centre hands out for a company.
 std::string serverUrlOf(Call& call, const std::string& profileId);

@@ -1,4 +1,4 @@
-#include "model/goodsbill/GiftRecords.h"
+#include "model/goodsbill/PromotionGiftRecord.h"
 
 #include "model/json/Wire.h"
 
@@ -6,29 +6,6 @@ namespace model {
 
 using core::Json;
 using namespace wire;
-
-CouponGift CouponGift::fromMap(const Json& map)
-{
-    requireObject(map, "gift coupon");
-    CouponGift c;
-    c.pid = reqText(map, "pid");
-    c.couponName = reqText(map, "couponName");
-    c.unitQty = reqNum(map, "unitQty");
-    c.promotionId = reqText(map, "promotionId");
-    c.promotionType = reqInt(map, "promotionType");
-    return c;
-}
-
-Json CouponGift::toJson() const
-{
-    Json j = Json::object();
-    put(j, "pid", pid);
-    put(j, "couponName", couponName);
-    put(j, "unitQty", unitQty);
-    put(j, "promotionId", promotionId);
-    j["promotionType"] = promotionType;
-    return j;
-}
 
 PromotionGiftRecord PromotionGiftRecord::fromMap(const Json& map)
 {

@@ -1,0 +1,377 @@
+#include "model/calls/BillModel.h"
+
+#include "backend/HttpUtil.h"
+#include "backend/RequestUi.h"
+#include "core/BaseTypeUtil.h"
+#include "model/calls/PaymentVoice.h"
+#include "model/json/ReadResult.h"
+#include "model/json/Wire.h"
+#include "settings/SpTool.h"
+
+#include <QPointer>
+
+namespace model {
+
+using backend::HttpUtil;
+using backend::RequestError;
+using backend::ResponseModel;
+using core::Json;
+
+namespace {
+
+PaymentVoice*& voiceSlot()
+{
+    static PaymentVoice* v = nullptr;
+    return v;
+}
+
+RequestError badData(const QString& detail = QString())
+{
+    RequestError e;
+    e.kind = RequestError::Kind::Format;
+    e.message = QString::fromUtf8(BillModel::kBadDataMessage);
+    if (!detail.isEmpty())
+        e.message += QStringLiteral(": ") + detail;
+    return e;
+}
+
+Json textOrNull(const std::optional<QString>& v) { return core::jsonOf(v); }
+
+Json textList(const std::optional<QStringList>& ids)
+{
+    if (!ids)
+        return nullptr;
+    Json a = Json::array();
+    for (const QString& id : *ids)
+        a.push_back(id.toStdString());
+    return a;
+}
+
+Json cashierId()
+{
+    return core::jsonOf(settings::SpTool::getCashierInfo().id);
+}
+
+// The save result of a reply's data (the empty one without data); a read
+// failure becomes the call's failure.
+backend::Result<BillSaveResultDto> saveResultOf(const ResponseModel& reply)
+{
+    try {
+        return BillSaveResultDto::fromMap(reply.data ? *reply.data : Json(nullptr));
+    } catch (const std::exception& e) {
+        return badData(QString::fromUtf8(e.what()));
+    }
+}
+
+void speakIfPaid(const std::optional<QString>& status, const GoodsBillDto& bill)
+{
+    if (status.value_or(QString()).trimmed() != QLatin1String("1"))
+        return;
+    if (!settings::SpTool::getSetting().openTTS)
+        return;
+    PaymentVoice* voice = paymentVoice();
+    if (!voice)
+        return;
+    if (auto text = BillModel::scanPaySpeech(bill))
+        voice->speak(*text);
+}
+
+HttpUtil::Options post(Json body, bool isLoading = true)
+{
+    HttpUtil::Options o;
+    o.data = std::move(body);
+    o.isLoading = isLoading;
+    return o;
+}
+
+// Sends a request and hands the reply on (failures unchanged).
+QCoro::Task<backend::Result<ResponseModel>> send(QObject* context, const char* path, HttpUtil::Options options)
+{
+    co_return co_await HttpUtil::request(context, QString::fromLatin1(path), std::move(options));
+}
+
+} // namespace
+
+void setPaymentVoice(PaymentVoice* voice) { voiceSlot() = voice; }
+PaymentVoice* paymentVoice() { return voiceSlot(); }
+
+std::optional<QString> BillModel::scanPaySpeech(const GoodsBillDto& bill)
+{
+    for (const PaymentDto& p : bill.payment)
+        if (p.paywayType && *p.paywayType == 2)
+            return QStringLiteral("扫码支付成功收款") + p.currencyAtypeTotal + QStringLiteral("元");
+    return std::nullopt;
+}
+
+QCoro::Task<backend::Result<BillSaveResultDto>> BillModel::validaGoodsBill(QObject* context, Json& billMap,
+                                                                          const QStringList& cardDetailIds,
+                                                                          const QString& payMoney, long long scoreDiscount,
+                                                                          const std::optional<QString>& vipId,
+                                                                          ValidateExtras extras)
+{
+    // The caller's map is marked before anything is sent.
+    billMap["sourceTag"] = "POS";
+    Json body = Json::object();
+    body["storedValue"] = textOrNull(extras.storedValue);
+    body["giveStoredValue"] = textOrNull(extras.giveStoredValue);
+    body["VipAsserts"] = extras.vipAssertsBillDtoBean ? extras.vipAssertsBillDtoBean->toJson() : Json(nullptr);
+    body["cashierId"] = cashierId();
+    body["vipId"] = textOrNull(vipId);
+    body["scoreDiscount"] = scoreDiscount;
+    body["payMoney"] = payMoney.toStdString();
+    body["giveScoreMoney"] = 0;
+    body["cardDetailIds"] = textList(cardDetailIds);
+    body["goodsBill"] = billMap;
+    return [](QObject* ctx, Json b) -> QCoro::Task<backend::Result<BillSaveResultDto>> {
+        auto reply = co_await send(ctx, "shopsale/bill/validationGoodsBill", post(std::move(b)));
+        if (!reply)
+            co_return reply.error();
+        co_return saveResultOf(reply.value());
+    }(context, std::move(body));
+}
+
+QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* context, GoodsBillDto bill, PaySaveBillEnum mode,
+                                                                 SaveExtras extras)
+{
+    Json billMap = bill.toJson();
+    billMap["sourceTag"] = "POS";
+    const std::optional<settings::StoreInfo> store = settings::SpTool::getStoreInfo();
+    billMap["storeManagerId"] = store && store->ownerId ? store->ownerId->toStdString() : std::string();
+
+    const char* path = mode == PaySaveBillEnum::COMMON    ? "shopsale/bill/submitGoodsBill"
+                       : mode == PaySaveBillEnum::SCANPAY ? "shopsale/bill/payOrderAndSaveBill"
+                                                          : "shopsale/bill/payRefundAndSaveBill";
+    Json body = Json::object();
+    body["storedValue"] = textOrNull(extras.storedValue);
+    body["giveStoredValue"] = textOrNull(extras.giveStoredValue);
+    body["VipAsserts"] = extras.vipAssertsBillDtoBean ? extras.vipAssertsBillDtoBean->toJson() : Json(nullptr);
+    body["cashierId"] = cashierId();
+    body["scoreDiscount"] = core::jsonOf(extras.scoreDiscount);
+    body["giveScoreMoney"] = wire::num(extras.giveScoreMoney);
+    body["cardDetailIds"] = textList(extras.cardDetailIds);
+    const Json* gifts = core::find(billMap, "giftCouponList");
+    Json giftCouponList = gifts ? *gifts : Json(nullptr);
+    body["goodsBill"] = std::move(billMap);
+    body["giftCouponList"] = std::move(giftCouponList);
+    body["payInfo"] = extras.payInfo ? *extras.payInfo : Json(nullptr);
+    body["printTimes"] = core::jsonOf(extras.printTimes);
+
+    HttpUtil::Options o = post(std::move(body));
+    o.autoHandleError = false;
+    auto reply = co_await send(context, path, std::move(o));
+    if (!reply)
+        co_return reply.error();
+
+    if (mode == PaySaveBillEnum::COMMON) {
+        auto saved = saveResultOf(reply.value());
+        if (!saved)
+            co_return saved.error();
+        PayResult r;
+        r.resultDTO = saved.value();
+        co_return r;
+    }
+    const Json* data = reply.value().dataOrNull();
+    if (!data || !data->is_object())
+        co_return badData();
+    PayResult result;
+    try {
+        result = PayResult::fromJson(*data);
+    } catch (const std::exception& e) {
+        co_return badData(QString::fromUtf8(e.what()));
+    }
+    if (mode == PaySaveBillEnum::SCANPAY && bill.vchtype != QLatin1String("SaleBackBill"))
+        speakIfPaid(result.status, bill);
+    co_return result;
+}
+
+QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* context, Json payment)
+{
+    HttpUtil::Options o = post(std::move(payment));
+    // The caller's hook declines every envelope error: the automatic path
+    // shows it.
+    o.onErrorCallBack = [](const Json&) { return false; };
+    auto reply = co_await send(context, "shopsale/bill/payOrder", std::move(o));
+    if (!reply)
+        co_return reply.error();
+    const Json* data = reply.value().dataOrNull();
+    if (!data)
+        co_return std::optional<Json>();
+    if (!data->is_object())
+        co_return badData();
+    co_return std::optional<Json>(*data);
+}
+
+QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObject* context, QString outNo,
+                                                                           QString paywayId, Json billMap)
+{
+    Json body = Json::object();
+    body["paywayId"] = paywayId.toStdString();
+    body["outNo"] = outNo.toStdString();
+    body["requestParams"] = Json{{"goodsBill", billMap}};
+    auto reply = co_await send(context, "shopsale/bill/queryPayStatus", post(std::move(body)));
+    if (!reply)
+        co_return reply.error();
+    const Json* data = reply.value().dataOrNull();
+    if (!data || !data->is_object())
+        co_return badData();
+    PayResultDtoEntity entity = PayResultDtoEntity::fromJson(*data);
+    if (const Json* trade = core::find(*data, "tradeResult"); trade && !trade->is_null()) {
+        try {
+            if (!trade->is_string())
+                throw core::JsonReadError("tradeResult: a text is required");
+            entity.tradeResult = PayResultDtoTradeResult::fromText(core::qstr(trade->get<std::string>()));
+        } catch (const std::exception& e) {
+            co_return badData(QString::fromUtf8(e.what()));
+        }
+    }
+    if (entity.status.trimmed() == QLatin1String("1") && settings::SpTool::getSetting().openTTS) {
+        // The bill as the caller holds it; one that cannot be read is not
+        // spoken about, the payment itself stays good.
+        auto bill = readRecord<GoodsBillDto>(billMap);
+        if (bill)
+            speakIfPaid(entity.status, *bill.value);
+    }
+    co_return entity;
+}
+
+QCoro::Task<backend::Result<BillModel::Done>> BillModel::updateBillPayState(QObject* context, GoodsBillDto bill)
+{
+    auto reply = co_await send(context, "shopsale/bill/updateBillPayState", post(bill.toJson()));
+    if (!reply)
+        co_return reply.error();
+    co_return Done{true};
+}
+
+QCoro::Task<backend::Result<BillModel::Done>> BillModel::logicalDeleteBill(QObject* context, QString vchcode)
+{
+    auto reply = co_await send(context, "shopsale/bill/logicalDeleteBill", post(Json(vchcode.toStdString())));
+    if (!reply)
+        co_return reply.error();
+    co_return Done{true};
+}
+
+QCoro::Task<backend::Result<OperationBillResponse>> BillModel::deleteBill(QObject* context, DeleteBillRequest request)
+{
+    auto reply = co_await send(context, "shopsale/billcore/check/deleteBill", post(request.toJson()));
+    if (!reply)
+        co_return reply.error();
+    try {
+        co_return OperationBillResponse::fromMap(reply.value().data ? *reply.value().data : Json(nullptr));
+    } catch (const std::exception& e) {
+        co_return badData(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<backend::Result<std::optional<ResponseModel>>> BillModel::writeBatchPrintCount(
+    QObject* context, std::optional<QString> vchcode, QString vchtype, long long printTimes)
+{
+    if (!vchcode)
+        co_return std::optional<ResponseModel>();
+    Json body = Json::object();
+    body["clientParams"] = Json{{"vchcode", vchcode->toStdString()}, {"vchtype", vchtype.toStdString()}};
+    body["printTimes"] = printTimes;
+    auto reply = co_await send(context, "shopsale/bill/writePrintCount", post(std::move(body), false));
+    if (!reply)
+        co_return reply.error();
+    co_return std::optional<ResponseModel>(reply.value());
+}
+
+QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* context, QString vchcode, QString vchtype,
+                                                                 QString businessType, long long customType)
+{
+    if (settings::SpTool::isEmptyText(vchtype.trimmed()))
+        co_return GoodsBillDto();
+    Json body = Json::object();
+    body["vchcode"] = vchcode.toStdString();
+    body["businessType"] = businessType.toStdString();
+    body["vchtype"] = vchtype.toStdString();
+    body["orderSaleMode"] = 6; // the store sale
+    body["customType"] = customType;
+
+    HttpUtil::Options o = post(std::move(body));
+    const QPointer<QObject> screen(context);
+    const bool hadContext = context != nullptr;
+    o.onErrorCallBack = [screen, hadContext](const Json& reply) {
+        const Json* code = core::find(reply, "code");
+        const QString text = code ? core::BaseTypeUtil::textOf(*code) : QString();
+        const char* message = text == QLatin1String("202")   ? kNoRightMessage
+                              : text == QLatin1String("500") ? kNoBillMessage
+                                                             : nullptr;
+        if (message && (!hadContext || screen))
+            if (backend::RequestUi* ui = backend::requestUi())
+                ui->showToast(QString::fromUtf8(message));
+        return true;
+    };
+    auto reply = co_await send(context, "shopsale/bill/getGoodsBill", std::move(o));
+    if (!reply)
+        co_return std::nullopt;
+    const Json* data = reply.value().dataOrNull();
+    if (!data)
+        co_return std::nullopt;
+    auto bill = readRecord<GoodsBillDto>(*data);
+    if (!bill)
+        co_return std::nullopt;
+    if (businessType == QLatin1String("SaleNormal"))
+        bill.value->businessType = QStringLiteral("SaleNormal");
+    co_return std::move(*bill.value);
+}
+
+QCoro::Task<backend::Result<core::Decimal>> BillModel::getVipBillStoreByVchcode(QObject* context, QString vchcode)
+{
+    auto reply = co_await send(context, "shopsale/bill/getVipBillByVchcode", post(Json(vchcode.toStdString())));
+    if (!reply)
+        co_return reply.error();
+    const Json* data = reply.value().dataOrNull();
+    if (!data)
+        co_return core::Decimal(0);
+    if (!data->is_object())
+        co_return badData();
+    const Json* total = core::find(*data, "assertTotal");
+    if (!total || total->is_null())
+        co_return core::Decimal(0);
+    auto value = wire::decimalOf(*total);
+    if (!value)
+        co_return badData();
+    co_return *value;
+}
+
+QCoro::Task<backend::Result<Json>> BillModel::getBillVipScoreInfo(QObject* context, QString vchcode,
+                                                                  std::optional<QString> vipId)
+{
+    Json body = Json::object();
+    body["vchcode"] = vchcode.toStdString();
+    body["vipId"] = core::jsonOf(vipId);
+    auto reply = co_await send(context, "shopsale/bill/getBillVipScoreInfo", post(std::move(body)));
+    if (!reply)
+        co_return reply.error();
+    const Json* data = reply.value().dataOrNull();
+    if (!data)
+        co_return Json::object();
+    if (!data->is_object())
+        co_return badData();
+    co_return *data;
+}
+
+QCoro::Task<backend::Result<QStringList>> BillModel::saveGoodsBillList(QObject* context, Json bills)
+{
+    auto reply = co_await send(context, "shopsale/bill/submitGoodsBillList", post(std::move(bills)));
+    if (!reply)
+        co_return reply.error();
+    const Json* data = reply.value().dataOrNull();
+    if (!data || !data->is_array())
+        co_return badData();
+    QStringList keys;
+    for (const Json& item : *data)
+        keys << core::BaseTypeUtil::textOf(item);
+    co_return keys;
+}
+
+QCoro::Task<backend::Result<BillSaveResultDto>> BillModel::jxcSaveGoodsBill(QObject* context, GoodsBillDto bill)
+{
+    auto reply = co_await send(context, "shopsale/bill/jxcSubmitGoodsBill", post(bill.toJson()));
+    if (!reply)
+        co_return reply.error();
+    co_return saveResultOf(reply.value());
+}
+
+} // namespace model
