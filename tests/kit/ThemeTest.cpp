@@ -2,6 +2,7 @@
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/KeyboardAvoiding.h"
+#include "settings/SettingDto.h"
 
 #include <QTest>
 #include <QWidget>
@@ -90,6 +91,9 @@ TEST(Platform, TheDesktopTakesTheWindowsRoadAndTestsCanSwitchIt)
     {
         ScopedPlatform android(Platform::Android);
         EXPECT_TRUE(PlatformUtil::isAndroid());
+        // The settings' defaults follow the same switch.
+        EXPECT_TRUE(settings::SettingsPlatform::isAndroid());
+        EXPECT_FALSE(settings::SettingsPlatform::isWindows());
         {
             ScopedPlatform ios(Platform::IOS);
             EXPECT_TRUE(PlatformUtil::isIOS());
@@ -97,6 +101,7 @@ TEST(Platform, TheDesktopTakesTheWindowsRoadAndTestsCanSwitchIt)
         EXPECT_TRUE(PlatformUtil::isAndroid());
     }
     EXPECT_TRUE(PlatformUtil::isWindows());
+    EXPECT_TRUE(settings::SettingsPlatform::isWindows());
 }
 
 TEST(Theme, ColoursOfTheDefaultLightTheme)

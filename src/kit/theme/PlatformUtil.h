@@ -14,6 +14,11 @@ public:
     static bool isIOS() { return current() == Platform::IOS; }
     static bool isMacOS() { return current() == Platform::MacOS; }
 
+    // Makes the layers below the kit (the settings' defaults) ask this helper,
+    // so one switch moves every layer. Start-up calls it once; switching the
+    // road in a test installs it too.
+    static void install();
+
     // Switches the road for the rest of the run (tests only).
     static void overrideForTests(Platform platform);
     static void clearOverride();
