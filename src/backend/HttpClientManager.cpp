@@ -4,6 +4,7 @@
 #include "backend/LogInterceptor.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,11 +46,16 @@ HttpClientManager& HttpClientManager::instance()
     return manager;
 }
 
-HttpClientManager::HttpClientManager()
-    : network_(std::make_unique<QNetworkAccessManager>())
+HttpClientManager::HttpClientManager() = default;
+
+QNetworkAccessManager& HttpClientManager::network()
 {
-    // Redirects may not leave https for http.
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!network_) {
+        network_ = new QNetworkAccessManager(QCoreApplication::instance());
+        // Redirects may not leave https for http.
+        network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return *network_;
 }
 
 QString HttpClientManager::getUrl(const std::optional<HttpClientConfig>& config, const std::optional<QString>& url) const
@@ -107,8 +113,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
     for (const auto& [name, value] : o.headers)
         req.setRawHeader(name, value);
 
-    QNetworkReply* reply = o.method == NetMethod::GET ? network_->get(req)
-                                                       : network_->sendCustomRequest(req, verb(o.method), o.body);
+    QNetworkReply* reply = o.method == NetMethod::GET ? network().get(req)
+                                                       : network().sendCustomRequest(req, verb(o.method), o.body);
     // Connections die with the guard, before this frame goes.
     QObject guard;
     std::optional<RequestError::Kind> timedOut;

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,7 +66,7 @@ public:
     // http only for loopback hosts; https everywhere.
     static bool isAllowedAddress(const QUrl& url);
 
-    QNetworkAccessManager& network() { return *network_; }
+    QNetworkAccessManager& network();
 
 private:
     HttpClientManager();
@@ -73,7 +74,8 @@ private:
     QCoro::Task<Sent> send(RequestOptions& options);
 
     HttpClientConfig config_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    // Owned by the application object, so it goes before Qt shuts down.
+    QPointer<QNetworkAccessManager> network_;
     std::vector<Interceptor*> interceptors_;
     std::unique_ptr<Interceptor> logInterceptor_;
 };
