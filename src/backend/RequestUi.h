@@ -7,8 +7,9 @@ namespace backend {
 
 // What the request entry shows a person while it works: a short notice, a
 // loading dialog per request, the dialog that ends a session the back end no
-// longer accepts, and the way back to the login screen. The widget kit implements it; tests use a recording
-// double. Without an installed implementation nothing is shown.
+// longer accepts, and the way back to the login screen. The widget kit
+// implements it; tests use a recording double. Without an installed
+// implementation nothing is shown.
 class RequestUi {
 public:
     virtual ~RequestUi() = default;
