@@ -36,6 +36,15 @@ QString NetworkImageLoader::cacheDirectory() const
     return cache ? cache->cacheDirectory() : QString();
 }
 
+void NetworkImageLoader::setCacheDirectory(const QString& path)
+{
+    auto* cache = new QNetworkDiskCache(manager_);
+    cache->setCacheDirectory(path);
+    cache->setMaximumCacheSize(200LL * 1024 * 1024);
+    manager_->setCache(cache); // the manager deletes the cache it had
+    memory_.clear();
+}
+
 void NetworkImageLoader::clearMemory() { memory_.clear(); }
 
 QCoro::Task<std::optional<QByteArray>> NetworkImageLoader::fetchBytes(QUrl url)

@@ -33,6 +33,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> fetchBytes(QUrl url);
 
     QString cacheDirectory() const;
+    // Moves the disk cache (tests keep it in a temporary folder).
+    void setCacheDirectory(const QString& path);
     // Forgets decoded pictures kept in memory (the disk cache stays).
     void clearMemory();
     int requestsStarted() const { return requests_; }

@@ -258,7 +258,12 @@ void Navigator::showTopPage()
 
 QCoro::Task<QVariant> NavigateUtil::navigateTo(QWidget* page, bool replace)
 {
-    Navigator* nav = Navigator::global();
+    return navigateTo(nullptr, page, replace);
+}
+
+QCoro::Task<QVariant> NavigateUtil::navigateTo(const QWidget* context, QWidget* page, bool replace)
+{
+    Navigator* nav = Navigator::of(context);
     if (!nav) {
         // No window to show it in: the page is dropped, the caller hears no result.
         delete page;
@@ -267,9 +272,11 @@ QCoro::Task<QVariant> NavigateUtil::navigateTo(QWidget* page, bool replace)
     return replace ? nav->pushReplacement(page) : nav->push(page);
 }
 
-void NavigateUtil::pop(const QVariant& result)
+void NavigateUtil::pop(const QVariant& result) { pop(nullptr, result); }
+
+void NavigateUtil::pop(const QWidget* context, const QVariant& result)
 {
-    if (Navigator* nav = Navigator::global())
+    if (Navigator* nav = Navigator::of(context))
         nav->pop(result);
 }
 

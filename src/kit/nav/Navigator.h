@@ -110,7 +110,10 @@ private:
 class NavigateUtil {
 public:
     static QCoro::Task<QVariant> navigateTo(QWidget* page, bool replace = false);
+    // The same on the navigator of `context`'s window (a second window has its own).
+    static QCoro::Task<QVariant> navigateTo(const QWidget* context, QWidget* page, bool replace = false);
     static void pop(const QVariant& result = {});
+    static void pop(const QWidget* context, const QVariant& result = {});
 };
 
 } // namespace kit
