@@ -118,38 +118,51 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
     // Connections die with the guard, before this frame goes.
     QObject guard;
     std::optional<RequestError::Kind> timedOut;
-    bool sentSome = false;
     QTimer connectTimer;
+    QTimer sendTimer;
     QTimer receiveTimer;
     // The abort is queued: it resumes this coroutine, which then destroys
     // the timer that would otherwise still be emitting.
     auto abortLater = [reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); };
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, &guard, [&] {
-        timedOut = sentSome ? RequestError::Kind::SendTimeout : RequestError::Kind::ConnectTimeout;
-        abortLater();
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, &guard, [&] {
-        timedOut = RequestError::Kind::ReceiveTimeout;
-        abortLater();
-    });
-    // Any sign of the request going out ends the connect phase; the receive
-    // time-out is the longest wait without anything arriving. (Qt signals
-    // neither the connection nor a body-less request reliably, so the receive
-    // clock runs from the start as well.)
+    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer})
+        t->setSingleShot(true);
+    auto expire = [&](RequestError::Kind kind) {
+        return [&, kind] {
+            if (timedOut)
+                return;
+            timedOut = kind;
+            abortLater();
+        };
+    };
+    QObject::connect(&connectTimer, &QTimer::timeout, &guard, expire(RequestError::Kind::ConnectTimeout));
+    QObject::connect(&sendTimer, &QTimer::timeout, &guard, expire(RequestError::Kind::SendTimeout));
+    QObject::connect(&receiveTimer, &QTimer::timeout, &guard, expire(RequestError::Kind::ReceiveTimeout));
+
+    // Any sign of the request going out ends the connect phase; a body that
+    // has started to go out must finish within the send time-out; the
+    // receive time-out is the longest wait without anything arriving. (Qt
+    // signals neither the connection nor a body-less request reliably, so
+    // the receive clock runs from the start as well.)
     auto progress = [&] {
         connectTimer.stop();
         if (receiveTimer.isActive())
             receiveTimer.start(std::max(o.receiveTimeout, 1));
     };
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &guard, [&, progress](qint64 sent, qint64) {
-        if (sent > 0) {
-            sentSome = true;
-            progress();
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &guard, [&, progress](qint64 sent, qint64 total) {
+        if (sent <= 0)
+            return;
+        progress();
+        if (total > 0 && sent < total) {
+            if (!sendTimer.isActive())
+                sendTimer.start(std::max(o.sendTimeout, 1));
+        } else {
+            sendTimer.stop();
         }
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, &guard, progress);
+    QObject::connect(reply, &QNetworkReply::requestSent, &guard, [&, progress] {
+        sendTimer.stop();
+        progress();
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, progress);
     QObject::connect(reply, &QNetworkReply::readyRead, &guard, progress);
     connectTimer.start(std::max(o.connectTimeout, 1));
@@ -157,6 +170,7 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
 
     co_await reply;
     connectTimer.stop();
+    sendTimer.stop();
     receiveTimer.stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
 

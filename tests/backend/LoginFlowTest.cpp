@@ -233,3 +233,21 @@ TEST_F(LoginFlowTest, TokenPayloadFailures)
     // {"sub":1}: no profile claim.
     EXPECT_FALSE(JWTUtils::parseJwt(QStringLiteral("a.eyJzdWIiOjF9.c")).has_value());
 }
+
+TEST_F(LoginFlowTest, LoginCentreTimeOutIsShownOnceAndTheCallEnds)
+{
+    auto& config = HttpClientManager::instance().config();
+    const int saved = config.receiveTimeout;
+    config.receiveTimeout = 300;
+    Fault slow;
+    slow.status = 200;
+    slow.body = R"({"code":200,"data":{}})";
+    slow.delayMs = 3000;
+    sim().setFault("/app/login", slow);
+    const auto outcome = run(LoginUtil::accountLogin(nullptr, kCompany, "zhangsan", "demo123"));
+    config.receiveTimeout = saved;
+    EXPECT_EQ(outcome, LoginUtil::Outcome::Failed);
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"网络连接超时,请检查网络再次重试！"});
+    EXPECT_TRUE(ui_.ui.openLoadings.empty());
+    EXPECT_TRUE(settings::SpTool::getLoginUser().isEmpty());
+}
