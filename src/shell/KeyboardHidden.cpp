@@ -172,8 +172,10 @@ void KeyboardHiddenTextField::mousePressEvent(QMouseEvent* event)
         return;
     }
     QLineEdit::mousePressEvent(event);
-    if (options_.showKeyboardOnTap && !options_.showKeyboardOnTap())
+    if (options_.showKeyboardOnTap && !options_.showKeyboardOnTap()) {
+        setFocus(Qt::MouseFocusReason);
         return;
+    }
     node_->hideKeyboard = false;
     setFocus(Qt::MouseFocusReason);
     TextInputBinaryMessenger::instance().send(QStringLiteral("TextInput.show"));

@@ -1,0 +1,114 @@
+#include "../login/LoginSimFixture.h"
+
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "login/LoginPage.h"
+#include "shell/HomePage.h"
+#include "shell/StartUp.h"
+
+#include <QLabel>
+#include <QTest>
+#include <stdexcept>
+
+using namespace logintest;
+using shell::StartUpSteps;
+using shell::WelcomeWidget;
+
+namespace {
+
+class StartUpTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        login::LoginPage::setShowPrivacyNotice(false);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        shell::setStartUpErrorHandler({});
+        login::LoginPage::setShowPrivacyNotice(true);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        SimTest::TearDown();
+    }
+
+    StartUpSteps recordingSteps()
+    {
+        StartUpSteps s;
+        s.initApplication = [this](QWidget*) { steps << "init"; };
+        s.initLoginCenter = [this] { steps << "loginCenter"; };
+        s.openPreferences = [this]() -> QCoro::Task<void> {
+            steps << "preferences";
+            if (failPreferences)
+                throw std::runtime_error("preferences unreadable");
+            co_return;
+        };
+        s.initHttp = [this] { steps << "http"; };
+        s.initScanner = [this] { steps << "scanner"; };
+        s.loginPage = [this] {
+            steps << (errors.isEmpty() ? "login" : "login after error");
+            return new QLabel(QStringLiteral("login"));
+        };
+        return s;
+    }
+
+    void start(StartUpSteps s)
+    {
+        window = shell::StartUpPage::build(std::move(s));
+        window->resize(1280, 720);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QStringList steps;
+    QStringList errors;
+    bool failPreferences = false;
+    std::unique_ptr<kit::MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(StartUpTest, WelcomeRunsItsStepsInOrderThenGivesWayToTheLoginScreen)
+{
+    start(recordingSteps());
+    ASSERT_TRUE(waitUntil([&] { return steps.contains("login"); }));
+    EXPECT_EQ(steps, (QStringList{"init", "loginCenter", "preferences", "http", "scanner", "login"}));
+    EXPECT_EQ(window->navigator()->pageCount(), 1); // no way back to the welcome screen
+    EXPECT_EQ(qobject_cast<QLabel*>(window->navigator()->topPage())->text(), QStringLiteral("login"));
+}
+
+TEST_F(StartUpTest, FailingStepStillShowsTheLoginScreenThenReportsTheError)
+{
+    failPreferences = true;
+    shell::setStartUpErrorHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    start(recordingSteps());
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    // The HTTP client and the scanner stay unconfigured; the login screen
+    // came before the error went on.
+    EXPECT_EQ(steps, (QStringList{"init", "loginCenter", "preferences", "login"}));
+    EXPECT_EQ(errors, QStringList{"preferences unreadable"});
+}
+
+TEST_F(StartUpTest, StandardStartReachesTheLoginScreen)
+{
+    start(StartUpSteps::standard());
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<login::LoginPage*>(window->navigator()->topPage()) != nullptr; }));
+    EXPECT_EQ(window->navigator()->pageCount(), 1);
+}
+
+TEST_F(StartUpTest, HomePageShowsWhereTheTillIsLoggedIn)
+{
+    loginAs();
+    settings::StoreInfo store;
+    store.otypeId = QStringLiteral("300001");
+    store.fullname = QStringLiteral("演示超市一店");
+    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    settings::StoreCashier cashier;
+    cashier.id = QStringLiteral("400001");
+    cashier.fullname = QStringLiteral("一号收银台");
+    QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
+    shell::HomePage home;
+    EXPECT_TRUE(home.summary()->text().contains(QStringLiteral("演示超市一店")));
+    EXPECT_TRUE(home.summary()->text().contains(QStringLiteral("一号收银台")));
+}
