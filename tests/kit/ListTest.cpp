@@ -168,6 +168,13 @@ TEST(ListTest, PullToRefreshAfterThreePagesReplacesAllRows)
     scrollToEndAndWait(page);
     scrollToEndAndWait(page);
     ASSERT_EQ(page.rowCount(), 60);
+    scrollToEndAndWait(page); // page 4 is empty: the list sits at its very end
+    ASSERT_FALSE(page.hasMore);
+    page.answers[1] = 20;
+    QCoro::waitFor(page.list()->refresh());
+    QTest::qWait(50);
+    EXPECT_EQ(page.asked.back(), 1) << "the shorter list asks no next page by itself";
+    EXPECT_EQ(page.rowCount(), 20);
     page.answers[1] = 7;
     QCoro::waitFor(page.list()->refresh());
     EXPECT_EQ(page.asked.back(), 1);

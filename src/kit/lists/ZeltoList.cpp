@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -123,6 +124,10 @@ void ZeltoList::setItemCount(int count, bool rebuildAll)
 {
     count = std::max(0, count);
     if (rebuildAll || count < itemCount()) {
+        // A replaced list starts at its top; a shorter list must not look like
+        // a scroll to its end and ask for the next page by itself.
+        const QSignalBlocker quiet(verticalScrollBar());
+        verticalScrollBar()->setValue(0);
         for (QWidget* r : rows_)
             r->deleteLater();
         rows_.clear();
