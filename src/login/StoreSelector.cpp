@@ -154,7 +154,9 @@ void StoreSelector::refresh()
 QWidget* StoreSelector::makeList(const QStringList& texts, int maxHeight, std::function<void(int)> onTap)
 {
     auto* inner = new QWidget;
-    inner->setAutoFillBackground(true);
+    inner->setObjectName(QStringLiteral("dropList"));
+    inner->setAttribute(Qt::WA_StyledBackground);
+    inner->setStyleSheet(QStringLiteral("QWidget#dropList{background:white}"));
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -164,7 +166,7 @@ QWidget* StoreSelector::makeList(const QStringList& texts, int maxHeight, std::f
     scroll->setWidget(inner);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("background:white"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:1px solid #DDDDDD}"));
     scroll->setFixedSize(ScreenAdapter::wi(640), std::min(ScreenAdapter::hi(60) * int(texts.size()), ScreenAdapter::hi(maxHeight)));
     return scroll;
 }

@@ -30,8 +30,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     QStringList lines;
     try {
         const auto user = settings::SpTool::getLoginUser();
-        lines << QStringLiteral("%1 · %2").arg(user.company.value_or(QString()),
-                                               user.etypeName.value_or(user.user.value_or(QString())));
+        const QString who = user.etypeName.value_or(QString()).isEmpty() ? user.user.value_or(QString()) : *user.etypeName;
+        lines << QStringLiteral("%1 · %2").arg(user.company.value_or(QString()), who);
         if (const auto store = settings::SpTool::getStoreInfo())
             lines << QStringLiteral("门店：%1").arg(store->getFullname());
         lines << QStringLiteral("收银机：%1").arg(settings::SpTool::getCashierInfo().getFullname());
