@@ -1,4 +1,5 @@
 #include "kit/dialogs/ZeltoBottomSheet.h"
+#include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPopWindow.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -119,6 +120,24 @@ TEST_F(PopupFixture, TheSheetTakesTheFocusAtOnceAndRisesLater)
     QTest::qWait(30);
     EXPECT_TRUE(done);
     EXPECT_FALSE(result.isValid());
+}
+
+TEST_F(PopupFixture, ASheetClosedByItsOwnButtonCarriesItsValue)
+{
+    auto* confirm = new QPushButton("确定");
+    auto* sheet = new ZeltoBottomSheet(page, confirm, new QLabel("2024-03-09"));
+    QObject::connect(confirm, &QPushButton::clicked, confirm,
+                     [confirm] { ZeltoDialog::closeDialogOf(confirm, QStringLiteral("2024-03-09")); });
+    QVariant result;
+    bool done = false;
+    auto t = keep(ZeltoBottomSheet::show(page, sheet), &result, &done);
+    QTest::qWait(400);
+    ASSERT_EQ(window.navigator()->depth(), 2);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result.toString(), "2024-03-09");
+    EXPECT_EQ(window.navigator()->depth(), 1);
 }
 
 TEST_F(PopupFixture, ATallSheetStopsBelowTheTopAndScrollsOnlyWhenScrollable)
