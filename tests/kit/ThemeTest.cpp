@@ -4,7 +4,11 @@
 #include "kit/widgets/KeyboardAvoiding.h"
 #include "settings/SettingDto.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -155,4 +159,35 @@ TEST(KeyboardAvoidance, IosAddsAnAllowanceOnlyWhileAKeyboardIsUp)
     ZeltoKeyboardMediaQuery::setPlatformBottomInset(0);
     ScopedPlatform ios(Platform::IOS);
     EXPECT_DOUBLE_EQ(ZeltoKeyboardMediaQuery::bottomInset(), 0);
+}
+
+TEST(KeyboardAvoidance, TheFocusedInputOfAScrollViewIsScrolledAboveTheKeyboard)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(0, 0, 300, 200);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::vector<QLineEdit*> fields;
+    for (int i = 0; i < 10; ++i) {
+        fields.push_back(new QLineEdit);
+        fields.back()->setFixedHeight(40);
+        layout->addWidget(fields.back());
+    }
+    area->setWidget(column);
+    new ZeltoKeyboardAvoider(area);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    ZeltoKeyboardMediaQuery::setPlatformBottomInset(100);
+    fields[3]->setFocus(); // rows 120 to 160, under a keyboard covering the lower 100
+    QTest::qWait(300);
+    const int top = fields[3]->mapTo(area->viewport(), QPoint(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + 40 + 12, 200 - 100) << "the field stands above the keyboard with room to spare";
+    ZeltoKeyboardMediaQuery::setPlatformBottomInset(0);
 }
