@@ -64,8 +64,12 @@ QString toString(ToastType t)
 
 QWidget* overlayWindow(const QWidget* context)
 {
-    if (context)
-        return const_cast<QWidget*>(context)->window();
+    if (context) {
+        // A widget not (or no longer) on screen has no overlay of its own.
+        QWidget* own = const_cast<QWidget*>(context)->window();
+        if (own->isVisible())
+            return own;
+    }
     if (QWidget* w = QApplication::activeWindow())
         return w;
     // Offscreen or before activation: the till's main window, if there is one.
