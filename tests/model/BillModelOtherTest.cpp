@@ -168,6 +168,30 @@ TEST_F(BillModelOtherTest, GoodsClassesAndSavingAGoodsItem)
     EXPECT_TRUE(toasts().contains("商品名称不能为空"));
 }
 
+TEST_F(BillModelOtherTest, SoldBillForAReturn)
+{
+    auto r = run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, QStringLiteral("870002")));
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.value().billDetail.has_value());
+    EXPECT_EQ(r.value().billDetail->vchcode, "870002");
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/getGoodsDetailsAndPreferential").back().body, "870002");
+
+    answer("shopsale/bill/getGoodsDetailsAndPreferential", R"({"code":200,"data":null})");
+    auto empty = run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, QStringLiteral("870002")));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_FALSE(empty.value().billDetail.has_value());
+
+    // The text code "202" adds its own message before the automatic one.
+    answer("shopsale/bill/getGoodsDetailsAndPreferential", R"({"code":"202","message":"没有权限","data":null})");
+    auto refused = run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, QStringLiteral("870002")));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(toasts(), (QStringList{"没有调拨单据明细查看权限", "没有权限"}));
+    toasts().clear();
+    auto missing = run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, QStringLiteral("999")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(toasts(), QStringList{"单据不存在"});
+}
+
 // ---- store, settlement and member ----
 
 TEST_F(BillModelOtherTest, PaymentWaysOfTheStore)

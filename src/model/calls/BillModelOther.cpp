@@ -1,6 +1,7 @@
 #include "model/calls/BillModelOther.h"
 
 #include "backend/HttpUtil.h"
+#include "backend/RequestUi.h"
 #include "model/json/Wire.h"
 
 #include <exception>
@@ -151,6 +152,27 @@ QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> BillModelOther::getBase
 QCoro::Task<Result<ResponseModel>> BillModelOther::saveBaseInfoPtype(QObject* context, Json goods)
 {
     co_return co_await post(context, "shopsale/bill/saveBaseInfoPtype", std::move(goods));
+}
+
+QCoro::Task<Result<BillSaleBillDetailDto>> BillModelOther::getGoodsDetailsAndPreferential(QObject* context,
+                                                                                         QString vchcode)
+{
+    HttpUtil::Options o;
+    o.data = Json(core::sstr(vchcode));
+    o.onErrorCallBack = [](const Json& body) {
+        const Json* code = body.is_object() ? core::find(body, "code") : nullptr;
+        if (code && code->is_string() && code->get_ref<const std::string&>() == "202")
+            if (backend::RequestUi* ui = backend::requestUi())
+                ui->showToast(QString::fromUtf8(kNoTransferDetailRightMessage));
+        return false; // the automatic message and the failure follow
+    };
+    auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/bill/getGoodsDetailsAndPreferential"),
+                                        std::move(o));
+    if (!r)
+        co_return r.error();
+    co_return readData<BillSaleBillDetailDto>(r.value(), [](const Json* data) {
+        return BillSaleBillDetailDto::fromMap(data ? *data : Json(nullptr));
+    });
 }
 
 // ---- store, settlement and member ----

@@ -7,6 +7,7 @@
 #include "model/bill/BillSaveResultDto.h"
 #include "model/calls/PaymentGoodsBillDto.h"
 #include "model/goods/PtypeBatchDto.h"
+#include "model/goodsbill/BillSaleBillDetailDto.h"
 #include "model/order/OrderBillDTO.h"
 #include "model/order/OrderBillList.h"
 #include "model/page/SmallRequests.h"
@@ -47,6 +48,13 @@ public:
     static QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> getBaseInfoClass(QObject* context);
     // Saves a goods item made at the till; the envelope as it came.
     static QCoro::Task<Result<backend::ResponseModel>> saveBaseInfoPtype(QObject* context, core::Json goods);
+    // A sold bill with its preferential records and earlier returns, for a
+    // return or an exchange (the bill key is sent as bare text). A reply
+    // without data gives the empty record. A refusal with the code "202"
+    // also shows kNoTransferDetailRightMessage.
+    static QCoro::Task<Result<BillSaleBillDetailDto>> getGoodsDetailsAndPreferential(QObject* context,
+                                                                                    QString vchcode);
+    static constexpr const char* kNoTransferDetailRightMessage = "没有调拨单据明细查看权限";
 
     // ---- store, settlement and member ----
 

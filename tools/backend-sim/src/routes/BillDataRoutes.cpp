@@ -495,6 +495,62 @@ Reply saveBaseInfoPtype(Call& call)
     return Reply::ok(std::to_string(560000 + call.store.lastInsertId()));
 }
 
+// A sold bill for its return or exchange: a demo listed bill, or a bill saved
+// through the bill calls; a bill of another company is refused with the
+// text code "202".
+Reply goodsDetailsAndPreferential(Call& call)
+{
+    ensureTables(call.store);
+    std::string vchcode = call.request.body;
+    if (Json b = call.request.json(); b.is_string())
+        vchcode = b.get<std::string>();
+    Json bill;
+    if (auto row = call.store.queryOne("SELECT profile_id, info FROM sim_bill_row WHERE vchcode = ?", {vchcode})) {
+        if ((*row)["profile_id"] != call.session->profileId)
+            return Reply{200, R"({"code":"202","message":"没有权限","data":null})"};
+        const Json r = parsed(*row, "info");
+        bill = Json::object();
+        bill["vchcode"] = vchcode;
+        bill["number"] = r["billNumber"];
+        bill["date"] = r["billDate"];
+        bill["vchtype"] = r["vchtypeEnum"];
+        bill["businessType"] = r["vchtypeEnum"] == "SaleChangeBill" ? "SaleChange" : "SaleNormal";
+        bill["otypeId"] = r["otypeId"];
+        bill["ktypeId"] = r["ktypeId"];
+        bill["kfullname"] = r["kfullname"];
+        bill["currencyBillTotal"] = std::to_string(r["billTotal"].get<double>());
+        bill["outDetail"] = Json::array({orderLine(vchcode + "1", "500001", "可乐 500ml", 2.0)});
+        bill["inDetail"] = Json::array();
+        bill["payment"] = Json::array();
+    } else if (call.store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sim_bill'")) {
+        // A bill saved through the bill calls.
+        auto saved = call.store.queryOne("SELECT profile_id, head FROM sim_bill WHERE vchcode = ? AND deleted = 0", {vchcode});
+        if (!saved)
+            return Reply::refuse(500, "单据不存在");
+        if ((*saved)["profile_id"] != call.session->profileId)
+            return Reply{200, R"({"code":"202","message":"没有权限","data":null})"};
+        bill = parsed(*saved, "head");
+        bill["outDetail"] = Json::array();
+        bill["inDetail"] = Json::array();
+        for (const Json& d : call.store.query("SELECT side, line FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no", {vchcode}))
+            bill[d["side"].get<std::string>()].push_back(parsed(d, "line"));
+        bill["payment"] = Json::array();
+        for (const Json& p : call.store.query("SELECT payment FROM sim_bill_payment WHERE vchcode = ? ORDER BY row_no", {vchcode}))
+            bill["payment"].push_back(parsed(p, "payment"));
+    } else {
+        return Reply::refuse(500, "单据不存在");
+    }
+    Json data = Json::object();
+    data["vipBillInfo"] = nullptr;
+    data["vipAssertsBillDto"] = nullptr;
+    data["preferentialBills"] = Json::array();
+    data["preferentialGoodsDetails"] = Json::array();
+    data["billDetail"] = std::move(bill);
+    data["payOutNo"] = nullptr;
+    data["backGoodsBillList"] = Json::array();
+    return Reply::ok(data);
+}
+
 // ---- store, settlement and member ----
 
 Reply paymentListByOtype(Call& call)
@@ -873,6 +929,7 @@ void addBillDataRoutes(Router& r)
     r.tenant("POST", "shopsale/bill/getGoodsBatchList", goodsBatchList);
     r.tenant("POST", "shopsale/bill/getBaseInfoClass", baseInfoClass);
     r.tenant("POST", "shopsale/bill/saveBaseInfoPtype", saveBaseInfoPtype);
+    r.tenant("POST", "shopsale/bill/getGoodsDetailsAndPreferential", goodsDetailsAndPreferential);
     r.tenant("POST", "shopsale/store/getPaymentListByOtypeIdMap", paymentListByOtype);
     r.tenant("POST", "shopsale/promotion/getPromotionAutomation", promotionAutomation);
     r.tenant("GET", "member/scoreConfiguration/getScoreConfiguration", scoreConfiguration);
