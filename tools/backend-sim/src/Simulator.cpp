@@ -180,6 +180,10 @@ int Simulator::start(int port, const std::string& host)
         throw std::runtime_error("backend-sim: cannot listen on " + host + ":" + std::to_string(port));
     d->port = bound;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() does nothing to a server that is not running yet: wait until it
+    // is, or a stop right after start would leave it accepting forever.
+    for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 
