@@ -15,11 +15,17 @@ using settings::SpTool;
 
 namespace {
 
-// Keeps the flag up while a sequence runs, also when it ends early.
+// Keeps the flag up while a sequence runs, also when it ends early; the
+// screen (and the sequence with it) may be gone by then.
 struct RunningFlag {
-    bool& flag;
-    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
-    ~RunningFlag() { flag = false; }
+    QPointer<QObject> owner;
+    bool* flag;
+    RunningFlag(QObject* o, bool& f) : owner(o), flag(&f) { f = true; }
+    ~RunningFlag()
+    {
+        if (owner)
+            *flag = false;
+    }
 };
 
 } // namespace
@@ -34,7 +40,7 @@ QCoro::Task<void> LoginSequence::doLoginClick()
     // A second tap while a login is on its way starts nothing.
     if (running_)
         co_return;
-    RunningFlag flag(running_);
+    RunningFlag flag(this, running_);
     QPointer<LoginSequence> self(this);
     try {
         co_await runClick();
@@ -243,7 +249,7 @@ QCoro::Task<void> LoginSequence::autoLogin()
 {
     if (running_)
         co_return;
-    RunningFlag flag(running_);
+    RunningFlag flag(this, running_);
     QPointer<LoginSequence> self(this);
     try {
         if (!co_await versionStep() || !self)

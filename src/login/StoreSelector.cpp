@@ -22,7 +22,7 @@ using kit::ScreenAdapter;
 ItemWidget::ItemWidget(const QString& text, int index, std::function<void(int)> onTap, QWidget* parent)
     : QWidget(parent), text_(text), index_(index), onTap_(std::move(onTap))
 {
-    setFixedHeight(ScreenAdapter::hi(60));
+    setFixedHeight(ScreenAdapter::wi(60));
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -167,7 +167,7 @@ QWidget* StoreSelector::makeList(const QStringList& texts, int maxHeight, std::f
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:1px solid #DDDDDD}"));
-    scroll->setFixedSize(ScreenAdapter::wi(640), std::min(ScreenAdapter::hi(60) * int(texts.size()), ScreenAdapter::hi(maxHeight)));
+    scroll->setFixedSize(ScreenAdapter::wi(640), std::min(ScreenAdapter::wi(60) * int(texts.size()), ScreenAdapter::wi(maxHeight)));
     return scroll;
 }
 

@@ -1,5 +1,7 @@
 #include "LoginSimFixture.h"
 
+#include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoPopWindow.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
@@ -323,4 +325,45 @@ TEST(SafeTipWidget, LinksOpenTheBrowserOnTheWindowsRoad)
     tip.quitButton()->click();
     EXPECT_EQ(quits, 1);
     login::setQuitHandlerForTests({});
+}
+
+TEST_F(LoginPageTest, StoreAndRegisterListsGrowToTheirLimits)
+{
+    loginAs();
+    std::vector<settings::StoreInfo> stores(12);
+    for (int i = 0; i < 12; ++i) {
+        stores[i].otypeId = QString::number(i + 1);
+        stores[i].fullname = QStringLiteral("门店%1").arg(i + 1);
+    }
+    auto loader = [](QString id) -> QCoro::Task<std::optional<settings::StoreInfo>> {
+        settings::StoreInfo s;
+        s.otypeId = id;
+        s.fullname = QStringLiteral("门店") + id;
+        for (int r = 1; r <= 3; ++r) {
+            settings::StoreCashier c;
+            c.id = id + QString::number(r);
+            c.fullname = QStringLiteral("收银机%1").arg(r);
+            s.cashiers.push_back(c);
+        }
+        co_return s;
+    };
+    auto* page = open();
+    auto* selector = new login::StoreSelector(stores, {}, nullptr, loader);
+    kit::ZeltoDialog dialog(page);
+    dialog.child = selector;
+    auto shown = dialog.show();
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !selector->model()->loading(); }));
+    selector->openStoreList();
+    settle();
+    ASSERT_NE(selector->openList(), nullptr);
+    EXPECT_EQ(selector->openList()->height(), 500);
+    kit::ZeltoPopWindow::disMiss();
+    selector->openCashierList();
+    settle();
+    ASSERT_NE(selector->openList(), nullptr);
+    EXPECT_EQ(selector->openList()->height(), 180);
+    kit::ZeltoPopWindow::disMiss();
+    kit::ZeltoDialog::closeDialogOf(selector);
+    QCoro::waitFor(std::move(shown));
 }
