@@ -204,7 +204,7 @@ public:
     // A head from a bill reply. Throws core::JsonReadError on a value of the
     // wrong type (or an unknown whole-number "vchtype"); nothing half-read
     // escapes.
-    static AbstractBillDto fromMap(const core::Json& map);
+    [[nodiscard]] static AbstractBillDto fromMap(const core::Json& map);
     // The base request's 14 keys, then the head's 158 in wire order.
     core::Json toJson() const;
 

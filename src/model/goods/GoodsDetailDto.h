@@ -220,7 +220,7 @@ public:
     // A new line from a map. Throws core::JsonReadError when a required key
     // is missing or null, a value has the wrong type, or "sourceBusinessType"
     // is a text that is no integer.
-    static GoodsDetailDto fromMap(const core::Json& map);
+    [[nodiscard]] static GoodsDetailDto fromMap(const core::Json& map);
     // Refills this line from a map with the refill defaults (see the .cpp).
     // All or nothing: on a failure the line is left exactly as it was. The
     // batch inventory is kept.
