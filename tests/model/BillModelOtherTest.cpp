@@ -168,6 +168,56 @@ TEST_F(BillModelOtherTest, GoodsClassesAndSavingAGoodsItem)
     EXPECT_TRUE(toasts().contains("商品名称不能为空"));
 }
 
+TEST_F(BillModelOtherTest, GoodsLineOfASerialNumber)
+{
+    // Without the saved store nothing is sent.
+    auto noStore = run(BillModelOther::getGoodsWithoutPriceBySn(nullptr, model::BillType::SaleBill, "2026-12-14", "SN0001"));
+    ASSERT_FALSE(noStore.ok());
+    EXPECT_EQ(noStore.error().message, BillModelOther::kNoStoreMessage);
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/getGoodsInfoBySnWithoutPrice").empty());
+
+    settings::StoreInfo store;
+    store.otypeId = QStringLiteral("300001");
+    store.ktypeId = QStringLiteral("600001");
+    store.btypeId = QStringLiteral("700001");
+    ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+
+    auto withSn = run(BillModelOther::getGoodsWithoutPriceBySn(nullptr, model::BillType::SaleChangeBill, "2026-12-14", "SN0001"));
+    ASSERT_TRUE(withSn.ok() && withSn.value().has_value());
+    EXPECT_EQ(withSn.value()->batchNo, "20261201");
+    EXPECT_EQ(withSn.value()->vchtype, "SaleChangeBill");
+    EXPECT_EQ(lastBody("shopsale/bill/getGoodsInfoBySnWithoutPrice").dump(),
+              R"({"ktypeId":"600001","code":"SN0001","priceTypeEnum":"SALE","btypeId":"700001","billDate":"2026-12-14"})");
+
+    auto withoutSn = run(BillModelOther::getGoodsWithoutPriceBySn(nullptr, model::BillType::SaleBill, "2026-12-14", "SN0003"));
+    ASSERT_TRUE(withoutSn.ok() && withoutSn.value().has_value());
+    const model::GoodsDetailDto plain = model::PtypeListModel::fromMap(
+        Json::parse(R"({"id":"500003","fullname":"矿泉水 550ml","batchNo":"ITEM-BATCH","batchenabled":true})")).changeModel();
+    EXPECT_EQ(withoutSn.value()->batchNo, plain.batchNo);
+
+    auto unknown = run(BillModelOther::getGoodsWithoutPriceBySn(nullptr, model::BillType::SaleBill, "2026-12-14", "X"));
+    ASSERT_TRUE(unknown.ok());
+    EXPECT_FALSE(unknown.value().has_value());
+
+    backend::OfflineMode::setOffline(true);
+    auto offline = run(BillModelOther::getGoodsWithoutPriceBySn(nullptr, model::BillType::SaleBill, "2026-12-14", "SN0001"));
+    backend::OfflineMode::setOffline(false);
+    ASSERT_TRUE(offline.ok());
+    EXPECT_FALSE(offline.value().has_value());
+}
+
+TEST_F(BillModelOtherTest, ComboById)
+{
+    auto combo = run(BillModelOther::getComboById(nullptr, QStringLiteral("800001")));
+    ASSERT_TRUE(combo.ok() && combo.value().has_value());
+    EXPECT_EQ(combo.value()->id, "800001");
+    EXPECT_EQ(combo.value()->suitDetails.size(), 2u);
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/getComboById").back().body, "800001");
+    auto none = run(BillModelOther::getComboById(nullptr, QStringLiteral("1")));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value().has_value());
+}
+
 TEST_F(BillModelOtherTest, SoldBillForAReturn)
 {
     auto r = run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, QStringLiteral("870002")));

@@ -176,7 +176,7 @@ const char* kRow = R"({"id":"1","costMode":0,"profileId":"100001","fullbarcode":
 "snEnabled":0,"rowindex":1,"currentPrice":3.5,"qty":2,"picUrl":"http://img/x.png","changeCount":0,
 "propId1":"p1","propId2":null,"propName1":"颜色","propName2":null,"propvalueName1":"红色","propvalueName2":null,
 "propvalueId1":"v1","propvalueId2":null,"skuPrice":1,"price":3.5,"ofullNames":null,"validFullName":null,
-"validType":null,"validValue":null,"comboDetail":[{"ptypeId":"500002"}]})";
+"validType":null,"validValue":null,"comboDetail":[]})";
 
 } // namespace
 
@@ -186,6 +186,15 @@ TEST(PromotionGoodsRow, WrittenFormReadsBackInTheSameKeyOrder)
     const Json out = PromotionPtype::fromMap(in).toJson();
     EXPECT_EQ(out.dump(), in.dump());
     EXPECT_EQ(out.size(), 56u);
+
+    Json combo = in;
+    combo["comboDetail"] = Json::parse(R"([{"id":"500002","fullname":"雪碧 500ml"}])");
+    const Json parts = PromotionPtype::fromMap(combo).toJson()["comboDetail"];
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]["id"], "500002");
+    EXPECT_EQ(parts[0]["fullname"], "雪碧 500ml");
+    combo["comboDetail"] = Json::parse(R"([{"id":"500002"}])");
+    EXPECT_FALSE(model::readRecord<PromotionPtype>(combo).ok());
 
     Json noCombo = in;
     noCombo.erase("comboDetail");

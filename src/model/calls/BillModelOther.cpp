@@ -3,6 +3,7 @@
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
 #include "model/json/Wire.h"
+#include "settings/SpTool.h"
 
 #include <exception>
 
@@ -129,6 +130,49 @@ QCoro::Task<Result<std::vector<GoodsBatchDto>>> BillModelOther::getGoodsBatchLis
     co_return readData<std::vector<GoodsBatchDto>>(r.value(), [](const Json* data) {
         return listOf<GoodsBatchDto>(data, [](const Json& i) { return GoodsBatchDto::fromJson(i); })
             .value_or(std::vector<GoodsBatchDto>{});
+    });
+}
+
+QCoro::Task<Result<std::optional<GoodsDetailDto>>> BillModelOther::getGoodsWithoutPriceBySn(
+    QObject* context, BillType billType, QString billDate, QString serialNo)
+{
+    const std::optional<settings::StoreInfo> store = settings::SpTool::getStoreInfo();
+    if (!store) {
+        RequestError e;
+        e.message = QString::fromUtf8(kNoStoreMessage);
+        co_return e;
+    }
+    Json body = Json::object();
+    body["ktypeId"] = core::sstr(store->ktypeId.value_or(QString()));
+    body["code"] = core::sstr(serialNo);
+    body["priceTypeEnum"] = core::sstr(wireText(PriceTypeEnum::SALE));
+    body["btypeId"] = core::sstr(store->btypeId.value_or(QString()));
+    body["billDate"] = core::sstr(billDate);
+    auto r = co_await post(context, "shopsale/bill/getGoodsInfoBySnWithoutPrice", std::move(body));
+    if (!r)
+        co_return r.error();
+    if (!r.value().code)
+        co_return std::optional<GoodsDetailDto>();
+    const QString kind = wireText(billType);
+    co_return readData<std::optional<GoodsDetailDto>>(r.value(), [&](const Json* data) -> std::optional<GoodsDetailDto> {
+        if (!data)
+            return std::nullopt;
+        GoodsDetailDto line = PtypeListModel::fromMap(*data).changeModel(kind);
+        if (!line.serialNoList.empty())
+            line.batchNo = line.serialNoList.front().batchNo.value_or(QString());
+        return line;
+    });
+}
+
+QCoro::Task<Result<std::optional<PtypeSuitModel>>> BillModelOther::getComboById(QObject* context, QString comboId)
+{
+    auto r = co_await post(context, "shopsale/bill/getComboById", Json(core::sstr(comboId)));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<PtypeSuitModel>>(r.value(), [](const Json* data) -> std::optional<PtypeSuitModel> {
+        if (!data)
+            return std::nullopt;
+        return PtypeSuitModel::fromMap(*data);
     });
 }
 

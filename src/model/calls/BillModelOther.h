@@ -8,6 +8,8 @@
 #include "model/calls/PaymentGoodsBillDto.h"
 #include "model/goods/PtypeBatchDto.h"
 #include "model/goodsbill/BillSaleBillDetailDto.h"
+#include "model/item/Combos.h"
+#include "model/item/PtypeListModel.h"
 #include "model/order/OrderBillDTO.h"
 #include "model/order/OrderBillList.h"
 #include "model/page/SmallRequests.h"
@@ -44,6 +46,16 @@ public:
     // The batch rows of a goods item (one page of 99999 rows); [] without data.
     static QCoro::Task<Result<std::vector<GoodsBatchDto>>> getGoodsBatchList(
         QObject* context, long long costMode, QString ktypeId, QString ptypeId, QString skuId);
+    // The goods line of a serial number for a sale or exchange, in the
+    // store's warehouse (the saved store information must be there; without
+    // it the call fails with kNoStoreMessage and sends nothing). None when
+    // the reply has no data (also offline). The line takes its batch number
+    // from its first serial number.
+    static QCoro::Task<Result<std::optional<GoodsDetailDto>>> getGoodsWithoutPriceBySn(
+        QObject* context, BillType billType, QString billDate, QString serialNo);
+    static constexpr const char* kNoStoreMessage = "未获取到门店信息，请重新登录";
+    // A combo by its id (sent as bare text); none without data.
+    static QCoro::Task<Result<std::optional<PtypeSuitModel>>> getComboById(QObject* context, QString comboId);
     // The goods classes; a reply without a list fails.
     static QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> getBaseInfoClass(QObject* context);
     // Saves a goods item made at the till; the envelope as it came.

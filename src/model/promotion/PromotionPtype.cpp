@@ -15,9 +15,9 @@ PromotionPtype PromotionPtype::fromMap(const Json& map)
     requireObject(map, "promotion goods row");
     PromotionPtype r;
     PROMOTION_PTYPE_FIELDS(MODEL_PROMOTION_GET)
-    r.comboDetail = optList<Json>(map, "comboDetail", [](const Json& item) {
+    r.comboDetail = optList<PtypeListModel>(map, "comboDetail", [](const Json& item) {
         requireObject(item, "comboDetail");
-        return item;
+        return PtypeListModel::fromMap(item);
     });
     if (!r.comboDetail)
         r.comboDetail.emplace();
@@ -28,14 +28,7 @@ Json PromotionPtype::toJson() const
 {
     Json j = Json::object();
     PROMOTION_PTYPE_FIELDS(MODEL_PROMOTION_PUT)
-    if (comboDetail) {
-        Json a = Json::array();
-        for (const Json& item : *comboDetail)
-            a.push_back(item);
-        j["comboDetail"] = std::move(a);
-    } else {
-        j["comboDetail"] = nullptr;
-    }
+    j["comboDetail"] = list(comboDetail);
     return j;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/Json.h"
+#include "model/item/PtypeListModel.h"
 
 #include <QString>
 #include <optional>
@@ -38,8 +39,8 @@ class GoodsDetailDto;
 class PromotionPtype {
 public:
     PROMOTION_PTYPE_FIELDS(MODEL_PROMOTION_DECLARE)
-    // The parts of a combo, as goods-item maps (each a JSON object).
-    std::optional<std::vector<core::Json>> comboDetail;
+    // The parts of a combo, as goods items.
+    std::optional<std::vector<PtypeListModel>> comboDetail;
 
     // A map (a null element of a promotion's list cannot be read): every key
     // by its type; a missing "comboDetail" gives an empty list.

@@ -462,6 +462,73 @@ Reply goodsBatchList(Call& call)
     return Reply::ok(data);
 }
 
+// The body as a bare text (a JSON string taken as well).
+std::string bareText(const Call& call)
+{
+    Json b = call.request.json();
+    return b.is_string() ? b.get<std::string>() : call.request.body;
+}
+
+// Goods by serial number: SN0001 and SN0002 are cola with serial numbers of
+// batch 20261201; SN0003 is water kept without serial numbers; others: none.
+Reply goodsBySerialNo(Call& call)
+{
+    const Json body = call.bodyObject();
+    const std::string sn = textOf(body, "code");
+    if (textOf(body, "priceTypeEnum") != "SALE" || textOf(body, "ktypeId").empty())
+        return Reply::refuse(500, "参数错误");
+    if (sn != "SN0001" && sn != "SN0002" && sn != "SN0003")
+        return Reply::ok(nullptr);
+    const bool cola = sn != "SN0003";
+    Json g = Json::object();
+    g["id"] = cola ? "500001" : "500003";
+    g["profileId"] = call.session->profileId;
+    g["fullname"] = cola ? "可乐 500ml" : "矿泉水 550ml";
+    g["usercode"] = cola ? "P001" : "P003";
+    g["fullbarcode"] = cola ? "6900000000011" : "6900000000035";
+    g["pcategory"] = 0;
+    g["snenabled"] = cola ? 1 : 0;
+    g["batchenabled"] = true;
+    g["batchNo"] = "ITEM-BATCH";
+    g["costMode"] = 0;
+    if (cola) {
+        Json no = Json::object();
+        no["snno"] = sn;
+        no["batchNo"] = "20261201";
+        no["ptypeId"] = "500001";
+        no["ktypeId"] = textOf(body, "ktypeId");
+        g["serialNoList"] = Json::array({no});
+    }
+    return Reply::ok(g);
+}
+
+// The demo combo 800001: two colas and a water.
+Reply comboById(Call& call)
+{
+    if (bareText(call) != "800001")
+        return Reply::ok(nullptr);
+    const auto part = [](const char* ptypeId, const char* name, double qty) {
+        Json d = Json::object();
+        d["ptypeId"] = ptypeId;
+        d["skuId"] = std::string(ptypeId).replace(1, 1, "1");
+        d["unitId"] = std::string(ptypeId).replace(1, 1, "2");
+        d["qty"] = qty;
+        Json ptype = Json::object();
+        ptype["id"] = ptypeId;
+        ptype["fullname"] = name;
+        d["ptype"] = ptype;
+        d["brandtype"] = Json::object();
+        return d;
+    };
+    Json c = Json::object();
+    c["unitId"] = "820001";
+    c["id"] = "800001";
+    c["fullname"] = "畅饮套餐";
+    c["profileId"] = call.session->profileId;
+    c["suitDetails"] = Json::array({part("500001", "可乐 500ml", 2.0), part("500003", "矿泉水 550ml", 1.0)});
+    return Reply::ok(c);
+}
+
 Reply baseInfoClass(Call&)
 {
     Json list = Json::array();
@@ -927,6 +994,8 @@ void addBillDataRoutes(Router& r)
     r.tenant("POST", "member/card/getCardByVipId", cardsOfMember);
     r.tenant("POST", "shopsale/bill/getPtypeBatchQty", ptypeBatchQty);
     r.tenant("POST", "shopsale/bill/getGoodsBatchList", goodsBatchList);
+    r.tenant("POST", "shopsale/bill/getGoodsInfoBySnWithoutPrice", goodsBySerialNo);
+    r.tenant("POST", "shopsale/bill/getComboById", comboById);
     r.tenant("POST", "shopsale/bill/getBaseInfoClass", baseInfoClass);
     r.tenant("POST", "shopsale/bill/saveBaseInfoPtype", saveBaseInfoPtype);
     r.tenant("POST", "shopsale/bill/getGoodsDetailsAndPreferential", goodsDetailsAndPreferential);
