@@ -453,3 +453,25 @@ TEST_F(BillCallsTest, MemberOrderPaymentByScan)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(ui_.toasts, QStringList{"付款码不能为空"}); // the automatic path shows it
 }
+
+TEST_F(BillCallsTest, AFailedScanPaymentConfirmedByTheCashierIsPosted)
+{
+    GoodsBillDto bill = sale();
+    bill.vchcode = "7100000001";
+    bill.payment.push_back(payment("9000012", 2, "12.5"));
+    BillModel::SaveExtras extras;
+    extras.payInfo = Json{{"paywayId", "9000012"}, {"tradeAmount", "12.5"}, {"authCode", "9"}, {"outNo", nullptr}};
+    auto waiting = run(BillModel::saveGoodsBill(nullptr, bill, PaySaveBillEnum::SCANPAY, extras));
+    ASSERT_TRUE(waiting.ok());
+    EXPECT_EQ(waiting.value().status, "9");
+    EXPECT_FALSE(run(BillModel::getGoodsBill(nullptr, "7100000001", "SaleBill", "")).has_value());
+
+    bill.whetherPost = true;
+    auto posted = run(BillModel::updateBillPayState(nullptr, bill));
+    ASSERT_TRUE(posted.ok());
+    EXPECT_EQ(lastBody("shopsale/bill/updateBillPayState")["whetherPost"], true);
+    auto loaded = run(BillModel::getGoodsBill(nullptr, "7100000001", "SaleBill", ""));
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->payState, "Paied");
+    EXPECT_EQ(loaded->outDetail.size(), 2u);
+}
