@@ -113,6 +113,11 @@ TEST(PaymentDto, TillAmountIsNeverRead)
 
 TEST(PaymentDto, StrictTypes)
 {
+    // The failure names the key and what was wrong with it.
+    const auto failed = readRecord<PaymentDto>(J(R"({"paywayName":12})"));
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("paywayName"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("string"))) << failed.error.toStdString();
+
     for (const char* text : {R"({"atypeId":5})", R"({"paywayType":"1"})", R"({"balanceType":1.5})"}) {
         auto r = readRecord<PaymentDto>(J(text));
         EXPECT_FALSE(r.ok()) << text;
