@@ -378,6 +378,15 @@ TEST_F(BillModelOtherTest, WarehousesAndStockDistribution)
 
 TEST_F(BillModelOtherTest, RequisitionFromTemplateToShipping)
 {
+    // The supplying store is chosen from the stores with their warehouses.
+    auto stores = run(backend::HttpUtil::request(nullptr, QStringLiteral("shopsale/baseinfo/selectOtypeWithKtypeInfo"),
+                                                 backend::NetMethod::POST));
+    ASSERT_TRUE(stores.ok());
+    ASSERT_EQ(stores.value().data->size(), 2u);
+    const auto supplier = model::OtypeWithKtypeDTO::fromMap((*stores.value().data)[1]);
+    EXPECT_EQ(supplier.ktypeId, "600002");
+    EXPECT_EQ(supplier.kfullname, "二店仓库");
+
     model::BillLoadRequest load;
     load.vchtype = QStringLiteral("TransferOrder");
     load.sourceVchtype = QStringLiteral("TransferOrder");
@@ -448,8 +457,13 @@ TEST_F(BillModelOtherTest, RequisitionFromTemplateToShipping)
     const auto transfer = made.value()->firstVchcode();
     ASSERT_TRUE(transfer.has_value());
     const Json madeBody = lastBody("shopsale/orderbill/selectDetailCreateBill");
+    Keys madeKeys = keysOf(model::BaseRequestDto().toJson());
+    for (const char* k : {"items", "spilt", "createVchtype", "createBusinessType", "detailIdList", "newDetailList",
+                          "vchcodeList", "fromVchtype", "ktypeId", "kfullname", "customType"})
+        madeKeys.push_back(k);
+    EXPECT_EQ(keysOf(madeBody), madeKeys);
     EXPECT_TRUE(madeBody["items"].is_null());
-    EXPECT_EQ(keysOf(madeBody).back(), "customType");
+    EXPECT_EQ(madeBody["detailIdList"], checkBody["detailIdList"]);
 
     // The order now names its transfer; a second check is refused with the
     // back end's envelope and no automatic message.

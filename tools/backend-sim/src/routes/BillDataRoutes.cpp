@@ -680,6 +680,24 @@ Reply sendSms(Call& call)
 
 // ---- warehouses and stock ----
 
+// The company's stores with their warehouses (a requisition chooses its
+// supplying store from them).
+Reply storesWithWarehouses(Call& call)
+{
+    Json list = Json::array();
+    for (const Json& row : call.store.query("SELECT info FROM store WHERE profile_id = ? ORDER BY otype_id",
+                                            {call.session->profileId})) {
+        const Json info = parsed(row, "info");
+        Json s = Json::object();
+        s["otypeId"] = info.value("otypeId", Json(nullptr));
+        s["ofullname"] = info.value("fullname", Json(nullptr));
+        s["ktypeId"] = info.value("ktypeId", Json(nullptr));
+        s["kfullname"] = info.value("ktypeName", Json(nullptr));
+        list.push_back(std::move(s));
+    }
+    return Reply::ok(list);
+}
+
 Reply ktypeList(Call& call)
 {
     Json list = Json::array();
@@ -1005,6 +1023,7 @@ void addBillDataRoutes(Router& r)
     r.tenant("POST", "shopsale/cashbox/insertPayment", insertCashBoxPayment);
     r.tenant("POST", "shopsale/bill/sendSMS", sendSms);
     r.tenant("POST", "shopsale/baseInfo/ktype/list", ktypeList);
+    r.tenant("POST", "shopsale/baseinfo/selectOtypeWithKtypeInfo", storesWithWarehouses);
     r.tenant("POST", "shopsale/analysiscloud/getNventoryGoodsDistList", inventoryDist);
     r.tenant("POST", "shopsale/orderbill/submitBill", submitOrderBill);
     r.tenant("POST", "shopsale/orderbill/getBill", getOrderBill);
