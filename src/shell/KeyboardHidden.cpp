@@ -181,11 +181,23 @@ void KeyboardHiddenTextField::mousePressEvent(QMouseEvent* event)
     TextInputBinaryMessenger::instance().send(QStringLiteral("TextInput.show"));
 }
 
-void KeyboardHiddenTextField::resizeEvent(QResizeEvent* event)
+void KeyboardHiddenTextField::showEvent(QShowEvent* event)
 {
-    QLineEdit::resizeEvent(event);
+    QLineEdit::showEvent(event);
+    if (window() != watchedWindow_) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+}
+
+bool KeyboardHiddenTextField::eventFilter(QObject* watched, QEvent* event)
+{
     // The soft keyboard opening or closing changes the window's metrics.
-    node_->hideKeyboard = true;
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize)
+        node_->hideKeyboard = true;
+    return QLineEdit::eventFilter(watched, event);
 }
 
 } // namespace shell

@@ -82,7 +82,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateClear();
@@ -93,6 +94,7 @@ private:
     bool focused_ = false;
     bool hasText_ = false;
     QAction* clear_ = nullptr;
+    QPointer<QWidget> watchedWindow_;
 };
 
 // A value holder whose value can be replaced without telling its listeners.

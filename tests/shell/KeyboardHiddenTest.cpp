@@ -101,6 +101,15 @@ TEST_F(KeyboardTest, TapShowsTheKeyboardUnlessTheFieldSaysNo)
     EXPECT_TRUE(platform.sent.isEmpty());
 }
 
+TEST_F(KeyboardTest, WindowMetricsChangeHidesTheKeyboardAgain)
+{
+    auto* field = addField();
+    field->focusNode()->hideKeyboard = false;
+    window.resize(window.width() + 10, window.height() + 10);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->focusNode()->hideKeyboard);
+}
+
 TEST_F(KeyboardTest, SubmitHandsTheTextOverBeforeClearing)
 {
     QStringList submitted;
