@@ -2,6 +2,8 @@
 
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPopWindow.h"
+#include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "kit/widgets/ZeltoLabel.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
@@ -366,4 +368,48 @@ TEST_F(LoginPageTest, StoreAndRegisterListsGrowToTheirLimits)
     kit::ZeltoPopWindow::disMiss();
     kit::ZeltoDialog::closeDialogOf(selector);
     QCoro::waitFor(std::move(shown));
+}
+
+TEST_F(LoginPageTest, PhoneLoginChoosesTheCompanyThenCancelInTheStoreChoiceLogsOut)
+{
+    auto* page = open();
+    type(page->mobileEdit(), QStringLiteral("13800138000"));
+    QTest::mouseClick(page->smsButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->countdown()->running(); }));
+    type(page->smsEdit(), QString::fromLatin1(backendsim::Simulator::kDemoSmsCode));
+    page->privacyText()->tapped();
+    settle();
+    ASSERT_TRUE(page->loginButton()->isEnabled());
+    QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<login::CompanySelect*>() != nullptr; }));
+    auto* chooser = window->findChild<login::CompanySelect*>();
+    EXPECT_EQ(chooser->selectedIndex(), 0);
+    EXPECT_EQ(chooser->rowText(0), QStringLiteral("演示超市"));
+    QTest::mouseClick(chooser->confirmButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<login::StoreSelector*>() != nullptr; }));
+    EXPECT_EQ(settings::SpTool::getLoginUser().profileId, QStringLiteral("100001"));
+    auto* selector = window->findChild<login::StoreSelector*>();
+    QTest::mouseClick(selector->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->navigator()->depth() == 1; }));
+    EXPECT_EQ(window->navigator()->topPage(), page);
+    EXPECT_TRUE(settings::SpTool::getLoginUser().authorization.value_or(QString()).isEmpty());
+    EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 0u);
+}
+
+TEST_F(LoginPageTest, EmptyStoreListShowsTheAlert)
+{
+    sim().exec("DELETE FROM employee_store WHERE etype_id = '200001'");
+    auto* page = open();
+    page->tab()->passwordItem()->tapped();
+    type(page->companyEdit(), QStringLiteral("演示超市"));
+    type(page->userEdit(), QStringLiteral("zhangsan"));
+    type(page->pwdEdit(), QStringLiteral("demo123"));
+    page->privacyText()->tapped();
+    QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<kit::ZeltoPosAlertDialog*>() != nullptr; }));
+    auto* alert = window->findChild<kit::ZeltoPosAlertDialog*>();
+    EXPECT_EQ(alert->messageLabel()->text(), QString::fromUtf8(login::kNoStoreMessage));
+    EXPECT_EQ(alert->cancelButton(), nullptr);
 }
