@@ -9,6 +9,7 @@
 #include "settings/SpTool.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using core::Json;
@@ -276,7 +277,10 @@ TEST_F(GiftConversion, ComboRowGetsItsComboIdAndAClockRowKey)
     EXPECT_EQ(line.comboId, "800001");
     const qint64 key = line.comboRowId.toLongLong();
     EXPECT_GE(key, before);
-    EXPECT_LE(key, QDateTime::currentMSecsSinceEpoch());
+    // Combo gifts made in the same millisecond still get keys of their own.
+    const model::GoodsDetailDto second = row.changeToGoodsDetailDto(promotion());
+    EXPECT_GT(second.comboRowId.toLongLong(), key);
+    EXPECT_LE(second.comboRowId.toLongLong(), std::max(QDateTime::currentMSecsSinceEpoch(), key + 1));
 }
 
 TEST_F(GiftConversion, PictureKeyNeedsThePictureStore)

@@ -2,12 +2,12 @@
 
 #include "model/card/PtypeListBean.h"
 #include "model/goods/GoodsDetailDto.h"
+#include "model/goods/PropsHelper.h"
 #include "model/json/Wire.h"
 #include "model/promotion/BillPromotionInfoDto.h"
 #include "model/promotion/CouponGift.h"
 #include "settings/SpTool.h"
 
-#include <QDateTime>
 
 namespace model {
 
@@ -107,7 +107,9 @@ GoodsDetailDto PromotionPtype::changeToGoodsDetailDto(const BillPromotionInfoDto
 
     if (line.comboRow) {
         line.comboId = line.ptypeId;
-        line.comboRowId = QString::number(QDateTime::currentMSecsSinceEpoch());
+        // The clock's millisecond, made unique: several combo gifts chosen at
+        // once must not share a key, or their part lines attach to one head.
+        line.comboRowId = ComboRowId::next();
     }
     return line;
 }
