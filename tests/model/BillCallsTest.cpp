@@ -475,3 +475,21 @@ TEST_F(BillCallsTest, AFailedScanPaymentConfirmedByTheCashierIsPosted)
     EXPECT_EQ(loaded->payState, "Paied");
     EXPECT_EQ(loaded->outDetail.size(), 2u);
 }
+
+TEST_F(BillCallsTest, ThePaidStatusIsComparedTrimmedAndPrintCountsShowNoLoading)
+{
+    sim_.setFault("/sale/shopsale/bill/payOrderAndSaveBill",
+                  {200, R"({"code":200,"message":"成功","data":{"status":" 1 ","outNo":"T1","resultDTO":null}})"});
+    GoodsBillDto bill = sale();
+    bill.payment.push_back(payment("9000011", 0, "2.5"));
+    bill.payment.push_back(payment("9000012", 2, "10"));
+    auto paid = run(BillModel::saveGoodsBill(nullptr, bill, PaySaveBillEnum::SCANPAY));
+    ASSERT_TRUE(paid.ok());
+    EXPECT_EQ(voice_.spoken, QStringList{"扫码支付成功收款10元"});
+
+    const int before = ui_.loadings;
+    ASSERT_TRUE(run(BillModel::writeBatchPrintCount(nullptr, QString("1"), "SaleBill", 1)).ok());
+    EXPECT_EQ(ui_.loadings, before);
+    run(BillModel::getBillVipScoreInfo(nullptr, "1", std::nullopt));
+    EXPECT_EQ(ui_.loadings, before + 1); // the other calls show it
+}
