@@ -109,6 +109,9 @@ GoodsBillDto GoodsBillDto::fromMap(const Json& map)
 
 Json GoodsBillDto::toJson() const
 {
+    // Head keys that this list names again ("tips", "afullname" ... "vipBillInfo",
+    // "currencyAdvanceTotal") keep their place and their head form; the
+    // shared fields are written again with the same value.
     Json j = AbstractBillDto::toJson();
     j["isProperty"] = false;
     put(j, "payState", payState);
@@ -127,20 +130,14 @@ Json GoodsBillDto::toJson() const
     put(j, "balanceType", balanceType);
     put(j, "bfullname", bfullname);
     put(j, "btypeId", btypeId);
-    // Written again: the head's own form of these keys stays as it is.
-    j["currencyAdvanceTotal"] = Json(j["currencyAdvanceTotal"]);
     j["currencyBuyerFreightFee"] = currencyBuyerFreightFee;
     put(j, "currencyDepositTotal", currencyDepositTotal);
-    j["currencyFreightCollectTotal"] = Json(j["currencyFreightCollectTotal"]);
     j["fee"] = list(fee);
     put(j, "freightBillNo", freightBillNo);
     put(j, "freightBtypeId", freightBtypeId);
-    j["freightCollectType"] = Json(j["freightCollectType"]);
     put(j, "freightAtypeName", freightAtypeName);
     put(j, "freightBtypeName", freightBtypeName);
-    j["freightFee"] = Json(j["freightFee"]);
     put(j, "freightaTypeId", freightaTypeId);
-    j["freightaTypeTotal"] = Json(j["freightaTypeTotal"]);
     j["inDetail"] = writeLines(inDetail);
     put(j, "kfullname", kfullname);
     put(j, "kfullname2", kfullname2);
@@ -148,7 +145,6 @@ Json GoodsBillDto::toJson() const
     put(j, "ktypeId2", ktypeId2);
     j["outDetail"] = writeLines(outDetail);
     j["sourcePayment"] = list(sourcePayment);
-    j["paymentDate"] = Json(j["paymentDate"]);
     put(j, "paymentType", paymentType);
     put(j, "queryPostState", queryPostState);
     j["arTotal"] = frac(arTotal);
@@ -156,9 +152,7 @@ Json GoodsBillDto::toJson() const
     j["complexFee"] = list(complexFee);
     put(j, "autoShareFreightfeeTotal", autoShareFreightfeeTotal);
     put(j, "autoShareFeeTotal", autoShareFeeTotal);
-    j["shareType"] = Json(j["shareType"]);
     j["cashBoxPayment"] = cashBoxPayment ? cashBoxPayment->toJson() : Json(nullptr);
-    j["vipBillInfo"] = Json(j["vipBillInfo"]);
     put(j, "backScoreGrowth", backScoreGrowth);
     j["promotionHints"] = list(promotionHints);
     put(j, "currencyPtypePreferentialTotal", currencyPtypePreferentialTotal);
