@@ -42,17 +42,13 @@ bool isAbsent(const Json& obj, std::string_view key)
 
 namespace {
 
-[[noreturn]] void wrongType(std::string_view key, const char* wanted, const Json& v)
-{
-    throw JsonReadError(std::string("\"") + std::string(key) + "\": expected " + wanted + ", got "
-                        + v.type_name());
-}
-
 const Json* present(const Json& obj, std::string_view key)
 {
     const Json* v = find(obj, key);
     return (v == nullptr || v->is_null()) ? nullptr : v;
 }
+
+} // namespace
 
 std::optional<Decimal> decimalOfNumber(const Json& v)
 {
@@ -69,100 +65,77 @@ std::optional<Decimal> decimalOfNumber(const Json& v)
     return std::nullopt;
 }
 
-} // namespace
-
 namespace strict {
+
+void typeError(std::string_view key, const char* wanted, const Json& v)
+{
+    throw JsonReadError(std::string("\"") + std::string(key) + "\": expected " + wanted + ", got "
+                        + v.type_name());
+}
+
+Decimal asDecimal(const Json& v, std::string_view key)
+{
+    if (v.is_number()) {
+        auto d = decimalOfNumber(v);
+        if (!d)
+            typeError(key, "finite number", v);
+        return *d;
+    }
+    if (v.is_string()) {
+        auto d = Decimal::parse(std::string_view(v.get_ref<const std::string&>()));
+        if (!d)
+            typeError(key, "numeric text", v);
+        return *d;
+    }
+    typeError(key, "number", v);
+}
 
 std::optional<QString> string(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        wrongType(key, "string", *v);
-    return qstr(v->get_ref<const std::string&>());
+    return v ? std::optional(asString(*v, key)) : std::nullopt;
 }
 
 std::optional<long long> integer(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
-            wrongType(key, "64-bit integer", *v);
-        return static_cast<long long>(u);
-    }
-    if (!v->is_number_integer())
-        wrongType(key, "integer", *v);
-    return v->get<std::int64_t>();
+    return v ? std::optional(asInteger(*v, key)) : std::nullopt;
 }
 
 std::optional<double> number(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_number())
-        wrongType(key, "number", *v);
-    return v->get<double>();
+    return v ? std::optional(asNumber(*v, key)) : std::nullopt;
 }
 
 std::optional<double> fractional(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_number_float())
-        wrongType(key, "fractional number", *v);
-    return v->get<double>();
+    return v ? std::optional(asFractional(*v, key)) : std::nullopt;
 }
 
 std::optional<bool> boolean(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        wrongType(key, "boolean", *v);
-    return v->get<bool>();
+    return v ? std::optional(asBoolean(*v, key)) : std::nullopt;
 }
 
 std::optional<Decimal> decimal(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number()) {
-        auto d = decimalOfNumber(*v);
-        if (!d)
-            wrongType(key, "finite number", *v);
-        return d;
-    }
-    if (v->is_string()) {
-        auto d = Decimal::parse(std::string_view(v->get_ref<const std::string&>()));
-        if (!d)
-            wrongType(key, "numeric text", *v);
-        return d;
-    }
-    wrongType(key, "number", *v);
+    return v ? std::optional(asDecimal(*v, key)) : std::nullopt;
 }
 
 const Json* object(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (v && !v->is_object())
-        wrongType(key, "object", *v);
-    return v;
+    return v ? &asObject(*v, key) : nullptr;
 }
 
 const Json* array(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (v && !v->is_array())
-        wrongType(key, "array", *v);
-    return v;
+    return v ? &asArray(*v, key) : nullptr;
 }
 
 } // namespace strict

@@ -3,6 +3,8 @@
 #include "core/Decimal.h"
 
 #include <QString>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -32,9 +34,68 @@ QByteArray dumpJson(const Json& j);
 const Json* find(const Json& obj, std::string_view key);
 bool isAbsent(const Json& obj, std::string_view key); // missing or null
 
+// A JSON number as a Decimal (a fractional one through its shortest text);
+// nullopt when v is no number or not finite.
+std::optional<Decimal> decimalOfNumber(const Json& v);
+
 // Strict reading: a missing key or null gives nullopt; a value of another JSON
 // type throws JsonReadError naming the key.
 namespace strict {
+// Throws JsonReadError: "\"key\": expected <wanted>, got <type of v>".
+[[noreturn]] void typeError(std::string_view key, const char* wanted, const Json& v);
+
+// The type checks on a value already looked up (present and not null), for
+// readers with lookups of their own; key only names the value in the error.
+inline QString asString(const Json& v, std::string_view key)
+{
+    if (!v.is_string())
+        typeError(key, "string", v);
+    return qstr(v.get_ref<const std::string&>());
+}
+inline long long asInteger(const Json& v, std::string_view key) // JSON integer only
+{
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+            typeError(key, "64-bit integer", v);
+        return static_cast<long long>(u);
+    }
+    if (!v.is_number_integer())
+        typeError(key, "integer", v);
+    return v.get<std::int64_t>();
+}
+inline double asNumber(const Json& v, std::string_view key) // integer or fractional
+{
+    if (!v.is_number())
+        typeError(key, "number", v);
+    return v.get<double>();
+}
+inline double asFractional(const Json& v, std::string_view key) // fractional form only
+{
+    if (!v.is_number_float())
+        typeError(key, "fractional number", v);
+    return v.get<double>();
+}
+inline bool asBoolean(const Json& v, std::string_view key)
+{
+    if (!v.is_boolean())
+        typeError(key, "boolean", v);
+    return v.get<bool>();
+}
+Decimal asDecimal(const Json& v, std::string_view key); // a number, or a numeric text
+inline const Json& asObject(const Json& v, std::string_view key)
+{
+    if (!v.is_object())
+        typeError(key, "object", v);
+    return v;
+}
+inline const Json& asArray(const Json& v, std::string_view key)
+{
+    if (!v.is_array())
+        typeError(key, "array", v);
+    return v;
+}
+
 std::optional<QString> string(const Json& obj, std::string_view key);
 std::optional<long long> integer(const Json& obj, std::string_view key);  // JSON integer only
 std::optional<double> number(const Json& obj, std::string_view key);      // integer or fractional

@@ -3,7 +3,6 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace model::wire {
@@ -58,48 +57,27 @@ const Json* present(const S& o, std::string_view key)
     throw core::JsonReadError("\"" + std::string(key) + "\": required value missing");
 }
 
-[[noreturn]] void wrongType(std::string_view key, const char* wanted, const Json& v)
-{
-    throw core::JsonReadError("\"" + std::string(key) + "\": expected " + wanted + ", got " + v.type_name());
-}
+using core::strict::typeError;
 
 template <typename S>
 std::optional<QString> optTextT(const S& o, std::string_view key)
 {
     const Json* v = present(o, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        wrongType(key, "string", *v);
-    return core::qstr(v->get_ref<const std::string&>());
+    return v ? std::optional(core::strict::asString(*v, key)) : std::nullopt;
 }
 
 template <typename S>
 std::optional<long long> optIntT(const S& o, std::string_view key)
 {
     const Json* v = present(o, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
-            wrongType(key, "64-bit integer", *v);
-        return static_cast<long long>(u);
-    }
-    if (!v->is_number_integer())
-        wrongType(key, "integer", *v);
-    return v->get<std::int64_t>();
+    return v ? std::optional(core::strict::asInteger(*v, key)) : std::nullopt;
 }
 
 template <typename S>
 std::optional<bool> optBoolT(const S& o, std::string_view key)
 {
     const Json* v = present(o, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        wrongType(key, "boolean", *v);
-    return v->get<bool>();
+    return v ? std::optional(core::strict::asBoolean(*v, key)) : std::nullopt;
 }
 
 template <typename S>
@@ -108,9 +86,11 @@ std::optional<Decimal> optNumT(const S& o, std::string_view key)
     const Json* v = present(o, key);
     if (!v)
         return std::nullopt;
+    // Not core's decimal: the number keeps its kind, and a numeric text is
+    // no number here.
     auto d = decimalOf(*v);
     if (!d)
-        wrongType(key, "number", *v);
+        typeError(key, "number", *v);
     return d;
 }
 
@@ -120,11 +100,10 @@ std::optional<Decimal> optFracT(const S& o, std::string_view key)
     const Json* v = present(o, key);
     if (!v)
         return std::nullopt;
-    if (!v->is_number_float())
-        wrongType(key, "fractional number", *v);
+    core::strict::asFractional(*v, key);
     auto d = decimalOf(*v);
     if (!d)
-        wrongType(key, "finite number", *v);
+        typeError(key, "finite number", *v);
     return d;
 }
 
@@ -158,18 +137,14 @@ template <typename S>
 const Json* optObjectT(const S& o, std::string_view key)
 {
     const Json* v = present(o, key);
-    if (v && !v->is_object())
-        wrongType(key, "object", *v);
-    return v;
+    return v ? &core::strict::asObject(*v, key) : nullptr;
 }
 
 template <typename S>
 const Json* optArrayT(const S& o, std::string_view key)
 {
     const Json* v = present(o, key);
-    if (v && !v->is_array())
-        wrongType(key, "array", *v);
-    return v;
+    return v ? &core::strict::asArray(*v, key) : nullptr;
 }
 
 template <typename S>
@@ -182,7 +157,7 @@ std::optional<QStringList> optTextListT(const S& o, std::string_view key)
     out.reserve(static_cast<qsizetype>(a->size()));
     for (const Json& item : *a) {
         if (!item.is_string())
-            wrongType(key, "list of texts", item);
+            typeError(key, "list of texts", item);
         out.push_back(core::qstr(item.get_ref<const std::string&>()));
     }
     return out;
@@ -200,20 +175,11 @@ T required(std::optional<T> v, std::string_view key)
 
 std::optional<Decimal> decimalOf(const Json& v)
 {
-    if (v.is_number_unsigned())
-        return Decimal(static_cast<unsigned long long>(v.get<std::uint64_t>()));
-    if (v.is_number_integer())
-        return Decimal(static_cast<long long>(v.get<std::int64_t>()));
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        Decimal r = Decimal::fromDouble(d);
-        if (r.scale() < 1)
-            r = r.setScale(1);
-        return r;
-    }
-    return std::nullopt;
+    auto d = core::decimalOfNumber(v);
+    // A fractional number keeps its kind: 5.0 reads with scale 1.
+    if (d && v.is_number_float() && d->scale() < 1)
+        d = d->setScale(1);
+    return d;
 }
 
 Decimal dec(const char* text) { return Decimal::parseOr0(text); }
@@ -254,7 +220,7 @@ void requireObject(const Json& v, std::string_view what, bool allowNull)
 {
     if (v.is_object() || (allowNull && v.is_null()))
         return;
-    wrongType(what, "object", v);
+    typeError(what, "object", v);
 }
 
 Json num(const Decimal& v)
