@@ -82,6 +82,20 @@ QCoro::Task<Result<ResponseModel>> post(QObject* context, const char* path, std:
     co_return co_await HttpUtil::request(context, QString::fromLatin1(path), NetMethod::POST, std::move(body), isLoading);
 }
 
+// Posts and reads the reply's data as one T record; no data gives nullopt.
+template <class T>
+QCoro::Task<Result<std::optional<T>>> postRecord(QObject* context, const char* path, Json body)
+{
+    auto r = co_await post(context, path, std::move(body));
+    if (!r)
+        co_return r.error();
+    co_return readData<std::optional<T>>(r.value(), [](const Json* data) -> std::optional<T> {
+        if (!data)
+            return std::nullopt;
+        return T::fromMap(*data);
+    });
+}
+
 Json textOrNull(const std::optional<QString>& v) { return core::jsonOf(v); }
 
 } // namespace
@@ -166,14 +180,7 @@ QCoro::Task<Result<std::optional<GoodsDetailDto>>> BillModelOther::getGoodsWitho
 
 QCoro::Task<Result<std::optional<PtypeSuitModel>>> BillModelOther::getComboById(QObject* context, QString comboId)
 {
-    auto r = co_await post(context, "shopsale/bill/getComboById", Json(core::sstr(comboId)));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<PtypeSuitModel>>(r.value(), [](const Json* data) -> std::optional<PtypeSuitModel> {
-        if (!data)
-            return std::nullopt;
-        return PtypeSuitModel::fromMap(*data);
-    });
+    co_return co_await postRecord<PtypeSuitModel>(context, "shopsale/bill/getComboById", Json(core::sstr(comboId)));
 }
 
 QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> BillModelOther::getBaseInfoClass(QObject* context)
@@ -348,27 +355,13 @@ QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(
 QCoro::Task<Result<std::optional<BillSaveResultDto>>> BillModelOther::submitOrderBill(QObject* context,
                                                                                      const OrderBillDTO& bill)
 {
-    auto r = co_await post(context, "shopsale/orderbill/submitBill", bill.toJson());
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<BillSaveResultDto>>(r.value(), [](const Json* data) -> std::optional<BillSaveResultDto> {
-        if (!data)
-            return std::nullopt;
-        return BillSaveResultDto::fromMap(*data);
-    });
+    co_return co_await postRecord<BillSaveResultDto>(context, "shopsale/orderbill/submitBill", bill.toJson());
 }
 
 QCoro::Task<Result<std::optional<OrderBillDTO>>> BillModelOther::getOrderBill(QObject* context,
                                                                             const BillLoadRequest& request)
 {
-    auto r = co_await post(context, "shopsale/orderbill/getBill", request.toJson());
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<OrderBillDTO>>(r.value(), [](const Json* data) -> std::optional<OrderBillDTO> {
-        if (!data)
-            return std::nullopt;
-        return OrderBillDTO::fromMap(*data);
-    });
+    co_return co_await postRecord<OrderBillDTO>(context, "shopsale/orderbill/getBill", request.toJson());
 }
 
 QCoro::Task<Result<std::vector<TransferOrderDTO>>> BillModelOther::getTransferOrderList(
@@ -431,14 +424,8 @@ QCoro::Task<Result<std::vector<OrderBillItem>>> BillModelOther::orderBillAllList
 QCoro::Task<Result<std::optional<CreteBillResponse>>> BillModelOther::selectDetailCreateBill(
     QObject* context, const SelectDetailCreateBillRequest& request)
 {
-    auto r = co_await post(context, "shopsale/orderbill/selectDetailCreateBill", request.toJson());
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<CreteBillResponse>>(r.value(), [](const Json* data) -> std::optional<CreteBillResponse> {
-        if (!data)
-            return std::nullopt;
-        return CreteBillResponse::fromMap(*data);
-    });
+    co_return co_await postRecord<CreteBillResponse>(context, "shopsale/orderbill/selectDetailCreateBill",
+                                                     request.toJson());
 }
 
 QCoro::Task<Result<ResponseModel>> BillModelOther::checkBillByDetail(QObject* context,
@@ -469,27 +456,12 @@ QCoro::Task<Result<std::optional<OperationBillResponse>>> BillModelOther::delete
 {
     Json body = Json::object();
     body["vchcode"] = core::sstr(vchcode);
-    auto r = co_await post(context, "shopsale/orderbill/delete", std::move(body));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<OperationBillResponse>>(
-        r.value(), [](const Json* data) -> std::optional<OperationBillResponse> {
-            if (!data)
-                return std::nullopt;
-            return OperationBillResponse::fromMap(*data);
-        });
+    co_return co_await postRecord<OperationBillResponse>(context, "shopsale/orderbill/delete", std::move(body));
 }
 
 QCoro::Task<Result<std::optional<BillSaveResultDto>>> BillModelOther::goodsTransInStock(QObject* context, Json transfer)
 {
-    auto r = co_await post(context, "shopsale/bill/goodsTrans/in", std::move(transfer));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<BillSaveResultDto>>(r.value(), [](const Json* data) -> std::optional<BillSaveResultDto> {
-        if (!data)
-            return std::nullopt;
-        return BillSaveResultDto::fromMap(*data);
-    });
+    co_return co_await postRecord<BillSaveResultDto>(context, "shopsale/bill/goodsTrans/in", std::move(transfer));
 }
 
 } // namespace model
