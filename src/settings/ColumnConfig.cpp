@@ -162,19 +162,15 @@ const std::vector<Json>& columnBillingConfigListSale()
 
 const std::vector<Json>& columnBillingConfigListSaleNoStockQty()
 {
-    static const std::vector<Json> list = build({
-        {ColumnType::all, "全部", true, false},
-        {ColumnType::userCode, "商品编号", false, false},
-        {ColumnType::barCode, "条码", true, false},
-        {ColumnType::pName, "商品名称", true, true},
-        {ColumnType::number, "数量", true, true},
-        {ColumnType::unit, "单位", true, false},
-        {ColumnType::price, "单价(元)", true, false},
-        {ColumnType::discount, "折", false, false},
-        {ColumnType::reducedPrice, "优惠(元)", true, false},
-        {ColumnType::currentPrice, "现价(元)", false, false},
-        {ColumnType::subtotalPrice, "小计(元)", true, false},
-    });
+    // The sale columns without the stock one.
+    static const std::vector<Json> list = [] {
+        const std::string stock = columnTypeName(ColumnType::stockQty).toStdString();
+        std::vector<Json> out;
+        for (const Json& column : columnBillingConfigListSale())
+            if (column["type"] != stock)
+                out.push_back(column);
+        return out;
+    }();
     return list;
 }
 
