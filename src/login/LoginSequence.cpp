@@ -3,6 +3,7 @@
 #include "backend/OfflineMode.h"
 #include "core/StringUtil.h"
 #include "login/OfflineLoginStore.h"
+#include "model/support/TotalRounding.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
@@ -215,6 +216,8 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
     if (!self)
         co_return;
     startSyncStockTimer();
+    // Totals written into bills follow the configuration just loaded.
+    model::TotalRounding::configureFromSettings();
     co_await settings::SpCustomUtil::backupPreferences();
     if (self && ui_->isShown())
         ui_->goHome();
@@ -286,6 +289,7 @@ QCoro::Task<void> LoginSequence::loginOffLine()
     SpTool::saveEtypeInfo(QString(), QString());
     SpTool::saveAutoLogin(false);
     co_await SpTool::savePromotionList({});
+    model::TotalRounding::configureFromSettings();
     if (self && ui_->isShown())
         ui_->goHome();
 }

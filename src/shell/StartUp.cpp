@@ -4,7 +4,9 @@
 #include "kit/dialogs/KitRequestUi.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
+#include "kit/theme/PlatformUtil.h"
 #include "login/LoginPage.h"
+#include "model/support/TotalRounding.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
@@ -39,6 +41,8 @@ StartUpSteps StartUpSteps::standard()
         co_await settings::SpCustomUtil::getInstance();
         // The saved token and password live in the credential store.
         co_await settings::SpTool::loadCredentials();
+        // Totals of bills follow the configuration kept from the last login.
+        model::TotalRounding::configureFromSettings();
     };
     s.initHttp = [] { backend::HttpUtil::getInstance(); };
     // The scanner channel is an Android facility; the desktop road reads the
@@ -133,6 +137,8 @@ void installAppScreens()
     if (done)
         return;
     done = true;
+    // One platform switch for every layer.
+    kit::PlatformUtil::install();
     static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
     backend::setRequestUi(&requestUi);
     login::setHomePageFactory([] { return new HomePage; });

@@ -1,5 +1,9 @@
 #include "model/support/TotalRounding.h"
 
+#include "settings/SpTool.h"
+#include "settings/SettingDto.h"
+#include "settings/SystemConfigDto.h"
+
 namespace model {
 
 namespace {
@@ -44,6 +48,17 @@ void TotalRounding::configure(int totalDigits, bool roundingEnabled, long long r
     r.digits = totalDigits;
     r.rounding = roundingEnabled;
     r.type = roundingType;
+}
+
+void TotalRounding::configureFromSettings()
+{
+    try {
+        const auto config = settings::SpTool::getSystemConfig();
+        const auto setting = settings::SpTool::getSetting();
+        configure(config.sysDigitalTotal, setting.enableRounding, setting.roundingType);
+    } catch (const std::exception&) {
+        // No login yet, or a damaged kept text: keep the rule in force.
+    }
 }
 
 void TotalRounding::install(Fixer f) { rule().installed = std::move(f); }

@@ -22,6 +22,9 @@ public:
     using Fixer = std::function<QString(const QString&)>;
 
     static void configure(int totalDigits, bool roundingEnabled, long long roundingType);
+    // configure() with the kept system configuration and till settings; an
+    // unreadable or missing configuration leaves the rule as it was.
+    static void configureFromSettings();
     // Replaces the whole rule (the pricing layer's display helper).
     static void install(Fixer fixer);
     static void reset(); // two places, to the nearest, no installed rule
