@@ -1,22 +1,15 @@
 #pragma once
 
-#include "TestSupport.h"
-#include "backend/HttpClientManager.h"
-#include "backend/HttpUtil.h"
+#include "SimTestBase.h"
 #include "backend/OfflineMode.h"
 #include "backend/RequestUi.h"
-#include "backendsim/Simulator.h"
 #include "login/LoginSequence.h"
 #include "login/OfflineLoginStore.h"
-#include "settings/SpCustomUtil.h"
-#include "settings/SpTool.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QStringList>
 #include <QCoro/QCoroTask>
-#include <gtest/gtest.h>
-#include <optional>
+#include <string>
 
 namespace logintest {
 
@@ -41,26 +34,16 @@ public:
 template <class Pred>
 bool waitUntil(Pred pred, int ms = 8000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
+    return testsupport::waitUntil(pred, ms);
 }
 
-// A fresh application support folder and preference store, the simulator
-// on a free loopback port as the login centre, the request entry set up, a
-// recording request UI and an in-memory offline store with few rounds.
-class SimTest : public ::testing::Test {
+// A test against the simulator (see SimTestBase) with a recording request
+// UI and an in-memory offline store with few rounds.
+class SimTest : public testsupport::SimTestBase {
 protected:
     void SetUp() override
     {
-        home_.emplace();
-        settings::SpCustomUtil::open();
-        sim_.emplace();
-        sim_->start();
-        QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(QString::fromStdString(sim_->baseUrl())));
-        backend::OfflineMode::setOffline(false);
-        backend::HttpUtil::getInstance();
+        SimTestBase::SetUp();
         backend::setRequestUi(&requestUi);
         login::setOfflineLoginStore(&offline);
     }
@@ -72,38 +55,13 @@ protected:
         backend::OfflineMode::setOffline(false);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        backend::HttpClientManager::instance().network().clearConnectionCache();
-        sim_->stop();
-        sim_.reset();
-        settings::SpCustomUtil::close();
-        home_.reset();
+        SimTestBase::TearDown();
     }
 
-    backendsim::Simulator& sim() { return *sim_; }
-    QString simUrl() const { return QString::fromStdString(sim_->baseUrl()); }
-
-    // A saved login user of the demo company with a token of the simulator.
-    void loginAs(const std::string& profileId = "100001", const std::string& employeeId = "200001")
-    {
-        const QString token = QString::fromStdString(sim_->issueToken(profileId, employeeId));
-        settings::LoginUserModel user = settings::SpTool::decodeJWtAndUpdateUser(token);
-        user.authorization = token;
-        user.requestUrl = simUrl();
-        user.company = QStringLiteral("演示超市");
-        user.user = QStringLiteral("zhangsan");
-        user.pwd = QStringLiteral("demo123");
-        user.isPhoneLogin = false;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
-    }
-
-    std::size_t requestsTo(const std::string& path) { return sim_->requestsTo(path).size(); }
+    std::size_t requestsTo(const std::string& path) { return sim().requestsTo(path).size(); }
 
     ToastRecorder requestUi;
     login::MemoryOfflineLoginStore offline{1000};
-
-private:
-    std::optional<testsupport::TempDataHome> home_;
-    std::optional<backendsim::Simulator> sim_;
 };
 
 } // namespace logintest
