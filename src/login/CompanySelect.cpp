@@ -3,6 +3,7 @@
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "login/DialogCard.h"
 #include "login/TapLabel.h"
 
 #include <QHBoxLayout>
@@ -50,19 +51,7 @@ CompanySelect::CompanySelect(std::vector<LoginCompany> companies, std::function<
                              QWidget* parent)
     : QWidget(parent), companies_(std::move(companies)), onSelected_(std::move(onSelected))
 {
-    setFixedWidth(ScreenAdapter::wi(700));
-    auto* col = new QVBoxLayout(this);
-    const int pad = ScreenAdapter::wi(40);
-    col->setContentsMargins(pad, pad, pad, pad);
-    col->setSpacing(ScreenAdapter::wi(24));
-
-    auto* heading = new QLabel(QStringLiteral("选择登录公司"), this);
-    QFont hf = heading->font();
-    hf.setPixelSize(ScreenAdapter::wi(36));
-    hf.setWeight(QFont::Medium);
-    heading->setFont(hf);
-    heading->setAlignment(Qt::AlignCenter);
-    col->addWidget(heading);
+    auto* col = buildDialogCard(this, 700, 24, QStringLiteral("选择登录公司"));
 
     auto* list = new QWidget;
     auto* rowsCol = new QVBoxLayout(list);
@@ -142,11 +131,7 @@ void CompanySelect::restyle()
 
 void CompanySelect::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(rect(), ScreenAdapter::w(16), ScreenAdapter::w(16));
+    paintDialogCard(this);
 }
 
 } // namespace login

@@ -6,6 +6,7 @@
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "login/DialogCard.h"
 #include "settings/SpTool.h"
 
 #include <QApplication>
@@ -100,19 +101,7 @@ void openAgreement(QWidget* context, const QUrl& url, const QString& title)
 
 SafeTipWidget::SafeTipWidget(QWidget* parent) : QWidget(parent)
 {
-    setFixedWidth(ScreenAdapter::wi(700));
-    auto* col = new QVBoxLayout(this);
-    const int pad = ScreenAdapter::wi(40);
-    col->setContentsMargins(pad, pad, pad, pad);
-    col->setSpacing(ScreenAdapter::wi(24));
-
-    auto* heading = new QLabel(QStringLiteral("温馨提示"), this);
-    QFont hf = heading->font();
-    hf.setPixelSize(ScreenAdapter::wi(36));
-    hf.setWeight(QFont::Medium);
-    heading->setFont(hf);
-    heading->setAlignment(Qt::AlignCenter);
-    col->addWidget(heading);
+    auto* col = buildDialogCard(this, 700, 24, QStringLiteral("温馨提示"));
 
     const QString link = QStringLiteral("<a href=\"%1\" style=\"color:#2288FC;font-weight:500;text-decoration:none\">%2</a>");
     const QString phone = settings::SpTool::getSupportPhone();
@@ -160,11 +149,7 @@ void SafeTipWidget::activateLink(const QString& link)
 
 void SafeTipWidget::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(rect(), ScreenAdapter::w(16), ScreenAdapter::w(16));
+    paintDialogCard(this);
 }
 
 } // namespace login

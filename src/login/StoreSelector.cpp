@@ -5,6 +5,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "login/DialogCard.h"
 #include "login/LoginServices.h"
 #include "login/TapLabel.h"
 
@@ -93,18 +94,7 @@ StoreSelector::StoreSelector(std::vector<settings::StoreInfo> stores, std::funct
     model_ = new StoreSelectorModel(std::move(stores), std::move(loader), this);
     model_->toast = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
 
-    setFixedWidth(ScreenAdapter::wi(720));
-    auto* col = new QVBoxLayout(this);
-    const int pad = ScreenAdapter::wi(40);
-    col->setContentsMargins(pad, pad, pad, pad);
-    col->setSpacing(ScreenAdapter::wi(16));
-    auto* title = new QLabel(QStringLiteral("门店选择"), this);
-    QFont tf = title->font();
-    tf.setPixelSize(ScreenAdapter::wi(36));
-    tf.setWeight(QFont::Medium);
-    title->setFont(tf);
-    title->setAlignment(Qt::AlignCenter);
-    col->addWidget(title);
+    auto* col = buildDialogCard(this, 720, 16, QStringLiteral("门店选择"));
     col->addWidget(caption(QStringLiteral("门店"), this));
     storeField_ = field(storeName_, this);
     col->addWidget(storeField_);
@@ -230,11 +220,7 @@ QCoro::Task<void> StoreSelector::onCancel()
 
 void StoreSelector::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(rect(), ScreenAdapter::w(16), ScreenAdapter::w(16));
+    paintDialogCard(this);
 }
 
 } // namespace login
