@@ -67,15 +67,6 @@ QRectF iconDrawRect(const icons::IconDrawing& icon, const QRectF& box)
 
 namespace {
 
-void paintIcon(QWidget* widget, const icons::IconDrawing& icon, const QString& color)
-{
-    // Assembled afresh at every paint; nothing is kept.
-    QSvgRenderer renderer(iconSvgText(icon, color).toUtf8());
-    QPainter p(widget);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, iconDrawRect(icon, QRectF(widget->rect())));
-}
-
 template <typename E>
 std::optional<E> lookUp(const std::vector<icons::IconDrawing>& table, const QString& name)
 {
@@ -86,16 +77,54 @@ std::optional<E> lookUp(const std::vector<icons::IconDrawing>& table, const QStr
     return std::nullopt;
 }
 
+template <typename E>
+const icons::IconDrawing* drawingOf(const std::vector<icons::IconDrawing>& table, std::optional<E> name)
+{
+    return name ? &table[std::size_t(*name)] : nullptr;
+}
+
 } // namespace
 
+IconBox::IconBox(const icons::IconDrawing* drawing, double size, const QString& color, QWidget* parent)
+    : QWidget(parent), drawing_(drawing), size_(size), color_(color)
+{
+}
+
+QString IconBox::svgText() const { return drawing_ ? iconSvgText(*drawing_, color_) : QString(); }
+
+QRectF IconBox::drawRect() const
+{
+    if (!drawing_)
+        return {};
+    return iconDrawRect(*drawing_, QRectF(0, 0, size_, size_));
+}
+
+QSize IconBox::boxSize() const { return QSize(qRound(size_), qRound(size_)); }
+
+void IconBox::paintEvent(QPaintEvent*)
+{
+    if (!drawing_)
+        return;
+    // Assembled afresh at every paint; nothing is kept.
+    QSvgRenderer renderer(iconSvgText(*drawing_, color_).toUtf8());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p, iconDrawRect(*drawing_, QRectF(rect())));
+}
+
+IconFont::IconFont(std::optional<IconNames> name, double size, const QString& color, QWidget* parent)
+    : IconBox(drawingOf(icons::applicationIcons(), name), size, color, parent), name_(name)
+{
+}
+
 IconFont::IconFont(IconNames name, double size, const QString& color, QWidget* parent)
-    : QWidget(parent), name_(name), size_(size), color_(color)
+    : IconFont(std::optional<IconNames>(name), size, color, parent)
 {
     setFixedSize(sizeHint());
 }
 
 IconFont::IconFont(const QString& name, double size, const QString& color, QWidget* parent)
-    : QWidget(parent), name_(getIconNames(name)), size_(size), color_(color)
+    : IconFont(getIconNames(name), size, color, parent)
 {
     if (!name_)
         qWarning() << "IconFont: no icon named" << name;
@@ -114,35 +143,19 @@ QString IconFont::svgText(IconNames name, const QString& color)
 
 QString IconFont::nameOf(IconNames name) { return icons::applicationIcons()[std::size_t(name)].name; }
 
-QString IconFont::svgText() const { return name_ ? svgText(*name_, color_) : QString(); }
-
-QRectF IconFont::drawRect() const
-{
-    if (!name_)
-        return {};
-    return iconDrawRect(icons::applicationIcons()[std::size_t(*name_)], QRectF(0, 0, size_, size_));
-}
-
-QSize IconFont::sizeHint() const { return QSize(qRound(size_), qRound(size_)); }
-
-void IconFont::paintEvent(QPaintEvent*)
-{
-    if (name_)
-        paintIcon(this, icons::applicationIcons()[std::size_t(*name_)], color_);
-}
+QSize IconFont::sizeHint() const { return boxSize(); }
 
 ZeltoIconFont::ZeltoIconFont(std::optional<ZeltoIconNames> name, double size, const QString& color, QWidget* parent)
-    : QWidget(parent), name_(name), size_(size), color_(color)
+    : IconBox(drawingOf(icons::packageIcons(), name), size, color, parent), name_(name)
 {
     setFixedSize(sizeHint());
 }
 
 ZeltoIconFont::ZeltoIconFont(const QString& name, double size, const QString& color, QWidget* parent)
-    : QWidget(parent), name_(getIconNames(name)), size_(size), color_(color)
+    : ZeltoIconFont(getIconNames(name), size, color, parent)
 {
     if (!name_)
         qWarning() << "ZeltoIconFont: no icon named" << name;
-    setFixedSize(sizeHint());
 }
 
 std::optional<ZeltoIconNames> ZeltoIconFont::getIconNames(const QString& name)
@@ -157,21 +170,6 @@ QString ZeltoIconFont::svgText(ZeltoIconNames name, const QString& color)
 
 QString ZeltoIconFont::nameOf(ZeltoIconNames name) { return icons::packageIcons()[std::size_t(name)].name; }
 
-QString ZeltoIconFont::svgText() const { return name_ ? svgText(*name_, color_) : QString(); }
-
-QRectF ZeltoIconFont::drawRect() const
-{
-    if (!name_)
-        return {};
-    return iconDrawRect(icons::packageIcons()[std::size_t(*name_)], QRectF(0, 0, size_, size_));
-}
-
-QSize ZeltoIconFont::sizeHint() const { return name_ ? QSize(qRound(size_), qRound(size_)) : QSize(0, 0); }
-
-void ZeltoIconFont::paintEvent(QPaintEvent*)
-{
-    if (name_)
-        paintIcon(this, icons::packageIcons()[std::size_t(*name_)], color_);
-}
+QSize ZeltoIconFont::sizeHint() const { return name_ ? boxSize() : QSize(0, 0); }
 
 } // namespace kit

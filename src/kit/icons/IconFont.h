@@ -19,8 +19,26 @@ QString iconSvgText(const icons::IconDrawing& icon, const QString& color);
 // centred; returns the rectangle drawn into.
 QRectF iconDrawRect(const icons::IconDrawing& icon, const QRectF& box);
 
+// What both icon sets share: one drawing of its set (or none) painted in a
+// square box of `size` pixels, in `color` or the drawing's own colours.
+class IconBox : public QWidget {
+public:
+    QString svgText() const;  // empty without a drawing
+    QRectF drawRect() const;  // empty without a drawing
+
+protected:
+    IconBox(const icons::IconDrawing* drawing, double size, const QString& color, QWidget* parent);
+    void paintEvent(QPaintEvent* event) override;
+    QSize boxSize() const;
+
+private:
+    const icons::IconDrawing* drawing_;
+    double size_;
+    QString color_;
+};
+
 // An icon of the application's set: a square box of `size` pixels.
-class IconFont : public QWidget {
+class IconFont : public IconBox {
     Q_OBJECT
 public:
     IconFont(IconNames name, double size, const QString& color = {}, QWidget* parent = nullptr);
@@ -31,23 +49,18 @@ public:
     static IconNames getIconNames(IconNames name) { return name; }
     static QString svgText(IconNames name, const QString& color = {});
     static QString nameOf(IconNames name);
+    using IconBox::svgText;
 
     std::optional<IconNames> name() const { return name_; }
-    QString svgText() const;
-    QRectF drawRect() const;
     QSize sizeHint() const override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
+    IconFont(std::optional<IconNames> name, double size, const QString& color, QWidget* parent);
     std::optional<IconNames> name_;
-    double size_;
-    QString color_;
 };
 
 // An icon of the widget package's set. Without a name it is an empty 0 x 0 box.
-class ZeltoIconFont : public QWidget {
+class ZeltoIconFont : public IconBox {
     Q_OBJECT
 public:
     ZeltoIconFont(std::optional<ZeltoIconNames> name, double size, const QString& color = {}, QWidget* parent = nullptr);
@@ -56,19 +69,13 @@ public:
     static std::optional<ZeltoIconNames> getIconNames(const QString& name);
     static QString svgText(ZeltoIconNames name, const QString& color = {});
     static QString nameOf(ZeltoIconNames name);
+    using IconBox::svgText;
 
     std::optional<ZeltoIconNames> name() const { return name_; }
-    QString svgText() const;
-    QRectF drawRect() const;
     QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<ZeltoIconNames> name_;
-    double size_;
-    QString color_;
 };
 
 } // namespace kit
