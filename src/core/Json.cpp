@@ -142,22 +142,25 @@ const Json* array(const Json& obj, std::string_view key)
 
 namespace lenient {
 
+std::optional<QString> textOf(const Json& v)
+{
+    if (v.is_string())
+        return qstr(v.get_ref<const std::string&>());
+    if (v.is_number_float())
+        return NumberText::qOfDouble(v.get<double>());
+    if (v.is_number_unsigned())
+        return QString::number(v.get<std::uint64_t>());
+    if (v.is_number_integer())
+        return QString::number(v.get<std::int64_t>());
+    if (v.is_boolean())
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
 std::optional<QString> string(const Json& obj, std::string_view key)
 {
     const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_string())
-        return qstr(v->get_ref<const std::string&>());
-    if (v->is_number_float())
-        return NumberText::qOfDouble(v->get<double>());
-    if (v->is_number_unsigned())
-        return QString::number(v->get<std::uint64_t>());
-    if (v->is_number_integer())
-        return QString::number(v->get<std::int64_t>());
-    if (v->is_boolean())
-        return v->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return std::nullopt;
+    return v ? textOf(*v) : std::nullopt;
 }
 
 std::optional<long long> integer(const Json& obj, std::string_view key)

@@ -109,6 +109,9 @@ const Json* array(const Json& obj, std::string_view key);                 // nul
 // Lenient reading: a value of another type is converted where it can be and
 // the default kept where it cannot; nothing throws.
 namespace lenient {
+// A text as it is, a number as its shortest text, a boolean "true"/"false";
+// nullopt for null, objects and arrays.
+std::optional<QString> textOf(const Json& v);
 std::optional<QString> string(const Json& obj, std::string_view key);   // numbers and booleans as text
 std::optional<long long> integer(const Json& obj, std::string_view key); // fractional cut, numeric text read
 std::optional<double> number(const Json& obj, std::string_view key);     // numeric text read

@@ -1,7 +1,5 @@
 #include "model/json/Wire.h"
 
-#include "core/NumberText.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -120,17 +118,9 @@ std::optional<QString> anyTextT(const S& o, std::string_view key)
     const Json* v = present(o, key);
     if (!v)
         return std::nullopt;
-    if (v->is_string())
-        return core::qstr(v->get_ref<const std::string&>());
-    if (v->is_number_float())
-        return core::NumberText::qOfDouble(v->get<double>());
-    if (v->is_number_unsigned())
-        return QString::number(v->get<std::uint64_t>());
-    if (v->is_number_integer())
-        return QString::number(v->get<std::int64_t>());
-    if (v->is_boolean())
-        return v->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return core::qstr(v->dump());
+    if (auto text = core::lenient::textOf(*v))
+        return text;
+    return core::qstr(v->dump()); // an object or array as its JSON text
 }
 
 template <typename S>
