@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -40,6 +41,56 @@ bool isAbsent(const Json& obj, std::string_view key)
     return v == nullptr || v->is_null();
 }
 
+std::optional<Decimal> decimalOfKind(const Json& v)
+{
+    auto d = decimalOfNumber(v);
+    if (d && v.is_number_float() && d->scale() < 1)
+        d = d->setScale(1);
+    return d;
+}
+
+Json jsonOfKind(const Decimal& v)
+{
+    if (v.scale() == 0) {
+        static const Decimal kMin(std::numeric_limits<long long>::min());
+        static const Decimal kMax(std::numeric_limits<long long>::max());
+        if (v >= kMin && v <= kMax)
+            return Json(static_cast<std::int64_t>(v.toLongLong()));
+    }
+    return Json(v.toDouble());
+}
+
+const Json* JsonCursor::find(std::string_view key) const
+{
+    if (!json_->is_object())
+        return nullptr;
+    const auto& items = json_->get_ref<const Json::object_t&>();
+    const std::size_t n = items.size();
+    if (n == 0)
+        return nullptr;
+    // Keys usually come in the order they are asked for.
+    if (cursor_ < n) {
+        const auto it = items.begin() + static_cast<std::ptrdiff_t>(cursor_);
+        if (it->first == key) {
+            ++cursor_;
+            return &it->second;
+        }
+    }
+    if (index_.empty()) {
+        index_.reserve(n);
+        std::size_t i = 0;
+        for (auto it = items.begin(); it != items.end(); ++it, ++i)
+            index_.emplace_back(std::string_view(it->first), i);
+        std::sort(index_.begin(), index_.end());
+    }
+    const auto pos = std::lower_bound(index_.begin(), index_.end(), key,
+                                      [](const auto& entry, std::string_view k) { return entry.first < k; });
+    if (pos == index_.end() || pos->first != key)
+        return nullptr;
+    cursor_ = pos->second + 1;
+    return &(items.begin() + static_cast<std::ptrdiff_t>(pos->second))->second;
+}
+
 namespace {
 
 const Json* present(const Json& obj, std::string_view key)
@@ -71,6 +122,11 @@ void typeError(std::string_view key, const char* wanted, const Json& v)
 {
     throw JsonReadError(std::string("\"") + std::string(key) + "\": expected " + wanted + ", got "
                         + v.type_name());
+}
+
+void missing(std::string_view key)
+{
+    throw JsonReadError("\"" + std::string(key) + "\": required value missing");
 }
 
 Decimal asDecimal(const Json& v, std::string_view key)
@@ -163,45 +219,39 @@ std::optional<QString> string(const Json& obj, std::string_view key)
     return v ? textOf(*v) : std::nullopt;
 }
 
-std::optional<long long> integer(const Json& obj, std::string_view key)
+std::optional<long long> integerOf(const Json& v)
 {
-    const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
             return std::nullopt; // would wrap to a negative value
         return static_cast<long long>(u);
     }
-    if (v->is_number_integer())
-        return static_cast<long long>(v->get<std::int64_t>());
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
+    if (v.is_number_integer())
+        return static_cast<long long>(v.get<std::int64_t>());
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
             return std::nullopt;
         return static_cast<long long>(d);
     }
-    if (v->is_string()) {
-        auto d = Decimal::parse(std::string_view(v->get_ref<const std::string&>()));
+    if (v.is_string()) {
+        auto d = Decimal::parse(std::string_view(v.get_ref<const std::string&>()));
         if (!d)
             return std::nullopt;
         return d->toLongLong();
     }
-    if (v->is_boolean())
-        return v->get<bool>() ? 1 : 0;
+    if (v.is_boolean())
+        return v.get<bool>() ? 1 : 0;
     return std::nullopt;
 }
 
-std::optional<double> number(const Json& obj, std::string_view key)
+std::optional<double> numberOf(const Json& v)
 {
-    const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number())
-        return v->get<double>();
-    if (v->is_string()) {
-        auto d = Decimal::parse(std::string_view(v->get_ref<const std::string&>()));
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        auto d = Decimal::parse(std::string_view(v.get_ref<const std::string&>()));
         if (!d)
             return std::nullopt;
         return d->toDouble();
@@ -209,17 +259,14 @@ std::optional<double> number(const Json& obj, std::string_view key)
     return std::nullopt;
 }
 
-std::optional<bool> boolean(const Json& obj, std::string_view key)
+std::optional<bool> booleanOf(const Json& v)
 {
-    const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_boolean())
-        return v->get<bool>();
-    if (v->is_number())
-        return v->get<double>() != 0;
-    if (v->is_string()) {
-        const auto& s = v->get_ref<const std::string&>();
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number())
+        return v.get<double>() != 0;
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
         if (s == "true" || s == "1")
             return true;
         if (s == "false" || s == "0")
@@ -228,15 +275,12 @@ std::optional<bool> boolean(const Json& obj, std::string_view key)
     return std::nullopt;
 }
 
-std::optional<Decimal> decimal(const Json& obj, std::string_view key)
+std::optional<Decimal> decimalOf(const Json& v)
 {
-    const Json* v = present(obj, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number())
-        return decimalOfNumber(*v);
-    if (v->is_string()) {
-        std::string s = v->get<std::string>();
+    if (v.is_number())
+        return decimalOfNumber(v);
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
         const auto b = s.find_first_not_of(" \t\r\n");
         const auto e = s.find_last_not_of(" \t\r\n");
         if (b == std::string::npos)
@@ -244,6 +288,30 @@ std::optional<Decimal> decimal(const Json& obj, std::string_view key)
         return Decimal::parse(std::string_view(s).substr(b, e - b + 1));
     }
     return std::nullopt;
+}
+
+std::optional<long long> integer(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    return v ? integerOf(*v) : std::nullopt;
+}
+
+std::optional<double> number(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    return v ? numberOf(*v) : std::nullopt;
+}
+
+std::optional<bool> boolean(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    return v ? booleanOf(*v) : std::nullopt;
+}
+
+std::optional<Decimal> decimal(const Json& obj, std::string_view key)
+{
+    const Json* v = present(obj, key);
+    return v ? decimalOf(*v) : std::nullopt;
 }
 
 } // namespace lenient

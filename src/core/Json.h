@@ -9,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace core {
 
@@ -38,11 +40,39 @@ bool isAbsent(const Json& obj, std::string_view key); // missing or null
 // nullopt when v is no number or not finite.
 std::optional<Decimal> decimalOfNumber(const Json& v);
 
+// A JSON number as a Decimal of its kind: a whole number with scale 0, a
+// fractional one (5.0, 0.1) with a scale of at least 1. Not a number: nullopt.
+std::optional<Decimal> decimalOfKind(const Json& v);
+// A Decimal written by its kind: scale 0 whole (when it fits 64 bits), any
+// other scale as a fractional number.
+Json jsonOfKind(const Decimal& v);
+
+// A JSON object read key by key, with lookups that follow the object's own
+// order: a record reads its keys in the order it writes them, so each lookup
+// usually finds its key right after the previous one instead of scanning the
+// whole object. Holds a reference: keep the object alive.
+class JsonCursor {
+public:
+    explicit JsonCursor(const Json& object) : json_(&object) {}
+    const Json* find(std::string_view key) const;
+    const Json& json() const { return *json_; }
+    bool is_null() const { return json_->is_null(); }
+
+private:
+    const Json* json_;
+    mutable std::size_t cursor_ = 0;
+    // Built on the first lookup that misses at the cursor: the keys sorted,
+    // each with its position.
+    mutable std::vector<std::pair<std::string_view, std::size_t>> index_;
+};
+
 // Strict reading: a missing key or null gives nullopt; a value of another JSON
 // type throws JsonReadError naming the key.
 namespace strict {
 // Throws JsonReadError: "\"key\": expected <wanted>, got <type of v>".
 [[noreturn]] void typeError(std::string_view key, const char* wanted, const Json& v);
+// Throws JsonReadError: "\"key\": required value missing".
+[[noreturn]] void missing(std::string_view key);
 
 // The type checks on a value already looked up (present and not null), for
 // readers with lookups of their own; key only names the value in the error.
@@ -117,6 +147,11 @@ std::optional<long long> integer(const Json& obj, std::string_view key); // frac
 std::optional<double> number(const Json& obj, std::string_view key);     // numeric text read
 std::optional<bool> boolean(const Json& obj, std::string_view key);      // "true"/"false", 1/0
 std::optional<Decimal> decimal(const Json& obj, std::string_view key);   // numbers and numeric texts
+// The same conversions on a value already looked up (present and not null).
+std::optional<long long> integerOf(const Json& v);
+std::optional<double> numberOf(const Json& v);
+std::optional<bool> booleanOf(const Json& v);
+std::optional<Decimal> decimalOf(const Json& v);
 } // namespace lenient
 
 // A 64-bit id sent as a JSON integer or as a text of digits, read without a

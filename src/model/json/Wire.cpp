@@ -5,39 +5,6 @@
 
 namespace model::wire {
 
-Obj::Obj(const Json& object) : json_(&object) {}
-
-const Json* Obj::find(std::string_view key) const
-{
-    if (!json_->is_object())
-        return nullptr;
-    const auto& items = json_->get_ref<const Json::object_t&>();
-    const std::size_t n = items.size();
-    if (n == 0)
-        return nullptr;
-    // Keys usually come in the order they are asked for.
-    if (cursor_ < n) {
-        const auto it = items.begin() + static_cast<std::ptrdiff_t>(cursor_);
-        if (it->first == key) {
-            ++cursor_;
-            return &it->second;
-        }
-    }
-    if (index_.empty()) {
-        index_.reserve(n);
-        std::size_t i = 0;
-        for (auto it = items.begin(); it != items.end(); ++it, ++i)
-            index_.emplace_back(std::string_view(it->first), i);
-        std::sort(index_.begin(), index_.end());
-    }
-    const auto pos = std::lower_bound(index_.begin(), index_.end(), key,
-                                      [](const auto& entry, std::string_view k) { return entry.first < k; });
-    if (pos == index_.end() || pos->first != key)
-        return nullptr;
-    cursor_ = pos->second + 1;
-    return &(items.begin() + static_cast<std::ptrdiff_t>(pos->second))->second;
-}
-
 namespace {
 
 inline const Json* lookup(const Json& o, std::string_view key) { return core::find(o, key); }
@@ -163,14 +130,7 @@ T required(std::optional<T> v, std::string_view key)
 
 } // namespace
 
-std::optional<Decimal> decimalOf(const Json& v)
-{
-    auto d = core::decimalOfNumber(v);
-    // A fractional number keeps its kind: 5.0 reads with scale 1.
-    if (d && v.is_number_float() && d->scale() < 1)
-        d = d->setScale(1);
-    return d;
-}
+std::optional<Decimal> decimalOf(const Json& v) { return core::decimalOfKind(v); }
 
 Decimal dec(const char* text) { return Decimal::parseOr0(text); }
 
@@ -213,16 +173,7 @@ void requireObject(const Json& v, std::string_view what, bool allowNull)
     typeError(what, "object", v);
 }
 
-Json num(const Decimal& v)
-{
-    if (v.scale() == 0) {
-        static const Decimal kMin(std::numeric_limits<long long>::min());
-        static const Decimal kMax(std::numeric_limits<long long>::max());
-        if (v >= kMin && v <= kMax)
-            return Json(static_cast<std::int64_t>(v.toLongLong()));
-    }
-    return Json(v.toDouble());
-}
+Json num(const Decimal& v) { return core::jsonOfKind(v); }
 
 Json num(const std::optional<Decimal>& v) { return v ? num(*v) : Json(nullptr); }
 

@@ -29,25 +29,8 @@ std::optional<Decimal> decimalOf(const Json& v);
 // A decimal constant from its text ("1.0" keeps scale 1); for defaults.
 Decimal dec(const char* text);
 
-// A JSON object read key by key, with lookups that follow the object's own
-// order: records read their keys in the order the wire writes them, so each
-// lookup usually finds its key right after the previous one instead of
-// scanning the whole object. Readers taking an Obj behave exactly like the
-// ones taking the object itself. Holds a reference: keep the object alive.
-class Obj {
-public:
-    explicit Obj(const Json& object);
-    const Json* find(std::string_view key) const;
-    const Json& json() const { return *json_; }
-    bool is_null() const { return json_->is_null(); }
-
-private:
-    const Json* json_;
-    mutable std::size_t cursor_ = 0;
-    // Built on the first lookup that misses at the cursor: the keys sorted,
-    // each with its position.
-    mutable std::vector<std::pair<std::string_view, std::size_t>> index_;
-};
+// A JSON object read key by key in the record's order (core's cursor).
+using Obj = core::JsonCursor;
 
 // ---- strict readers ----
 std::optional<QString> optText(const Json& o, std::string_view key);
