@@ -41,7 +41,7 @@ struct Int;        // long long
 struct Bool;       // bool
 struct Object;     // a record (through RecordMap), kept as the JSON text of its object
 struct ObjectList; // std::vector<Json> of objects, kept as a list of JSON texts
-struct ObjectArray;// std::vector<Json> of objects, kept as the JSON text of one array
+struct ObjectArray; // std::vector<Json> of objects, kept as the JSON text of one array
 struct Flag;       // bool, kept as the JSON text of a one-field object {field: value}
 } // namespace form
 
