@@ -243,22 +243,30 @@ QString SpCustomUtil::getString(const QString& key)
     return v && v->is_string() ? core::qstr(v->get_ref<const std::string&>()) : QString();
 }
 
-long long SpCustomUtil::getInt(const QString& key)
+long long SpCustomUtil::getInt(const QString& key) { return findInt(key).value_or(0); }
+
+bool SpCustomUtil::getBool(const QString& key) { return findBool(key).value_or(false); }
+
+std::optional<long long> SpCustomUtil::findInt(const QString& key)
 {
     SpCustomUtil* s = current();
     if (!s)
-        return 0;
+        return std::nullopt;
     const Json* v = core::find(s->values_, key.toStdString());
-    return v && v->is_number_integer() ? v->get<long long>() : 0;
+    if (!v || !v->is_number_integer())
+        return std::nullopt;
+    return v->get<long long>();
 }
 
-bool SpCustomUtil::getBool(const QString& key)
+std::optional<bool> SpCustomUtil::findBool(const QString& key)
 {
     SpCustomUtil* s = current();
     if (!s)
-        return false;
+        return std::nullopt;
     const Json* v = core::find(s->values_, key.toStdString());
-    return v && v->is_boolean() && v->get<bool>();
+    if (!v || !v->is_boolean())
+        return std::nullopt;
+    return v->get<bool>();
 }
 
 std::optional<QStringList> SpCustomUtil::getStringList(const QString& key)

@@ -50,6 +50,9 @@ public:
     static long long getInt(const QString& key);
     static QCoro::Task<bool> putInt(const QString& key, long long value);
     static bool getBool(const QString& key);
+    // The stored integer or boolean; nullopt when none of that kind is kept.
+    static std::optional<long long> findInt(const QString& key);
+    static std::optional<bool> findBool(const QString& key);
     static QCoro::Task<bool> putBool(const QString& key, bool value);
     static std::optional<QStringList> getStringList(const QString& key);
     static QCoro::Task<bool> putStringList(const QString& key, const QStringList& value);

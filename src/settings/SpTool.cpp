@@ -3,6 +3,7 @@
 #include "core/StringUtil.h"
 #include "settings/CredentialStore.h"
 #include "settings/PreferenceError.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SpCustomUtil.h"
 
 #include <QByteArray>
@@ -13,21 +14,13 @@ namespace settings {
 
 using core::Json;
 
-const QString SpTool::kDefaultLoginCenterUrl = QStringLiteral("http://127.0.0.1:18080/");
-const QString SpTool::kDefaultOfficialSiteUrl = QStringLiteral("http://127.0.0.1:18080/");
-const QString SpTool::kDefaultSupportPhone = QStringLiteral("400-000-0000");
-const QString SpTool::kDefaultSupportPhoneExtension = QString();
-const QString SpTool::kDefaultBackOfficeUrl = QStringLiteral("http://127.0.0.1:18080/");
+const QString SpTool::kDefaultLoginCenterUrl = keys::loginCenterUrl.fallback();
+const QString SpTool::kDefaultOfficialSiteUrl = keys::officialSiteUrl.fallback();
+const QString SpTool::kDefaultSupportPhone = keys::supportPhone.fallback();
+const QString SpTool::kDefaultSupportPhoneExtension = keys::supportPhoneExtension.fallback();
+const QString SpTool::kDefaultBackOfficeUrl = keys::backOfficeUrl.fallback();
 
 namespace {
-
-const QString kLoginUser = QStringLiteral("login_user");
-const QString kProfile = QStringLiteral("profile");
-const QString kLoginCenterUrl = QStringLiteral("login_center_url");
-const QString kOfficialSiteUrl = QStringLiteral("official_site_url");
-const QString kSupportPhone = QStringLiteral("support_phone");
-const QString kSupportPhoneExtension = QStringLiteral("support_phone_extension");
-const QString kBackOfficeUrl = QStringLiteral("back_office_url");
 
 QString orNull(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 
@@ -52,33 +45,7 @@ QString credentialKey(const LoginUserModel& user)
 
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
-// Reads a stored JSON text; nullopt when the text is empty by the empty test.
-std::optional<Json> storedJson(const QString& key)
-{
-    const QString text = SpCustomUtil::getString(key);
-    if (core::StringUtil::isEmpty(text))
-        return std::nullopt;
-    auto j = core::parseJson(text.toUtf8());
-    if (!j)
-        throw core::JsonReadError("\"" + key.toStdString() + "\": stored text is not JSON");
-    return j;
-}
-
-std::optional<Json> storedObject(const QString& key)
-{
-    auto j = storedJson(key);
-    if (j && !j->is_object())
-        throw core::JsonReadError("\"" + key.toStdString() + "\": stored text is not a JSON object");
-    return j;
-}
-
 QString textOf(const Json& j) { return QString::fromUtf8(core::dumpJson(j)); }
-
-QString installationValue(const QString& key, const QString& fallback)
-{
-    const QString v = SpCustomUtil::getString(key);
-    return v.trimmed().isEmpty() ? fallback : v;
-}
 
 QDateTime readDateTime(const QString& text)
 {
@@ -182,8 +149,8 @@ QCoro::Task<void> SpTool::saveLoginUser(LoginUserModel user)
     const QString previousOwner = secrets().owner;
     secrets() = Secrets{owner, user.authorization, user.pwd};
 
-    auto profileWrite = SpCustomUtil::putString(kProfile, profile);
-    auto userWrite = SpCustomUtil::putString(kLoginUser, textOf(user.toJson()));
+    auto profileWrite = prefs::save(keys::profile, profile);
+    auto userWrite = prefs::save(keys::loginUser, user);
 
     // Only the last login user's secrets are remembered.
     if (!previousOwner.isEmpty() && previousOwner != owner)
@@ -202,32 +169,29 @@ QCoro::Task<void> SpTool::saveLoginUser(LoginUserModel user)
 
 LoginUserModel SpTool::getLoginUser()
 {
-    const QString text = SpCustomUtil::getString(kLoginUser);
-    if (core::StringUtil::isEmpty(text))
-        return {};
-    auto j = core::parseJson(text.toUtf8());
-    if (!j || !j->is_object())
-        throw core::JsonReadError("\"login_user\": stored text is not a JSON object");
-    LoginUserModel user = LoginUserModel::fromMap(*j);
+    auto user = prefs::find(keys::loginUser);
+    if (!user)
+        return keys::loginUser.fallback();
     const Secrets& s = secrets();
-    if (!s.owner.isEmpty() && s.owner == credentialKey(user)) {
-        user.authorization = s.authorization;
-        user.pwd = s.pwd;
+    if (!s.owner.isEmpty() && s.owner == credentialKey(*user)) {
+        user->authorization = s.authorization;
+        user->pwd = s.pwd;
     }
-    return user;
+    return *user;
 }
 
 QCoro::Task<bool> SpTool::loadCredentials()
 {
     secrets() = Secrets{};
-    const QString text = SpCustomUtil::getString(kLoginUser);
-    if (core::StringUtil::isEmpty(text))
+    std::optional<LoginUserModel> user;
+    try {
+        user = prefs::find(keys::loginUser);
+    } catch (const core::JsonReadError&) {
+        user.reset(); // a damaged record has no credentials to load
+    }
+    if (!user)
         co_return false;
-    auto j = core::parseJson(text.toUtf8());
-    if (!j || !j->is_object())
-        co_return false;
-    const LoginUserModel user = LoginUserModel::fromMap(*j);
-    const QString owner = credentialKey(user);
+    const QString owner = credentialKey(*user);
     const auto read = co_await CredentialStore::read(owner);
     if (read.status != CredentialStore::Status::Ok)
         co_return false;
@@ -248,94 +212,35 @@ QCoro::Task<void> SpTool::clearLoginSecrets()
 
 // ---------------------------------------------------------------- store and register
 
-QCoro::Task<bool> SpTool::saveStoreInfo(const StoreInfo& store)
-{
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("STORE_INFO")), textOf(store.toJson()));
-}
-
-std::optional<StoreInfo> SpTool::getStoreInfo()
-{
-    auto j = storedObject(perLoginKey(QStringLiteral("STORE_INFO")));
-    if (!j)
-        return std::nullopt;
-    return StoreInfo::fromMap(*j);
-}
-
-QCoro::Task<bool> SpTool::saveCashierInfo(const StoreCashier& cashier)
-{
-    return SpCustomUtil::putString(profileId() + QStringLiteral("CASHIER_INFO"), textOf(cashier.toJson()));
-}
-
-StoreCashier SpTool::getCashierInfo()
-{
-    auto j = storedObject(profileId() + QStringLiteral("CASHIER_INFO"));
-    if (!j)
-        return {};
-    return StoreCashier::fromMap(*j);
-}
+QCoro::Task<bool> SpTool::saveStoreInfo(const StoreInfo& store) { return prefs::save(keys::storeInfo, store); }
+std::optional<StoreInfo> SpTool::getStoreInfo() { return prefs::get(keys::storeInfo); }
+QCoro::Task<bool> SpTool::saveCashierInfo(const StoreCashier& cashier) { return prefs::save(keys::cashierInfo, cashier); }
+StoreCashier SpTool::getCashierInfo() { return prefs::get(keys::cashierInfo); }
 
 // ---------------------------------------------------------------- settings, configuration, rights
 
-namespace {
-QString settingKey()
-{
-    const auto store = SpTool::getStoreInfo();
-    return SpTool::perLoginKey(QStringLiteral("system_setting")) + QLatin1Char('_')
-        + orNull(store ? store->otypeId : std::nullopt);
-}
-} // namespace
-
-QCoro::Task<bool> SpTool::saveSetting(const SettingDto& setting)
-{
-    return SpCustomUtil::putString(settingKey(), textOf(setting.toJson()));
-}
-
-SettingDto SpTool::getSetting()
-{
-    auto j = SpCustomUtil::getObject(settingKey()); // only the empty text counts as absent
-    if (!j)
-        return SettingDto();
-    return SettingDto::read(*j);
-}
-
-QCoro::Task<bool> SpTool::saveAllSystemConfig(const Json& map)
-{
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("system_config")), textOf(map));
-}
-
-SystemConfigDto SpTool::getSystemConfig()
-{
-    auto j = storedObject(perLoginKey(QStringLiteral("system_config")));
-    return SystemConfigDto::fromMap(j ? &*j : nullptr);
-}
+QCoro::Task<bool> SpTool::saveSetting(const SettingDto& setting) { return prefs::save(keys::setting, setting); }
+SettingDto SpTool::getSetting() { return prefs::get(keys::setting); }
+QCoro::Task<bool> SpTool::saveAllSystemConfig(const Json& map) { return prefs::saveMap(keys::systemConfig, map); }
+SystemConfigDto SpTool::getSystemConfig() { return prefs::get(keys::systemConfig); }
 
 QCoro::Task<bool> SpTool::savePermission(const std::optional<Json>& map)
 {
     if (!map || map->is_null())
         co_return false;
-    co_return co_await SpCustomUtil::putString(perLoginKey(QStringLiteral("permission")), textOf(*map));
+    co_return co_await prefs::saveMap(keys::permission, *map);
 }
 
-PermissionDto SpTool::getPermission()
-{
-    auto j = storedObject(perLoginKey(QStringLiteral("permission")));
-    return PermissionDto::fromMap(j ? &*j : nullptr);
-}
+PermissionDto SpTool::getPermission() { return prefs::get(keys::permission); }
 
 QCoro::Task<bool> SpTool::saveQiNiuConfig(const std::optional<Json>& map)
 {
     if (!map || map->is_null())
         co_return false;
-    co_return co_await SpCustomUtil::putString(perLoginKey(QStringLiteral("qiniu_viewconfig")), textOf(*map));
+    co_return co_await prefs::saveMap(keys::qiniuViewConfig, *map);
 }
 
-std::optional<core::QiniuViewConfig> SpTool::getQiNiuViewConfig()
-{
-    auto j = storedObject(perLoginKey(QStringLiteral("qiniu_viewconfig")));
-    if (!j)
-        return std::nullopt;
-    return core::QiniuViewConfig::fromMap(*j);
-}
+std::optional<core::QiniuViewConfig> SpTool::getQiNiuViewConfig() { return prefs::get(keys::qiniuViewConfig); }
 
 QString SpTool::getQiNiuThumbnail(const QString& key)
 {
@@ -349,105 +254,44 @@ QString SpTool::getQiNiuThumbnail(const QString& key)
 
 QCoro::Task<bool> SpTool::saveScoreConfiguration(const ScoreConfiguration& config)
 {
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("SCORE_CONFIGRATION")), textOf(config.toJson()));
+    return prefs::save(keys::scoreConfiguration, config);
 }
 
-std::optional<ScoreConfiguration> SpTool::getScoreConfiguration()
-{
-    auto j = storedObject(perLoginKey(QStringLiteral("SCORE_CONFIGRATION")));
-    if (!j)
-        return std::nullopt;
-    return ScoreConfiguration::read(*j);
-}
+std::optional<ScoreConfiguration> SpTool::getScoreConfiguration() { return prefs::get(keys::scoreConfiguration); }
 
 QCoro::Task<bool> SpTool::saveVersionInfo(const core::VersionInfo& info)
 {
-    const QString text = textOf(info.toJson());
-    qInfo().noquote() << QStringLiteral("*****versionInfo信息*****") << text;
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("version_info")), text);
+    qInfo().noquote() << QStringLiteral("*****versionInfo信息*****") << textOf(info.toJson());
+    return prefs::save(keys::versionInfo, info);
 }
 
-std::optional<core::VersionInfo> SpTool::getVersionInfo()
-{
-    auto j = storedObject(perLoginKey(QStringLiteral("version_info")));
-    if (!j)
-        return std::nullopt;
-    return core::VersionInfo::fromJson(*j);
-}
+std::optional<core::VersionInfo> SpTool::getVersionInfo() { return prefs::get(keys::versionInfo); }
 
 // ---------------------------------------------------------------- records of other layers
 
-Json SpTool::defaultDatabaseConfig()
-{
-    Json j = Json::object();
-    j["loginSync"] = true;
-    j["autoSyncStock"] = true;
-    j["enableLocalPtype"] = false;
-    j["hasLocalData"] = false;
-    for (const char* table : {"ptypeTableTimestamp", "skuTableTimestamp", "unitTableTimestamp",
-                              "ptypePriceTableTimestamp", "otypePriceTableTimestamp", "stockTableTimestamp",
-                              "ptypeLimitTableTimestamp", "comboDetailTableTimestamp", "fullBarcodeTableTimestamp",
-                              "xcodeTableTimestamp"})
-        j[table] = 0;
-    return j;
-}
+Json SpTool::defaultDatabaseConfig() { return keys::databaseConfig.fallback(); }
+QCoro::Task<bool> SpTool::saveDatabaseConfig(const Json& config) { return prefs::save(keys::databaseConfig, config); }
+Json SpTool::getDatabaseConfig() { return prefs::get(keys::databaseConfig); }
 
-QCoro::Task<bool> SpTool::saveDatabaseConfig(const Json& config)
-{
-    return SpCustomUtil::putString(QStringLiteral("database_config") + profileId(), textOf(config));
-}
-
-Json SpTool::getDatabaseConfig()
-{
-    auto j = SpCustomUtil::getObject(QStringLiteral("database_config") + profileId());
-    return j ? *j : defaultDatabaseConfig();
-}
-
-QCoro::Task<bool> SpTool::saveTransferConfig(const Json& config)
-{
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("transfer_and_allocate_config")), textOf(config));
-}
-
-Json SpTool::getTransferConfig()
-{
-    auto j = SpCustomUtil::getObject(perLoginKey(QStringLiteral("transfer_and_allocate_config")));
-    return j ? *j : Json::object();
-}
-
-QCoro::Task<bool> SpTool::cleanTransferConfig()
-{
-    return SpCustomUtil::remove(perLoginKey(QStringLiteral("transfer_and_allocate_config")));
-}
+QCoro::Task<bool> SpTool::saveTransferConfig(const Json& config) { return prefs::save(keys::transferConfig, config); }
+Json SpTool::getTransferConfig() { return prefs::get(keys::transferConfig); }
+QCoro::Task<bool> SpTool::cleanTransferConfig() { return prefs::remove(keys::transferConfig); }
 
 QCoro::Task<bool> SpTool::saveTenderManageConfig(const Json& config)
 {
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("tender_manage_config")), textOf(config));
+    return prefs::save(keys::tenderManageConfig, config);
 }
-
-Json SpTool::getTenderManageConfig()
-{
-    auto j = SpCustomUtil::getObject(perLoginKey(QStringLiteral("tender_manage_config")));
-    return j ? *j : Json::object();
-}
-
-QCoro::Task<bool> SpTool::cleanTenderManageConfig()
-{
-    return SpCustomUtil::remove(perLoginKey(QStringLiteral("tender_manage_config")));
-}
+Json SpTool::getTenderManageConfig() { return prefs::get(keys::tenderManageConfig); }
+QCoro::Task<bool> SpTool::cleanTenderManageConfig() { return prefs::remove(keys::tenderManageConfig); }
 
 // ---------------------------------------------------------------- column layouts
 
 namespace {
-std::vector<ColumnConfig> columns(const QString& name, const std::vector<Json>& defaults)
+std::vector<ColumnConfig> columnsOf(const std::vector<Json>& maps)
 {
-    const QString key = SpTool::perLoginKey(name);
-    auto stored = SpCustomUtil::getObjectList(key);
-    const std::vector<Json>* maps = stored && !stored->empty() ? &*stored : &defaults;
-    if (maps == &defaults)
-        SpCustomUtil::putObjectList(key, defaults);
     std::vector<ColumnConfig> out;
-    out.reserve(maps->size());
-    for (const auto& m : *maps)
+    out.reserve(maps.size());
+    for (const auto& m : maps)
         out.push_back(ColumnConfig::fromMap(m));
     return out;
 }
@@ -455,52 +299,37 @@ std::vector<ColumnConfig> columns(const QString& name, const std::vector<Json>& 
 
 QCoro::Task<bool> SpTool::saveBillsColumnConfig(const std::vector<Json>& list)
 {
-    return SpCustomUtil::putObjectList(perLoginKey(QStringLiteral("bills_column_config")), list);
+    return prefs::save(keys::billsColumns, list);
 }
-
-std::vector<ColumnConfig> SpTool::getBillsColumnConfig()
-{
-    return columns(QStringLiteral("bills_column_config"), columnBillsConfigList());
-}
+std::vector<ColumnConfig> SpTool::getBillsColumnConfig() { return columnsOf(prefs::get(keys::billsColumns)); }
 
 QCoro::Task<bool> SpTool::saveBillingColumnConfigSale(const std::vector<Json>& list)
 {
-    return SpCustomUtil::putObjectList(perLoginKey(QStringLiteral("billing_column_config_sale")), list);
+    return prefs::save(keys::billingColumnsSale, list);
 }
-
 std::vector<ColumnConfig> SpTool::getBillingColumnConfigSale()
 {
-    return columns(QStringLiteral("billing_column_config_sale"),
-                   getSetting().openStock ? columnBillingConfigListSale() : columnBillingConfigListSaleNoStockQty());
+    return columnsOf(prefs::get(keys::billingColumnsSale));
 }
 
 QCoro::Task<bool> SpTool::saveBillingColumnConfigSaleBack(const std::vector<Json>& list)
 {
-    return SpCustomUtil::putObjectList(perLoginKey(QStringLiteral("billing_column_config_sale_back")), list);
+    return prefs::save(keys::billingColumnsSaleBack, list);
 }
-
 std::vector<ColumnConfig> SpTool::getBillingColumnConfigSaleBack()
 {
-    return columns(QStringLiteral("billing_column_config_sale_back"), columnBillingConfigListSaleBack());
+    return columnsOf(prefs::get(keys::billingColumnsSaleBack));
 }
 
 // ---------------------------------------------------------------- login values
 
-QCoro::Task<bool> SpTool::saveAutoLogin(bool autoLogin)
-{
-    return SpCustomUtil::putBool(perLoginKey(QStringLiteral("autoLoign")), autoLogin);
-}
-
-bool SpTool::getAutoLogin() { return SpCustomUtil::getBool(perLoginKey(QStringLiteral("autoLoign"))); }
-
-QCoro::Task<bool> SpTool::saveLoginTime(long long msSinceEpoch)
-{
-    return SpCustomUtil::putInt(perLoginKey(QStringLiteral("LOGIN_TIME")), msSinceEpoch);
-}
+QCoro::Task<bool> SpTool::saveAutoLogin(bool autoLogin) { return prefs::save(keys::autoLogin, autoLogin); }
+bool SpTool::getAutoLogin() { return prefs::get(keys::autoLogin); }
+QCoro::Task<bool> SpTool::saveLoginTime(long long msSinceEpoch) { return prefs::save(keys::loginTime, msSinceEpoch); }
 
 long long SpTool::getLoginTime()
 {
-    const long long login = SpCustomUtil::getInt(perLoginKey(QStringLiteral("LOGIN_TIME")));
+    const long long login = prefs::get(keys::loginTime);
     long long shift = 0;
     try {
         shift = getShiftChangesInfo();
@@ -515,104 +344,35 @@ long long SpTool::getLoginTime()
 
 QCoro::Task<bool> SpTool::saveEtypeInfo(const QString& etypeId, const QString& etypeName)
 {
-    Json j = Json::object();
-    j["etypeId"] = etypeId.toStdString();
-    j["etypeName"] = etypeName.toStdString();
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("BILLS_ETYPEINFO")), textOf(j));
+    return prefs::save(keys::etypeInfo, EtypeInfo{etypeId, etypeName});
 }
+QString SpTool::getEtypeId() { return prefs::get(keys::etypeInfo).etypeId; }
+QString SpTool::getEtypeName() { return prefs::get(keys::etypeInfo).etypeName; }
 
-namespace {
-QString etypeField(const char* field)
-{
-    auto j = storedObject(SpTool::perLoginKey(QStringLiteral("BILLS_ETYPEINFO")));
-    if (!j)
-        return {};
-    const Json* v = core::find(*j, field);
-    if (!v || !v->is_string())
-        return {};
-    const QString text = core::qstr(v->get_ref<const std::string&>());
-    return core::StringUtil::isEmpty(text) ? QString() : text;
-}
-} // namespace
+QCoro::Task<bool> SpTool::saveLastVchCode(const QString& vchcode) { return prefs::save(keys::lastVchCode, vchcode); }
+QString SpTool::getLastVchCode() { return prefs::get(keys::lastVchCode); }
 
-QString SpTool::getEtypeId() { return etypeField("etypeId"); }
-QString SpTool::getEtypeName() { return etypeField("etypeName"); }
-
-QCoro::Task<bool> SpTool::saveLastVchCode(const QString& vchcode)
-{
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("last_vchcode")), vchcode);
-}
-
-QString SpTool::getLastVchCode() { return SpCustomUtil::getString(perLoginKey(QStringLiteral("last_vchcode"))); }
-
-QCoro::Task<bool> SpTool::saveShiftChangesInfo() { return SpCustomUtil::putInt(shiftKey(), 0); }
-
-long long SpTool::getShiftChangesInfo() { return SpCustomUtil::getInt(shiftKey()); }
+QCoro::Task<bool> SpTool::saveShiftChangesInfo() { return prefs::save(keys::shiftChange, 0); }
+long long SpTool::getShiftChangesInfo() { return prefs::get(keys::shiftChange); }
 
 // ---------------------------------------------------------------- print switches
 
-namespace {
-// The switch under the per-login key, else under the global key of an
-// earlier layout, else the fallback.
-bool printSwitch(const QString& name, const char* field, bool fallback)
-{
-    auto flag = [&](const QString& key) -> std::optional<bool> {
-        auto j = storedObject(key);
-        if (!j)
-            return std::nullopt;
-        const Json* v = core::find(*j, field);
-        if (!v || !v->is_boolean())
-            return std::nullopt;
-        return v->get<bool>();
-    };
-    if (auto v = flag(SpTool::perLoginKey(name)))
-        return *v;
-    return flag(name).value_or(fallback);
-}
-} // namespace
+QCoro::Task<bool> SpTool::savePrint(bool print) { return prefs::save(keys::print, print); }
+bool SpTool::getPrint() { return prefs::get(keys::print); }
+QCoro::Task<bool> SpTool::savePrintShiftChanges(bool print) { return prefs::save(keys::printShiftChanges, print); }
+bool SpTool::getPrintShiftChanges() { return prefs::get(keys::printShiftChanges); }
 
-QCoro::Task<bool> SpTool::savePrint(bool print)
-{
-    Json j = Json::object();
-    j["print"] = print;
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("BILLS_PRINT")), textOf(j));
-}
-
-bool SpTool::getPrint() { return printSwitch(QStringLiteral("BILLS_PRINT"), "print", true); }
-
-QCoro::Task<bool> SpTool::savePrintShiftChanges(bool print)
-{
-    Json j = Json::object();
-    j["printShiftChanges"] = print;
-    return SpCustomUtil::putString(perLoginKey(QStringLiteral("SHIFTCHANGES_PRINT")), textOf(j));
-}
-
-bool SpTool::getPrintShiftChanges()
-{
-    return printSwitch(QStringLiteral("SHIFTCHANGES_PRINT"), "printShiftChanges", false);
-}
-
-namespace {
-Json printConfig()
-{
-    if (auto j = storedObject(SpTool::loginStoreKey() + QStringLiteral("_print_config")))
-        return *j;
-    if (auto j = storedObject(SpTool::perLoginKey(QStringLiteral("print_config"))))
-        return *j;
-    return Json::object();
-}
-} // namespace
-
+// The first save moves the fields kept per login to the per-store key.
 QCoro::Task<bool> SpTool::savePrintField(const QString& billType, const Json& fields)
 {
-    Json all = printConfig();
+    Json all = prefs::get(keys::printConfig);
     all[billType.toStdString()] = fields;
-    return SpCustomUtil::putString(loginStoreKey() + QStringLiteral("_print_config"), textOf(all));
+    return prefs::save(keys::printConfig, all);
 }
 
 Json SpTool::getPrintField(const QString& billType)
 {
-    const Json all = printConfig();
+    const Json all = prefs::get(keys::printConfig);
     const Json* entry = core::find(all, billType.toStdString());
     if (!entry || !entry->is_object())
         return Json::object();
@@ -623,10 +383,7 @@ Json SpTool::getPrintField(const QString& billType)
 
 QCoro::Task<bool> SpTool::savePromotionList(const std::vector<Json>& promotions)
 {
-    Json list = Json::array();
-    for (const auto& p : promotions)
-        list.push_back(p);
-    return SpCustomUtil::putString(profileId() + QStringLiteral("PROMOTION_LIST"), textOf(list));
+    return prefs::save(keys::promotionList, promotions);
 }
 
 std::vector<Json> SpTool::getPromotionList() { return getPromotionList(QDateTime::currentDateTime()); }
@@ -634,11 +391,7 @@ std::vector<Json> SpTool::getPromotionList() { return getPromotionList(QDateTime
 std::vector<Json> SpTool::getPromotionList(const QDateTime& nowIn)
 {
     std::vector<Json> out;
-    auto list = storedJson(profileId() + QStringLiteral("PROMOTION_LIST"));
-    if (!list)
-        return out;
-    if (!list->is_array())
-        throw core::JsonReadError("promotion list: stored text is not a JSON list");
+    const std::vector<Json> list = prefs::get(keys::promotionList);
 
     QDateTime now = nowIn;
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
@@ -647,9 +400,7 @@ std::vector<Json> SpTool::getPromotionList(const QDateTime& nowIn)
         const Json* v = core::find(p, key);
         return v && v->is_string() ? core::qstr(v->get_ref<const std::string&>()) : QString();
     };
-    for (const auto& p : *list) {
-        if (!p.is_object())
-            throw core::JsonReadError("promotion list: an element is not an object");
+    for (const auto& p : list) {
         const QString startDate = text(p, "startDate");
         const QString endDate = text(p, "endDate");
         // A promotion without readable dates and daily times is not running.
@@ -671,22 +422,19 @@ QCoro::Task<bool> SpTool::clearPromotionList() { return savePromotionList({}); }
 
 // ---------------------------------------------------------------- installation settings
 
-QString SpTool::getLoginCenterUrl() { return installationValue(kLoginCenterUrl, kDefaultLoginCenterUrl); }
-QCoro::Task<bool> SpTool::saveLoginCenterUrl(const QString& url) { return SpCustomUtil::putString(kLoginCenterUrl, url); }
-QString SpTool::getOfficialSiteUrl() { return installationValue(kOfficialSiteUrl, kDefaultOfficialSiteUrl); }
-QCoro::Task<bool> SpTool::saveOfficialSiteUrl(const QString& url) { return SpCustomUtil::putString(kOfficialSiteUrl, url); }
-QString SpTool::getSupportPhone() { return installationValue(kSupportPhone, kDefaultSupportPhone); }
-QCoro::Task<bool> SpTool::saveSupportPhone(const QString& phone) { return SpCustomUtil::putString(kSupportPhone, phone); }
-QString SpTool::getSupportPhoneExtension()
-{
-    return installationValue(kSupportPhoneExtension, kDefaultSupportPhoneExtension);
-}
+QString SpTool::getLoginCenterUrl() { return prefs::get(keys::loginCenterUrl); }
+QCoro::Task<bool> SpTool::saveLoginCenterUrl(const QString& url) { return prefs::save(keys::loginCenterUrl, url); }
+QString SpTool::getOfficialSiteUrl() { return prefs::get(keys::officialSiteUrl); }
+QCoro::Task<bool> SpTool::saveOfficialSiteUrl(const QString& url) { return prefs::save(keys::officialSiteUrl, url); }
+QString SpTool::getSupportPhone() { return prefs::get(keys::supportPhone); }
+QCoro::Task<bool> SpTool::saveSupportPhone(const QString& phone) { return prefs::save(keys::supportPhone, phone); }
+QString SpTool::getSupportPhoneExtension() { return prefs::get(keys::supportPhoneExtension); }
 QCoro::Task<bool> SpTool::saveSupportPhoneExtension(const QString& extension)
 {
-    return SpCustomUtil::putString(kSupportPhoneExtension, extension);
+    return prefs::save(keys::supportPhoneExtension, extension);
 }
-QString SpTool::getBackOfficeUrl() { return installationValue(kBackOfficeUrl, kDefaultBackOfficeUrl); }
-QCoro::Task<bool> SpTool::saveBackOfficeUrl(const QString& url) { return SpCustomUtil::putString(kBackOfficeUrl, url); }
+QString SpTool::getBackOfficeUrl() { return prefs::get(keys::backOfficeUrl); }
+QCoro::Task<bool> SpTool::saveBackOfficeUrl(const QString& url) { return prefs::save(keys::backOfficeUrl, url); }
 
 // ---------------------------------------------------------------- logout
 

@@ -19,11 +19,11 @@
 
 namespace settings {
 
-// The one place where the till's kept values get their keys. Static
-// operations over the preference store (SpCustomUtil): each builds its key
-// from the stored login user (and for some keys the stored store or cash
-// register), writes records as JSON text, and reads them back into a fresh
-// record or a defined default.
+// The till's kept values under the names callers use. Each key (its name,
+// scope, fallback and how it is kept) is declared once in PreferenceKeys.h;
+// the operations here are uses of those keys through prefs::get and
+// prefs::save over the preference store (SpCustomUtil), plus the rules that
+// span keys (the shift start, running promotions, the login user's secrets).
 //
 // Getters hold no cache: each call reads and decodes the stored text again.
 // Saves change the value seen by the next read at once; their tasks complete
