@@ -62,4 +62,22 @@ inline core::Json textsJson(const QStringList& list)
     return a;
 }
 
+// The entry of a text list held in member m, read by textsOf.
+template <class R>
+auto texts(std::string_view key, QStringList R::*m)
+{
+    return core::fields::field(key, m).with(&textsOf, &textsJson);
+}
+
+// A fresh record read by its table. Unlike core::fields::readNew, a map that
+// is no object reads as one without keys: the records that need another rule
+// say so before calling.
+template <class R, class Table>
+R readFresh(const Table& table, const core::Json& m)
+{
+    R r;
+    core::fields::read(table, m, r);
+    return r;
+}
+
 } // namespace settings::fields

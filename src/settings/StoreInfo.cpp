@@ -146,24 +146,15 @@ const auto& storeFields()
     return table;
 }
 
-// A fresh record from a map; a map that is no object reads as one without keys.
-template <class R, class Table>
-R readFresh(const Table& table, const Json& m)
-{
-    R r;
-    f::read(table, m, r);
-    return r;
-}
-
 } // namespace
 
-StorePayway StorePayway::fromMap(const Json& m) { return readFresh<StorePayway>(paywayFields(), m); }
+StorePayway StorePayway::fromMap(const Json& m) { return fields::readFresh<StorePayway>(paywayFields(), m); }
 Json StorePayway::toJson() const { return f::write(paywayFields(), *this); }
 
-StoreCashier StoreCashier::fromMap(const Json& m) { return readFresh<StoreCashier>(cashierFields(), m); }
+StoreCashier StoreCashier::fromMap(const Json& m) { return fields::readFresh<StoreCashier>(cashierFields(), m); }
 Json StoreCashier::toJson() const { return f::write(cashierFields(), *this); }
 
-StoreEtype StoreEtype::fromMap(const Json& m) { return readFresh<StoreEtype>(etypeFields(), m); }
+StoreEtype StoreEtype::fromMap(const Json& m) { return fields::readFresh<StoreEtype>(etypeFields(), m); }
 Json StoreEtype::toJson() const { return f::write(etypeFields(), *this); }
 
 std::optional<BarcodeScaleConfig> BarcodeScaleConfig::fromMap(const Json* m)
@@ -172,7 +163,7 @@ std::optional<BarcodeScaleConfig> BarcodeScaleConfig::fromMap(const Json* m)
         return std::nullopt;
     if (!m->is_object())
         throw core::JsonReadError("\"barcodeScaleConfig\": expected object");
-    return readFresh<BarcodeScaleConfig>(barcodeScaleFields(), *m);
+    return fields::readFresh<BarcodeScaleConfig>(barcodeScaleFields(), *m);
 }
 
 Json BarcodeScaleConfig::toJson() const { return f::write(barcodeScaleFields(), *this); }
@@ -181,7 +172,7 @@ StoreInfo StoreInfo::fromMap(const Json& m)
 {
     if (!m.is_object())
         throw core::JsonReadError("store: expected object");
-    return readFresh<StoreInfo>(storeFields(), m);
+    return fields::readFresh<StoreInfo>(storeFields(), m);
 }
 
 Json StoreInfo::toJson() const { return f::write(storeFields(), *this); }
