@@ -8,13 +8,17 @@ namespace core {
 
 namespace {
 
-const Json* objectOrNone(const Json* map, const char* what)
+// None for a missing or null map; a map that is no object fails.
+template <class R, class Table>
+std::optional<R> readOptional(const Table& table, const Json* map, const char* what)
 {
     if (map == nullptr || map->is_null())
-        return nullptr;
+        return std::nullopt;
     if (!map->is_object())
         throw JsonReadError(std::string(what) + ": expected object, got " + map->type_name());
-    return map;
+    R r;
+    fields::read(table, *map, r);
+    return r;
 }
 
 const auto& userFields()
@@ -50,24 +54,14 @@ const auto& versionFields()
 
 std::optional<UserInfo> UserInfo::fromMap(const Json* map)
 {
-    const Json* m = objectOrNone(map, "userInfo");
-    if (!m)
-        return std::nullopt;
-    UserInfo r;
-    fields::read(userFields(), *m, r);
-    return r;
+    return readOptional<UserInfo>(userFields(), map, "userInfo");
 }
 
 Json UserInfo::toJson() const { return fields::write(userFields(), *this); }
 
 std::optional<QiniuViewConfig> QiniuViewConfig::fromMap(const Json* map)
 {
-    const Json* m = objectOrNone(map, "qiniu view config");
-    if (!m)
-        return std::nullopt;
-    QiniuViewConfig r;
-    fields::read(viewConfigFields(), *m, r);
-    return r;
+    return readOptional<QiniuViewConfig>(viewConfigFields(), map, "qiniu view config");
 }
 
 Json QiniuViewConfig::toJson() const { return fields::write(viewConfigFields(), *this); }
