@@ -1,95 +1,81 @@
 #include "core/UserInfo.h"
 
+#include "core/Fields.h"
+
 #include <QStringList>
 
 namespace core {
 
 namespace {
 
-const Json* objectOrNone(const Json* map, const char* what)
+// None for a missing or null map; a map that is no object fails.
+template <class R, class Table>
+std::optional<R> readOptional(const Table& table, const Json* map, const char* what)
 {
     if (map == nullptr || map->is_null())
-        return nullptr;
+        return std::nullopt;
     if (!map->is_object())
         throw JsonReadError(std::string(what) + ": expected object, got " + map->type_name());
-    return map;
+    R r;
+    fields::read(table, *map, r);
+    return r;
+}
+
+const auto& userFields()
+{
+    using U = UserInfo;
+    static const auto table = fields::table(
+        fields::field("fullname", &U::fullname), fields::field("shortname", &U::shortname),
+        fields::field("isadmin", &U::isadmin), fields::field("companyName", &U::companyName),
+        fields::field("gwProductId", &U::gwProductId), fields::field("groupId", &U::groupId),
+        fields::field("ptypeLimited", &U::ptypeLimited));
+    return table;
+}
+
+const auto& viewConfigFields()
+{
+    using Q = QiniuViewConfig;
+    static const auto table = fields::table(fields::field("domain", &Q::domain), fields::field("region", &Q::region),
+                                            fields::field("thumbnailCode", &Q::thumbnailCode));
+    return table;
+}
+
+const auto& versionFields()
+{
+    using V = VersionInfo;
+    static const auto table = fields::table(
+        fields::field("updateUrl", &V::updateUrl), fields::field("fullVersionAndroid", &V::fullVersionAndroid),
+        fields::field("forceUpdateAndroid", &V::forceUpdateAndroid), fields::field("minVersion", &V::minVersion),
+        fields::field("apiVersion", &V::apiVersion));
+    return table;
 }
 
 } // namespace
 
 std::optional<UserInfo> UserInfo::fromMap(const Json* map)
 {
-    const Json* m = objectOrNone(map, "userInfo");
-    if (!m)
-        return std::nullopt;
-    UserInfo r;
-    r.fullname = strict::string(*m, "fullname");
-    r.shortname = strict::string(*m, "shortname");
-    r.isadmin = strict::boolean(*m, "isadmin");
-    r.companyName = strict::string(*m, "companyName");
-    r.gwProductId = strict::integer(*m, "gwProductId");
-    r.groupId = strict::integer(*m, "groupId");
-    r.ptypeLimited = strict::integer(*m, "ptypeLimited");
-    return r;
+    return readOptional<UserInfo>(userFields(), map, "userInfo");
 }
 
-Json UserInfo::toJson() const
-{
-    Json j = Json::object();
-    j["fullname"] = jsonOf(fullname);
-    j["shortname"] = jsonOf(shortname);
-    j["isadmin"] = jsonOf(isadmin);
-    j["companyName"] = jsonOf(companyName);
-    j["gwProductId"] = jsonOf(gwProductId);
-    j["groupId"] = jsonOf(groupId);
-    j["ptypeLimited"] = jsonOf(ptypeLimited);
-    return j;
-}
+Json UserInfo::toJson() const { return fields::write(userFields(), *this); }
 
 std::optional<QiniuViewConfig> QiniuViewConfig::fromMap(const Json* map)
 {
-    const Json* m = objectOrNone(map, "qiniu view config");
-    if (!m)
-        return std::nullopt;
-    QiniuViewConfig r;
-    r.domain = strict::string(*m, "domain");
-    r.region = strict::string(*m, "region");
-    r.thumbnailCode = strict::string(*m, "thumbnailCode");
-    return r;
+    return readOptional<QiniuViewConfig>(viewConfigFields(), map, "qiniu view config");
 }
 
-Json QiniuViewConfig::toJson() const
-{
-    Json j = Json::object();
-    j["domain"] = jsonOf(domain);
-    j["region"] = jsonOf(region);
-    j["thumbnailCode"] = jsonOf(thumbnailCode);
-    return j;
-}
+Json QiniuViewConfig::toJson() const { return fields::write(viewConfigFields(), *this); }
 
 VersionInfo VersionInfo::fromJson(const Json& map)
 {
     if (!map.is_object())
         throw JsonReadError(std::string("version info: expected object, got ") + map.type_name());
     VersionInfo r;
-    r.updateUrl = strict::string(map, "updateUrl").value_or(QString());
-    r.fullVersionAndroid = strict::string(map, "fullVersionAndroid").value_or(QString());
-    r.forceUpdateAndroid = strict::boolean(map, "forceUpdateAndroid").value_or(false);
-    r.minVersion = strict::string(map, "minVersion").value_or(QString());
-    r.apiVersion = strict::integer(map, "apiVersion").value_or(500);
+    fields::read(versionFields(), map, r);
     return r;
 }
 
-Json VersionInfo::toJson() const
-{
-    Json j = Json::object();
-    j["updateUrl"] = jsonOf(updateUrl);
-    j["fullVersionAndroid"] = jsonOf(fullVersionAndroid);
-    j["forceUpdateAndroid"] = forceUpdateAndroid;
-    j["minVersion"] = jsonOf(minVersion);
-    j["apiVersion"] = static_cast<std::int64_t>(apiVersion);
-    return j;
-}
+Json VersionInfo::toJson() const { return fields::write(versionFields(), *this); }
 
 QString VersionInfo::versionName() const
 {

@@ -1,37 +1,34 @@
 #include "core/ZeltoTreeNodeDto.h"
 
+#include "core/Fields.h"
+
 namespace core {
+
+namespace {
+
+// The child nodes are the tree's own links, not part of the record.
+const auto& nodeFields()
+{
+    using N = ZeltoTreeNodeDto;
+    static const auto table = fields::table(
+        fields::field("basicname", &N::basicname), fields::field("fullname", &N::fullname),
+        fields::field("icon", &N::icon), fields::field("id", &N::id), fields::field("leveal", &N::leveal),
+        fields::field("partypeid", &N::partypeid), fields::field("rowindex", &N::rowindex),
+        fields::field("typeid", &N::typeid_), fields::field("expand", &N::expand));
+    return table;
+}
+
+} // namespace
 
 ZeltoTreeNodeDto ZeltoTreeNodeDto::fromJson(const Json& map)
 {
     if (!map.is_object())
         throw JsonReadError(std::string("tree node: expected object, got ") + map.type_name());
     ZeltoTreeNodeDto r;
-    r.basicname = strict::string(map, "basicname");
-    r.fullname = strict::string(map, "fullname");
-    r.icon = strict::string(map, "icon");
-    r.id = strict::string(map, "id");
-    r.leveal = strict::integer(map, "leveal");
-    r.partypeid = strict::string(map, "partypeid");
-    r.rowindex = strict::string(map, "rowindex");
-    r.typeid_ = strict::string(map, "typeid");
-    r.expand = strict::boolean(map, "expand").value_or(false);
+    fields::read(nodeFields(), map, r);
     return r;
 }
 
-Json ZeltoTreeNodeDto::toJson() const
-{
-    Json j = Json::object();
-    j["basicname"] = jsonOf(basicname);
-    j["fullname"] = jsonOf(fullname);
-    j["icon"] = jsonOf(icon);
-    j["id"] = jsonOf(id);
-    j["leveal"] = jsonOf(leveal);
-    j["partypeid"] = jsonOf(partypeid);
-    j["rowindex"] = jsonOf(rowindex);
-    j["typeid"] = jsonOf(typeid_);
-    j["expand"] = expand;
-    return j;
-}
+Json ZeltoTreeNodeDto::toJson() const { return fields::write(nodeFields(), *this); }
 
 } // namespace core

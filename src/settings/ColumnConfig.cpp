@@ -1,8 +1,11 @@
 #include "settings/ColumnConfig.h"
 
+#include "settings/RecordFields.h"
+
 namespace settings {
 
 using core::Json;
+namespace f = core::fields;
 
 namespace {
 
@@ -81,30 +84,34 @@ ColumnType ColumnConfig::typeFromString(const QString& text)
     return ColumnType::all;
 }
 
-ColumnConfig ColumnConfig::fromMap(const Json& m)
+namespace {
+
+constexpr std::string_view kTypeKey = "type";
+
+// Every key must be there. A column made in code without a type is written
+// with the type "0", which reads back as `all`.
+const auto& columnFields()
 {
-    auto required = [](auto v, const char* key) {
-        if (!v)
-            throw core::JsonReadError(std::string("\"") + key + "\": required value missing");
-        return *v;
-    };
-    ColumnConfig c;
-    c.type = typeFromString(required(core::strict::string(m, "type"), "type"));
-    c.title = required(core::strict::string(m, "title"), "title");
-    c.isShow = required(core::strict::boolean(m, "isShow"), "isShow");
-    c.isRequired = required(core::strict::boolean(m, "isRequired"), "isRequired");
-    return c;
+    using C = ColumnConfig;
+    static const auto table = f::table(
+        f::custom<C>(
+            kTypeKey,
+            [](const Json* v, C& c) {
+                if (!v || v->is_null())
+                    core::strict::missing(kTypeKey);
+                c.type = C::typeFromString(core::strict::asString(*v, kTypeKey));
+            },
+            [](const C& c) { return Json(c.type ? columnTypeName(*c.type).toStdString() : std::string("0")); }),
+        f::field("title", &C::title).required(), f::field("isShow", &C::isShow).required(),
+        f::field("isRequired", &C::isRequired).required());
+    return table;
 }
 
-Json ColumnConfig::toJson() const
-{
-    Json j = Json::object();
-    j["type"] = type ? columnTypeName(*type).toStdString() : std::string("0");
-    j["title"] = title.toStdString();
-    j["isShow"] = isShow;
-    j["isRequired"] = isRequired;
-    return j;
-}
+} // namespace
+
+ColumnConfig ColumnConfig::fromMap(const Json& m) { return fields::readFresh<ColumnConfig>(columnFields(), m); }
+
+Json ColumnConfig::toJson() const { return f::write(columnFields(), *this); }
 
 const std::vector<Json>& columnBillsConfigList()
 {

@@ -1,110 +1,101 @@
 #include "settings/LoginRecords.h"
 
+#include "settings/RecordFields.h"
+
 namespace settings {
 
 using core::Json;
-using core::jsonOf;
-namespace strict = core::strict;
+namespace f = core::fields;
 
 namespace {
-Json anyValue(const Json& m, const char* key)
+
+const auto& companyFields()
 {
-    const Json* v = core::find(m, key);
-    return v ? *v : Json(nullptr);
+    using C = CompanyDto;
+    static const auto table = f::table(
+        f::field("companyName", &C::companyName), f::field("loginUserName", &C::loginUserName),
+        f::field("password", &C::password), f::field("profileId", &C::profileId),
+        f::field("productId", &C::productId), f::field("etypeId", &C::etypeId),
+        f::field("registerdate", &C::registerdate), f::field("sign", &C::sign), f::field("loginPhone", &C::loginPhone));
+    return table;
 }
+
+const auto& loginRecordFields()
+{
+    using L = LoginRecordDto;
+    static const auto table = f::table(
+        f::field("otypeId", &L::otypeId).required(), f::field("etypeId", &L::etypeId),
+        f::field("cashierId", &L::cashierId).required(), f::field("loginTime", &L::loginTime).required(),
+        f::field("shiftChanged", &L::shiftChanged), f::field("clientType", &L::clientType));
+    return table;
+}
+
+// In alphabetical order, as the back end sends them.
+const auto& employeeFields()
+{
+    using E = EtypeItemDto;
+    static const auto table = f::table(
+        f::field("address", &E::address),
+        f::field("birthday", &E::birthday),
+        f::field("classed", &E::classed),
+        f::field("createTime", &E::createTime),
+        f::field("deleted", &E::deleted),
+        f::field("dtypeId", &E::dtypeId),
+        f::field("dtypeName", &E::dtypeName),
+        f::field("email", &E::email),
+        f::field("etypeId", &E::etypeId),
+        f::field("fullname", &E::fullname),
+        f::field("id", &E::id),
+        f::field("loginEndTime", &E::loginEndTime),
+        f::field("loginPhone", &E::loginPhone),
+        f::field("loginStartTime", &E::loginStartTime),
+        f::field("loginUser", &E::loginUser),
+        f::field("loginUserName", &E::loginUserName),
+        f::field("loginxEnddate", &E::loginxEnddate),
+        f::field("loginxFriday", &E::loginxFriday),
+        f::field("loginxMonday", &E::loginxMonday),
+        f::field("loginxSaturday", &E::loginxSaturday),
+        f::field("loginxStartdate", &E::loginxStartdate),
+        f::field("loginxSunday", &E::loginxSunday),
+        f::field("loginxThursday", &E::loginxThursday),
+        f::field("loginxTuesday", &E::loginxTuesday),
+        f::field("loginxWednesday", &E::loginxWednesday),
+        f::field("memo", &E::memo),
+        f::field("mobile", &E::mobile),
+        f::field("namepy", &E::namepy),
+        f::field("partypeid", &E::partypeid),
+        f::field("profileId", &E::profileId),
+        f::field("rowindex", &E::rowindex),
+        f::field("shortname", &E::shortname),
+        f::field("stoped", &E::stoped),
+        f::field("sysid", &E::sysid),
+        f::field("tel", &E::tel),
+        f::field("typeid", &E::typeid_),
+        f::field("unstoped", &E::unstoped),
+        f::field("updateTime", &E::updateTime),
+        f::field("usercode", &E::usercode));
+    return table;
+}
+
 } // namespace
 
-CompanyDto CompanyDto::fromMap(const Json& m)
-{
-    CompanyDto r;
-    r.companyName = strict::string(m, "companyName");
-    r.loginUserName = strict::string(m, "loginUserName");
-    r.password = anyValue(m, "password");
-    r.profileId = strict::string(m, "profileId");
-    r.productId = strict::integer(m, "productId");
-    r.etypeId = strict::string(m, "etypeId");
-    r.registerdate = strict::string(m, "registerdate");
-    r.sign = strict::string(m, "sign");
-    r.loginPhone = anyValue(m, "loginPhone");
-    return r;
-}
+CompanyDto CompanyDto::fromMap(const Json& m) { return fields::readFresh<CompanyDto>(companyFields(), m); }
 
-Json CompanyDto::toJson() const
-{
-    Json j = Json::object();
-    j["companyName"] = jsonOf(companyName);
-    j["loginUserName"] = jsonOf(loginUserName);
-    j["password"] = password;
-    j["profileId"] = jsonOf(profileId);
-    j["productId"] = jsonOf(productId);
-    j["etypeId"] = jsonOf(etypeId);
-    j["registerdate"] = jsonOf(registerdate);
-    j["sign"] = jsonOf(sign);
-    j["loginPhone"] = loginPhone;
-    return j;
-}
+Json CompanyDto::toJson() const { return f::write(companyFields(), *this); }
 
-void LoginRecordDto::fromJson(const Json& m)
-{
-    auto required = [&m](const char* key) {
-        auto v = strict::string(m, key);
-        if (!v)
-            throw core::JsonReadError(std::string("\"") + key + "\": required text missing");
-        return v;
-    };
-    LoginRecordDto r;
-    r.otypeId = required("otypeId");
-    r.etypeId = strict::string(m, "etypeId").value_or(QStringLiteral("0"));
-    r.cashierId = required("cashierId");
-    r.loginTime = required("loginTime");
-    r.shiftChanged = strict::integer(m, "shiftChanged").value_or(0);
-    r.clientType = strict::integer(m, "clientType").value_or(0);
-    *this = r;
-}
+void LoginRecordDto::fromJson(const Json& m) { *this = fields::readFresh<LoginRecordDto>(loginRecordFields(), m); }
 
-Json LoginRecordDto::toJson() const
-{
-    Json j = Json::object();
-    j["otypeId"] = jsonOf(otypeId);
-    j["etypeId"] = etypeId.toStdString();
-    j["cashierId"] = jsonOf(cashierId);
-    j["loginTime"] = jsonOf(loginTime);
-    j["shiftChanged"] = shiftChanged;
-    j["clientType"] = clientType;
-    return j;
-}
-
-#define ETYPE_FIELDS(X)                                                                                            \
-    X(address, "address", string) X(birthday, "birthday", string) X(classed, "classed", boolean) X(createTime, "createTime", string) X(deleted, "deleted", boolean)          \
-    X(dtypeId, "dtypeId", string) X(dtypeName, "dtypeName", string) X(email, "email", string) X(etypeId, "etypeId", string) X(fullname, "fullname", string)               \
-    X(id, "id", string) X(loginEndTime, "loginEndTime", string) X(loginPhone, "loginPhone", string) X(loginStartTime, "loginStartTime", string) X(loginUser, "loginUser", boolean)   \
-    X(loginUserName, "loginUserName", string) X(loginxEnddate, "loginxEnddate", string) X(loginxFriday, "loginxFriday", boolean) X(loginxMonday, "loginxMonday", boolean)           \
-    X(loginxSaturday, "loginxSaturday", boolean) X(loginxStartdate, "loginxStartdate", string) X(loginxSunday, "loginxSunday", boolean) X(loginxThursday, "loginxThursday", boolean)     \
-    X(loginxTuesday, "loginxTuesday", boolean) X(loginxWednesday, "loginxWednesday", boolean) X(memo, "memo", string) X(mobile, "mobile", string) X(namepy, "namepy", string)     \
-    X(partypeid, "partypeid", string) X(profileId, "profileId", string) X(rowindex, "rowindex", string) X(shortname, "shortname", string) X(stoped, "stoped", boolean)         \
-    X(sysid, "sysid", string) X(tel, "tel", string) X(typeid_, "typeid", string) X(unstoped, "unstoped", boolean) X(updateTime, "updateTime", string)                  \
-    X(usercode, "usercode", string)
+Json LoginRecordDto::toJson() const { return f::write(loginRecordFields(), *this); }
 
 EtypeItemDto EtypeItemDto::fromMap(const Json* m)
 {
-    EtypeItemDto r;
     if (!m || m->is_null())
-        return r;
+        return EtypeItemDto();
     if (!m->is_object())
         throw core::JsonReadError("\"employeeInfo\": expected object");
-#define READ(member, key, kind) r.member = strict::kind(*m, key);
-    ETYPE_FIELDS(READ)
-#undef READ
-    return r;
+    return fields::readFresh<EtypeItemDto>(employeeFields(), *m);
 }
 
-Json EtypeItemDto::toJson() const
-{
-    Json j = Json::object();
-#define WRITE(member, key, kind) j[key] = jsonOf(member);
-    ETYPE_FIELDS(WRITE)
-#undef WRITE
-    return j;
-}
+Json EtypeItemDto::toJson() const { return f::write(employeeFields(), *this); }
 
 } // namespace settings

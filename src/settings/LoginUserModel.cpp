@@ -1,73 +1,54 @@
 #include "settings/LoginUserModel.h"
 
+#include "settings/RecordFields.h"
+
 namespace settings {
 
 using core::Json;
-namespace strict = core::strict;
+namespace f = core::fields;
 
-LoginUserModel LoginUserModel::fromMap(const Json& m)
+namespace {
+
+// The password is never part of the written form nor read from one; the
+// token is read (a token payload carries it) but kept out of the written form.
+const auto& userFields()
 {
-    LoginUserModel r;
-    r.company = strict::string(m, "company");
-    r.user = strict::string(m, "user");
-    r.loginName = strict::string(m, "loginName");
-    r.etypeName = strict::string(m, "etypeName");
-    r.userCode = strict::string(m, "userCode");
-    r.mobile = strict::string(m, "mobile");
-    r.isPhoneLogin = strict::boolean(m, "isPhoneLogin");
-    r.productId = strict::integer(m, "productId");
-    r.authorization = strict::string(m, "authorization");
-    r.requestUrl = strict::string(m, "requestUrl");
-    r.profileId = strict::string(m, "profileId");
-    r.employeeId = strict::string(m, "employeeId");
-    r.deploy = strict::string(m, "deploy");
-    r.redisWrited = strict::boolean(m, "redisWrited");
-    r.serverId = strict::string(m, "serverId");
-    r.redisKey = strict::string(m, "redisKey");
-    r.adminStatus = strict::boolean(m, "adminStatus");
-    r.qxrSessionId = strict::string(m, "qxrSessionId");
-    r.loginType = strict::string(m, "loginType");
-    r.greyFlag = strict::boolean(m, "greyFlag");
-    r.testFlag = strict::boolean(m, "testFlag");
-    r.demoFlag = strict::boolean(m, "demoFlag");
-    r.startTime = strict::string(m, "startTime");
-    r.endTime = strict::string(m, "endTime");
-    r.endDate = strict::string(m, "endDate");
-    r.weekDays = strict::integer(m, "weekDays");
-    return r;
+    using L = LoginUserModel;
+    static const auto table = f::table(
+        f::field("company", &L::company),
+        f::field("user", &L::user),
+        f::field("loginName", &L::loginName),
+        f::field("etypeName", &L::etypeName),
+        f::field("userCode", &L::userCode),
+        f::field("mobile", &L::mobile),
+        f::field("isPhoneLogin", &L::isPhoneLogin),
+        f::field("productId", &L::productId),
+        f::field("authorization", &L::authorization).readOnly(),
+        f::field("requestUrl", &L::requestUrl),
+        f::field("profileId", &L::profileId),
+        f::field("employeeId", &L::employeeId),
+        f::field("deploy", &L::deploy),
+        f::field("redisWrited", &L::redisWrited),
+        f::field("serverId", &L::serverId),
+        f::field("redisKey", &L::redisKey),
+        f::field("adminStatus", &L::adminStatus),
+        f::field("qxrSessionId", &L::qxrSessionId),
+        f::field("loginType", &L::loginType),
+        f::field("greyFlag", &L::greyFlag),
+        f::field("testFlag", &L::testFlag),
+        f::field("demoFlag", &L::demoFlag),
+        f::field("startTime", &L::startTime),
+        f::field("endTime", &L::endTime),
+        f::field("endDate", &L::endDate),
+        f::field("weekDays", &L::weekDays));
+    return table;
 }
 
-Json LoginUserModel::toJson() const
-{
-    using core::jsonOf;
-    Json j = Json::object();
-    j["company"] = jsonOf(company);
-    j["user"] = jsonOf(user);
-    j["loginName"] = jsonOf(loginName);
-    j["etypeName"] = jsonOf(etypeName);
-    j["userCode"] = jsonOf(userCode);
-    j["mobile"] = jsonOf(mobile);
-    j["isPhoneLogin"] = jsonOf(isPhoneLogin);
-    j["productId"] = jsonOf(productId);
-    j["requestUrl"] = jsonOf(requestUrl);
-    j["profileId"] = jsonOf(profileId);
-    j["employeeId"] = jsonOf(employeeId);
-    j["deploy"] = jsonOf(deploy);
-    j["redisWrited"] = jsonOf(redisWrited);
-    j["serverId"] = jsonOf(serverId);
-    j["redisKey"] = jsonOf(redisKey);
-    j["adminStatus"] = jsonOf(adminStatus);
-    j["qxrSessionId"] = jsonOf(qxrSessionId);
-    j["loginType"] = jsonOf(loginType);
-    j["greyFlag"] = jsonOf(greyFlag);
-    j["testFlag"] = jsonOf(testFlag);
-    j["demoFlag"] = jsonOf(demoFlag);
-    j["startTime"] = jsonOf(startTime);
-    j["endTime"] = jsonOf(endTime);
-    j["endDate"] = jsonOf(endDate);
-    j["weekDays"] = jsonOf(weekDays);
-    return j;
-}
+} // namespace
+
+LoginUserModel LoginUserModel::fromMap(const Json& m) { return fields::readFresh<LoginUserModel>(userFields(), m); }
+
+Json LoginUserModel::toJson() const { return f::write(userFields(), *this); }
 
 bool LoginUserModel::isEmpty() const
 {

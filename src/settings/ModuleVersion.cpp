@@ -1,26 +1,27 @@
 #include "settings/ModuleVersion.h"
 
+#include "settings/RecordFields.h"
+
 namespace settings {
 
 using core::Json;
+namespace f = core::fields;
 
-ModuleVersion ModuleVersion::fromMap(const Json& m)
+namespace {
+
+// The back end always sends the version; the employee may be missing.
+const auto& moduleFields()
 {
-    const Json* version = core::find(m, "versionInfo");
-    if (!version || !version->is_object())
-        throw core::JsonReadError("\"versionInfo\": expected object");
-    ModuleVersion r;
-    r.versionInfo = core::VersionInfo::fromJson(*version);
-    r.employeeInfo = EtypeItemDto::fromMap(core::find(m, "employeeInfo"));
-    return r;
+    static const auto table =
+        f::table(fields::object("versionInfo", &ModuleVersion::versionInfo).required(),
+                 f::field("employeeInfo", &ModuleVersion::employeeInfo));
+    return table;
 }
 
-Json ModuleVersion::toJson() const
-{
-    Json j = Json::object();
-    j["versionInfo"] = versionInfo.toJson();
-    j["employeeInfo"] = employeeInfo.toJson();
-    return j;
-}
+} // namespace
+
+ModuleVersion ModuleVersion::fromMap(const Json& m) { return fields::readFresh<ModuleVersion>(moduleFields(), m); }
+
+Json ModuleVersion::toJson() const { return f::write(moduleFields(), *this); }
 
 } // namespace settings

@@ -14,34 +14,71 @@ namespace settings {
 // Use granted() for a right: unset counts as not granted. Only the two
 // actions whose screens let an unset flag through (holding a bill and the
 // exchange flow) use notRefused(): older permission records lack those codes.
-#define TILL_PERMISSION_CODES(X)                                                                                   \
-    X(baseinfoptypeadd) X(shopsalesalesettingsaveGraft) X(shopsalesalesettinggetGraft)                            \
-    X(shopsalesalesettingbillDiscount) X(shopsalesalesettingeditRetailPrice) X(recordsheetSaleChangeBillcreate)     \
-    X(shopsalesalesettingeditDetailDiscount) X(shopsalesalesettingeditDetailPrice)                                 \
-    X(shopsalesalesettingeditOrderPreferential) X(shopsalesalesettingeditGift) X(shopsaleshiftchangesview)         \
-    X(shopsaleshiftchangessaledetail) X(shopsaleshiftchangesprint) X(shopsaleshiftchangesout) X(shopsalesettingedit) \
-    X(shopsaleprintedit) X(shopsalescreenedit) X(shopsaleprintmodeledit) X(shopsaleprintpatchworknote)             \
-    X(shopsalecashboxopen) X(analysiscloudinventoryPositionview) X(recordsheetSaleBillQueryview)                   \
-    X(recordsheetGoodsTransQueryview) X(recordsheetGoodsTransOrderBillcreate) X(recordsheetGoodsTransOrderQueryview) \
-    X(analysiscloudouterInventorytransOnwayview) X(analysiscloudStockCheckRecordview)                              \
-    X(analysiscloudStockCheckRecordcreate) X(analysiscloudStockCheckRecordmodify)                                  \
-    X(analysiscloudStockCheckRecorddelete) X(recordsheetProductCostPriceGroupConfigview)                           \
-    X(recordsheetTransGoodsBillcreate) X(recordsheetOtherSaleBillcreate) X(recordsheetTransGoodsBillsaveBill)       \
-    X(recordsheetSaleBillview) X(recordsheetSaleBilldeleteHasBill) X(recordsheetSaleBillmodifyPrice)                \
-    X(recordsheetSaleBillcreate) X(recordsheetSaleBackBillview) X(recordsheetSaleBackBilldeleteHasBill)            \
-    X(recordsheetSaleBackBillcreate) X(membervipview) X(membervipadd) X(membervipedit) X(membervipgiveScore)        \
-    X(membervipbindRightsCard) X(membervipcard) X(memberviprecharge) X(membervipaddTags)                          \
-    X(shopsaletenderManageview) X(shopsaletenderManageconfirm) X(shopsaletenderManageautoPrint)                     \
-    X(shopsaletenderManagecolumnConfig) X(shopsaletenderManageprint) X(shopsaletransferOrderview)                  \
-    X(shopsaletransferOrdercreate) X(shopsaletransferOrderconfirm) X(shopsaletransferOrdersend)                    \
-    X(shopsaletransferOrderdelete) X(shopsaletransferOrderprint) X(shopsalehotkeyedit)                             \
-    X(shopsalerechargeRecordview) X(shopsalerechargeRecordinvalidate)
-
 class PermissionDto {
 public:
-#define TILL_DECLARE(code) std::optional<bool> code;
-    TILL_PERMISSION_CODES(TILL_DECLARE)
-#undef TILL_DECLARE
+    std::optional<bool> baseinfoptypeadd;
+    std::optional<bool> shopsalesalesettingsaveGraft;
+    std::optional<bool> shopsalesalesettinggetGraft;
+    std::optional<bool> shopsalesalesettingbillDiscount;
+    std::optional<bool> shopsalesalesettingeditRetailPrice;
+    std::optional<bool> recordsheetSaleChangeBillcreate;
+    std::optional<bool> shopsalesalesettingeditDetailDiscount;
+    std::optional<bool> shopsalesalesettingeditDetailPrice;
+    std::optional<bool> shopsalesalesettingeditOrderPreferential;
+    std::optional<bool> shopsalesalesettingeditGift;
+    std::optional<bool> shopsaleshiftchangesview;
+    std::optional<bool> shopsaleshiftchangessaledetail;
+    std::optional<bool> shopsaleshiftchangesprint;
+    std::optional<bool> shopsaleshiftchangesout;
+    std::optional<bool> shopsalesettingedit;
+    std::optional<bool> shopsaleprintedit;
+    std::optional<bool> shopsalescreenedit;
+    std::optional<bool> shopsaleprintmodeledit;
+    std::optional<bool> shopsaleprintpatchworknote;
+    std::optional<bool> shopsalecashboxopen;
+    std::optional<bool> analysiscloudinventoryPositionview;
+    std::optional<bool> recordsheetSaleBillQueryview;
+    std::optional<bool> recordsheetGoodsTransQueryview;
+    std::optional<bool> recordsheetGoodsTransOrderBillcreate;
+    std::optional<bool> recordsheetGoodsTransOrderQueryview;
+    std::optional<bool> analysiscloudouterInventorytransOnwayview;
+    std::optional<bool> analysiscloudStockCheckRecordview;
+    std::optional<bool> analysiscloudStockCheckRecordcreate;
+    std::optional<bool> analysiscloudStockCheckRecordmodify;
+    std::optional<bool> analysiscloudStockCheckRecorddelete;
+    std::optional<bool> recordsheetProductCostPriceGroupConfigview;
+    std::optional<bool> recordsheetTransGoodsBillcreate;
+    std::optional<bool> recordsheetOtherSaleBillcreate;
+    std::optional<bool> recordsheetTransGoodsBillsaveBill;
+    std::optional<bool> recordsheetSaleBillview;
+    std::optional<bool> recordsheetSaleBilldeleteHasBill;
+    std::optional<bool> recordsheetSaleBillmodifyPrice;
+    std::optional<bool> recordsheetSaleBillcreate;
+    std::optional<bool> recordsheetSaleBackBillview;
+    std::optional<bool> recordsheetSaleBackBilldeleteHasBill;
+    std::optional<bool> recordsheetSaleBackBillcreate;
+    std::optional<bool> membervipview;
+    std::optional<bool> membervipadd;
+    std::optional<bool> membervipedit;
+    std::optional<bool> membervipgiveScore;
+    std::optional<bool> membervipbindRightsCard;
+    std::optional<bool> membervipcard;
+    std::optional<bool> memberviprecharge;
+    std::optional<bool> membervipaddTags;
+    std::optional<bool> shopsaletenderManageview;
+    std::optional<bool> shopsaletenderManageconfirm;
+    std::optional<bool> shopsaletenderManageautoPrint;
+    std::optional<bool> shopsaletenderManagecolumnConfig;
+    std::optional<bool> shopsaletenderManageprint;
+    std::optional<bool> shopsaletransferOrderview;
+    std::optional<bool> shopsaletransferOrdercreate;
+    std::optional<bool> shopsaletransferOrderconfirm;
+    std::optional<bool> shopsaletransferOrdersend;
+    std::optional<bool> shopsaletransferOrderdelete;
+    std::optional<bool> shopsaletransferOrderprint;
+    std::optional<bool> shopsalehotkeyedit;
+    std::optional<bool> shopsalerechargeRecordview;
+    std::optional<bool> shopsalerechargeRecordinvalidate;
 
     static constexpr int kCodeCount = 63;
 

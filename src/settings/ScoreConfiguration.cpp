@@ -1,31 +1,74 @@
 #include "settings/ScoreConfiguration.h"
 
+#include "settings/RecordFields.h"
+
 namespace settings {
 
 using core::Json;
-using core::jsonOf;
-namespace strict = core::strict;
+namespace f = core::fields;
 
 namespace {
 
-// A JSON number (integer or fractional); a text is refused.
-std::optional<core::Decimal> number(const Json& m, const char* key)
+// A JSON number (integer or fractional) taken by its printed form; a text is
+// refused. Written whole when it is whole.
+core::Decimal numberOf(const Json& v, std::string_view key)
 {
-    const Json* v = core::find(m, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (!v->is_number())
-        throw core::JsonReadError(std::string("\"") + key + "\": expected number, got " + v->type_name());
-    return strict::decimal(m, key);
+    if (!v.is_number())
+        core::strict::typeError(key, "number", v);
+    return core::strict::asDecimal(v, key);
 }
 
-Json anyValue(const Json& m, const char* key)
+Json numberJson(const core::Decimal& v) { return core::jsonNumber(v); }
+
+template <class R>
+auto number(std::string_view key, std::optional<core::Decimal> R::*m)
 {
-    const Json* v = core::find(m, key);
-    return v ? *v : Json(nullptr);
+    return f::field(key, m).with(&numberOf, &numberJson);
 }
 
-Json numberJson(const std::optional<core::Decimal>& v) { return v ? core::jsonNumber(*v) : Json(nullptr); }
+const auto& ptypeFields()
+{
+    using P = SsVipScoreConfigurationPtype;
+    static const auto table = f::table(
+        f::field("id", &P::id), f::field("profileId", &P::profileId), f::field("createTime", &P::createTime),
+        f::field("updateTime", &P::updateTime), f::field("ptypeClassId", &P::ptypeClassId),
+        f::field("ptypeId", &P::ptypeId), f::field("skuId", &P::skuId), f::field("unitId", &P::unitId),
+        f::field("scoreConfigurationId", &P::scoreConfigurationId), f::field("fullName", &P::fullName));
+    return table;
+}
+
+const auto& scoreFields()
+{
+    using S = ScoreConfiguration;
+    static const auto table = f::table(
+        f::field("id", &S::id),
+        f::field("profileId", &S::profileId),
+        f::field("createTime", &S::createTime),
+        f::field("updateTime", &S::updateTime),
+        f::field("validityType", &S::validityType),
+        number("validitySetType", &S::validitySetType),
+        f::field("validitySetTime", &S::validitySetTime),
+        f::field("validityDatailTime", &S::validityDatailTime),
+        f::field("validityDatailType", &S::validityDatailType),
+        f::field("protectionPeriodType", &S::protectionPeriodType),
+        f::field("protectionPeriodTime", &S::protectionPeriodTime),
+        f::field("discountingThresholdType", &S::discountingThresholdType),
+        number("discountingThresholdNum", &S::discountingThresholdNum),
+        f::field("discountingLimitType", &S::discountingLimitType),
+        number("discountingLimitRmb", &S::discountingLimitRmb),
+        number("discountingLimitPercent", &S::discountingLimitPercent),
+        f::field("discountingProportion", &S::discountingProportion),
+        number("discountingValue", &S::discountingValue),
+        f::field("presentedType", &S::presentedType),
+        number("presentedDay", &S::presentedDay),
+        number("presentedMonth", &S::presentedMonth),
+        f::field("presentedDirect", &S::presentedDirect),
+        number("scoreAccrualType", &S::scoreAccrualType),
+        f::field("ptypeFullName", &S::ptypeFullName),
+        // No list and an empty list mean different rules: an absent list stays absent.
+        f::field("ssVipScoreConfigurationPtype", &S::ssVipScoreConfigurationPtype).omitAbsent());
+    return table;
+}
 
 } // namespace
 
@@ -33,72 +76,16 @@ SsVipScoreConfigurationPtype SsVipScoreConfigurationPtype::fromJson(const Json& 
 {
     if (!m.is_object())
         throw core::JsonReadError("\"ssVipScoreConfigurationPtype\": an element is not an object");
-    SsVipScoreConfigurationPtype r;
-    r.id = strict::string(m, "id");
-    r.profileId = strict::string(m, "profileId");
-    r.createTime = anyValue(m, "createTime");
-    r.updateTime = anyValue(m, "updateTime");
-    r.ptypeClassId = strict::string(m, "ptypeClassId");
-    r.ptypeId = strict::string(m, "ptypeId");
-    r.skuId = strict::string(m, "skuId");
-    r.unitId = strict::string(m, "unitId");
-    r.scoreConfigurationId = strict::string(m, "scoreConfigurationId");
-    r.fullName = strict::string(m, "fullName");
-    return r;
+    return fields::readFresh<SsVipScoreConfigurationPtype>(ptypeFields(), m);
 }
 
-Json SsVipScoreConfigurationPtype::toJson() const
-{
-    Json j = Json::object();
-    j["id"] = jsonOf(id);
-    j["profileId"] = jsonOf(profileId);
-    j["createTime"] = createTime;
-    j["updateTime"] = updateTime;
-    j["ptypeClassId"] = jsonOf(ptypeClassId);
-    j["ptypeId"] = jsonOf(ptypeId);
-    j["skuId"] = jsonOf(skuId);
-    j["unitId"] = jsonOf(unitId);
-    j["scoreConfigurationId"] = jsonOf(scoreConfigurationId);
-    j["fullName"] = jsonOf(fullName);
-    return j;
-}
+Json SsVipScoreConfigurationPtype::toJson() const { return f::write(ptypeFields(), *this); }
 
 void ScoreConfiguration::fromJson(const Json& m)
 {
     if (!m.is_object())
         throw core::JsonReadError("points rules: expected object");
-    ScoreConfiguration r;
-    r.id = strict::string(m, "id");
-    r.profileId = strict::string(m, "profileId");
-    r.createTime = strict::string(m, "createTime");
-    r.updateTime = strict::string(m, "updateTime");
-    r.validityType = strict::integer(m, "validityType");
-    r.validitySetType = number(m, "validitySetType");
-    r.validitySetTime = strict::string(m, "validitySetTime");
-    r.validityDatailTime = strict::integer(m, "validityDatailTime");
-    r.validityDatailType = strict::integer(m, "validityDatailType");
-    r.protectionPeriodType = strict::integer(m, "protectionPeriodType");
-    r.protectionPeriodTime = strict::integer(m, "protectionPeriodTime");
-    r.discountingThresholdType = strict::integer(m, "discountingThresholdType");
-    r.discountingThresholdNum = number(m, "discountingThresholdNum");
-    r.discountingLimitType = strict::integer(m, "discountingLimitType");
-    r.discountingLimitRmb = number(m, "discountingLimitRmb");
-    r.discountingLimitPercent = number(m, "discountingLimitPercent");
-    r.discountingProportion = strict::integer(m, "discountingProportion");
-    r.discountingValue = number(m, "discountingValue");
-    r.presentedType = strict::integer(m, "presentedType");
-    r.presentedDay = number(m, "presentedDay");
-    r.presentedMonth = number(m, "presentedMonth");
-    r.presentedDirect = strict::integer(m, "presentedDirect");
-    r.scoreAccrualType = number(m, "scoreAccrualType");
-    r.ptypeFullName = strict::string(m, "ptypeFullName");
-    if (const Json* list = strict::array(m, "ssVipScoreConfigurationPtype")) {
-        std::vector<SsVipScoreConfigurationPtype> goods;
-        for (const auto& e : *list)
-            goods.push_back(SsVipScoreConfigurationPtype::fromJson(e));
-        r.ssVipScoreConfigurationPtype = std::move(goods);
-    }
-    *this = std::move(r);
+    *this = fields::readFresh<ScoreConfiguration>(scoreFields(), m);
 }
 
 ScoreConfiguration ScoreConfiguration::read(const Json& map)
@@ -108,40 +95,6 @@ ScoreConfiguration ScoreConfiguration::read(const Json& map)
     return r;
 }
 
-Json ScoreConfiguration::toJson() const
-{
-    Json j = Json::object();
-    j["id"] = jsonOf(id);
-    j["profileId"] = jsonOf(profileId);
-    j["createTime"] = jsonOf(createTime);
-    j["updateTime"] = jsonOf(updateTime);
-    j["validityType"] = jsonOf(validityType);
-    j["validitySetType"] = numberJson(validitySetType);
-    j["validitySetTime"] = jsonOf(validitySetTime);
-    j["validityDatailTime"] = jsonOf(validityDatailTime);
-    j["validityDatailType"] = jsonOf(validityDatailType);
-    j["protectionPeriodType"] = jsonOf(protectionPeriodType);
-    j["protectionPeriodTime"] = jsonOf(protectionPeriodTime);
-    j["discountingThresholdType"] = jsonOf(discountingThresholdType);
-    j["discountingThresholdNum"] = numberJson(discountingThresholdNum);
-    j["discountingLimitType"] = jsonOf(discountingLimitType);
-    j["discountingLimitRmb"] = numberJson(discountingLimitRmb);
-    j["discountingLimitPercent"] = numberJson(discountingLimitPercent);
-    j["discountingProportion"] = jsonOf(discountingProportion);
-    j["discountingValue"] = numberJson(discountingValue);
-    j["presentedType"] = jsonOf(presentedType);
-    j["presentedDay"] = numberJson(presentedDay);
-    j["presentedMonth"] = numberJson(presentedMonth);
-    j["presentedDirect"] = jsonOf(presentedDirect);
-    j["scoreAccrualType"] = numberJson(scoreAccrualType);
-    j["ptypeFullName"] = jsonOf(ptypeFullName);
-    if (ssVipScoreConfigurationPtype) {
-        Json list = Json::array();
-        for (const auto& g : *ssVipScoreConfigurationPtype)
-            list.push_back(g.toJson());
-        j["ssVipScoreConfigurationPtype"] = std::move(list);
-    }
-    return j;
-}
+Json ScoreConfiguration::toJson() const { return f::write(scoreFields(), *this); }
 
 } // namespace settings

@@ -1,12 +1,44 @@
 #include "settings/SettingDto.h"
 
+#include "settings/RecordFields.h"
+
 #include <QUuid>
+
+// The hotkey map: an action of a name this till does not know is skipped; an
+// action without a combination (null) is kept as such.
+template <>
+struct core::fields::Codec<std::map<settings::HotkeyType, std::optional<settings::HotKey>>> {
+    using Map = std::map<settings::HotkeyType, std::optional<settings::HotKey>>;
+    static std::optional<Map> read(const Json& v, std::string_view key, const Options&)
+    {
+        Map out;
+        const Json& object = strict::asObject(v, key);
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const auto type = settings::hotkeyTypeFromName(QString::fromStdString(it.key()));
+            if (!type)
+                continue;
+            if (it.value().is_null())
+                out[*type] = std::nullopt;
+            else if (it.value().is_object())
+                out[*type] = settings::HotKey::fromMap(it.value());
+            else
+                throw JsonReadError("\"" + std::string(key) + "\": a member is not an object");
+        }
+        return out;
+    }
+    static Json write(const Map& v, const Options&)
+    {
+        Json out = Json::object();
+        for (const auto& [type, hotkey] : v)
+            out[settings::hotkeyName(type).toStdString()] = hotkey ? hotkey->toJson() : Json(nullptr);
+        return out;
+    }
+};
 
 namespace settings {
 
 using core::Json;
-using core::jsonOf;
-namespace strict = core::strict;
+namespace f = core::fields;
 
 namespace {
 
@@ -19,28 +51,6 @@ std::function<bool()>& androidQuery()
 {
     static std::function<bool()> q;
     return q;
-}
-
-QString text(const Json& m, const char* key) { return strict::string(m, key).value_or(QString()); }
-
-Json textList(const QStringList& list)
-{
-    Json a = Json::array();
-    for (const auto& t : list)
-        a.push_back(t.toStdString());
-    return a;
-}
-
-// Each element taken as its text form.
-QStringList readTextList(const Json& m, const char* key)
-{
-    QStringList out;
-    const Json* list = strict::array(m, key);
-    if (!list)
-        return out;
-    for (const auto& e : *list)
-        out << (e.is_string() ? core::qstr(e.get_ref<const std::string&>()) : core::qstr(e.dump()));
-    return out;
 }
 
 struct HotkeyRow {
@@ -76,81 +86,64 @@ void SettingsPlatform::setQuery(std::function<bool()> isWindows, std::function<b
     androidQuery() = std::move(isAndroid);
 }
 
-BluetoothDto BluetoothDto::fromMap(const Json& m)
+namespace {
+
+const auto& bluetoothFields()
 {
-    BluetoothDto r;
-    r.name = strict::string(m, "name");
-    r.address = strict::string(m, "address");
-    r.isConnected = strict::boolean(m, "isConnected");
-    return r;
+    using B = BluetoothDto;
+    static const auto table = f::table(f::field("name", &B::name), f::field("address", &B::address),
+                                       f::field("isConnected", &B::isConnected));
+    return table;
 }
 
-Json BluetoothDto::toJson() const
+const auto& bluetoothDeviceFields()
 {
-    Json j = Json::object();
-    j["name"] = jsonOf(name);
-    j["address"] = jsonOf(address);
-    j["isConnected"] = jsonOf(isConnected);
-    return j;
+    using B = BluetoothDevice;
+    static const auto table = f::table(f::field("name", &B::name), f::field("deviceId", &B::deviceId),
+                                       f::field("isConnected", &B::isConnected));
+    return table;
 }
+
+const auto& usbDeviceFields()
+{
+    using U = SimpleUsbDevice;
+    static const auto table = f::table(f::field("vendorId", &U::vendorId), f::field("productId", &U::productId),
+                                       f::field("serialNumber", &U::serialNumber),
+                                       f::field("productName", &U::productName));
+    return table;
+}
+
+const auto& usbPrinterFields()
+{
+    using U = UsbPrinterInfo;
+    static const auto table = f::table(f::field("name", &U::name), f::field("address", &U::address),
+                                       f::field("vendorId", &U::vendorId), f::field("productId", &U::productId));
+    return table;
+}
+
+} // namespace
+
+// A missing key reads as absent, not as the initializer's empty value.
+BluetoothDto BluetoothDto::fromMap(const Json& m) { return fields::readFresh<BluetoothDto>(bluetoothFields(), m); }
+Json BluetoothDto::toJson() const { return f::write(bluetoothFields(), *this); }
 
 BluetoothDevice BluetoothDevice::fromMap(const Json& m)
 {
-    BluetoothDevice r;
-    r.name = text(m, "name");
-    r.deviceId = text(m, "deviceId");
-    r.isConnected = strict::boolean(m, "isConnected").value_or(false);
-    return r;
+    return fields::readFresh<BluetoothDevice>(bluetoothDeviceFields(), m);
 }
-
-Json BluetoothDevice::toJson() const
-{
-    Json j = Json::object();
-    j["name"] = name.toStdString();
-    j["deviceId"] = deviceId.toStdString();
-    j["isConnected"] = isConnected;
-    return j;
-}
+Json BluetoothDevice::toJson() const { return f::write(bluetoothDeviceFields(), *this); }
 
 SimpleUsbDevice SimpleUsbDevice::fromMap(const Json& m)
 {
-    SimpleUsbDevice r;
-    r.vendorId = strict::integer(m, "vendorId").value_or(0);
-    r.productId = strict::integer(m, "productId").value_or(0);
-    r.serialNumber = text(m, "serialNumber");
-    r.productName = text(m, "productName");
-    return r;
+    return fields::readFresh<SimpleUsbDevice>(usbDeviceFields(), m);
 }
-
-Json SimpleUsbDevice::toJson() const
-{
-    Json j = Json::object();
-    j["vendorId"] = vendorId;
-    j["productId"] = productId;
-    j["serialNumber"] = serialNumber.toStdString();
-    j["productName"] = productName.toStdString();
-    return j;
-}
+Json SimpleUsbDevice::toJson() const { return f::write(usbDeviceFields(), *this); }
 
 UsbPrinterInfo UsbPrinterInfo::fromMap(const Json& m)
 {
-    UsbPrinterInfo r;
-    r.name = strict::string(m, "name");
-    r.vendorId = strict::string(m, "vendorId");
-    r.productId = strict::string(m, "productId");
-    r.address = strict::string(m, "address");
-    return r;
+    return fields::readFresh<UsbPrinterInfo>(usbPrinterFields(), m);
 }
-
-Json UsbPrinterInfo::toJson() const
-{
-    Json j = Json::object();
-    j["name"] = jsonOf(name);
-    j["address"] = jsonOf(address);
-    j["vendorId"] = jsonOf(vendorId);
-    j["productId"] = jsonOf(productId);
-    return j;
-}
+Json UsbPrinterInfo::toJson() const { return f::write(usbPrinterFields(), *this); }
 
 QString hotkeyName(HotkeyType t) { return QString::fromLatin1(row(t).name); }
 QString hotkeyLabel(HotkeyType t) { return QString::fromUtf8(row(t).label); }
@@ -173,27 +166,36 @@ HotKey HotKey::make(const QString& keyCode, const QStringList& modifiers)
     return k;
 }
 
+namespace {
+
+// Only the two scopes the hotkey facility knows; anything else is global.
+QString scopeOf(const Json& v, std::string_view key)
+{
+    return core::strict::asString(v, key) == QLatin1String("inapp") ? QStringLiteral("inapp")
+                                                                    : QStringLiteral("system");
+}
+
+Json textJson(const QString& v) { return core::jsonOf(v); }
+
+const auto& hotkeyFields()
+{
+    static const auto table = f::table(
+        f::field("keyCode", &HotKey::keyCode), fields::texts("modifiers", &HotKey::modifiers),
+        f::field("identifier", &HotKey::identifier), f::field("scope", &HotKey::scope).with(&scopeOf, &textJson));
+    return table;
+}
+
+} // namespace
+
 HotKey HotKey::fromMap(const Json& m)
 {
-    HotKey k;
-    k.keyCode = text(m, "keyCode");
-    k.modifiers = readTextList(m, "modifiers");
-    auto id = strict::string(m, "identifier");
-    k.identifier = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString scope = text(m, "scope");
-    k.scope = scope == QLatin1String("inapp") ? scope : QStringLiteral("system");
+    // Starts with a fresh identifier, which a stored one replaces.
+    HotKey k = make(QString(), {});
+    f::read(hotkeyFields(), m, k);
     return k;
 }
 
-Json HotKey::toJson() const
-{
-    Json j = Json::object();
-    j["keyCode"] = keyCode.toStdString();
-    j["modifiers"] = textList(modifiers);
-    j["identifier"] = identifier.toStdString();
-    j["scope"] = scope.toStdString();
-    return j;
-}
+Json HotKey::toJson() const { return f::write(hotkeyFields(), *this); }
 
 QString toString(PrinterType t)
 {
@@ -209,6 +211,45 @@ QString billPageTypeLabel(BillPageType t)
 {
     return t == BillPageType::SCAN ? QStringLiteral("扫码开单") : QStringLiteral("扫码+选商品开单");
 }
+
+namespace {
+
+// A missing key keeps the value of a fresh SettingDto (its defaults, the
+// platform's among them), except the hotkeys: a stored record without them
+// has none.
+const auto& settingFields()
+{
+    using S = SettingDto;
+    static const auto table = f::table(
+        f::field("openFreshWight", &S::openFreshWight),
+        f::field("openFreshPriceVisible", &S::openFreshPriceVisible),
+        f::field("openVipPwd", &S::openVipPwd),
+        f::field("enableRounding", &S::enableRounding),
+        f::field("roundingType", &S::roundingType),
+        f::field("printPaperWidth", &S::printPaperWidth),
+        f::field("printPaperCount", &S::printPaperCount),
+        fields::texts("secondaryScreenThumbnailUrls", &S::secondaryScreenThumbnailUrls),
+        fields::texts("secondaryScreenPictureUrls", &S::secondaryScreenPictureUrls),
+        f::field("secondaryVideoUrl", &S::secondaryVideoUrl),
+        f::field("bannerTime", &S::bannerTime),
+        f::field("isCarousel", &S::isCarousel),
+        f::field("billPageType", &S::billPageType),
+        fields::object("androidBluetoothPrinter", &S::androidBluetoothPrinter),
+        fields::object("windowsBluetoothPrinter", &S::windowsBluetoothPrinter),
+        fields::object("usbPrinter", &S::usbPrinter),
+        f::field("printerType", &S::printerType),
+        f::field("openStock", &S::openStock),
+        f::field("openTTS", &S::openTTS),
+        f::field("innerScale", &S::innerScale),
+        fields::object("thirdPartyScale", &S::thirdPartyScale),
+        f::field("searchByPtype", &S::searchByPtype),
+        f::field("hotkeyMap", &S::hotkeyMap).orElse({}),
+        f::field("enableBarcodeScale", &S::enableBarcodeScale),
+        f::field("enableSecondScreen", &S::enableSecondScreen));
+    return table;
+}
+
+} // namespace
 
 SettingDto::SettingDto() { defaultDto(); }
 
@@ -254,50 +295,7 @@ void SettingDto::fromJson(const Json& m)
     if (!m.is_object())
         throw core::JsonReadError("settings: expected object");
     SettingDto r;
-    auto flag = [&m](const char* key, bool fallback) { return strict::boolean(m, key).value_or(fallback); };
-    auto integer = [&m](const char* key, long long fallback) { return strict::integer(m, key).value_or(fallback); };
-    r.searchByPtype = flag("searchByPtype", false);
-    r.openFreshPriceVisible = flag("openFreshPriceVisible", false);
-    r.openFreshWight = flag("openFreshWight", false);
-    r.openVipPwd = flag("openVipPwd", false);
-    r.openStock = flag("openStock", false);
-    r.openTTS = flag("openTTS", true);
-    r.enableRounding = flag("enableRounding", false);
-    r.roundingType = integer("roundingType", 0);
-    r.printPaperWidth = integer("printPaperWidth", 1);
-    r.printPaperCount = integer("printPaperCount", 1);
-    r.secondaryScreenThumbnailUrls = readTextList(m, "secondaryScreenThumbnailUrls");
-    r.secondaryScreenPictureUrls = readTextList(m, "secondaryScreenPictureUrls");
-    r.bannerTime = integer("bannerTime", 10);
-    r.secondaryVideoUrl = text(m, "secondaryVideoUrl");
-    r.isCarousel = flag("isCarousel", false);
-    r.billPageType = integer("billPageType", 0);
-    if (const Json* o = strict::object(m, "androidBluetoothPrinter"))
-        r.androidBluetoothPrinter = BluetoothDto::fromMap(*o);
-    if (const Json* o = strict::object(m, "windowsBluetoothPrinter"))
-        r.windowsBluetoothPrinter = BluetoothDevice::fromMap(*o);
-    if (const Json* o = strict::object(m, "usbPrinter"))
-        r.usbPrinter = UsbPrinterInfo::fromMap(*o);
-    r.printerType = integer("printerType", SettingsPlatform::isWindows() ? 1 : 0);
-    r.innerScale = flag("innerScale", SettingsPlatform::isAndroid());
-    if (const Json* o = strict::object(m, "thirdPartyScale"))
-        r.thirdPartyScale = SimpleUsbDevice::fromMap(*o);
-    r.hotkeyMap.clear();
-    if (const Json* hk = strict::object(m, "hotkeyMap")) {
-        for (auto it = hk->begin(); it != hk->end(); ++it) {
-            auto type = hotkeyTypeFromName(QString::fromStdString(it.key()));
-            if (!type)
-                continue; // an action this till does not know
-            if (it.value().is_null())
-                r.hotkeyMap[*type] = std::nullopt;
-            else if (it.value().is_object())
-                r.hotkeyMap[*type] = HotKey::fromMap(it.value());
-            else
-                throw core::JsonReadError("\"hotkeyMap\": a member is not an object");
-        }
-    }
-    r.enableBarcodeScale = flag("enableBarcodeScale", false);
-    r.enableSecondScreen = flag("enableSecondScreen", false);
+    f::read(settingFields(), m, r);
     *this = std::move(r);
 }
 
@@ -308,38 +306,6 @@ SettingDto SettingDto::read(const Json& map)
     return s;
 }
 
-Json SettingDto::toJson() const
-{
-    Json j = Json::object();
-    j["openFreshWight"] = openFreshWight;
-    j["openFreshPriceVisible"] = openFreshPriceVisible;
-    j["openVipPwd"] = openVipPwd;
-    j["enableRounding"] = enableRounding;
-    j["roundingType"] = roundingType;
-    j["printPaperWidth"] = printPaperWidth;
-    j["printPaperCount"] = printPaperCount;
-    j["secondaryScreenThumbnailUrls"] = textList(secondaryScreenThumbnailUrls);
-    j["secondaryScreenPictureUrls"] = textList(secondaryScreenPictureUrls);
-    j["secondaryVideoUrl"] = secondaryVideoUrl.toStdString();
-    j["bannerTime"] = bannerTime;
-    j["isCarousel"] = isCarousel;
-    j["billPageType"] = billPageType;
-    j["androidBluetoothPrinter"] = androidBluetoothPrinter ? androidBluetoothPrinter->toJson() : Json(nullptr);
-    j["windowsBluetoothPrinter"] = windowsBluetoothPrinter ? windowsBluetoothPrinter->toJson() : Json(nullptr);
-    j["usbPrinter"] = usbPrinter ? usbPrinter->toJson() : Json(nullptr);
-    j["printerType"] = printerType;
-    j["openStock"] = openStock;
-    j["openTTS"] = openTTS;
-    j["innerScale"] = innerScale;
-    j["thirdPartyScale"] = thirdPartyScale ? thirdPartyScale->toJson() : Json(nullptr);
-    j["searchByPtype"] = searchByPtype;
-    Json hk = Json::object();
-    for (const auto& [type, key] : hotkeyMap)
-        hk[hotkeyName(type).toStdString()] = key ? key->toJson() : Json(nullptr);
-    j["hotkeyMap"] = std::move(hk);
-    j["enableBarcodeScale"] = enableBarcodeScale;
-    j["enableSecondScreen"] = enableSecondScreen;
-    return j;
-}
+Json SettingDto::toJson() const { return f::write(settingFields(), *this); }
 
 } // namespace settings

@@ -1,21 +1,30 @@
 #include "settings/StoreInfo.h"
 
+#include "settings/RecordFields.h"
+
+// The barcode-scale layout reads through a pointer (no map, no record).
+template <>
+struct core::fields::Codec<settings::BarcodeScaleConfig> {
+    static std::optional<settings::BarcodeScaleConfig> read(const Json& v, std::string_view, const Options&)
+    {
+        return settings::BarcodeScaleConfig::fromMap(&v);
+    }
+    static Json write(const settings::BarcodeScaleConfig& v, const Options&) { return v.toJson(); }
+};
+
 namespace settings {
 
 using core::Json;
-using core::jsonOf;
-namespace strict = core::strict;
+namespace f = core::fields;
 
 namespace {
 
+// A list of a store's records; every element must be an object.
 template <class T>
-std::vector<T> readList(const Json& m, std::string_view key)
+std::vector<T> objectList(const Json& v, std::string_view key)
 {
     std::vector<T> out;
-    const Json* list = strict::array(m, key);
-    if (!list)
-        return out;
-    for (const auto& e : *list) {
+    for (const auto& e : core::strict::asArray(v, key)) {
         if (!e.is_object())
             throw core::JsonReadError("\"" + std::string(key) + "\": an element is not an object");
         out.push_back(T::fromMap(e));
@@ -24,7 +33,7 @@ std::vector<T> readList(const Json& m, std::string_view key)
 }
 
 template <class T>
-Json writeList(const std::vector<T>& list)
+Json listJson(const std::vector<T>& list)
 {
     Json a = Json::array();
     for (const auto& e : list)
@@ -32,103 +41,121 @@ Json writeList(const std::vector<T>& list)
     return a;
 }
 
-long long requiredInt(const Json& m, std::string_view key)
+template <class R, class M>
+auto listField(std::string_view key, M R::*m)
 {
-    auto v = strict::integer(m, key);
-    if (!v)
-        throw core::JsonReadError("\"" + std::string(key) + "\": required integer missing");
-    return *v;
+    using T = typename f::Member<M>::Value::value_type;
+    return f::field(key, m).with(&objectList<T>, &listJson<T>);
+}
+
+const auto& paywayFields()
+{
+    using P = StorePayway;
+    static const auto table = f::table(
+        f::field("id", &P::id), f::field("profileId", &P::profileId), f::field("otypeId", &P::otypeId),
+        f::field("paywayId", &P::paywayId), f::field("paywayName", &P::paywayName),
+        f::field("paywayType", &P::paywayType), f::field("atypeId", &P::atypeId),
+        f::field("atypeFullname", &P::atypeFullname), f::field("payType", &P::payType),
+        f::field("product", &P::product), f::field("content", &P::content));
+    return table;
+}
+
+const auto& cashierFields()
+{
+    using C = StoreCashier;
+    static const auto table = f::table(
+        f::field("createTime", &C::createTime), f::field("deleted", &C::deleted), f::field("fullname", &C::fullname),
+        f::field("id", &C::id), f::field("modifyTime", &C::modifyTime), f::field("otypeId", &C::otypeId),
+        f::field("profileId", &C::profileId), f::field("stoped", &C::stoped), f::field("usercode", &C::usercode));
+    return table;
+}
+
+const auto& etypeFields()
+{
+    using E = StoreEtype;
+    static const auto table = f::table(
+        f::field("etypeId", &E::etypeId), f::field("etypeName", &E::etypeName), f::field("id", &E::id),
+        f::field("otypeId", &E::otypeId), f::field("profileId", &E::profileId), f::field("usercode", &E::usercode));
+    return table;
+}
+
+const auto& barcodeScaleFields()
+{
+    using B = BarcodeScaleConfig;
+    // The four layout numbers are what a label is decoded by: none may be missing.
+    static const auto table = f::table(
+        f::field("createTime", &B::createTime), f::field("outputFormatType", &B::outputFormatType).required(),
+        f::field("id", &B::id), f::field("updateTime", &B::updateTime), f::field("otypeId", &B::otypeId),
+        f::field("profileId", &B::profileId), f::field("markDigit", &B::markDigit).required(),
+        f::field("totalDigit", &B::totalDigit).required(), f::field("weightDigit", &B::weightDigit).required());
+    return table;
+}
+
+// Keys the store record carries for the back end but the till never sets.
+Json alwaysNull(const StoreInfo&) { return nullptr; }
+
+const auto& storeFields()
+{
+    using S = StoreInfo;
+    static const auto table = f::table(
+        f::field("crossCashBill", &S::crossCashBill),
+        f::field("openStoreValuePassword", &S::openStoreValuePassword),
+        f::field("payContent", &S::payContent),
+        f::field("address", &S::address),
+        f::field("btypeId", &S::btypeId),
+        f::field("ownerId", &S::ownerId),
+        f::field("btypeName", &S::btypeName),
+        f::field("businessType", &S::businessType),
+        listField("cashiers", &S::cashiers),
+        f::field("city", &S::city),
+        f::field("province", &S::province),
+        f::field("closeTime", &S::closeTime),
+        f::field("createTime", &S::createTime),
+        f::field("deleted", &S::deleted),
+        f::field("district", &S::district),
+        f::field("fullname", &S::fullname),
+        f::field("ktypeId", &S::ktypeId),
+        f::field("ktypeName", &S::ktypeName),
+        f::field("latitude", &S::latitude),
+        f::field("longitude", &S::longitude),
+        f::field("passwordType", &S::passwordType),
+        f::field("memo", &S::memo),
+        f::field("mobile", &S::mobile),
+        f::field("mode", &S::mode),
+        f::field("modifyTime", &S::modifyTime),
+        f::custom<S>("multiAtypeIds", nullptr, &alwaysNull),
+        f::custom<S>("multiAtypeNames", nullptr, &alwaysNull),
+        f::custom<S>("multiAtypes", nullptr, &alwaysNull),
+        // Some back ends send the category as a number.
+        f::field("ocategory", &S::ocategory)
+            .with([](const Json& v, std::string_view) { return fields::textOrDump(v); },
+                  [](const QString& v) { return core::jsonOf(v); }),
+        f::field("openTime", &S::openTime),
+        f::field("otypeFullname", &S::otypeFullname),
+        f::field("otypeId", &S::otypeId),
+        f::field("profileId", &S::profileId),
+        f::field("shopOwner", &S::shopOwner),
+        f::field("stoped", &S::stoped),
+        f::field("usercode", &S::usercode),
+        f::field("noBarPtypeId", &S::noBarPtypeId),
+        f::field("storedMoneyAtypeId", &S::storedMoneyAtypeId),
+        f::field("storedMoneyAtypeName", &S::storedMoneyAtypeName),
+        listField("etypeList", &S::etypeList),
+        listField("paywayList", &S::paywayList),
+        f::field("barcodeScaleConfig", &S::barcodeScaleConfig));
+    return table;
 }
 
 } // namespace
 
-StorePayway StorePayway::fromMap(const Json& m)
-{
-    StorePayway r;
-    r.id = strict::string(m, "id");
-    r.profileId = strict::string(m, "profileId");
-    r.otypeId = strict::string(m, "otypeId");
-    r.paywayId = strict::string(m, "paywayId");
-    r.paywayName = strict::string(m, "paywayName");
-    r.paywayType = strict::integer(m, "paywayType");
-    r.atypeId = strict::string(m, "atypeId");
-    r.atypeFullname = strict::string(m, "atypeFullname");
-    r.payType = strict::integer(m, "payType");
-    r.product = strict::integer(m, "product");
-    r.content = strict::string(m, "content");
-    return r;
-}
+StorePayway StorePayway::fromMap(const Json& m) { return fields::readFresh<StorePayway>(paywayFields(), m); }
+Json StorePayway::toJson() const { return f::write(paywayFields(), *this); }
 
-Json StorePayway::toJson() const
-{
-    Json j = Json::object();
-    j["id"] = jsonOf(id);
-    j["profileId"] = jsonOf(profileId);
-    j["otypeId"] = jsonOf(otypeId);
-    j["paywayId"] = jsonOf(paywayId);
-    j["paywayName"] = jsonOf(paywayName);
-    j["paywayType"] = jsonOf(paywayType);
-    j["atypeId"] = jsonOf(atypeId);
-    j["atypeFullname"] = jsonOf(atypeFullname);
-    j["payType"] = jsonOf(payType);
-    j["product"] = jsonOf(product);
-    j["content"] = jsonOf(content);
-    return j;
-}
+StoreCashier StoreCashier::fromMap(const Json& m) { return fields::readFresh<StoreCashier>(cashierFields(), m); }
+Json StoreCashier::toJson() const { return f::write(cashierFields(), *this); }
 
-StoreCashier StoreCashier::fromMap(const Json& m)
-{
-    StoreCashier r;
-    r.createTime = strict::string(m, "createTime");
-    r.deleted = strict::boolean(m, "deleted");
-    r.fullname = strict::string(m, "fullname");
-    r.id = strict::string(m, "id");
-    r.modifyTime = strict::string(m, "modifyTime");
-    r.otypeId = strict::string(m, "otypeId");
-    r.profileId = strict::string(m, "profileId");
-    r.stoped = strict::boolean(m, "stoped");
-    r.usercode = strict::string(m, "usercode");
-    return r;
-}
-
-Json StoreCashier::toJson() const
-{
-    Json j = Json::object();
-    j["createTime"] = jsonOf(createTime);
-    j["deleted"] = jsonOf(deleted);
-    j["fullname"] = jsonOf(fullname);
-    j["id"] = jsonOf(id);
-    j["modifyTime"] = jsonOf(modifyTime);
-    j["otypeId"] = jsonOf(otypeId);
-    j["profileId"] = jsonOf(profileId);
-    j["stoped"] = jsonOf(stoped);
-    j["usercode"] = jsonOf(usercode);
-    return j;
-}
-
-StoreEtype StoreEtype::fromMap(const Json& m)
-{
-    StoreEtype r;
-    r.etypeId = strict::string(m, "etypeId");
-    r.etypeName = strict::string(m, "etypeName");
-    r.id = strict::string(m, "id");
-    r.otypeId = strict::string(m, "otypeId");
-    r.profileId = strict::string(m, "profileId");
-    r.usercode = strict::string(m, "usercode");
-    return r;
-}
-
-Json StoreEtype::toJson() const
-{
-    Json j = Json::object();
-    j["etypeId"] = jsonOf(etypeId);
-    j["etypeName"] = jsonOf(etypeName);
-    j["id"] = jsonOf(id);
-    j["otypeId"] = jsonOf(otypeId);
-    j["profileId"] = jsonOf(profileId);
-    j["usercode"] = jsonOf(usercode);
-    return j;
-}
+StoreEtype StoreEtype::fromMap(const Json& m) { return fields::readFresh<StoreEtype>(etypeFields(), m); }
+Json StoreEtype::toJson() const { return f::write(etypeFields(), *this); }
 
 std::optional<BarcodeScaleConfig> BarcodeScaleConfig::fromMap(const Json* m)
 {
@@ -136,129 +163,18 @@ std::optional<BarcodeScaleConfig> BarcodeScaleConfig::fromMap(const Json* m)
         return std::nullopt;
     if (!m->is_object())
         throw core::JsonReadError("\"barcodeScaleConfig\": expected object");
-    BarcodeScaleConfig r;
-    r.createTime = strict::string(*m, "createTime");
-    r.outputFormatType = requiredInt(*m, "outputFormatType");
-    r.id = strict::string(*m, "id");
-    r.updateTime = strict::string(*m, "updateTime");
-    r.otypeId = strict::string(*m, "otypeId");
-    r.profileId = strict::string(*m, "profileId");
-    r.markDigit = requiredInt(*m, "markDigit");
-    r.totalDigit = requiredInt(*m, "totalDigit");
-    r.weightDigit = requiredInt(*m, "weightDigit");
-    return r;
+    return fields::readFresh<BarcodeScaleConfig>(barcodeScaleFields(), *m);
 }
 
-Json BarcodeScaleConfig::toJson() const
-{
-    Json j = Json::object();
-    j["createTime"] = jsonOf(createTime);
-    j["outputFormatType"] = outputFormatType;
-    j["id"] = jsonOf(id);
-    j["updateTime"] = jsonOf(updateTime);
-    j["otypeId"] = jsonOf(otypeId);
-    j["profileId"] = jsonOf(profileId);
-    j["markDigit"] = markDigit;
-    j["totalDigit"] = totalDigit;
-    j["weightDigit"] = weightDigit;
-    return j;
-}
+Json BarcodeScaleConfig::toJson() const { return f::write(barcodeScaleFields(), *this); }
 
 StoreInfo StoreInfo::fromMap(const Json& m)
 {
     if (!m.is_object())
         throw core::JsonReadError("store: expected object");
-    StoreInfo r;
-    r.openStoreValuePassword = strict::boolean(m, "openStoreValuePassword").value_or(false);
-    r.crossCashBill = strict::boolean(m, "crossCashBill");
-    r.passwordType = strict::integer(m, "passwordType").value_or(0);
-    r.address = strict::string(m, "address");
-    r.btypeId = strict::string(m, "btypeId");
-    r.btypeName = strict::string(m, "btypeName");
-    r.businessType = strict::integer(m, "businessType");
-    r.cashiers = readList<StoreCashier>(m, "cashiers");
-    r.province = strict::string(m, "province");
-    r.city = strict::string(m, "city");
-    r.closeTime = strict::string(m, "closeTime");
-    r.createTime = strict::string(m, "createTime");
-    r.deleted = strict::boolean(m, "deleted");
-    r.district = strict::string(m, "district");
-    r.fullname = strict::string(m, "fullname");
-    r.ktypeId = strict::string(m, "ktypeId");
-    r.ktypeName = strict::string(m, "ktypeName");
-    r.latitude = strict::number(m, "latitude");
-    r.longitude = strict::number(m, "longitude");
-    r.memo = strict::string(m, "memo");
-    r.mobile = strict::string(m, "mobile");
-    r.mode = strict::integer(m, "mode");
-    r.modifyTime = strict::string(m, "modifyTime");
-    r.etypeList = readList<StoreEtype>(m, "etypeList");
-    if (strict::array(m, "paywayList"))
-        r.paywayList = readList<StorePayway>(m, "paywayList");
-    if (const Json* oc = core::find(m, "ocategory"); oc && !oc->is_null())
-        r.ocategory = oc->is_string() ? core::qstr(oc->get_ref<const std::string&>()) : core::qstr(oc->dump());
-    r.openTime = strict::string(m, "openTime");
-    r.otypeFullname = strict::string(m, "otypeFullname");
-    r.otypeId = strict::string(m, "otypeId");
-    r.ownerId = strict::string(m, "ownerId");
-    r.profileId = strict::string(m, "profileId");
-    r.shopOwner = strict::string(m, "shopOwner");
-    r.stoped = strict::boolean(m, "stoped");
-    r.usercode = strict::string(m, "usercode");
-    r.noBarPtypeId = strict::string(m, "noBarPtypeId");
-    r.payContent = strict::string(m, "payContent");
-    r.storedMoneyAtypeId = strict::string(m, "storedMoneyAtypeId");
-    r.storedMoneyAtypeName = strict::string(m, "storedMoneyAtypeName");
-    r.barcodeScaleConfig = BarcodeScaleConfig::fromMap(core::find(m, "barcodeScaleConfig"));
-    return r;
+    return fields::readFresh<StoreInfo>(storeFields(), m);
 }
 
-Json StoreInfo::toJson() const
-{
-    Json j = Json::object();
-    j["crossCashBill"] = jsonOf(crossCashBill);
-    j["openStoreValuePassword"] = openStoreValuePassword;
-    j["payContent"] = jsonOf(payContent);
-    j["address"] = jsonOf(address);
-    j["btypeId"] = jsonOf(btypeId);
-    j["ownerId"] = jsonOf(ownerId);
-    j["btypeName"] = jsonOf(btypeName);
-    j["businessType"] = jsonOf(businessType);
-    j["cashiers"] = writeList(cashiers);
-    j["city"] = jsonOf(city);
-    j["province"] = jsonOf(province);
-    j["closeTime"] = jsonOf(closeTime);
-    j["createTime"] = jsonOf(createTime);
-    j["deleted"] = jsonOf(deleted);
-    j["district"] = jsonOf(district);
-    j["fullname"] = jsonOf(fullname);
-    j["ktypeId"] = jsonOf(ktypeId);
-    j["ktypeName"] = jsonOf(ktypeName);
-    j["latitude"] = jsonOf(latitude);
-    j["longitude"] = jsonOf(longitude);
-    j["passwordType"] = passwordType;
-    j["memo"] = jsonOf(memo);
-    j["mobile"] = jsonOf(mobile);
-    j["mode"] = jsonOf(mode);
-    j["modifyTime"] = jsonOf(modifyTime);
-    j["multiAtypeIds"] = nullptr;
-    j["multiAtypeNames"] = nullptr;
-    j["multiAtypes"] = nullptr;
-    j["ocategory"] = core::jsonOf(ocategory);
-    j["openTime"] = jsonOf(openTime);
-    j["otypeFullname"] = jsonOf(otypeFullname);
-    j["otypeId"] = jsonOf(otypeId);
-    j["profileId"] = jsonOf(profileId);
-    j["shopOwner"] = jsonOf(shopOwner);
-    j["stoped"] = jsonOf(stoped);
-    j["usercode"] = jsonOf(usercode);
-    j["noBarPtypeId"] = jsonOf(noBarPtypeId);
-    j["storedMoneyAtypeId"] = jsonOf(storedMoneyAtypeId);
-    j["storedMoneyAtypeName"] = jsonOf(storedMoneyAtypeName);
-    j["etypeList"] = writeList(etypeList);
-    j["paywayList"] = paywayList ? writeList(*paywayList) : Json(nullptr);
-    j["barcodeScaleConfig"] = barcodeScaleConfig ? barcodeScaleConfig->toJson() : Json(nullptr);
-    return j;
-}
+Json StoreInfo::toJson() const { return f::write(storeFields(), *this); }
 
 } // namespace settings

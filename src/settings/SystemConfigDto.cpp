@@ -1,113 +1,117 @@
 #include "settings/SystemConfigDto.h"
 
 #include "core/BaseTypeUtil.h"
+#include "settings/RecordFields.h"
 
 namespace settings {
 
 using core::BaseTypeUtil;
 using core::Json;
+namespace f = core::fields;
 
 namespace {
 
-const Json& valueOf(const Json& m, const char* key)
+using S = SystemConfigDto;
+
+// Switches come as true, 1, "1" or "true"; anything else is off.
+bool switchOf(const Json& v, std::string_view) { return BaseTypeUtil::toBoolean(v).value_or(false); }
+Json booleanJson(const bool& v) { return v; }
+
+f::Field<S, bool> flag(std::string_view key, bool S::*m) { return f::field(key, m).with(&switchOf, &booleanJson); }
+
+// A whole number or a text of one; anything else is 0.
+long long wholeOf(const Json& v, std::string_view) { return BaseTypeUtil::toInt(v).value_or(0); }
+
+std::optional<int> digitCountOf(const Json& v)
 {
-    static const Json null;
-    const Json* v = core::find(m, key);
-    return v ? *v : null;
+    return v.is_number_integer() ? std::optional<int>(static_cast<int>(v.get<long long>())) : std::nullopt;
+}
+
+std::optional<double> numberOf(const Json& v) { return v.is_number() ? std::optional(v.get<double>()) : std::nullopt; }
+
+// An entry whose missing or unreadable value keeps the member's default.
+template <auto Member, auto Convert>
+f::Custom<S> orDefault(std::string_view key)
+{
+    return f::custom<S>(
+        key,
+        [](const Json* v, S& r) {
+            if (!v)
+                return;
+            if (auto got = Convert(*v))
+                r.*Member = *got;
+        },
+        [](const S& r) { return Json(r.*Member); });
+}
+
+constexpr std::string_view kUserInfo = "userInfo";
+
+// The user comes as an object or as the JSON text of one, and is written as
+// that text ("null" when there is none).
+void readUser(const Json* v, S& r)
+{
+    if (v && v->is_string()) {
+        auto parsed = core::parseJson(v->get_ref<const std::string&>());
+        if (!parsed)
+            throw core::JsonReadError("\"" + std::string(kUserInfo) + "\": text is not JSON");
+        r.userInfo = core::UserInfo::fromMap(*parsed);
+    } else {
+        r.userInfo = core::UserInfo::fromMap(v);
+    }
+}
+
+Json userJson(const S& r) { return r.userInfo ? r.userInfo->toJson().dump() : std::string("null"); }
+
+const auto& configFields()
+{
+    static const auto table = f::table(
+        flag("sysIndustryEnabledProps", &S::sysIndustryEnabledProps),
+        flag("sysIndustryEnabledBatch", &S::sysIndustryEnabledBatch),
+        flag("sysIndustryEnabledSerialNumber", &S::sysIndustryEnabledSerialNumber),
+        flag("sysIndustryEnabledStrictSerialNumber", &S::sysIndustryEnabledStrictSerialNumber),
+        flag("sysBusinessEnabledMultiStock", &S::sysBusinessEnabledMultiStock),
+        flag("sysGlobalEnabledTax", &S::sysGlobalEnabledTax),
+        flag("sysGlobalEnabledBuyTax", &S::sysGlobalEnabledBuyTax),
+        flag("sysGlobalEnabledSaleTax", &S::sysGlobalEnabledSaleTax),
+        f::field("sysGlobalEnabledPayment", &S::sysGlobalEnabledPayment),
+        flag("sysGlobalMultipleBarcodeEnabled", &S::sysGlobalMultipleBarcodeEnabled),
+        flag("recordsheetBillEnabledDefaultEtype", &S::recordsheetBillEnabledDefaultEtype),
+        orDefault<&S::sysDigitalPrice, &digitCountOf>("sysDigitalPrice"),
+        orDefault<&S::sysDigitalTotal, &digitCountOf>("sysDigitalTotal"),
+        orDefault<&S::sysDigitalTax, &digitCountOf>("sysDigitalTax"),
+        orDefault<&S::sysDigitalDiscount, &digitCountOf>("sysDigitalDiscount"),
+        orDefault<&S::sysDigitalQty, &digitCountOf>("sysDigitalQty"),
+        flag("recordsheetRetailOrder", &S::recordsheetRetailOrder),
+        f::custom<S>(kUserInfo, &readUser, &userJson),
+        orDefault<&S::sysGlobalDecimalMax, &numberOf>("sysGlobalDecimalMax"),
+        flag("sysGlobalDuplicateBarcodeEnabled", &S::sysGlobalDuplicateBarcodeEnabled),
+        flag("sysBusinessEnabledPtypeSort", &S::sysBusinessEnabledPtypeSort),
+        flag("enabledPtypeBatchSort", &S::enabledPtypeBatchSort),
+        flag("sysGlobalBatchNoRequired", &S::sysGlobalBatchNoRequired),
+        flag("recordsheetBuyEnableNoCostPricePermAllowToEditPrice",
+             &S::recordsheetBuyEnableNoCostPricePermAllowToEditPrice),
+        flag("sysGlobalAllowNegative", &S::sysGlobalAllowNegative),
+        // The rounding-off rules are read, never written back.
+        f::field("recordsheetSaleEshopEraseZeroDecimalRule", &S::recordsheetSaleEshopEraseZeroDecimalRule)
+            .with(&wholeOf, nullptr)
+            .readOnly(),
+        flag("recordsheetSaleEshopEraseZeroEnable", &S::recordsheetSaleEshopEraseZeroEnable).readOnly(),
+        f::field("recordsheetSaleEshopEraseZeroRoundingOffRule", &S::recordsheetSaleEshopEraseZeroRoundingOffRule)
+            .with(&wholeOf, nullptr)
+            .readOnly());
+    return table;
 }
 
 } // namespace
 
-SystemConfigDto SystemConfigDto::fromMap(const Json* mp)
+SystemConfigDto SystemConfigDto::fromMap(const Json* m)
 {
-    SystemConfigDto r;
-    if (!mp || !mp->is_object())
-        return r;
-    const Json& m = *mp;
-    auto flag = [&m](const char* key) { return BaseTypeUtil::toBoolean(valueOf(m, key)).value_or(false); };
-    auto digits = [&m](const char* key, int fallback) {
-        const Json& v = valueOf(m, key);
-        return v.is_number_integer() ? static_cast<int>(v.get<long long>()) : fallback;
-    };
-
-    r.recordsheetSaleEshopEraseZeroDecimalRule
-        = BaseTypeUtil::toInt(valueOf(m, "recordsheetSaleEshopEraseZeroDecimalRule")).value_or(0);
-    r.recordsheetSaleEshopEraseZeroRoundingOffRule
-        = BaseTypeUtil::toInt(valueOf(m, "recordsheetSaleEshopEraseZeroRoundingOffRule")).value_or(0);
-    r.recordsheetSaleEshopEraseZeroEnable = flag("recordsheetSaleEshopEraseZeroEnable");
-
-    r.sysIndustryEnabledProps = flag("sysIndustryEnabledProps");
-    r.sysIndustryEnabledBatch = flag("sysIndustryEnabledBatch");
-    r.sysIndustryEnabledSerialNumber = flag("sysIndustryEnabledSerialNumber");
-    r.sysIndustryEnabledStrictSerialNumber = flag("sysIndustryEnabledStrictSerialNumber");
-    r.sysGlobalEnabledTax = flag("sysGlobalEnabledTax");
-    r.sysGlobalEnabledBuyTax = flag("sysGlobalEnabledBuyTax");
-    r.sysGlobalEnabledSaleTax = flag("sysGlobalEnabledSaleTax");
-    r.sysGlobalMultipleBarcodeEnabled = flag("sysGlobalMultipleBarcodeEnabled");
-    r.sysBusinessEnabledMultiStock = flag("sysBusinessEnabledMultiStock");
-    r.recordsheetBillEnabledDefaultEtype = flag("recordsheetBillEnabledDefaultEtype");
-    r.recordsheetRetailOrder = flag("recordsheetRetailOrder");
-    r.sysGlobalDuplicateBarcodeEnabled = flag("sysGlobalDuplicateBarcodeEnabled");
-    r.sysBusinessEnabledPtypeSort = flag("sysBusinessEnabledPtypeSort");
-    r.enabledPtypeBatchSort = flag("enabledPtypeBatchSort");
-    r.sysGlobalBatchNoRequired = flag("sysGlobalBatchNoRequired");
-    r.sysGlobalAllowNegative = flag("sysGlobalAllowNegative");
-    r.recordsheetBuyEnableNoCostPricePermAllowToEditPrice = flag("recordsheetBuyEnableNoCostPricePermAllowToEditPrice");
-
-    r.sysGlobalEnabledPayment = valueOf(m, "sysGlobalEnabledPayment");
-
-    r.sysDigitalPrice = digits("sysDigitalPrice", r.sysDigitalPrice);
-    r.sysDigitalTotal = digits("sysDigitalTotal", r.sysDigitalTotal);
-    r.sysDigitalTax = digits("sysDigitalTax", r.sysDigitalTax);
-    r.sysDigitalDiscount = digits("sysDigitalDiscount", r.sysDigitalDiscount);
-    r.sysDigitalQty = digits("sysDigitalQty", r.sysDigitalQty);
-
-    const Json& user = valueOf(m, "userInfo");
-    if (user.is_string()) {
-        auto parsed = core::parseJson(user.get_ref<const std::string&>());
-        if (!parsed)
-            throw core::JsonReadError("\"userInfo\": text is not JSON");
-        r.userInfo = core::UserInfo::fromMap(*parsed);
-    } else {
-        r.userInfo = core::UserInfo::fromMap(&user);
-    }
-
-    const Json& max = valueOf(m, "sysGlobalDecimalMax");
-    if (max.is_number())
-        r.sysGlobalDecimalMax = max.get<double>();
-    return r;
+    if (!m || !m->is_object())
+        return SystemConfigDto();
+    return fields::readFresh<SystemConfigDto>(configFields(), *m);
 }
 
-Json SystemConfigDto::toJson() const
-{
-    Json j = Json::object();
-    j["sysIndustryEnabledProps"] = sysIndustryEnabledProps;
-    j["sysIndustryEnabledBatch"] = sysIndustryEnabledBatch;
-    j["sysIndustryEnabledSerialNumber"] = sysIndustryEnabledSerialNumber;
-    j["sysIndustryEnabledStrictSerialNumber"] = sysIndustryEnabledStrictSerialNumber;
-    j["sysBusinessEnabledMultiStock"] = sysBusinessEnabledMultiStock;
-    j["sysGlobalEnabledTax"] = sysGlobalEnabledTax;
-    j["sysGlobalEnabledBuyTax"] = sysGlobalEnabledBuyTax;
-    j["sysGlobalEnabledSaleTax"] = sysGlobalEnabledSaleTax;
-    j["sysGlobalEnabledPayment"] = sysGlobalEnabledPayment;
-    j["sysGlobalMultipleBarcodeEnabled"] = sysGlobalMultipleBarcodeEnabled;
-    j["recordsheetBillEnabledDefaultEtype"] = recordsheetBillEnabledDefaultEtype;
-    j["sysDigitalPrice"] = sysDigitalPrice;
-    j["sysDigitalTotal"] = sysDigitalTotal;
-    j["sysDigitalTax"] = sysDigitalTax;
-    j["sysDigitalDiscount"] = sysDigitalDiscount;
-    j["sysDigitalQty"] = sysDigitalQty;
-    j["recordsheetRetailOrder"] = recordsheetRetailOrder;
-    j["userInfo"] = userInfo ? userInfo->toJson().dump() : std::string("null");
-    j["sysGlobalDecimalMax"] = sysGlobalDecimalMax;
-    j["sysGlobalDuplicateBarcodeEnabled"] = sysGlobalDuplicateBarcodeEnabled;
-    j["sysBusinessEnabledPtypeSort"] = sysBusinessEnabledPtypeSort;
-    j["enabledPtypeBatchSort"] = enabledPtypeBatchSort;
-    j["sysGlobalBatchNoRequired"] = sysGlobalBatchNoRequired;
-    j["recordsheetBuyEnableNoCostPricePermAllowToEditPrice"] = recordsheetBuyEnableNoCostPricePermAllowToEditPrice;
-    j["sysGlobalAllowNegative"] = sysGlobalAllowNegative;
-    return j;
-}
+Json SystemConfigDto::toJson() const { return f::write(configFields(), *this); }
 
 int SystemConfigDto::digitsOf(BillDecimalType kind) const
 {

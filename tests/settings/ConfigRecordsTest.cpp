@@ -120,6 +120,37 @@ TEST(TillSettings, HotkeyReadingIsForgiving)
     EXPECT_FALSE(k.identifier.isEmpty()); // created without one: a fresh identifier
 }
 
+TEST(TillSettings, AValueOfAnotherTypeFailsTheReadAndKeepsTheSettings)
+{
+    SettingDto s;
+    s.openStock = true;
+    s.bannerTime = 30;
+    const std::string before = s.toJson().dump();
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"openStock": false, "usbPrinter": "usb:1"})", "\"usbPrinter\": expected object, got string"},
+        {R"({"openStock": false, "thirdPartyScale": {"vendorId": "1155"}})",
+         "\"vendorId\": expected integer, got string"},
+        {R"({"openStock": false, "hotkeyMap": {"selectGoods": "keyS"}})", "\"hotkeyMap\": a member is not an object"},
+        {R"({"openStock": false, "hotkeyMap": {"scanPay": {"identifier": 7}}})",
+         "\"identifier\": expected string, got number"},
+        {R"({"openStock": false, "secondaryScreenPictureUrls": "a.png"})",
+         "\"secondaryScreenPictureUrls\": expected array, got string"},
+        {R"({"openStock": false, "printerType": "1"})", "\"printerType\": expected integer, got string"},
+    };
+    for (const auto& c : cases) {
+        try {
+            s.fromJson(Json::parse(c.json));
+            ADD_FAILURE() << c.json;
+        } catch (const core::JsonReadError& e) {
+            EXPECT_STREQ(e.what(), c.error) << c.json;
+        }
+        EXPECT_EQ(s.toJson().dump(), before) << c.json;
+    }
+}
+
 TEST(SystemConfig, ReadsLooseSwitchesAndTheUserInEitherForm)
 {
     const SystemConfigDto d = SystemConfigDto::fromMap(nullptr);
