@@ -191,6 +191,14 @@ struct Codec<T> {
     static Json write(const T& v, const Options&) { return v.toJson(); }
 };
 
+// Whether values of T have a conversion of their own (entries of other
+// types need .with).
+template <class T>
+concept HasCodec = requires(const Json& v, std::string_view key, const Options& o, const T& t) {
+    Codec<T>::read(v, key, o);
+    Codec<T>::write(t, o);
+};
+
 // ---- the table entries ----
 
 template <class T>
@@ -248,7 +256,7 @@ struct Field {
         const Json* v = source.find(key);
         std::optional<Value> got;
         if (v && !v->is_null())
-            got = readFn ? std::optional<Value>(readFn(*v, key)) : Codec<Value>::read(*v, key, options);
+            got = readValue(*v);
         if (got) {
             rec.*member = std::move(*got);
             return;
@@ -273,15 +281,34 @@ struct Field {
                     return;
                 value = nullptr;
             } else {
-                value = writeFn ? writeFn(*m) : Codec<Value>::write(*m, options);
+                value = writeValue(*m);
             }
         } else {
-            value = writeFn ? writeFn(m) : Codec<Value>::write(m, options);
+            value = writeValue(m);
         }
         out.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
     }
 
 private:
+    std::optional<Value> readValue(const Json& v) const
+    {
+        if (readFn)
+            return readFn(v, key);
+        if constexpr (HasCodec<Value>)
+            return Codec<Value>::read(v, key, options);
+        else
+            throw JsonReadError("\"" + std::string(key) + "\": no conversion for this field");
+    }
+    Json writeValue(const Value& v) const
+    {
+        if (writeFn)
+            return writeFn(v);
+        if constexpr (HasCodec<Value>)
+            return Codec<Value>::write(v, options);
+        else
+            return Json(nullptr);
+    }
+
     template <class F>
     Field with_(F f) const
     {

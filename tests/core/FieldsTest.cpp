@@ -127,3 +127,19 @@ TEST(Fields, LenientEntriesConvertOrTreatAsAbsent)
     const Loose none = f::readNew<Loose>(t, Json::parse(R"({"n":{},"s":[],"b":"yes","d":"x"})"), "loose");
     EXPECT_FALSE(none.n || none.s || none.b || none.d);
 }
+
+TEST(Fields, EntriesWithTheirOwnConversionNeedNoCodec)
+{
+    enum class Colour { Red, Blue };
+    struct Paint {
+        Colour colour = Colour::Red;
+    };
+    static const auto t = f::table(f::field("colour", &Paint::colour)
+                                       .with([](const Json& v, std::string_view key) {
+                                           return core::strict::asString(v, key) == "blue" ? Colour::Blue : Colour::Red;
+                                       },
+                                             [](const Colour& c) { return Json(c == Colour::Blue ? "blue" : "red"); }));
+    const Paint p = f::readNew<Paint>(t, Json::parse(R"({"colour":"blue"})"), "paint");
+    EXPECT_EQ(p.colour, Colour::Blue);
+    EXPECT_EQ(f::write(t, p).dump(), R"({"colour":"blue"})");
+}
