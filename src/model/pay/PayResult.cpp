@@ -55,14 +55,21 @@ const auto& entityFields()
     return table;
 }
 
+// A generated reader: anything but an object gives the defaults.
+template <class R, class Table>
+R readGenerated(const Table& table, const Json& map)
+{
+    R r;
+    if (map.is_object())
+        f::read(table, map, r);
+    return r;
+}
+
 } // namespace
 
 PayResultDtoTradeResult PayResultDtoTradeResult::fromJson(const Json& map)
 {
-    PayResultDtoTradeResult r;
-    if (map.is_object())
-        f::read(tradeFields(), map, r);
-    return r;
+    return readGenerated<PayResultDtoTradeResult>(tradeFields(), map);
 }
 
 Json PayResultDtoTradeResult::toJson() const { return f::write(tradeFields(), *this); }
@@ -79,10 +86,7 @@ std::optional<PayResultDtoTradeResult> PayResultDtoTradeResult::fromText(const Q
 
 PayResultDtoEntity PayResultDtoEntity::fromJson(const Json& map)
 {
-    PayResultDtoEntity e;
-    if (map.is_object())
-        f::read(entityFields(), map, e);
-    return e;
+    return readGenerated<PayResultDtoEntity>(entityFields(), map);
 }
 
 Json PayResultDtoEntity::toJson() const { return f::write(entityFields(), *this); }
