@@ -137,6 +137,8 @@ private:
 // writes it.
 template <class R, class M>
 struct ConvertedField {
+    using Value = typename core::fields::Member<M>::Value;
+
     std::string_view key;
     M R::*member;
 
@@ -146,18 +148,18 @@ struct ConvertedField {
         const core::Json* v = source.find(key);
         if (!v)
             return;
-        if (auto r = JsonConvert::instance().convert<typename core::fields::Member<M>::Value>(*v))
+        if (auto r = JsonConvert::instance().convert<Value>(*v))
             rec.*member = std::move(*r);
     }
 
     void write(const R& rec, core::Json& out) const
     {
+        const M& m = rec.*member;
         core::Json value;
         if constexpr (core::fields::Member<M>::optional)
-            value = rec.*member ? core::fields::Codec<typename core::fields::Member<M>::Value>::write(*(rec.*member), {})
-                                : core::Json(nullptr);
+            value = m ? core::fields::Codec<Value>::write(*m, {}) : core::Json(nullptr);
         else
-            value = core::fields::Codec<M>::write(rec.*member, {});
+            value = core::fields::Codec<Value>::write(m, {});
         out.get_ref<core::Json::object_t&>().emplace_back(std::string(key), std::move(value));
     }
 };

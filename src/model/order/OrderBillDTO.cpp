@@ -59,7 +59,10 @@ const auto& TdBillCoreDTO::fields()
     return table;
 }
 
-TdBillCoreDTO TdBillCoreDTO::fromMap(const Json& map) { return f::readNew<TdBillCoreDTO>(fields(), map, "related bill"); }
+TdBillCoreDTO TdBillCoreDTO::fromMap(const Json& map)
+{
+    return f::readNew<TdBillCoreDTO>(fields(), map, "related bill");
+}
 
 Json TdBillCoreDTO::toJson() const { return f::write(fields(), *this); }
 

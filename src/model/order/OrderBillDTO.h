@@ -13,7 +13,7 @@ namespace model {
 
 // The head of a bill made from an order bill. "vchtype" here is the integer
 // bill kind code; note the wire's spellings "customerReceiveFullAddress" and
-// "todate".
+// "todate". Numbers are held as they came (whole or fractional).
 class TdBillCoreDTO {
 public:
     std::optional<QString> vchtypeName, vchtypeEnum;
@@ -48,7 +48,8 @@ public:
     core::Json toJson() const; // 70 keys
 };
 
-// One account line of an order bill.
+// One account line of an order bill. Its amounts come and go in fractional
+// form (a whole number is refused).
 class FinanceDetailDTO {
 public:
     std::optional<QString> id, profileId, saveDetailId, vchcode, detailId, vchtype, btypeId, atypeId;
