@@ -79,6 +79,11 @@ TEST(JsonConvert, DatesMapsAndRegisteredRecords)
 
     EXPECT_TRUE(jc().collection().containsKey("PayResultDtoTradeResult"));
     EXPECT_FALSE(jc().collection().containsKey("NoSuchRecord"));
+    // The pay records register themselves, the status answer first.
+    const std::vector<QString> names = jc().collection().names();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "PayResultDtoEntity");
+    EXPECT_EQ(names[1], "PayResultDtoTradeResult");
 }
 
 namespace {

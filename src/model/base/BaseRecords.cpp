@@ -1,46 +1,47 @@
 #include "model/base/Otype.h"
 #include "model/base/RelationBillListBean.h"
-#include "model/json/Wire.h"
 
-#define OTYPE_FIELDS(F) F(id) F(profileId) F(fullname) F(enable) F(ocategory)
-#define RELATION_BILL_FIELDS(F)                                                                                       \
-    F(createType) F(createTypeName) F(date) F(deleErrorMsg) F(fields) F(modErrorMsg) F(number) F(postState)            \
-    F(processType) F(showDetail) F(sourceId) F(status) F(vchcode) F(vchtype) F(vchtypeEnum) F(vchtypeName)
+#include "core/Fields.h"
 
 namespace model {
 
-Otype Otype::fromJson(const core::Json& map)
+namespace f = core::fields;
+
+namespace {
+
+const auto& otypeFields()
 {
-    wire::requireObject(map, "store");
-    Otype rec_;
-    const core::Json& map_ = map;
-    OTYPE_FIELDS(MODEL_WIRE_GET)
-    return rec_;
+    static const auto table = f::table(f::field("id", &Otype::id), f::field("profileId", &Otype::profileId),
+                                       f::field("fullname", &Otype::fullname), f::field("enable", &Otype::enable),
+                                       f::field("ocategory", &Otype::ocategory));
+    return table;
 }
 
-core::Json Otype::toJson() const
+const auto& relationBillFields()
 {
-    core::Json json_ = core::Json::object();
-    OTYPE_FIELDS(MODEL_WIRE_PUT)
-    return json_;
+    using R = RelationBillListBean;
+    static const auto table = f::table(
+        f::field("createType", &R::createType), f::field("createTypeName", &R::createTypeName),
+        f::field("date", &R::date), f::field("deleErrorMsg", &R::deleErrorMsg), f::field("fields", &R::fields),
+        f::field("modErrorMsg", &R::modErrorMsg), f::field("number", &R::number),
+        f::field("postState", &R::postState), f::field("processType", &R::processType),
+        f::field("showDetail", &R::showDetail), f::field("sourceId", &R::sourceId), f::field("status", &R::status),
+        f::field("vchcode", &R::vchcode), f::field("vchtype", &R::vchtype), f::field("vchtypeEnum", &R::vchtypeEnum),
+        f::field("vchtypeName", &R::vchtypeName));
+    return table;
 }
+
+} // namespace
+
+Otype Otype::fromJson(const core::Json& map) { return f::readNew<Otype>(otypeFields(), map, "store"); }
+
+core::Json Otype::toJson() const { return f::write(otypeFields(), *this); }
 
 RelationBillListBean RelationBillListBean::fromMap(const core::Json& map)
 {
-    RelationBillListBean rec_;
-    if (map.is_null())
-        return rec_;
-    wire::requireObject(map, "relation bill");
-    const core::Json& map_ = map;
-    RELATION_BILL_FIELDS(MODEL_WIRE_GET)
-    return rec_;
+    return f::readNew<RelationBillListBean>(relationBillFields(), map, "relation bill", true);
 }
 
-core::Json RelationBillListBean::toJson() const
-{
-    core::Json json_ = core::Json::object();
-    RELATION_BILL_FIELDS(MODEL_WIRE_PUT)
-    return json_;
-}
+core::Json RelationBillListBean::toJson() const { return f::write(relationBillFields(), *this); }
 
 } // namespace model

@@ -10,39 +10,39 @@ namespace model {
 
 class GoodsDetailDto;
 
-// The fields of a card goods row after the three required ids, in wire order:
-// X(kind, name) with kind T text, I integer, N number, B boolean, A any value
-// (held as it came).
-#define PTYPE_LIST_BEAN_HEAD(X)                                                                                    \
-    X(T, id) X(I, costMode) X(T, profileId) X(A, fullbarcode) X(T, fullname) X(T, valueTypeName) X(A, protectDays)  \
-    X(A, stockQty) X(A, weight) X(I, weightUnit) X(A, pcategory)
-#define PTYPE_LIST_BEAN_MID(X) X(T, pid) X(T, ptypeName) X(A, usercode) X(A, shortname) X(A, standard) X(A, ptypeType)
-#define PTYPE_LIST_BEAN_TAIL(X)                                                                                    \
-    X(N, unitRate) X(A, createTime) X(T, updateTime) X(B, combo) X(B, batchEnabled) X(I, snEnabled)                \
-    X(N, retailPrice) X(I, qty) X(A, picUrl) X(A, propId1) X(A, propId2) X(A, propId3) X(A, propId4) X(A, propId5)  \
-    X(A, propId6) X(A, propName1) X(A, propName2) X(A, propName3) X(A, propName4) X(A, propName5) X(A, propName6)  \
-    X(A, propvalueName1) X(A, propvalueName2) X(A, propvalueName3) X(A, propvalueName4) X(A, propvalueName5)       \
-    X(A, propvalueName6) X(A, propvalueId1) X(A, propvalueId2) X(A, propvalueId3) X(A, propvalueId4)               \
-    X(A, propvalueId5) X(A, propvalueId6) X(I, skuPrice) X(T, validFullName) X(I, validType) X(T, validValue)
-
-#define MODEL_CARD_FIELD_T std::optional<QString>
-#define MODEL_CARD_FIELD_I std::optional<long long>
-#define MODEL_CARD_FIELD_N std::optional<core::Decimal>
-#define MODEL_CARD_FIELD_B std::optional<bool>
-#define MODEL_CARD_FIELD_A core::Json
-#define MODEL_CARD_DECLARE(kind, name) MODEL_CARD_FIELD_##kind name;
-
 // One goods row of a member card's right: the goods the right applies to or
 // gives away. Fields of any type are kept as they came (null when absent).
 class PtypeListBean {
 public:
-    PTYPE_LIST_BEAN_HEAD(MODEL_CARD_DECLARE)
+    std::optional<QString> id;
+    std::optional<long long> costMode;
+    std::optional<QString> profileId;
+    core::Json fullbarcode;
+    std::optional<QString> fullname, valueTypeName;
+    core::Json protectDays, stockQty, weight;
+    std::optional<long long> weightUnit;
+    core::Json pcategory;
     QString ptypeId; // required
-    PTYPE_LIST_BEAN_MID(MODEL_CARD_DECLARE)
+    std::optional<QString> pid, ptypeName;
+    core::Json usercode, shortname, standard, ptypeType;
     QString skuId; // required
     core::Json unitName;
     QString unitId; // required
-    PTYPE_LIST_BEAN_TAIL(MODEL_CARD_DECLARE)
+    std::optional<core::Decimal> unitRate;
+    core::Json createTime;
+    std::optional<QString> updateTime;
+    std::optional<bool> combo, batchEnabled;
+    std::optional<long long> snEnabled;
+    std::optional<core::Decimal> retailPrice;
+    std::optional<long long> qty;
+    core::Json picUrl, propId1, propId2, propId3, propId4, propId5, propId6, propName1, propName2, propName3,
+        propName4, propName5, propName6, propvalueName1, propvalueName2, propvalueName3, propvalueName4,
+        propvalueName5, propvalueName6, propvalueId1, propvalueId2, propvalueId3, propvalueId4, propvalueId5,
+        propvalueId6;
+    std::optional<long long> skuPrice;
+    std::optional<QString> validFullName;
+    std::optional<long long> validType;
+    std::optional<QString> validValue;
 
     // A map (never null) holding "ptypeId", "skuId" and "unitId" as texts.
     static PtypeListBean fromMap(const core::Json& map);

@@ -1,54 +1,75 @@
 #include "model/card/SsCardDto.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 
 namespace model::card {
 
 using core::Decimal;
 using core::Json;
-using namespace wire;
+namespace f = core::fields;
+
+namespace {
+
+const auto& detailFields()
+{
+    using D = DetailListBean;
+    static const auto table = f::table(
+        f::field("id", &D::id), f::field("createTime", &D::createTime), f::field("updateTime", &D::updateTime),
+        f::field("deleted", &D::deleted), f::field("stoped", &D::stoped), f::field("equityValueId", &D::equityValueId),
+        f::field("valueCondition", &D::valueCondition).orElse(Decimal(0)), f::field("valueDetail", &D::valueDetail),
+        f::field("priority", &D::priority), f::field("profileId", &D::profileId),
+        f::field("miniCostType", &D::miniCostType), f::field("ptypeRang", &D::ptypeRang),
+        f::field("ptypeList", &D::ptypeList));
+    return table;
+}
+
+const auto& rightFields()
+{
+    using M = MemberEquityValuesBean;
+    static const auto table = f::table(
+        f::field("id", &M::id), f::field("valueType", &M::valueType), f::field("fullName", &M::fullName),
+        f::field("rightsDesc", &M::rightsDesc), f::field("codes", &M::codes), f::field("profileId", &M::profileId),
+        f::field("deleted", &M::deleted), f::field("createTime", &M::createTime),
+        f::field("updateTime", &M::updateTime), f::field("stoped", &M::stoped),
+        f::field("cardTemplateId", &M::cardTemplateId), f::field("cardDeleted", &M::cardDeleted),
+        f::field("check", &M::check), f::field("detailList", &M::detailList));
+    return table;
+}
+
+const auto& instanceFields()
+{
+    using C = CardDetailsBean;
+    static const auto table = f::table(
+        f::field("id", &C::id).required(), f::field("profileId", &C::profileId), f::field("vipId", &C::vipId),
+        f::field("cardTemplateId", &C::cardTemplateId), f::field("cardId", &C::cardId),
+        f::field("equityValueId", &C::equityValueId), f::field("memo", &C::memo),
+        f::field("userCount", &C::userCount), f::field("count", &C::count));
+    return table;
+}
+
+const auto& cardFields()
+{
+    using S = SsCardDto;
+    static const auto table = f::table(
+        f::field("id", &S::id), f::field("cardTemplateId", &S::cardTemplateId), f::field("fullname", &S::fullname),
+        f::field("cardType", &S::cardType), f::field("cardNo", &S::cardNo), f::field("expiryDay", &S::expiryDay),
+        f::field("createTime", &S::createTime), f::field("memberEquityValues", &S::memberEquityValues),
+        f::field("cardDetails", &S::cardDetails), f::field("equityStr", &S::equityStr),
+        f::field("expiryStr", &S::expiryStr), f::field("expiryDayStr", &S::expiryDayStr),
+        f::field("validType", &S::validType), f::field("validValue", &S::validValue));
+    return table;
+}
+
+} // namespace
 
 // ---- DetailListBean ----
 
 DetailListBean DetailListBean::fromMap(const Json& map)
 {
-    requireObject(map, "right detail");
-    DetailListBean d;
-    get(map, "id", d.id);
-    get(map, "createTime", d.createTime);
-    get(map, "updateTime", d.updateTime);
-    get(map, "deleted", d.deleted);
-    get(map, "stoped", d.stoped);
-    get(map, "equityValueId", d.equityValueId);
-    d.valueCondition = numOr(map, "valueCondition", Decimal(0));
-    get(map, "valueDetail", d.valueDetail);
-    get(map, "priority", d.priority);
-    get(map, "profileId", d.profileId);
-    get(map, "miniCostType", d.miniCostType);
-    get(map, "ptypeRang", d.ptypeRang);
-    d.ptypeList = optList<PtypeListBean>(map, "ptypeList", [](const Json& r) { return PtypeListBean::fromMap(r); })
-                      .value_or(std::vector<PtypeListBean>{});
-    return d;
+    return f::readNew<DetailListBean>(detailFields(), map, "right detail");
 }
 
-Json DetailListBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "createTime", createTime);
-    put(j, "updateTime", updateTime);
-    put(j, "deleted", deleted);
-    put(j, "stoped", stoped);
-    put(j, "equityValueId", equityValueId);
-    put(j, "valueCondition", valueCondition);
-    put(j, "valueDetail", valueDetail);
-    put(j, "priority", priority);
-    put(j, "profileId", profileId);
-    put(j, "miniCostType", miniCostType);
-    put(j, "ptypeRang", ptypeRang);
-    j["ptypeList"] = list(ptypeList);
-    return j;
-}
+Json DetailListBean::toJson() const { return f::write(detailFields(), *this); }
 
 bool DetailListBean::covers(const QString& ptypeId, const QString& skuId, const QString& unitId) const
 {
@@ -70,47 +91,10 @@ bool DetailListBean::covers(const QString& ptypeId, const QString& skuId, const 
 
 MemberEquityValuesBean MemberEquityValuesBean::fromMap(const Json& map)
 {
-    MemberEquityValuesBean m;
-    if (map.is_null())
-        return m;
-    requireObject(map, "card right");
-    get(map, "id", m.id);
-    get(map, "valueType", m.valueType);
-    get(map, "fullName", m.fullName);
-    get(map, "rightsDesc", m.rightsDesc);
-    get(map, "codes", m.codes);
-    get(map, "profileId", m.profileId);
-    get(map, "deleted", m.deleted);
-    get(map, "createTime", m.createTime);
-    get(map, "updateTime", m.updateTime);
-    get(map, "stoped", m.stoped);
-    get(map, "cardTemplateId", m.cardTemplateId);
-    get(map, "cardDeleted", m.cardDeleted);
-    get(map, "check", m.check);
-    m.detailList = optList<DetailListBean>(map, "detailList", [](const Json& d) { return DetailListBean::fromMap(d); })
-                       .value_or(std::vector<DetailListBean>{});
-    return m;
+    return f::readNew<MemberEquityValuesBean>(rightFields(), map, "card right", true);
 }
 
-Json MemberEquityValuesBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "valueType", valueType);
-    put(j, "fullName", fullName);
-    put(j, "rightsDesc", rightsDesc);
-    put(j, "codes", codes);
-    put(j, "profileId", profileId);
-    put(j, "deleted", deleted);
-    put(j, "createTime", createTime);
-    put(j, "updateTime", updateTime);
-    put(j, "stoped", stoped);
-    put(j, "cardTemplateId", cardTemplateId);
-    put(j, "cardDeleted", cardDeleted);
-    put(j, "check", check);
-    j["detailList"] = list(detailList);
-    return j;
-}
+Json MemberEquityValuesBean::toJson() const { return f::write(rightFields(), *this); }
 
 Decimal MemberEquityValuesBean::discountValue() const
 {
@@ -123,82 +107,16 @@ Decimal MemberEquityValuesBean::discountValue() const
 
 CardDetailsBean CardDetailsBean::fromMap(const Json& map)
 {
-    requireObject(map, "card detail");
-    CardDetailsBean c;
-    c.id = reqText(map, "id");
-    get(map, "profileId", c.profileId);
-    get(map, "vipId", c.vipId);
-    get(map, "cardTemplateId", c.cardTemplateId);
-    get(map, "cardId", c.cardId);
-    get(map, "equityValueId", c.equityValueId);
-    get(map, "memo", c.memo);
-    get(map, "userCount", c.userCount);
-    get(map, "count", c.count);
-    return c;
+    return f::readNew<CardDetailsBean>(instanceFields(), map, "card detail");
 }
 
-Json CardDetailsBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "profileId", profileId);
-    put(j, "vipId", vipId);
-    put(j, "cardTemplateId", cardTemplateId);
-    put(j, "cardId", cardId);
-    put(j, "equityValueId", equityValueId);
-    put(j, "memo", memo);
-    put(j, "userCount", userCount);
-    put(j, "count", count);
-    return j;
-}
+Json CardDetailsBean::toJson() const { return f::write(instanceFields(), *this); }
 
 // ---- SsCardDto ----
 
-SsCardDto SsCardDto::fromMap(const Json& map)
-{
-    SsCardDto c;
-    if (map.is_null())
-        return c;
-    requireObject(map, "card");
-    get(map, "id", c.id);
-    get(map, "cardTemplateId", c.cardTemplateId);
-    get(map, "fullname", c.fullname);
-    get(map, "cardType", c.cardType);
-    get(map, "cardNo", c.cardNo);
-    get(map, "expiryDay", c.expiryDay);
-    get(map, "createTime", c.createTime);
-    c.memberEquityValues = optList<MemberEquityValuesBean>(map, "memberEquityValues", [](const Json& m) {
-                               return MemberEquityValuesBean::fromMap(m);
-                           }).value_or(std::vector<MemberEquityValuesBean>{});
-    c.cardDetails = optList<CardDetailsBean>(map, "cardDetails", [](const Json& d) { return CardDetailsBean::fromMap(d); })
-                        .value_or(std::vector<CardDetailsBean>{});
-    get(map, "equityStr", c.equityStr);
-    get(map, "expiryStr", c.expiryStr);
-    get(map, "expiryDayStr", c.expiryDayStr);
-    get(map, "validType", c.validType);
-    get(map, "validValue", c.validValue);
-    return c;
-}
+SsCardDto SsCardDto::fromMap(const Json& map) { return f::readNew<SsCardDto>(cardFields(), map, "card", true); }
 
-Json SsCardDto::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "cardTemplateId", cardTemplateId);
-    put(j, "fullname", fullname);
-    put(j, "cardType", cardType);
-    put(j, "cardNo", cardNo);
-    put(j, "expiryDay", expiryDay);
-    put(j, "createTime", createTime);
-    j["memberEquityValues"] = list(memberEquityValues);
-    j["cardDetails"] = list(cardDetails);
-    put(j, "equityStr", equityStr);
-    put(j, "expiryStr", expiryStr);
-    put(j, "expiryDayStr", expiryDayStr);
-    put(j, "validType", validType);
-    put(j, "validValue", validValue);
-    return j;
-}
+Json SsCardDto::toJson() const { return f::write(cardFields(), *this); }
 
 std::vector<SsCardDto> SsCardDto::listFromJson(const Json& list)
 {

@@ -1,7 +1,6 @@
 #include "model/convert/JsonConvert.h"
 
 #include "core/NumberText.h"
-#include "model/pay/PayResult.h"
 
 #include <QDebug>
 #include <cmath>
@@ -19,12 +18,7 @@ JsonConvert::DebugSink& sink()
 
 } // namespace
 
-JsonConvertClassCollection::JsonConvertClassCollection()
-{
-    add(QStringLiteral("PayResultDtoEntity"), [](const core::Json& m) { return std::any(PayResultDtoEntity::fromJson(m)); });
-    add(QStringLiteral("PayResultDtoTradeResult"),
-        [](const core::Json& m) { return std::any(PayResultDtoTradeResult::fromJson(m)); });
-}
+JsonConvertClassCollection::JsonConvertClassCollection() = default;
 
 const JsonConvertClassCollection::Reader* JsonConvertClassCollection::operator[](const QString& name) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Fields.h"
 #include "core/Json.h"
 
 #include <QDateTime>
@@ -42,8 +43,10 @@ public:
     // The registered names in registration order.
     std::vector<QString> names() const;
 
-    // Records built in the layers above (channel orders, stocktaking) are
-    // registered by their owner at start-up, before any conversion of them.
+    // A record is registered by its owner before any conversion of it: the
+    // model's own records when their header is first used (see
+    // registerJsonConvertRecord), those built in the layers above (channel
+    // orders, stocktaking) at start-up.
     void add(const QString& name, Reader reader);
 
 private:
@@ -127,26 +130,56 @@ private:
     JsonConvertClassCollection collection_;
 };
 
-// Generated-reader helpers: the field is set only when the conversion gives a
-// value, so a missing, null or unconvertible value keeps the default.
-template <typename T>
-void convertInto(const core::Json& map, const char* key, T& field)
+// A field-table entry (see core/Fields.h) of a generated reader: a present
+// value is converted by the application-wide converter and set only when the
+// conversion gives a value, so a missing, null or unconvertible value keeps
+// the record's default; the member is written by its type as any table entry
+// writes it.
+template <class R, class M>
+struct ConvertedField {
+    using Value = typename core::fields::Member<M>::Value;
+
+    std::string_view key;
+    M R::*member;
+
+    template <class Source>
+    void read(const Source& source, R& rec) const
+    {
+        const core::Json* v = source.find(key);
+        if (!v)
+            return;
+        if (auto r = JsonConvert::instance().convert<Value>(*v))
+            rec.*member = std::move(*r);
+    }
+
+    void write(const R& rec, core::Json& out) const
+    {
+        const M& m = rec.*member;
+        core::Json value;
+        if constexpr (core::fields::Member<M>::optional)
+            value = m ? core::fields::Codec<Value>::write(*m, {}) : core::Json(nullptr);
+        else
+            value = core::fields::Codec<Value>::write(m, {});
+        out.get_ref<core::Json::object_t&>().emplace_back(std::string(key), std::move(value));
+    }
+};
+
+template <class R, class M>
+ConvertedField<R, M> converted(std::string_view key, M R::*member)
 {
-    const core::Json* v = core::find(map, key);
-    if (!v)
-        return;
-    if (auto r = JsonConvert::instance().convert<T>(*v))
-        field = std::move(*r);
+    return ConvertedField<R, M>{key, member};
 }
 
+// Registers T's generated reader (T::fromJson) under its JsonConvertName in
+// the application-wide converter; gives true, so that a header can register
+// its records once for every program that uses them:
+//     inline const bool kMyRecordsConvertible = registerMyRecords();
 template <typename T>
-void convertInto(const core::Json& map, const char* key, std::optional<T>& field)
+bool registerJsonConvertRecord()
 {
-    const core::Json* v = core::find(map, key);
-    if (!v)
-        return;
-    if (auto r = JsonConvert::instance().convert<T>(*v))
-        field = std::move(*r);
+    JsonConvert::instance().collection().add(QString::fromLatin1(JsonConvertName<T>::value),
+                                             [](const core::Json& m) { return std::any(T::fromJson(m)); });
+    return true;
 }
 
 } // namespace model

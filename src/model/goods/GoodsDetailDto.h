@@ -10,7 +10,7 @@
 #include "model/goods/PtypeSerialNoDto.h"
 #include "model/goods/UnitsBean.h"
 #include "model/json/CopyPtr.h"
-#include "model/promotion/PromotionHints.h"
+#include "model/goods/PromotionHints.h"
 
 #include <QString>
 #include <memory>

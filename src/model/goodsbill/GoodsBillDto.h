@@ -10,7 +10,7 @@
 #include "model/goodsbill/PromotionGiftRecord.h"
 #include "model/promotion/CouponGift.h"
 #include "model/pay/PayResult.h"
-#include "model/promotion/PromotionHints.h"
+#include "model/goods/PromotionHints.h"
 
 #include <QString>
 #include <optional>

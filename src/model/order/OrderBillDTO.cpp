@@ -1,213 +1,186 @@
 #include "model/order/OrderBillDTO.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
+#include "model/base/ObjectRecords.h"
 
 namespace model {
 
 using core::Json;
-using namespace wire;
-
-namespace {
-
-void getField(const Json& map, std::string_view key, std::optional<QString>& f) { f = optText(map, key); }
-void getField(const Json& map, std::string_view key, std::optional<long long>& f) { f = optInt(map, key); }
-
-} // namespace
-
-// N: any number as it came; F: fractional form only.
-#define MODEL_ORDER_GET_T(name) getField(map, #name, r.name);
-#define MODEL_ORDER_GET_I(name) getField(map, #name, r.name);
-#define MODEL_ORDER_GET_N(name) r.name = optNum(map, #name);
-#define MODEL_ORDER_GET_F(name) r.name = optFrac(map, #name);
-#define MODEL_ORDER_GET(kind, name) MODEL_ORDER_GET_##kind(name)
-
-#define MODEL_ORDER_PUT_T(name) put(j, #name, name);
-#define MODEL_ORDER_PUT_I(name) put(j, #name, name);
-#define MODEL_ORDER_PUT_N(name) j[#name] = num(name);
-#define MODEL_ORDER_PUT_F(name) j[#name] = frac(name);
-#define MODEL_ORDER_PUT(kind, name) MODEL_ORDER_PUT_##kind(name)
+namespace f = core::fields;
 
 // ---- companions ----
 
-TdBillCoreDTO TdBillCoreDTO::fromMap(const Json& map)
+// Numbers of a related bill keep their JSON kind.
+const auto& TdBillCoreDTO::fields()
 {
-    requireObject(map, "related bill");
-    TdBillCoreDTO r;
-    TD_BILL_CORE_FIELDS(MODEL_ORDER_GET)
-    return r;
+    using R = TdBillCoreDTO;
+    static const auto table = f::table(
+        f::field("vchtypeName", &R::vchtypeName), f::field("vchtypeEnum", &R::vchtypeEnum),
+        f::field("ptypeSubQty", &R::ptypeSubQty), f::field("ptypeCompletedSubQty", &R::ptypeCompletedSubQty),
+        f::field("businessTypeEnum", &R::businessTypeEnum), f::field("vchcode", &R::vchcode),
+        f::field("profileId", &R::profileId), f::field("vchtype", &R::vchtype),
+        f::field("processType", &R::processType), f::field("deliveryType", &R::deliveryType),
+        f::field("accountingType", &R::accountingType), f::field("billNumber", &R::billNumber),
+        f::field("billDate", &R::billDate), f::field("period", &R::period), f::field("otypeId", &R::otypeId),
+        f::field("btypeId", &R::btypeId), f::field("bfullname", &R::bfullname),
+        f::field("balanceFullname", &R::balanceFullname), f::field("ktypeId", &R::ktypeId),
+        f::field("kfullname", &R::kfullname), f::field("ktypeId2", &R::ktypeId2),
+        f::field("kfullname2", &R::kfullname2), f::field("etypeId", &R::etypeId),
+        f::field("efullname", &R::efullname), f::field("dtypeId", &R::dtypeId), f::field("dfullname", &R::dfullname),
+        f::field("summary", &R::summary), f::field("memo", &R::memo), f::field("createType", &R::createType),
+        f::field("invoiceType", &R::invoiceType), f::field("currencyId", &R::currencyId),
+        f::field("exchangeRate", &R::exchangeRate), f::field("orderFeeAllotTotal", &R::orderFeeAllotTotal),
+        f::field("orderOtherincomeTotal", &R::orderOtherincomeTotal),
+        f::field("preferentialTotal", &R::preferentialTotal), f::field("billTotal", &R::billTotal),
+        f::field("currencyOrderFeeAllotTotal", &R::currencyOrderFeeAllotTotal),
+        f::field("currencyOrderPreferentialAllotTotal", &R::currencyOrderPreferentialAllotTotal),
+        f::field("currencyBillTotal", &R::currencyBillTotal), f::field("balanceSettled", &R::balanceSettled),
+        f::field("postState", &R::postState), f::field("postTime", &R::postTime),
+        f::field("postEtypeId", &R::postEtypeId), f::field("postEfullname", &R::postEfullname),
+        f::field("createEtypeId", &R::createEtypeId), f::field("createEfullname", &R::createEfullname),
+        f::field("createTime", &R::createTime), f::field("updateTime", &R::updateTime),
+        f::field("countQty", &R::countQty), f::field("changeType", &R::changeType),
+        f::field("paymentDate", &R::paymentDate), f::field("arriveDate", &R::arriveDate),
+        f::field("printCount", &R::printCount), f::field("buyerId", &R::buyerId),
+        f::field("customerReceiver", &R::customerReceiver),
+        f::field("customerReceiverPhone", &R::customerReceiverPhone),
+        f::field("customerReceiverMobile", &R::customerReceiverMobile),
+        f::field("customerReceiverCountry", &R::customerReceiverCountry),
+        f::field("customerReceiverProvince", &R::customerReceiverProvince),
+        f::field("customerReceiverCity", &R::customerReceiverCity),
+        f::field("customerReceiverDistrict", &R::customerReceiverDistrict),
+        f::field("customerReceiverAddress", &R::customerReceiverAddress),
+        f::field("customerReceiveFullAddress", &R::customerReceiveFullAddress),
+        f::field("customerReceiverZipCode", &R::customerReceiverZipCode),
+        f::field("customerEmail", &R::customerEmail), f::field("currencyDepositTotal", &R::currencyDepositTotal),
+        f::field("ptypeunitQty", &R::ptypeunitQty), f::field("todate", &R::todate),
+        f::field("postAndauditState", &R::postAndauditState),
+        f::field("postAndauditStateName", &R::postAndauditStateName));
+    return table;
 }
 
-Json TdBillCoreDTO::toJson() const
+TdBillCoreDTO TdBillCoreDTO::fromMap(const Json& map)
 {
-    Json j = Json::object();
-    TD_BILL_CORE_FIELDS(MODEL_ORDER_PUT)
-    return j;
+    return f::readNew<TdBillCoreDTO>(fields(), map, "related bill");
+}
+
+Json TdBillCoreDTO::toJson() const { return f::write(fields(), *this); }
+
+// The amounts of an account line come and go in fractional form.
+const auto& FinanceDetailDTO::fields()
+{
+    using R = FinanceDetailDTO;
+    static const auto table = f::table(
+        f::field("id", &R::id), f::field("profileId", &R::profileId), f::field("saveDetailId", &R::saveDetailId),
+        f::field("vchcode", &R::vchcode), f::field("detailId", &R::detailId), f::field("vchtype", &R::vchtype),
+        f::field("btypeId", &R::btypeId), f::field("atypeId", &R::atypeId),
+        f::field("creditTotal", &R::creditTotal).fractional(), f::field("debitTotal", &R::debitTotal).fractional(),
+        f::field("atypeFullName", &R::atypeFullName), f::field("atypeUserCode", &R::atypeUserCode),
+        f::field("total", &R::total).fractional(),
+        f::field("currencySharedTotal", &R::currencySharedTotal).fractional(),
+        f::field("currencySharedRemain", &R::currencySharedRemain).fractional(),
+        f::field("currencyHasSharedTotal", &R::currencyHasSharedTotal).fractional(),
+        f::field("currencyTotal", &R::currencyTotal).fractional(), f::field("credit", &R::credit).fractional(),
+        f::field("debit", &R::debit).fractional(), f::field("memo", &R::memo),
+        f::field("sourceAccountId", &R::sourceAccountId), f::field("accountType", &R::accountType),
+        f::field("btypeFullName", &R::btypeFullName), f::field("btypeUserCode", &R::btypeUserCode),
+        f::field("assistItem", &R::assistItem), f::field("typeid", &R::typeid_), f::field("partypeid", &R::partypeid),
+        f::field("accountDetailType", &R::accountDetailType));
+    return table;
 }
 
 FinanceDetailDTO FinanceDetailDTO::fromMap(const Json& map)
 {
-    requireObject(map, "account line");
-    FinanceDetailDTO r;
-    FINANCE_DETAIL_FIELDS(MODEL_ORDER_GET)
-    r.typeid_ = optText(map, "typeid");
-    FINANCE_DETAIL_TAIL(MODEL_ORDER_GET)
-    return r;
+    return f::readNew<FinanceDetailDTO>(fields(), map, "account line");
 }
 
-Json FinanceDetailDTO::toJson() const
+Json FinanceDetailDTO::toJson() const { return f::write(fields(), *this); }
+
+const auto& BuyerDto::fields()
 {
-    Json j = Json::object();
-    FINANCE_DETAIL_FIELDS(MODEL_ORDER_PUT)
-    put(j, "typeid", typeid_);
-    FINANCE_DETAIL_TAIL(MODEL_ORDER_PUT)
-    return j;
+    using R = BuyerDto;
+    static const auto table = f::table(
+        f::field("buyerId", &R::buyerId).orElse(QStringLiteral("0")), f::field("receiver", &R::receiver),
+        f::field("receiverAddress", &R::receiverAddress), f::field("receiverCity", &R::receiverCity),
+        f::field("receiverDistrict", &R::receiverDistrict), f::field("receiverMobile", &R::receiverMobile),
+        f::field("receiverPhone", &R::receiverPhone), f::field("receiverProvince", &R::receiverProvince),
+        f::field("receiverZipCode", &R::receiverZipCode), f::field("receiverStreet", &R::receiverStreet));
+    return table;
 }
 
-BuyerDto BuyerDto::fromMap(const Json& map)
+BuyerDto BuyerDto::fromMap(const Json& map) { return f::readNew<BuyerDto>(fields(), map, "buyer"); }
+
+Json BuyerDto::toJson() const { return f::write(fields(), *this); }
+
+const auto& SenderDTO::fields()
 {
-    requireObject(map, "buyer");
-    BuyerDto r;
-    r.buyerId = textOr(map, "buyerId", QStringLiteral("0"));
-    BUYER_FIELDS(MODEL_ORDER_GET)
-    return r;
+    using R = SenderDTO;
+    static const auto table = f::table(
+        f::field("senderId", &R::senderId), f::field("sender", &R::sender), f::field("senderPhone", &R::senderPhone),
+        f::field("senderMobile", &R::senderMobile), f::field("senderZipCode", &R::senderZipCode),
+        f::field("senderProvince", &R::senderProvince), f::field("senderCity", &R::senderCity),
+        f::field("senderDistrict", &R::senderDistrict), f::field("senderStreet", &R::senderStreet),
+        f::field("senderAddress", &R::senderAddress));
+    return table;
 }
 
-Json BuyerDto::toJson() const
-{
-    Json j = Json::object();
-    put(j, "buyerId", buyerId);
-    BUYER_FIELDS(MODEL_ORDER_PUT)
-    return j;
-}
+SenderDTO SenderDTO::fromMap(const Json& map) { return f::readNew<SenderDTO>(fields(), map, "sender"); }
 
-SenderDTO SenderDTO::fromMap(const Json& map)
-{
-    requireObject(map, "sender");
-    SenderDTO r;
-    SENDER_FIELDS(MODEL_ORDER_GET)
-    return r;
-}
-
-Json SenderDTO::toJson() const
-{
-    Json j = Json::object();
-    SENDER_FIELDS(MODEL_ORDER_PUT)
-    return j;
-}
+Json SenderDTO::toJson() const { return f::write(fields(), *this); }
 
 // ---- OrderBillDTO ----
 
+// The order's keys in wire order. Seven of them are the head's fields too
+// (ktypeId, kfullname, billDeliverType, freightCollectType, paymentDate,
+// wmsRealityQty, intVchtype): read here again over the head's value, written
+// only where the head writes them; "businessType" is read again as a text
+// only, so a business type code is refused here.
+const auto& OrderBillDTO::fields()
+{
+    using R = OrderBillDTO;
+    static const auto table = f::table(
+        f::field("ktypeId", &R::ktypeId).readOnly(), f::field("estimateFreightFee", &R::estimateFreightFee),
+        f::field("ktypeId2", &R::ktypeId2), f::field("kfullname", &R::kfullname).readOnly(),
+        f::field("kfullname2", &R::kfullname2), f::field("billDeliverType", &R::billDeliverType).readOnly(),
+        f::field("show", &R::show), f::field("currencyOrderBuyerFreightFee", &R::currencyOrderBuyerFreightFee),
+        f::field("detail", &R::detail).with(records::objectRecords<GoodsDetailDto>, nullptr),
+        f::field("deliveryType", &R::deliveryType), f::field("accountDetail", &R::accountDetail),
+        f::field("buyer", &R::buyer).with(records::objectRecord<BuyerDto>, nullptr),
+        f::field("senderInfo", &R::senderInfo).with(records::objectRecord<SenderDTO>, nullptr),
+        f::field("businessType", &R::businessType).readOnly(), f::field("intSubmitState", &R::intSubmitState),
+        f::field("submitState", &R::submitState), f::field("intAuditState", &R::intAuditState),
+        f::field("auditState", &R::auditState), f::field("intOrderOverState", &R::intOrderOverState),
+        f::field("orderOverState", &R::orderOverState),
+        f::field("freightCollectType", &R::freightCollectType).readOnly(),
+        f::field("currencyDepositTotal", &R::currencyDepositTotal), f::field("paymentDate", &R::paymentDate).readOnly(),
+        f::field("toDate", &R::toDate), f::field("uncompleteTotal", &R::uncompleteTotal),
+        f::field("uncompleteQty", &R::uncompleteQty), f::field("uncompleteSubQty", &R::uncompleteSubQty),
+        f::field("wmsRealityQty", &R::wmsRealityQty).readOnly(), f::field("activityNo", &R::activityNo),
+        f::field("mappingState", &R::mappingState), f::field("tradeId", &R::tradeId),
+        f::field("yuanqiRequestFlag", &R::yuanqiRequestFlag), f::field("platformOrderFlag", &R::platformOrderFlag),
+        f::field("platformOrderType", &R::platformOrderType), f::field("validityStartDate", &R::validityStartDate),
+        f::field("validityEndDate", &R::validityEndDate), f::field("carId", &R::carId),
+        f::field("driverId", &R::driverId), f::field("carNumber", &R::carNumber),
+        f::field("drfullname", &R::drfullname), f::field("selfDeliveryMode", &R::selfDeliveryMode),
+        f::field("goodBillList", &R::goodBillList), f::field("accountBillList", &R::accountBillList),
+        f::field("intVchtype", &R::intVchtype).readOnly(), f::field("vchtypeName", &R::vchtypeName));
+    return table;
+}
+
 OrderBillDTO OrderBillDTO::fromMap(const Json& map)
 {
-    requireObject(map, "order bill");
+    if (!map.is_object())
+        core::strict::typeError("order bill", "object", map);
     OrderBillDTO r;
-    r.show = false;
-    r.yuanqiRequestFlag = false;
-    r.platformOrderFlag = false;
     r.readHead(map);
-    // The order's keys in wire order; the seven the head shares land in the
-    // head's fields.
-    r.ktypeId = optText(map, "ktypeId");
-    r.estimateFreightFee = optNum(map, "estimateFreightFee");
-    r.ktypeId2 = optText(map, "ktypeId2");
-    r.kfullname = optText(map, "kfullname");
-    r.kfullname2 = optText(map, "kfullname2");
-    r.billDeliverType = optText(map, "billDeliverType");
-    r.show = optBool(map, "show");
-    r.currencyOrderBuyerFreightFee = optNum(map, "currencyOrderBuyerFreightFee");
-    r.detail = optList<GoodsDetailDto>(map, "detail", [](const Json& d) {
-        requireObject(d, "detail");
-        return GoodsDetailDto::fromMap(d);
-    });
-    r.deliveryType = optText(map, "deliveryType");
-    r.accountDetail = optList<FinanceDetailDTO>(map, "accountDetail", [](const Json& d) { return FinanceDetailDTO::fromMap(d); });
-    if (const Json* b = optObject(map, "buyer"))
-        r.buyer = BuyerDto::fromMap(*b);
-    else
-        r.buyer.reset();
-    if (const Json* s = optObject(map, "senderInfo"))
-        r.senderInfo = SenderDTO::fromMap(*s);
-    else
-        r.senderInfo.reset();
-    // Read again, as text only: a business type code is refused here.
-    r.businessType = optText(map, "businessType");
-    r.intSubmitState = optInt(map, "intSubmitState");
-    r.submitState = optText(map, "submitState");
-    r.intAuditState = optInt(map, "intAuditState");
-    r.auditState = optText(map, "auditState");
-    r.intOrderOverState = optInt(map, "intOrderOverState");
-    r.orderOverState = optText(map, "orderOverState");
-    r.freightCollectType = optInt(map, "freightCollectType");
-    r.currencyDepositTotal = optNum(map, "currencyDepositTotal");
-    r.paymentDate = optText(map, "paymentDate");
-    r.toDate = optText(map, "toDate");
-    r.uncompleteTotal = optNum(map, "uncompleteTotal");
-    r.uncompleteQty = optNum(map, "uncompleteQty");
-    r.uncompleteSubQty = optNum(map, "uncompleteSubQty");
-    r.wmsRealityQty = optNum(map, "wmsRealityQty");
-    r.activityNo = optText(map, "activityNo");
-    r.mappingState = optInt(map, "mappingState");
-    r.tradeId = optText(map, "tradeId");
-    r.yuanqiRequestFlag = optBool(map, "yuanqiRequestFlag");
-    r.platformOrderFlag = optBool(map, "platformOrderFlag");
-    r.platformOrderType = optText(map, "platformOrderType");
-    r.validityStartDate = optText(map, "validityStartDate");
-    r.validityEndDate = optText(map, "validityEndDate");
-    r.carId = optText(map, "carId");
-    r.driverId = optText(map, "driverId");
-    r.carNumber = optText(map, "carNumber");
-    r.drfullname = optText(map, "drfullname");
-    r.selfDeliveryMode = optInt(map, "selfDeliveryMode");
-    const auto readCore = [](const Json& t) { return TdBillCoreDTO::fromMap(t); };
-    r.goodBillList = optList<TdBillCoreDTO>(map, "goodBillList", readCore);
-    r.accountBillList = optList<TdBillCoreDTO>(map, "accountBillList", readCore);
-    r.intVchtype = optInt(map, "intVchtype");
-    r.vchtypeName = optText(map, "vchtypeName");
+    f::read(fields(), map, r);
     return r;
 }
 
 Json OrderBillDTO::toJson() const
 {
     Json j = AbstractBillDto::toJson();
-    // ktypeId, kfullname, billDeliverType, freightCollectType, paymentDate,
-    // wmsRealityQty and intVchtype stay where the head wrote them.
-    j["estimateFreightFee"] = num(estimateFreightFee);
-    put(j, "ktypeId2", ktypeId2);
-    put(j, "kfullname2", kfullname2);
-    put(j, "show", show);
-    j["currencyOrderBuyerFreightFee"] = num(currencyOrderBuyerFreightFee);
-    j["detail"] = list(detail);
-    put(j, "deliveryType", deliveryType);
-    j["accountDetail"] = list(accountDetail);
-    j["buyer"] = buyer ? buyer->toJson() : Json(nullptr);
-    j["senderInfo"] = senderInfo ? senderInfo->toJson() : Json(nullptr);
-    put(j, "intSubmitState", intSubmitState);
-    put(j, "submitState", submitState);
-    put(j, "intAuditState", intAuditState);
-    put(j, "auditState", auditState);
-    put(j, "intOrderOverState", intOrderOverState);
-    put(j, "orderOverState", orderOverState);
-    j["currencyDepositTotal"] = num(currencyDepositTotal);
-    put(j, "toDate", toDate);
-    j["uncompleteTotal"] = num(uncompleteTotal);
-    j["uncompleteQty"] = num(uncompleteQty);
-    j["uncompleteSubQty"] = num(uncompleteSubQty);
-    put(j, "activityNo", activityNo);
-    put(j, "mappingState", mappingState);
-    put(j, "tradeId", tradeId);
-    put(j, "yuanqiRequestFlag", yuanqiRequestFlag);
-    put(j, "platformOrderFlag", platformOrderFlag);
-    put(j, "platformOrderType", platformOrderType);
-    put(j, "validityStartDate", validityStartDate);
-    put(j, "validityEndDate", validityEndDate);
-    put(j, "carId", carId);
-    put(j, "driverId", driverId);
-    put(j, "carNumber", carNumber);
-    put(j, "drfullname", drfullname);
-    put(j, "selfDeliveryMode", selfDeliveryMode);
-    j["goodBillList"] = list(goodBillList);
-    j["accountBillList"] = list(accountBillList);
-    put(j, "vchtypeName", vchtypeName);
+    f::writeInto(fields(), *this, j);
     return j;
 }
 

@@ -11,68 +11,58 @@
 
 namespace model {
 
-// Field lists of the order bill's companions, in wire order: X(kind, name)
-// with kind T text, I integer (a whole JSON number), N any number as it came,
-// F a number in fractional form (a whole number is refused), B boolean.
-#define TD_BILL_CORE_FIELDS(X)                                                                                      \
-    X(T, vchtypeName) X(T, vchtypeEnum) X(N, ptypeSubQty) X(N, ptypeCompletedSubQty) X(T, businessTypeEnum)         \
-    X(T, vchcode) X(T, profileId) X(I, vchtype) X(I, processType) X(I, deliveryType) X(I, accountingType)           \
-    X(T, billNumber) X(T, billDate) X(I, period) X(T, otypeId) X(T, btypeId) X(T, bfullname) X(T, balanceFullname)  \
-    X(T, ktypeId) X(T, kfullname) X(T, ktypeId2) X(T, kfullname2) X(T, etypeId) X(T, efullname) X(T, dtypeId)       \
-    X(T, dfullname) X(T, summary) X(T, memo) X(I, createType) X(I, invoiceType) X(T, currencyId)                   \
-    X(N, exchangeRate) X(N, orderFeeAllotTotal) X(N, orderOtherincomeTotal) X(N, preferentialTotal)                \
-    X(N, billTotal) X(N, currencyOrderFeeAllotTotal) X(N, currencyOrderPreferentialAllotTotal)                     \
-    X(N, currencyBillTotal) X(N, balanceSettled) X(I, postState) X(T, postTime) X(T, postEtypeId)                  \
-    X(T, postEfullname) X(T, createEtypeId) X(T, createEfullname) X(T, createTime) X(T, updateTime) X(N, countQty)  \
-    X(I, changeType) X(T, paymentDate) X(T, arriveDate) X(I, printCount) X(T, buyerId) X(T, customerReceiver)      \
-    X(T, customerReceiverPhone) X(T, customerReceiverMobile) X(T, customerReceiverCountry)                         \
-    X(T, customerReceiverProvince) X(T, customerReceiverCity) X(T, customerReceiverDistrict)                       \
-    X(T, customerReceiverAddress) X(T, customerReceiveFullAddress) X(T, customerReceiverZipCode)                   \
-    X(T, customerEmail) X(N, currencyDepositTotal) X(N, ptypeunitQty) X(T, todate) X(I, postAndauditState)         \
-    X(T, postAndauditStateName)
-
-#define FINANCE_DETAIL_FIELDS(X)                                                                                    \
-    X(T, id) X(T, profileId) X(T, saveDetailId) X(T, vchcode) X(T, detailId) X(T, vchtype) X(T, btypeId)           \
-    X(T, atypeId) X(F, creditTotal) X(F, debitTotal) X(T, atypeFullName) X(T, atypeUserCode) X(F, total)            \
-    X(F, currencySharedTotal) X(F, currencySharedRemain) X(F, currencyHasSharedTotal) X(F, currencyTotal)          \
-    X(F, credit) X(F, debit) X(T, memo) X(T, sourceAccountId) X(T, accountType) X(T, btypeFullName)                \
-    X(T, btypeUserCode) X(T, assistItem)
-// ... then "typeid" (field typeid_), then:
-#define FINANCE_DETAIL_TAIL(X) X(T, partypeid) X(I, accountDetailType)
-
-#define BUYER_FIELDS(X)                                                                                             \
-    X(T, receiver) X(T, receiverAddress) X(T, receiverCity) X(T, receiverDistrict) X(T, receiverMobile)            \
-    X(T, receiverPhone) X(T, receiverProvince) X(T, receiverZipCode) X(T, receiverStreet)
-
-#define SENDER_FIELDS(X)                                                                                            \
-    X(T, senderId) X(T, sender) X(T, senderPhone) X(T, senderMobile) X(T, senderZipCode) X(T, senderProvince)      \
-    X(T, senderCity) X(T, senderDistrict) X(T, senderStreet) X(T, senderAddress)
-
-#define MODEL_ORDER_FIELD_T std::optional<QString>
-#define MODEL_ORDER_FIELD_I std::optional<long long>
-#define MODEL_ORDER_FIELD_N std::optional<core::Decimal>
-#define MODEL_ORDER_FIELD_F std::optional<core::Decimal>
-#define MODEL_ORDER_FIELD_B std::optional<bool>
-#define MODEL_ORDER_DECLARE(kind, name) MODEL_ORDER_FIELD_##kind name;
-
 // The head of a bill made from an order bill. "vchtype" here is the integer
 // bill kind code; note the wire's spellings "customerReceiveFullAddress" and
-// "todate".
+// "todate". Numbers are held as they came (whole or fractional).
 class TdBillCoreDTO {
 public:
-    TD_BILL_CORE_FIELDS(MODEL_ORDER_DECLARE)
+    std::optional<QString> vchtypeName, vchtypeEnum;
+    std::optional<core::Decimal> ptypeSubQty, ptypeCompletedSubQty;
+    std::optional<QString> businessTypeEnum, vchcode, profileId;
+    std::optional<long long> vchtype, processType, deliveryType, accountingType;
+    std::optional<QString> billNumber, billDate;
+    std::optional<long long> period;
+    std::optional<QString> otypeId, btypeId, bfullname, balanceFullname, ktypeId, kfullname, ktypeId2, kfullname2,
+        etypeId, efullname, dtypeId, dfullname, summary, memo;
+    std::optional<long long> createType, invoiceType;
+    std::optional<QString> currencyId;
+    std::optional<core::Decimal> exchangeRate, orderFeeAllotTotal, orderOtherincomeTotal, preferentialTotal,
+        billTotal, currencyOrderFeeAllotTotal, currencyOrderPreferentialAllotTotal, currencyBillTotal, balanceSettled;
+    std::optional<long long> postState;
+    std::optional<QString> postTime, postEtypeId, postEfullname, createEtypeId, createEfullname, createTime,
+        updateTime;
+    std::optional<core::Decimal> countQty;
+    std::optional<long long> changeType;
+    std::optional<QString> paymentDate, arriveDate;
+    std::optional<long long> printCount;
+    std::optional<QString> buyerId, customerReceiver, customerReceiverPhone, customerReceiverMobile,
+        customerReceiverCountry, customerReceiverProvince, customerReceiverCity, customerReceiverDistrict,
+        customerReceiverAddress, customerReceiveFullAddress, customerReceiverZipCode, customerEmail;
+    std::optional<core::Decimal> currencyDepositTotal, ptypeunitQty;
+    std::optional<QString> todate;
+    std::optional<long long> postAndauditState;
+    std::optional<QString> postAndauditStateName;
 
+    static const auto& fields();
     static TdBillCoreDTO fromMap(const core::Json& map);
     core::Json toJson() const; // 70 keys
 };
 
-// One account line of an order bill.
+// One account line of an order bill. Its amounts come and go in fractional
+// form (a whole number is refused).
 class FinanceDetailDTO {
 public:
-    FINANCE_DETAIL_FIELDS(MODEL_ORDER_DECLARE)
+    std::optional<QString> id, profileId, saveDetailId, vchcode, detailId, vchtype, btypeId, atypeId;
+    std::optional<core::Decimal> creditTotal, debitTotal;
+    std::optional<QString> atypeFullName, atypeUserCode;
+    std::optional<core::Decimal> total, currencySharedTotal, currencySharedRemain, currencyHasSharedTotal,
+        currencyTotal, credit, debit;
+    std::optional<QString> memo, sourceAccountId, accountType, btypeFullName, btypeUserCode, assistItem;
     std::optional<QString> typeid_; // "typeid"
-    FINANCE_DETAIL_TAIL(MODEL_ORDER_DECLARE)
+    std::optional<QString> partypeid;
+    std::optional<long long> accountDetailType;
 
+    static const auto& fields();
     static FinanceDetailDTO fromMap(const core::Json& map);
     core::Json toJson() const; // 28 keys
 };
@@ -81,8 +71,10 @@ public:
 class BuyerDto {
 public:
     std::optional<QString> buyerId; // "0" when the key is absent or null
-    BUYER_FIELDS(MODEL_ORDER_DECLARE)
+    std::optional<QString> receiver, receiverAddress, receiverCity, receiverDistrict, receiverMobile, receiverPhone,
+        receiverProvince, receiverZipCode, receiverStreet;
 
+    static const auto& fields();
     static BuyerDto fromMap(const core::Json& map);
     core::Json toJson() const; // 10 keys
 };
@@ -90,8 +82,10 @@ public:
 // The sending address of an order.
 class SenderDTO {
 public:
-    SENDER_FIELDS(MODEL_ORDER_DECLARE)
+    std::optional<QString> senderId, sender, senderPhone, senderMobile, senderZipCode, senderProvince, senderCity,
+        senderDistrict, senderStreet, senderAddress;
 
+    static const auto& fields();
     static SenderDTO fromMap(const core::Json& map);
     core::Json toJson() const; // 10 keys
 };
@@ -148,6 +142,7 @@ public:
     // gives no value, also for the three flags). "businessType" must be a
     // text here. Throws core::JsonReadError on any value of the wrong kind,
     // nested records and list elements included.
+    static const auto& fields();
     static OrderBillDTO fromMap(const core::Json& map);
     // The head's keys, then the order's own in wire order.
     core::Json toJson() const;

@@ -1,88 +1,51 @@
 #include "model/order/OrderBillList.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 #include "model/order/OrderBillDTO.h"
 
 namespace model {
 
+using core::Decimal;
 using core::Json;
-using namespace wire;
-
-namespace {
-
-Json intList(const std::vector<long long>& v)
-{
-    Json a = Json::array();
-    for (long long x : v)
-        a.push_back(x);
-    return a;
-}
-
-Json intList(const std::optional<std::vector<long long>>& v) { return v ? intList(*v) : Json(nullptr); }
-
-} // namespace
+namespace f = core::fields;
 
 // ---- the filter and the query ----
 
 Json BillCoreListRequestDto::toJson() const
 {
-    Json j = Json::object();
-    put(j, "cashierId", cashierId);
-    put(j, "goodsId", goodsId);
-    put(j, "otypeId", otypeId);
-    put(j, "buyWarnStatus", buyWarnStatus);
-    put(j, "saleWarnStatus", saleWarnStatus);
-    put(j, "auditState", auditState);
-    put(j, "beginDate", beginDate);
-    put(j, "billNumber", billNumber);
-    put(j, "phone", phone);
-    put(j, "payOutNo", payOutNo);
-    put(j, "btypeId", btypeId);
-    put(j, "comment", comment);
-    put(j, "customerReceiverCity", customerReceiverCity);
-    put(j, "customerReceiverDistrict", customerReceiverDistrict);
-    put(j, "customerReceiverProvince", customerReceiverProvince);
-    put(j, "employeeId", employeeId);
-    put(j, "endDate", endDate);
-    put(j, "endTime", endTime);
-    put(j, "etypeId", etypeId);
-    put(j, "ktypeId", ktypeId);
-    put(j, "ktypeId2", ktypeId2);
-    put(j, "maxTotal", maxTotal);
-    put(j, "minTotal", minTotal);
-    put(j, "overState", overState);
-    put(j, "postState", postState);
-    put(j, "payState", payState);
-    put(j, "profileId", profileId);
-    put(j, "ptypeId", ptypeId);
-    put(j, "startTime", startTime);
-    put(j, "summary", summary);
-    put(j, "saleOrbuy", saleOrbuy);
-    put(j, "paymentType", paymentType);
-    put(j, "invoiceType", invoiceType);
-    put(j, "auditStateList", auditStateList);
-    put(j, "overStateList", overStateList);
-    j["postStateList"] = intList(postStateList);
-    j["vchtypes"] = intList(vchtypes);
-    j["businessTypeList"] = intList(businessTypeList);
-    put(j, "showBackBill", showBackBill);
-    put(j, "showCompletedBill", showCompletedBill);
-    put(j, "log", log);
-    put(j, "number", number);
-    put(j, "createType", createType);
-    put(j, "skuId", skuId);
-    put(j, "conformType", conformType);
-    put(j, "orderBillModel", orderBillModel);
-    return j;
+    using B = BillCoreListRequestDto;
+    static const auto table = f::table(
+        f::field("cashierId", &B::cashierId), f::field("goodsId", &B::goodsId), f::field("otypeId", &B::otypeId),
+        f::field("buyWarnStatus", &B::buyWarnStatus), f::field("saleWarnStatus", &B::saleWarnStatus),
+        f::field("auditState", &B::auditState), f::field("beginDate", &B::beginDate),
+        f::field("billNumber", &B::billNumber), f::field("phone", &B::phone), f::field("payOutNo", &B::payOutNo),
+        f::field("btypeId", &B::btypeId), f::field("comment", &B::comment),
+        f::field("customerReceiverCity", &B::customerReceiverCity),
+        f::field("customerReceiverDistrict", &B::customerReceiverDistrict),
+        f::field("customerReceiverProvince", &B::customerReceiverProvince), f::field("employeeId", &B::employeeId),
+        f::field("endDate", &B::endDate), f::field("endTime", &B::endTime), f::field("etypeId", &B::etypeId),
+        f::field("ktypeId", &B::ktypeId), f::field("ktypeId2", &B::ktypeId2), f::field("maxTotal", &B::maxTotal),
+        f::field("minTotal", &B::minTotal), f::field("overState", &B::overState),
+        f::field("postState", &B::postState), f::field("payState", &B::payState),
+        f::field("profileId", &B::profileId), f::field("ptypeId", &B::ptypeId), f::field("startTime", &B::startTime),
+        f::field("summary", &B::summary), f::field("saleOrbuy", &B::saleOrbuy),
+        f::field("paymentType", &B::paymentType), f::field("invoiceType", &B::invoiceType),
+        f::field("auditStateList", &B::auditStateList), f::field("overStateList", &B::overStateList),
+        f::field("postStateList", &B::postStateList), f::field("vchtypes", &B::vchtypes),
+        f::field("businessTypeList", &B::businessTypeList), f::field("showBackBill", &B::showBackBill),
+        f::field("showCompletedBill", &B::showCompletedBill), f::field("log", &B::log),
+        f::field("number", &B::number), f::field("createType", &B::createType), f::field("skuId", &B::skuId),
+        f::field("conformType", &B::conformType), f::field("orderBillModel", &B::orderBillModel));
+    return f::write(table, *this);
 }
 
 Json BillListQuery::toJson() const
 {
-    Json j = Json::object();
-    j["pageIndex"] = pageIndex;
-    j["pageSize"] = pageSize;
-    j["queryParams"] = queryParams.toJson();
-    return j;
+    using Q = BillListQuery;
+    static const auto table =
+        f::table(f::field("pageIndex", &Q::pageIndex), f::field("pageSize", &Q::pageSize),
+                 f::custom<Q>("queryParams", nullptr, [](const Q& q) { return q.queryParams.toJson(); }));
+    return f::write(table, *this);
 }
 
 namespace {
@@ -155,191 +118,198 @@ BillListQuery BillListQuery::returnPicker(long long pageIndex, const BillListScr
 
 // ---- marks and rows ----
 
-#define ORDER_BILL_MARK_TEXTS(X)                                                                                    \
-    X(bubble) X(markCode) X(bigData) X(id) X(vchcode) X(profileId) X(createTime) X(updateTime) X(markTarget)         \
-    X(detailId) X(showType) X(orderType) X(markUseType) X(createType) X(markDataId) X(baseMarkBigData) X(reason)
-#define ORDER_BILL_MARK_TAIL(X)                                                                                     \
-    X(userMark) X(deliverRelationDTO) X(markComputedState) X(accData) X(uniqueness) X(forcedDeletion) X(ukMark)     \
-    X(deleteMarkOnAdd)
-#define MODEL_MARK_GET(name) get(map, #name, m.name);
-#define MODEL_MARK_PUT(name) put(j, #name, name);
+namespace {
 
-OrderBillMark OrderBillMark::fromJson(const Json& map)
+// The mark's kind follows its code: "60000000" or no code a normal bill,
+// "60000001" a points exchange, "60000002" a recharge gift, any other none.
+void readMarkKind(const Json*, OrderBillMark& m)
 {
-    requireObject(map, "mark");
-    OrderBillMark m;
-    ORDER_BILL_MARK_TEXTS(MODEL_MARK_GET)
-    ORDER_BILL_MARK_TAIL(MODEL_MARK_GET)
-    if (!m.markCode)
-        m.baseOrderMarkEnum = BillMarkEnum::NORMAL_BILL;
-    else if (*m.markCode == QStringLiteral("60000000"))
+    if (!m.markCode || *m.markCode == QStringLiteral("60000000"))
         m.baseOrderMarkEnum = BillMarkEnum::NORMAL_BILL;
     else if (*m.markCode == QStringLiteral("60000001"))
         m.baseOrderMarkEnum = BillMarkEnum::INTEGRAL_EXCHANGE;
     else if (*m.markCode == QStringLiteral("60000002"))
         m.baseOrderMarkEnum = BillMarkEnum::RECHARGE_GIFTS;
-    return m;
 }
 
-Json OrderBillMark::toJson() const
+Json writeMarkKind(const OrderBillMark& m)
 {
-    Json j = Json::object();
-    ORDER_BILL_MARK_TEXTS(MODEL_MARK_PUT)
-    j["baseOrderMarkEnum"] = baseOrderMarkEnum ? Json(wireText(*baseOrderMarkEnum).toStdString()) : Json(nullptr);
-    ORDER_BILL_MARK_TAIL(MODEL_MARK_PUT)
-    return j;
+    return m.baseOrderMarkEnum ? Json(wireText(*m.baseOrderMarkEnum).toStdString()) : Json(nullptr);
 }
+
+// The code is read before the kind that follows from it.
+const auto& markFields()
+{
+    using M = OrderBillMark;
+    static const auto table = f::table(
+        f::field("bubble", &M::bubble), f::field("markCode", &M::markCode), f::field("bigData", &M::bigData),
+        f::field("id", &M::id), f::field("vchcode", &M::vchcode), f::field("profileId", &M::profileId),
+        f::field("createTime", &M::createTime), f::field("updateTime", &M::updateTime),
+        f::field("markTarget", &M::markTarget), f::field("detailId", &M::detailId),
+        f::field("showType", &M::showType), f::field("orderType", &M::orderType),
+        f::field("markUseType", &M::markUseType), f::field("createType", &M::createType),
+        f::field("markDataId", &M::markDataId), f::field("baseMarkBigData", &M::baseMarkBigData),
+        f::field("reason", &M::reason), f::custom<M>("baseOrderMarkEnum", readMarkKind, writeMarkKind),
+        f::field("userMark", &M::userMark), f::field("deliverRelationDTO", &M::deliverRelationDTO),
+        f::field("markComputedState", &M::markComputedState), f::field("accData", &M::accData),
+        f::field("uniqueness", &M::uniqueness), f::field("forcedDeletion", &M::forcedDeletion),
+        f::field("ukMark", &M::ukMark), f::field("deleteMarkOnAdd", &M::deleteMarkOnAdd));
+    return table;
+}
+
+} // namespace
+
+OrderBillMark OrderBillMark::fromJson(const Json& map) { return f::readNew<OrderBillMark>(markFields(), map, "mark"); }
+
+Json OrderBillMark::toJson() const { return f::write(markFields(), *this); }
 
 QString OrderBillMark::displayText() const
 {
     return baseOrderMarkEnum == BillMarkEnum::INTEGRAL_EXCHANGE ? QStringLiteral("积分兑换") : QStringLiteral("充值赠品");
 }
 
-// Row fields after "giftPreferentialBillTotal" up to "vchcode", then after it:
-// X(kind, name), kind T text, I integer, F fractional number, A any value.
-#define ORDER_BILL_ITEM_MID(X)                                                                                      \
-    X(A, costTotal) X(T, billBusinessTypeEnum) X(T, billBusinessTypeName) X(I, accountingType) X(T, arriveDate)    \
-    X(I, auditState) X(T, balanceFullname) X(A, balanceSettled) X(T, bfullname) X(T, billDate) X(T, billNumber)    \
-    X(F, billTotal) X(T, btypeId) X(T, buyerId) X(A, changeType) X(T, countQty) X(T, createEfullname)              \
-    X(T, createEtypeId) X(T, createTime) X(A, createType) X(F, currencyBillTotal) X(F, currencyDepositTotal)       \
-    X(F, currencyFeeTotal) X(T, currencyId) X(F, currencyOrderOtherincomeTotal)                                   \
-    X(F, currencyOrderPreferentialAllotTotal) X(T, customerEmail) X(T, customerReceiveFullAddress)                 \
-    X(T, customerReceiver) X(T, customerReceiverAddress) X(T, customerReceiverCity) X(T, customerReceiverCountry)  \
-    X(T, customerReceiverDistrict) X(T, customerReceiverMobile) X(T, customerReceiverPhone)                        \
-    X(T, customerReceiverProvince) X(T, customerReceiverZipCode) X(A, deliveryType) X(T, dfullname) X(T, dtypeId)  \
-    X(T, efullname) X(T, etypeId) X(F, exchangeRate) X(F, feeTotal) X(I, invoiceType) X(T, kfullname)              \
-    X(T, kfullname2) X(T, ktypeId) X(T, ktypeId2) X(T, memo) X(F, otherIncomeTotal) X(T, otypeId)                 \
-    X(T, paymentDate) X(I, period) X(T, postEfullname) X(T, postEtypeId) X(A, postState) X(T, postTime)           \
-    X(F, preferentialTotal) X(I, printCount) X(A, processType) X(T, profileId) X(T, summary) X(T, updateTime)
-#define ORDER_BILL_ITEM_TAIL(X)                                                                                     \
-    X(A, vchtype) X(T, vchtypeEnum) X(T, vchtypeName) X(T, businessTypeEnum) X(T, businessTypeName)                \
-    X(T, businessType) X(T, postAndauditStateName) X(I, postAndauditState) X(T, ofullname)
+namespace {
 
-#define MODEL_ITEM_GET_T(name) get(map, #name, r.name);
-#define MODEL_ITEM_GET_I(name) get(map, #name, r.name);
-#define MODEL_ITEM_GET_A(name) get(map, #name, r.name);
-#define MODEL_ITEM_GET_F(name) r.name = optFrac(map, #name);
-#define MODEL_ITEM_GET(kind, name) MODEL_ITEM_GET_##kind(name)
-#define MODEL_ITEM_PUT_T(name) put(j, #name, name);
-#define MODEL_ITEM_PUT_I(name) put(j, #name, name);
-#define MODEL_ITEM_PUT_A(name) put(j, #name, name);
-#define MODEL_ITEM_PUT_F(name) j[#name] = frac(name);
-#define MODEL_ITEM_PUT(kind, name) MODEL_ITEM_PUT_##kind(name)
+// Amounts of a row come and go in fractional form; the values of some keys
+// are kept as they came. The marks are read from and written under "mark",
+// so a kept row reads back whole.
+const auto& rowFields()
+{
+    using R = OrderBillItem;
+    static const auto table = f::table(
+        f::field("vipPhone", &R::vipPhone), f::field("vipName", &R::vipName),
+        f::field("giftPreferentialBillTotal", &R::giftPreferentialBillTotal).orElse(Decimal(0)),
+        f::field("costTotal", &R::costTotal), f::field("billBusinessTypeEnum", &R::billBusinessTypeEnum),
+        f::field("billBusinessTypeName", &R::billBusinessTypeName), f::field("accountingType", &R::accountingType),
+        f::field("arriveDate", &R::arriveDate), f::field("auditState", &R::auditState),
+        f::field("balanceFullname", &R::balanceFullname), f::field("balanceSettled", &R::balanceSettled),
+        f::field("bfullname", &R::bfullname), f::field("billDate", &R::billDate),
+        f::field("billNumber", &R::billNumber), f::field("billTotal", &R::billTotal).fractional(),
+        f::field("btypeId", &R::btypeId), f::field("buyerId", &R::buyerId), f::field("changeType", &R::changeType),
+        f::field("countQty", &R::countQty), f::field("createEfullname", &R::createEfullname),
+        f::field("createEtypeId", &R::createEtypeId), f::field("createTime", &R::createTime),
+        f::field("createType", &R::createType), f::field("currencyBillTotal", &R::currencyBillTotal).fractional(),
+        f::field("currencyDepositTotal", &R::currencyDepositTotal).fractional(),
+        f::field("currencyFeeTotal", &R::currencyFeeTotal).fractional(), f::field("currencyId", &R::currencyId),
+        f::field("currencyOrderOtherincomeTotal", &R::currencyOrderOtherincomeTotal).fractional(),
+        f::field("currencyOrderPreferentialAllotTotal", &R::currencyOrderPreferentialAllotTotal).fractional(),
+        f::field("customerEmail", &R::customerEmail),
+        f::field("customerReceiveFullAddress", &R::customerReceiveFullAddress),
+        f::field("customerReceiver", &R::customerReceiver),
+        f::field("customerReceiverAddress", &R::customerReceiverAddress),
+        f::field("customerReceiverCity", &R::customerReceiverCity),
+        f::field("customerReceiverCountry", &R::customerReceiverCountry),
+        f::field("customerReceiverDistrict", &R::customerReceiverDistrict),
+        f::field("customerReceiverMobile", &R::customerReceiverMobile),
+        f::field("customerReceiverPhone", &R::customerReceiverPhone),
+        f::field("customerReceiverProvince", &R::customerReceiverProvince),
+        f::field("customerReceiverZipCode", &R::customerReceiverZipCode), f::field("deliveryType", &R::deliveryType),
+        f::field("dfullname", &R::dfullname), f::field("dtypeId", &R::dtypeId), f::field("efullname", &R::efullname),
+        f::field("etypeId", &R::etypeId), f::field("exchangeRate", &R::exchangeRate).fractional(),
+        f::field("feeTotal", &R::feeTotal).fractional(), f::field("invoiceType", &R::invoiceType),
+        f::field("kfullname", &R::kfullname), f::field("kfullname2", &R::kfullname2),
+        f::field("ktypeId", &R::ktypeId), f::field("ktypeId2", &R::ktypeId2), f::field("memo", &R::memo),
+        f::field("otherIncomeTotal", &R::otherIncomeTotal).fractional(), f::field("otypeId", &R::otypeId),
+        f::field("paymentDate", &R::paymentDate), f::field("period", &R::period),
+        f::field("postEfullname", &R::postEfullname), f::field("postEtypeId", &R::postEtypeId),
+        f::field("postState", &R::postState), f::field("postTime", &R::postTime),
+        f::field("preferentialTotal", &R::preferentialTotal).fractional(), f::field("printCount", &R::printCount),
+        f::field("processType", &R::processType), f::field("profileId", &R::profileId),
+        f::field("summary", &R::summary), f::field("updateTime", &R::updateTime),
+        f::field("vchcode", &R::vchcode).required(), f::field("vchtype", &R::vchtype),
+        f::field("vchtypeEnum", &R::vchtypeEnum), f::field("vchtypeName", &R::vchtypeName),
+        f::field("businessTypeEnum", &R::businessTypeEnum), f::field("businessTypeName", &R::businessTypeName),
+        f::field("businessType", &R::businessType), f::field("postAndauditStateName", &R::postAndauditStateName),
+        f::field("postAndauditState", &R::postAndauditState), f::field("ofullname", &R::ofullname),
+        f::field("mark", &R::marks));
+    return table;
+}
+
+const auto& billListFields()
+{
+    using L = OrderBillQueryListDto;
+    static const auto table = f::table(f::field("total", &L::total), f::field("list", &L::list).required());
+    return table;
+}
+
+} // namespace
 
 OrderBillItem OrderBillItem::fromMap(const Json& map)
 {
-    OrderBillItem r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "bill row");
-    get(map, "vipPhone", r.vipPhone);
-    get(map, "vipName", r.vipName);
-    r.giftPreferentialBillTotal = numOr(map, "giftPreferentialBillTotal", core::Decimal(0));
-    ORDER_BILL_ITEM_MID(MODEL_ITEM_GET)
-    r.vchcode = reqText(map, "vchcode");
-    ORDER_BILL_ITEM_TAIL(MODEL_ITEM_GET)
-    if (const Json* marks = optArray(map, "mark")) {
-        for (const Json& m : *marks)
-            r.marks.push_back(OrderBillMark::fromJson(m));
-    }
-    return r;
+    return f::readNew<OrderBillItem>(rowFields(), map, "bill row", true);
 }
 
-Json OrderBillItem::toJson() const
-{
-    Json j = Json::object();
-    put(j, "vipPhone", vipPhone);
-    put(j, "vipName", vipName);
-    put(j, "giftPreferentialBillTotal", giftPreferentialBillTotal);
-    ORDER_BILL_ITEM_MID(MODEL_ITEM_PUT)
-    put(j, "vchcode", vchcode);
-    ORDER_BILL_ITEM_TAIL(MODEL_ITEM_PUT)
-    j["mark"] = list(marks);
-    return j;
-}
+Json OrderBillItem::toJson() const { return f::write(rowFields(), *this); }
 
 OrderBillQueryListDto OrderBillQueryListDto::fromModel(const Json& data)
 {
-    OrderBillQueryListDto r;
-    if (data.is_null())
-        return r;
-    requireObject(data, "bill list");
-    r.total = optText(data, "total");
-    const Json* rows = optArray(data, "list");
-    if (!rows)
-        throw core::JsonReadError("\"list\": required value missing");
-    for (const Json& row : *rows)
-        r.list.push_back(OrderBillItem::fromMap(row));
-    return r;
+    return f::readNew<OrderBillQueryListDto>(billListFields(), data, "bill list", true);
 }
 
-Json OrderBillQueryListDto::toJson() const
-{
-    Json j = Json::object();
-    put(j, "total", total);
-    j["list"] = wire::list(list);
-    return j;
-}
+Json OrderBillQueryListDto::toJson() const { return f::write(billListFields(), *this); }
 
 // ---- requisitions ----
 
 TransferOrderDTO TransferOrderDTO::fromMap(const Json& map)
 {
-    requireObject(map, "requisition row");
-    TransferOrderDTO r;
-    r.vchcode = reqText(map, "vchcode");
-    r.billNumber = reqText(map, "billNumber");
-    r.billDate = reqText(map, "billDate");
-    r.postState = reqInt(map, "postState");
-    get(map, "ktypeId", r.ktypeId);
-    get(map, "ktypeId2", r.ktypeId2);
-    r.orderoverState = reqInt(map, "orderoverState");
-    get(map, "relationVchcode", r.relationVchcode);
-    get(map, "relationState", r.relationState);
-    return r;
+    using T = TransferOrderDTO;
+    static const auto table = f::table(
+        f::field("vchcode", &T::vchcode).required(), f::field("billNumber", &T::billNumber).required(),
+        f::field("billDate", &T::billDate).required(), f::field("postState", &T::postState).required(),
+        f::field("ktypeId", &T::ktypeId), f::field("ktypeId2", &T::ktypeId2),
+        f::field("orderoverState", &T::orderoverState).required(), f::field("relationVchcode", &T::relationVchcode),
+        f::field("relationState", &T::relationState));
+    return f::readNew<TransferOrderDTO>(table, map, "requisition row");
 }
+
+namespace {
+
+const auto& storeWithWarehouseFields()
+{
+    using O = OtypeWithKtypeDTO;
+    static const auto table = f::table(f::field("otypeId", &O::otypeId), f::field("ofullname", &O::ofullname),
+                                       f::field("ktypeId", &O::ktypeId), f::field("kfullname", &O::kfullname));
+    return table;
+}
+
+Json chosenLines(const std::optional<std::vector<SelectOrderBillDTO>>& lines)
+{
+    if (!lines)
+        return nullptr;
+    Json a = Json::array();
+    for (const SelectOrderBillDTO& line : *lines)
+        a.push_back(line.toJson());
+    return a;
+}
+
+} // namespace
 
 OtypeWithKtypeDTO OtypeWithKtypeDTO::fromMap(const Json& map)
 {
-    requireObject(map, "store with warehouse");
-    OtypeWithKtypeDTO r;
-    get(map, "otypeId", r.otypeId);
-    get(map, "ofullname", r.ofullname);
-    get(map, "ktypeId", r.ktypeId);
-    get(map, "kfullname", r.kfullname);
-    return r;
+    return f::readNew<OtypeWithKtypeDTO>(storeWithWarehouseFields(), map, "store with warehouse");
 }
 
-Json OtypeWithKtypeDTO::toJson() const
-{
-    Json j = Json::object();
-    put(j, "otypeId", otypeId);
-    put(j, "ofullname", ofullname);
-    put(j, "ktypeId", ktypeId);
-    put(j, "kfullname", kfullname);
-    return j;
-}
+Json OtypeWithKtypeDTO::toJson() const { return f::write(storeWithWarehouseFields(), *this); }
 
 Json SelectOrderBillDTO::toJson() const
 {
-    Json j = Json::object();
-    put(j, "detailId", detailId);
-    put(j, "selectQty", selectQty);
-    put(j, "selectSubQty", selectSubQty);
-    return j;
+    using S = SelectOrderBillDTO;
+    static const auto table = f::table(f::field("detailId", &S::detailId), f::field("selectQty", &S::selectQty),
+                                       f::field("selectSubQty", &S::selectSubQty));
+    return f::write(table, *this);
 }
 
 Json CheckDetailBillRequest::toJson() const
 {
+    using C = CheckDetailBillRequest;
+    static const auto table = f::table(
+        f::field("detailIdList", &C::detailIdList),
+        f::custom<C>("newDetailList", nullptr, [](const C& c) { return chosenLines(c.newDetailList); }),
+        f::field("createVchtype", &C::createVchtype), f::field("createType", &C::createType),
+        f::field("batch", &C::batch), f::field("vchcodeList", &C::vchcodeList),
+        f::field("fromVchtype", &C::fromVchtype), f::field("customType", &C::customType));
     Json j = BaseRequestDto::toJson();
-    j["detailIdList"] = textList(detailIdList);
-    j["newDetailList"] = list(newDetailList);
-    put(j, "createVchtype", createVchtype);
-    put(j, "createType", createType);
-    put(j, "batch", batch);
-    put(j, "vchcodeList", vchcodeList);
-    put(j, "fromVchtype", fromVchtype);
-    j["customType"] = customType;
+    f::writeInto(table, *this, j);
     return j;
 }
 
@@ -369,18 +339,17 @@ CheckDetailBillRequest CheckDetailBillRequest::forShipping(const OrderBillDTO& o
 
 Json SelectDetailCreateBillRequest::toJson() const
 {
+    using S = SelectDetailCreateBillRequest;
+    static const auto table = f::table(
+        f::custom<S>("items", nullptr, [](const S&) { return Json(nullptr); }), f::field("spilt", &S::spilt),
+        f::field("createVchtype", &S::createVchtype), f::field("createBusinessType", &S::createBusinessType),
+        f::field("detailIdList", &S::detailIdList),
+        f::custom<S>("newDetailList", nullptr, [](const S& s) { return chosenLines(s.newDetailList); }),
+        f::field("vchcodeList", &S::vchcodeList), f::field("fromVchtype", &S::fromVchtype),
+        f::field("ktypeId", &S::ktypeId), f::field("kfullname", &S::kfullname),
+        f::field("customType", &S::customType));
     Json j = BaseRequestDto::toJson();
-    j["items"] = nullptr;
-    put(j, "spilt", spilt);
-    put(j, "createVchtype", createVchtype);
-    put(j, "createBusinessType", createBusinessType);
-    j["detailIdList"] = textList(detailIdList);
-    j["newDetailList"] = list(newDetailList);
-    put(j, "vchcodeList", vchcodeList);
-    put(j, "fromVchtype", fromVchtype);
-    put(j, "ktypeId", ktypeId);
-    put(j, "kfullname", kfullname);
-    j["customType"] = customType;
+    f::writeInto(table, *this, j);
     return j;
 }
 
@@ -395,54 +364,45 @@ SelectDetailCreateBillRequest SelectDetailCreateBillRequest::fromCheck(const Che
     return r;
 }
 
-OrderToSendResponse OrderToSendResponse::fromMap(const Json& map)
+namespace {
+
+const auto& createdBillFields()
 {
-    requireObject(map, "created bill");
-    OrderToSendResponse r;
-    get(map, "vchcode", r.vchcode);
-    get(map, "billNumber", r.billNumber);
-    get(map, "efullname", r.efullname);
-    get(map, "kfullname", r.kfullname);
-    get(map, "message", r.message);
-    return r;
+    using O = OrderToSendResponse;
+    static const auto table = f::table(f::field("vchcode", &O::vchcode), f::field("billNumber", &O::billNumber),
+                                       f::field("efullname", &O::efullname), f::field("kfullname", &O::kfullname),
+                                       f::field("message", &O::message));
+    return table;
 }
 
-Json OrderToSendResponse::toJson() const
+// The keys of the bills made: an array (or null), its elements checked when used.
+Json keyList(const Json& v, std::string_view key) { return core::strict::asArray(v, key); }
+
+const auto& createReplyFields()
 {
-    Json j = Json::object();
-    put(j, "vchcode", vchcode);
-    put(j, "billNumber", billNumber);
-    put(j, "efullname", efullname);
-    put(j, "kfullname", kfullname);
-    put(j, "message", message);
-    return j;
+    using C = CreteBillResponse;
+    static const auto table = f::table(
+        f::field("success", &C::success), f::field("message", &C::message), f::field("responses", &C::responses),
+        f::field("createCount", &C::createCount), f::field("failCount", &C::failCount),
+        f::field("vchcodeList", &C::vchcodeList).with(keyList, nullptr));
+    return table;
 }
+
+} // namespace
+
+OrderToSendResponse OrderToSendResponse::fromMap(const Json& map)
+{
+    return f::readNew<OrderToSendResponse>(createdBillFields(), map, "created bill");
+}
+
+Json OrderToSendResponse::toJson() const { return f::write(createdBillFields(), *this); }
 
 CreteBillResponse CreteBillResponse::fromMap(const Json& map)
 {
-    requireObject(map, "create reply");
-    CreteBillResponse r;
-    get(map, "success", r.success);
-    get(map, "message", r.message);
-    r.responses = optList<OrderToSendResponse>(map, "responses", [](const Json& o) { return OrderToSendResponse::fromMap(o); });
-    get(map, "createCount", r.createCount);
-    get(map, "failCount", r.failCount);
-    if (const Json* keys = optArray(map, "vchcodeList"))
-        r.vchcodeList = *keys;
-    return r;
+    return f::readNew<CreteBillResponse>(createReplyFields(), map, "create reply");
 }
 
-Json CreteBillResponse::toJson() const
-{
-    Json j = Json::object();
-    put(j, "success", success);
-    put(j, "message", message);
-    j["responses"] = list(responses);
-    put(j, "createCount", createCount);
-    put(j, "failCount", failCount);
-    j["vchcodeList"] = vchcodeList;
-    return j;
-}
+Json CreteBillResponse::toJson() const { return f::write(createReplyFields(), *this); }
 
 std::optional<QString> CreteBillResponse::firstVchcode() const
 {

@@ -1,36 +1,40 @@
 #include "model/page/PageInfo.h"
 
 #include "core/BaseTypeUtil.h"
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 
 namespace model {
 
-void PageInfoBase::readHead(const core::Json& map)
+namespace f = core::fields;
+
+namespace {
+
+// "total" is read loosely: "35" gives 35, while 35.0 or "35.5" give 0.
+long long looseTotal(const core::Json& v, std::string_view) { return core::BaseTypeUtil::toInt(v).value_or(0); }
+core::Json wholeTotal(const long long& v) { return core::Json(static_cast<std::int64_t>(v)); }
+
+const auto& headFields()
 {
-    wire::requireObject(map, "page");
-    pageNum = wire::intOr(map, "pageNum", 0);
-    pageSize = wire::intOr(map, "pageSize", 0);
-    size = wire::intOr(map, "size", 0);
-    pages = wire::intOr(map, "pages", 0);
-    isFirstPage = wire::boolOr(map, "isFirstPage", false);
-    isLastPage = wire::boolOr(map, "isLastPage", false);
-    hasPreviousPage = wire::boolOr(map, "hasPreviousPage", false);
-    hasNextPage = wire::boolOr(map, "hasNextPage", false);
-    const core::Json* t = core::find(map, "total");
-    total = t ? core::BaseTypeUtil::toInt(*t).value_or(0) : 0;
+    using P = PageInfoBase;
+    static const auto table = f::table(
+        f::field("pageNum", &P::pageNum).orElse(0), f::field("pageSize", &P::pageSize).orElse(0),
+        f::field("size", &P::size).orElse(0), f::field("pages", &P::pages).orElse(0),
+        f::field("isFirstPage", &P::isFirstPage).orElse(false), f::field("isLastPage", &P::isLastPage).orElse(false),
+        f::field("hasPreviousPage", &P::hasPreviousPage).orElse(false),
+        f::field("hasNextPage", &P::hasNextPage).orElse(false),
+        f::field("total", &P::total).orElse(0).with(looseTotal, wholeTotal));
+    return table;
 }
 
-void PageInfoBase::writeHead(core::Json& json) const
+} // namespace
+
+void PageInfoBase::readHead(const core::Json& map)
 {
-    json["pageNum"] = wire::integer(pageNum);
-    json["pageSize"] = wire::integer(pageSize);
-    json["size"] = wire::integer(size);
-    json["pages"] = wire::integer(pages);
-    json["isFirstPage"] = isFirstPage;
-    json["isLastPage"] = isLastPage;
-    json["hasPreviousPage"] = hasPreviousPage;
-    json["hasNextPage"] = hasNextPage;
-    json["total"] = wire::integer(total);
+    if (!map.is_object())
+        core::strict::typeError("page", "object", map);
+    f::read(headFields(), map, *this);
 }
+
+void PageInfoBase::writeHead(core::Json& json) const { f::writeInto(headFields(), *this, json); }
 
 } // namespace model

@@ -24,9 +24,12 @@ public:
     virtual ~PageInfoBase() = default;
 
 protected:
-    // Reads the head keys: integers and booleans strictly (null or missing
-    // gives the default); "total" loosely, so "35" gives 35 while 35.0 or
-    // "35.5" keep 0.
+    // The key of the rows, after the head's keys.
+    static constexpr const char* kRowsKey = "list";
+
+    // Reads the head keys into this page (the map must be an object):
+    // integers and booleans strictly (null or missing gives the default);
+    // "total" loosely, so "35" gives 35 while 35.0 or "35.5" give 0.
     void readHead(const core::Json& map);
     void writeHead(core::Json& json) const;
 };
@@ -46,7 +49,7 @@ public:
     {
         PageInfo page;
         page.readHead(map);
-        if (const core::Json* rows = core::strict::array(map, "list")) {
+        if (const core::Json* rows = core::strict::array(map, kRowsKey)) {
             page.list.reserve(rows->size());
             for (const core::Json& row : *rows)
                 page.list.push_back(readRow(row));
@@ -62,7 +65,7 @@ public:
         core::Json rows = core::Json::array();
         for (const Row& row : list)
             rows.push_back(writeRow(row));
-        json["list"] = std::move(rows);
+        json[kRowsKey] = std::move(rows);
         return json;
     }
 

@@ -1,170 +1,102 @@
 #include "model/page/SmallRequests.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 
 namespace model {
 
 using core::Json;
-using namespace wire;
+namespace f = core::fields;
+
+namespace {
+
+const auto& warehouseFields()
+{
+    using K = KtypeItemDto;
+    static const auto table = f::table(
+        f::field("address", &K::address), f::field("bondedType", &K::bondedType),
+        f::field("cellphone", &K::cellphone), f::field("city", &K::city), f::field("cityId", &K::cityId),
+        f::field("classed", &K::classed), f::field("createTime", &K::createTime),
+        f::field("customsType", &K::customsType), f::field("deleted", &K::deleted),
+        f::field("district", &K::district), f::field("districtId", &K::districtId),
+        f::field("fullname", &K::fullname), f::field("id", &K::id), f::field("memo", &K::memo),
+        f::field("namepy", &K::namepy), f::field("partypeid", &K::partypeid), f::field("people", &K::people),
+        f::field("profileId", &K::profileId), f::field("province", &K::province),
+        f::field("provinceId", &K::provinceId), f::field("rowindex", &K::rowindex),
+        f::field("scategory", &K::scategory), f::field("sections", &K::sections),
+        f::field("shortname", &K::shortname), f::field("stoped", &K::stoped), f::field("sysrow", &K::sysrow),
+        f::field("typeid", &K::typeid_), f::field("updateTime", &K::updateTime),
+        f::field("usercode", &K::usercode), f::field("zipcode", &K::zipcode));
+    return table;
+}
+
+const auto& warehousePageFields()
+{
+    using K = KtypeListDto;
+    static const auto table =
+        f::table(f::field("list", &K::list).required(), f::field("pageIndex", &K::pageIndex),
+                 f::field("pageSize", &K::pageSize), f::field("total", &K::total));
+    return table;
+}
+
+} // namespace
 
 KtypeItemDto KtypeItemDto::fromMap(const Json& map)
 {
-    KtypeItemDto k;
-    if (map.is_null())
-        return k;
-    requireObject(map, "warehouse");
-    get(map, "address", k.address);
-    get(map, "bondedType", k.bondedType);
-    get(map, "cellphone", k.cellphone);
-    get(map, "city", k.city);
-    get(map, "cityId", k.cityId);
-    get(map, "classed", k.classed);
-    get(map, "createTime", k.createTime);
-    get(map, "customsType", k.customsType);
-    get(map, "deleted", k.deleted);
-    get(map, "district", k.district);
-    get(map, "districtId", k.districtId);
-    get(map, "fullname", k.fullname);
-    get(map, "id", k.id);
-    get(map, "memo", k.memo);
-    get(map, "namepy", k.namepy);
-    get(map, "partypeid", k.partypeid);
-    get(map, "people", k.people);
-    get(map, "profileId", k.profileId);
-    get(map, "province", k.province);
-    get(map, "provinceId", k.provinceId);
-    get(map, "rowindex", k.rowindex);
-    get(map, "scategory", k.scategory);
-    get(map, "sections", k.sections);
-    get(map, "shortname", k.shortname);
-    get(map, "stoped", k.stoped);
-    get(map, "sysrow", k.sysrow);
-    get(map, "typeid", k.typeid_);
-    get(map, "updateTime", k.updateTime);
-    get(map, "usercode", k.usercode);
-    get(map, "zipcode", k.zipcode);
-    return k;
+    return f::readNew<KtypeItemDto>(warehouseFields(), map, "warehouse", true);
 }
 
-Json KtypeItemDto::toJson() const
-{
-    Json j = Json::object();
-    put(j, "address", address);
-    put(j, "bondedType", bondedType);
-    put(j, "cellphone", cellphone);
-    put(j, "city", city);
-    put(j, "cityId", cityId);
-    put(j, "classed", classed);
-    put(j, "createTime", createTime);
-    put(j, "customsType", customsType);
-    put(j, "deleted", deleted);
-    put(j, "district", district);
-    put(j, "districtId", districtId);
-    put(j, "fullname", fullname);
-    put(j, "id", id);
-    put(j, "memo", memo);
-    put(j, "namepy", namepy);
-    put(j, "partypeid", partypeid);
-    put(j, "people", people);
-    put(j, "profileId", profileId);
-    put(j, "province", province);
-    put(j, "provinceId", provinceId);
-    put(j, "rowindex", rowindex);
-    put(j, "scategory", scategory);
-    put(j, "sections", sections);
-    put(j, "shortname", shortname);
-    put(j, "stoped", stoped);
-    put(j, "sysrow", sysrow);
-    put(j, "typeid", typeid_);
-    put(j, "updateTime", updateTime);
-    put(j, "usercode", usercode);
-    put(j, "zipcode", zipcode);
-    return j;
-}
+Json KtypeItemDto::toJson() const { return f::write(warehouseFields(), *this); }
 
 KtypeListDto KtypeListDto::fromMap(const Json& map)
 {
-    KtypeListDto page;
-    if (map.is_null())
-        return page;
-    requireObject(map, "warehouse page");
-    const Json* rows = optArray(map, "list");
-    if (!rows)
-        throw core::JsonReadError("list: a warehouse page needs its list");
-    std::vector<KtypeItemDto> items;
-    items.reserve(rows->size());
-    for (const Json& row : *rows)
-        items.push_back(KtypeItemDto::fromMap(row));
-    page.list = std::move(items);
-    get(map, "pageIndex", page.pageIndex);
-    get(map, "pageSize", page.pageSize);
-    get(map, "total", page.total);
-    return page;
+    return f::readNew<KtypeListDto>(warehousePageFields(), map, "warehouse page", true);
 }
 
-Json KtypeListDto::toJson() const
-{
-    Json j = Json::object();
-    j["list"] = wire::list(list);
-    put(j, "pageIndex", pageIndex);
-    put(j, "pageSize", pageSize);
-    put(j, "total", total);
-    return j;
-}
+Json KtypeListDto::toJson() const { return f::write(warehousePageFields(), *this); }
 
 Json BillLoadRequest::toJson() const
 {
+    using B = BillLoadRequest;
+    static const auto table = f::table(
+        f::field("vchcode", &B::vchcode), f::field("vchtype", &B::vchtype), f::field("copyEnable", &B::copyEnable),
+        f::field("sourceVchtype", &B::sourceVchtype), f::field("targetVchtype", &B::targetVchtype),
+        f::field("postState", &B::postState), f::field("customType", &B::customType),
+        f::field("businessType", &B::businessType), f::field("orderSaleMode", &B::orderSaleMode),
+        f::field("sourceTag", &B::sourceTag), f::field("show", &B::show));
     Json j = BaseRequestDto::toJson();
-    put(j, "vchcode", vchcode);
-    put(j, "vchtype", vchtype);
-    put(j, "copyEnable", copyEnable);
-    put(j, "sourceVchtype", sourceVchtype);
-    put(j, "targetVchtype", targetVchtype);
-    put(j, "postState", postState);
-    put(j, "customType", customType);
-    put(j, "businessType", businessType);
-    j["orderSaleMode"] = orderSaleMode;
-    put(j, "sourceTag", sourceTag);
-    put(j, "show", show);
+    f::writeInto(table, *this, j);
     return j;
 }
 
 Json BillPtypeRequest::toJson() const
 {
-    Json j = Json::object();
-    put(j, "btypeId", btypeId);
-    put(j, "ktypeId", ktypeId);
-    put(j, "otypeId", otypeId);
-    put(j, "etypeId", etypeId);
-    put(j, "searchBySn", searchBySn);
-    put(j, "filterValue", filterValue);
-    put(j, "fullBarCode", fullBarCode);
-    put(j, "ptypeLimit", ptypeLimit);
-    put(j, "stockSelect", stockSelect);
-    put(j, "typeId", typeId);
-    put(j, "skuBarCode", skuBarCode);
-    put(j, "searchByPtype", searchByPtype);
-    return j;
+    using B = BillPtypeRequest;
+    static const auto table = f::table(
+        f::field("btypeId", &B::btypeId), f::field("ktypeId", &B::ktypeId), f::field("otypeId", &B::otypeId),
+        f::field("etypeId", &B::etypeId), f::field("searchBySn", &B::searchBySn),
+        f::field("filterValue", &B::filterValue), f::field("fullBarCode", &B::fullBarCode),
+        f::field("ptypeLimit", &B::ptypeLimit), f::field("stockSelect", &B::stockSelect),
+        f::field("typeId", &B::typeId), f::field("skuBarCode", &B::skuBarCode),
+        f::field("searchByPtype", &B::searchByPtype));
+    return f::write(table, *this);
 }
 
 Json DeleteBillRequest::toJson() const
 {
-    Json j = Json::object();
-    put(j, "vchcode", vchcode);
-    put(j, "vchtype", vchtype);
-    put(j, "billPostState", billPostState);
-    put(j, "billDate", billDate);
-    return j;
+    using D = DeleteBillRequest;
+    static const auto table =
+        f::table(f::field("vchcode", &D::vchcode), f::field("vchtype", &D::vchtype),
+                 f::field("billPostState", &D::billPostState), f::field("billDate", &D::billDate));
+    return f::write(table, *this);
 }
 
 Json BarcodeScaleScan::toJson() const
 {
-    Json j = Json::object();
-    put(j, "markPosition", markPosition);
-    put(j, "weightPosition", weightPosition);
-    put(j, "totalPosition", totalPosition);
-    put(j, "pTypePosition", pTypePosition);
-    return j;
+    using B = BarcodeScaleScan;
+    static const auto table =
+        f::table(f::field("markPosition", &B::markPosition), f::field("weightPosition", &B::weightPosition),
+                 f::field("totalPosition", &B::totalPosition), f::field("pTypePosition", &B::pTypePosition));
+    return f::write(table, *this);
 }
 
 } // namespace model

@@ -1,61 +1,78 @@
 #include "model/pay/PayResult.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
+#include "model/base/ObjectRecords.h"
 
 namespace model {
 
 using core::Json;
+namespace f = core::fields;
+
+bool registerPayRecordConversions()
+{
+    return registerJsonConvertRecord<PayResultDtoEntity>() && registerJsonConvertRecord<PayResultDtoTradeResult>();
+}
 
 namespace {
 
-// The trade result's keys in reading and writing order, with their fields.
-template <typename R, typename F>
-void eachTradeKey(R& r, F f)
+// Every value converted to text where it can be.
+const auto& tradeFields()
 {
-    f("resp_code", r.resp_code);
-    f("royalty", r.royalty);
-    f("channel_flag", r.channel_flag);
-    f("sign", r.sign);
-    f("result_code", r.result_code);
-    f("third_order_id", r.third_order_id);
-    f("nonce_str", r.nonce_str);
-    f("pay_way", r.pay_way);
-    f("leshua_order_id", r.leshua_order_id);
-    f("merchant_id", r.merchant_id);
-    f("trade_type", r.trade_type);
-    f("cost_time", r.cost_time);
-    f("sign_type", r.sign_type);
-    f("amount", r.amount);
-    f("error_msg", r.error_msg);
-    f("sub_merchant_id", r.sub_merchant_id);
-    f("refund_amount", r.refund_amount);
-    f("error_code", r.error_code);
-    f("status", r.status);
+    using T = PayResultDtoTradeResult;
+    static const auto table = f::table(
+        converted("resp_code", &T::resp_code), converted("royalty", &T::royalty),
+        converted("channel_flag", &T::channel_flag), converted("sign", &T::sign),
+        converted("result_code", &T::result_code), converted("third_order_id", &T::third_order_id),
+        converted("nonce_str", &T::nonce_str), converted("pay_way", &T::pay_way),
+        converted("leshua_order_id", &T::leshua_order_id), converted("merchant_id", &T::merchant_id),
+        converted("trade_type", &T::trade_type), converted("cost_time", &T::cost_time),
+        converted("sign_type", &T::sign_type), converted("amount", &T::amount), converted("error_msg", &T::error_msg),
+        converted("sub_merchant_id", &T::sub_merchant_id), converted("refund_amount", &T::refund_amount),
+        converted("error_code", &T::error_code), converted("status", &T::status));
+    return table;
 }
 
-void anyInto(const Json& map, const char* key, Json& field)
+// Values converted where they can be; the values of some keys are kept as
+// they came. The trade result is set by the status query and never read
+// here; "billSaveResultDto" is always written null.
+const auto& entityFields()
 {
-    if (const Json* v = core::find(map, key); v && !v->is_null())
-        field = *v;
+    using E = PayResultDtoEntity;
+    static const auto table = f::table(
+        converted("ordNo", &E::ordNo), converted("ordMctId", &E::ordMctId), converted("ordShopId", &E::ordShopId),
+        f::field("ordCurrency", &E::ordCurrency), converted("currencySign", &E::currencySign),
+        converted("pmtTag", &E::pmtTag), converted("pmtName", &E::pmtName), converted("tradeNo", &E::tradeNo),
+        converted("tradeAmount", &E::tradeAmount), f::field("tradeQrcode", &E::tradeQrcode),
+        f::field("tradeAccount", &E::tradeAccount), f::field("tradeResult", &E::tradeResult).writeOnly(),
+        f::field("tradePayTime", &E::tradePayTime), converted("tradeDiscoutAmount", &E::tradeDiscoutAmount),
+        converted("status", &E::status), converted("outNo", &E::outNo), converted("ordType", &E::ordType),
+        converted("ordName", &E::ordName), converted("addTime", &E::addTime), f::field("tradeTime", &E::tradeTime),
+        f::field("remark", &E::remark), converted("originalAmount", &E::originalAmount),
+        converted("discountAmount", &E::discountAmount), converted("ignoreAmount", &E::ignoreAmount),
+        f::field("originalOrdNo", &E::originalOrdNo), f::field("tag", &E::tag), converted("scrId", &E::scrId),
+        converted("shopNo", &E::shopNo),
+        f::custom<E>("billSaveResultDto", nullptr, [](const E&) { return Json(nullptr); }));
+    return table;
+}
+
+// A generated reader: anything but an object gives the defaults.
+template <class R, class Table>
+R readGenerated(const Table& table, const Json& map)
+{
+    R r;
+    if (map.is_object())
+        f::read(table, map, r);
+    return r;
 }
 
 } // namespace
 
 PayResultDtoTradeResult PayResultDtoTradeResult::fromJson(const Json& map)
 {
-    PayResultDtoTradeResult r;
-    if (!map.is_object())
-        return r;
-    eachTradeKey(r, [&](const char* key, QString& field) { convertInto(map, key, field); });
-    return r;
+    return readGenerated<PayResultDtoTradeResult>(tradeFields(), map);
 }
 
-Json PayResultDtoTradeResult::toJson() const
-{
-    Json j = Json::object();
-    eachTradeKey(*this, [&](const char* key, const QString& field) { j[key] = core::sstr(field); });
-    return j;
-}
+Json PayResultDtoTradeResult::toJson() const { return f::write(tradeFields(), *this); }
 
 std::optional<PayResultDtoTradeResult> PayResultDtoTradeResult::fromText(const QString& text)
 {
@@ -69,117 +86,76 @@ std::optional<PayResultDtoTradeResult> PayResultDtoTradeResult::fromText(const Q
 
 PayResultDtoEntity PayResultDtoEntity::fromJson(const Json& map)
 {
-    PayResultDtoEntity e;
-    if (!map.is_object())
-        return e;
-    convertInto(map, "ordNo", e.ordNo);
-    convertInto(map, "ordMctId", e.ordMctId);
-    convertInto(map, "ordShopId", e.ordShopId);
-    anyInto(map, "ordCurrency", e.ordCurrency);
-    convertInto(map, "currencySign", e.currencySign);
-    convertInto(map, "pmtTag", e.pmtTag);
-    convertInto(map, "pmtName", e.pmtName);
-    convertInto(map, "tradeNo", e.tradeNo);
-    convertInto(map, "tradeAmount", e.tradeAmount);
-    anyInto(map, "tradeQrcode", e.tradeQrcode);
-    anyInto(map, "tradeAccount", e.tradeAccount);
-    anyInto(map, "tradePayTime", e.tradePayTime);
-    convertInto(map, "tradeDiscoutAmount", e.tradeDiscoutAmount);
-    convertInto(map, "status", e.status);
-    convertInto(map, "outNo", e.outNo);
-    convertInto(map, "ordType", e.ordType);
-    convertInto(map, "ordName", e.ordName);
-    convertInto(map, "addTime", e.addTime);
-    anyInto(map, "tradeTime", e.tradeTime);
-    anyInto(map, "remark", e.remark);
-    convertInto(map, "originalAmount", e.originalAmount);
-    convertInto(map, "discountAmount", e.discountAmount);
-    convertInto(map, "ignoreAmount", e.ignoreAmount);
-    anyInto(map, "originalOrdNo", e.originalOrdNo);
-    anyInto(map, "tag", e.tag);
-    convertInto(map, "scrId", e.scrId);
-    convertInto(map, "shopNo", e.shopNo);
-    return e;
+    return readGenerated<PayResultDtoEntity>(entityFields(), map);
 }
 
-Json PayResultDtoEntity::toJson() const
+Json PayResultDtoEntity::toJson() const { return f::write(entityFields(), *this); }
+
+namespace {
+
+constexpr char kSuccessed[] = "successed";
+constexpr char kTradeResult[] = "tradeResult";
+
+// Checked, then dropped: the status says whether the payment went through.
+void checkSuccessed(const Json* v, PayResult&)
 {
-    Json j = Json::object();
-    j["ordNo"] = core::sstr(ordNo);
-    j["ordMctId"] = ordMctId;
-    j["ordShopId"] = ordShopId;
-    j["ordCurrency"] = ordCurrency;
-    j["currencySign"] = core::sstr(currencySign);
-    j["pmtTag"] = core::sstr(pmtTag);
-    j["pmtName"] = core::sstr(pmtName);
-    j["tradeNo"] = core::sstr(tradeNo);
-    j["tradeAmount"] = tradeAmount;
-    j["tradeQrcode"] = tradeQrcode;
-    j["tradeAccount"] = tradeAccount;
-    j["tradeResult"] = tradeResult ? tradeResult->toJson() : Json(nullptr);
-    j["tradePayTime"] = tradePayTime;
-    j["tradeDiscoutAmount"] = tradeDiscoutAmount;
-    j["status"] = core::sstr(status);
-    j["outNo"] = core::sstr(outNo);
-    j["ordType"] = ordType;
-    j["ordName"] = core::sstr(ordName);
-    j["addTime"] = core::sstr(addTime);
-    j["tradeTime"] = tradeTime;
-    j["remark"] = remark;
-    j["originalAmount"] = originalAmount;
-    j["discountAmount"] = discountAmount;
-    j["ignoreAmount"] = ignoreAmount;
-    j["originalOrdNo"] = originalOrdNo;
-    j["tag"] = tag;
-    j["scrId"] = scrId;
-    j["shopNo"] = shopNo;
-    j["billSaveResultDto"] = nullptr;
-    return j;
+    if (v && !v->is_null())
+        core::strict::asBoolean(*v, kSuccessed);
 }
+
+// The trade result comes as the text of a JSON object.
+void readTradeResult(const Json* v, PayResult& r)
+{
+    if (v && !v->is_null())
+        r.tradeResult = PayResultDtoTradeResult::fromText(core::strict::asString(*v, kTradeResult));
+}
+
+Json objectValue(const Json& v, std::string_view key) { return core::strict::asObject(v, key); }
+
+} // namespace
 
 PayResult PayResult::fromJson(const Json& map)
 {
-    wire::requireObject(map, "pay result");
-    PayResult r;
-    r.status = wire::optText(map, "status");
-    r.outNo = wire::optText(map, "outNo");
-    (void)wire::optBool(map, "successed");
-    r.message = wire::optText(map, "message");
-    if (const Json* d = wire::optObject(map, "data"))
-        r.data = *d;
-    if (auto trade = wire::optText(map, "tradeResult"))
-        r.tradeResult = PayResultDtoTradeResult::fromText(*trade);
-    if (const Json* dto = wire::optObject(map, "resultDTO"))
-        r.resultDTO = BillSaveResultDto::fromMap(*dto);
-    return r;
+    static const auto table = f::table(
+        f::field("status", &PayResult::status), f::field("outNo", &PayResult::outNo),
+        f::custom<PayResult>(kSuccessed, checkSuccessed, nullptr), f::field("message", &PayResult::message),
+        f::field("data", &PayResult::data).with(objectValue, nullptr),
+        f::custom<PayResult>(kTradeResult, readTradeResult, nullptr),
+        f::field("resultDTO", &PayResult::resultDTO).with(records::objectRecord<BillSaveResultDto>, nullptr));
+    return f::readNew<PayResult>(table, map, "pay result");
 }
+
+namespace {
+
+constexpr char kAmount[] = "amount";
+
+// The amount must come as a real number (50.0, not 50).
+void readAmount(const Json* v, CashBoxPaymentRequestDto& c)
+{
+    if (!v || !v->is_number_float())
+        throw core::JsonReadError(std::string(kAmount) + ": a real number is required");
+    c.amount = v->get<double>();
+}
+
+const auto& cashBoxFields()
+{
+    using C = CashBoxPaymentRequestDto;
+    static const auto table = f::table(
+        f::custom<C>(kAmount, readAmount, [](const C& c) { return Json(c.amount); }),
+        f::field("paymentType", &C::paymentType).required(), f::field("cashierId", &C::cashierId).required(),
+        f::field("etypeId", &C::etypeId).required(), f::field("otypeId", &C::otypeId).required());
+    return table;
+}
+
+} // namespace
 
 std::optional<CashBoxPaymentRequestDto> CashBoxPaymentRequestDto::fromMap(const Json& map)
 {
     if (map.is_null())
         return std::nullopt;
-    wire::requireObject(map, "cash box payment");
-    CashBoxPaymentRequestDto c;
-    const Json* amount = core::find(map, "amount");
-    if (!amount || !amount->is_number_float())
-        throw core::JsonReadError("amount: a real number is required");
-    c.amount = amount->get<double>();
-    c.paymentType = wire::reqInt(map, "paymentType");
-    c.cashierId = wire::reqText(map, "cashierId");
-    c.etypeId = wire::reqText(map, "etypeId");
-    c.otypeId = wire::reqText(map, "otypeId");
-    return c;
+    return f::readNew<CashBoxPaymentRequestDto>(cashBoxFields(), map, "cash box payment");
 }
 
-Json CashBoxPaymentRequestDto::toJson() const
-{
-    Json j = Json::object();
-    j["amount"] = amount;
-    j["paymentType"] = paymentType;
-    j["cashierId"] = core::sstr(cashierId);
-    j["etypeId"] = core::sstr(etypeId);
-    j["otypeId"] = core::sstr(otypeId);
-    return j;
-}
+Json CashBoxPaymentRequestDto::toJson() const { return f::write(cashBoxFields(), *this); }
 
 } // namespace model

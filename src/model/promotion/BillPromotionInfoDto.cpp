@@ -1,236 +1,173 @@
 #include "model/promotion/BillPromotionInfoDto.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 
 namespace model {
 
 using core::Json;
-using namespace wire;
+namespace f = core::fields;
 
 // ---- StrategyBean ----
 
-StrategyBean StrategyBean::fromMap(const Json& map)
+namespace {
+
+const auto& strategyFields()
 {
-    StrategyBean s;
-    if (map.is_null())
-        return s;
-    requireObject(map, "strategy");
-    get(map, "id", s.id);
-    get(map, "profileId", s.profileId);
-    get(map, "promotionId", s.promotionId);
-    s.strategyType = reqInt(map, "strategyType");
-    s.rule = reqText(map, "rule");
-    get(map, "createTime", s.createTime);
-    get(map, "updateTime", s.updateTime);
-    get(map, "rowIndex", s.rowIndex);
-    return s;
+    using S = StrategyBean;
+    static const auto table = f::table(
+        f::field("id", &S::id), f::field("profileId", &S::profileId), f::field("promotionId", &S::promotionId),
+        f::field("strategyType", &S::strategyType).required(), f::field("rule", &S::rule).required(),
+        f::field("createTime", &S::createTime), f::field("updateTime", &S::updateTime),
+        f::field("rowIndex", &S::rowIndex));
+    return table;
 }
 
-Json StrategyBean::toJson() const
+const auto& promotionStoreFields()
 {
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "profileId", profileId);
-    put(j, "promotionId", promotionId);
-    j["strategyType"] = strategyType;
-    put(j, "rule", rule);
-    put(j, "createTime", createTime);
-    put(j, "updateTime", updateTime);
-    put(j, "rowIndex", rowIndex);
-    return j;
+    using O = OtypeListBean;
+    static const auto table = f::table(
+        f::field("id", &O::id), f::field("profileId", &O::profileId), f::field("promotionId", &O::promotionId),
+        f::field("filterId", &O::filterId), f::field("createTime", &O::createTime),
+        f::field("updateTime", &O::updateTime), f::field("filterName", &O::filterName));
+    return table;
 }
+
+const auto& memberKindFields()
+{
+    using R = BillPromotionInfoDtoRangValue;
+    static const auto table = f::table(f::field("type", &R::type), f::field("value", &R::value));
+    return table;
+}
+
+const auto& memberLevelFields()
+{
+    static const auto table = f::table(f::field("id", &Value::id), f::field("vipName", &Value::vipName),
+                                       f::field("selected", &Value::selected));
+    return table;
+}
+
+// An absent list of levels writes no key at all.
+const auto& memberLevelRangeFields()
+{
+    using R = BillPromotionInfoDtoRangValueLevel;
+    static const auto table = f::table(f::field("type", &R::type), f::field("value", &R::value).omitAbsent());
+    return table;
+}
+
+} // namespace
+
+StrategyBean StrategyBean::fromMap(const Json& map)
+{
+    return f::readNew<StrategyBean>(strategyFields(), map, "strategy", true);
+}
+
+Json StrategyBean::toJson() const { return f::write(strategyFields(), *this); }
 
 // ---- OtypeListBean ----
 
 OtypeListBean OtypeListBean::fromMap(const Json& map)
 {
-    OtypeListBean o;
-    if (map.is_null())
-        return o;
-    requireObject(map, "promotion store");
-    get(map, "id", o.id);
-    get(map, "profileId", o.profileId);
-    get(map, "promotionId", o.promotionId);
-    get(map, "filterId", o.filterId);
-    get(map, "createTime", o.createTime);
-    get(map, "updateTime", o.updateTime);
-    get(map, "filterName", o.filterName);
-    return o;
+    return f::readNew<OtypeListBean>(promotionStoreFields(), map, "promotion store", true);
 }
 
-Json OtypeListBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "profileId", profileId);
-    put(j, "promotionId", promotionId);
-    put(j, "filterId", filterId);
-    put(j, "createTime", createTime);
-    put(j, "updateTime", updateTime);
-    put(j, "filterName", filterName);
-    return j;
-}
+Json OtypeListBean::toJson() const { return f::write(promotionStoreFields(), *this); }
 
 // ---- range entries ----
 
 BillPromotionInfoDtoRangValue BillPromotionInfoDtoRangValue::fromJson(const Json& map)
 {
-    requireObject(map, "range entry");
-    BillPromotionInfoDtoRangValue r;
-    get(map, "type", r.type);
-    get(map, "value", r.value);
-    return r;
+    return f::readNew<BillPromotionInfoDtoRangValue>(memberKindFields(), map, "range entry");
 }
 
-Json BillPromotionInfoDtoRangValue::toJson() const
-{
-    Json j = Json::object();
-    put(j, "type", type);
-    put(j, "value", value);
-    return j;
-}
+Json BillPromotionInfoDtoRangValue::toJson() const { return f::write(memberKindFields(), *this); }
 
-Value Value::fromJson(const Json& map)
-{
-    requireObject(map, "member level");
-    Value v;
-    get(map, "id", v.id);
-    get(map, "vipName", v.vipName);
-    get(map, "selected", v.selected);
-    return v;
-}
+Value Value::fromJson(const Json& map) { return f::readNew<Value>(memberLevelFields(), map, "member level"); }
 
-Json Value::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "vipName", vipName);
-    put(j, "selected", selected);
-    return j;
-}
+Json Value::toJson() const { return f::write(memberLevelFields(), *this); }
 
 BillPromotionInfoDtoRangValueLevel BillPromotionInfoDtoRangValueLevel::fromJson(const Json& map)
 {
-    requireObject(map, "range entry");
-    BillPromotionInfoDtoRangValueLevel r;
-    get(map, "type", r.type);
-    r.value = optList<Value>(map, "value", [](const Json& item) { return Value::fromJson(item); });
-    return r;
+    return f::readNew<BillPromotionInfoDtoRangValueLevel>(memberLevelRangeFields(), map, "range entry");
 }
 
-Json BillPromotionInfoDtoRangValueLevel::toJson() const
-{
-    Json j = Json::object();
-    put(j, "type", type);
-    if (value)
-        j["value"] = list(*value);
-    return j;
-}
+Json BillPromotionInfoDtoRangValueLevel::toJson() const { return f::write(memberLevelRangeFields(), *this); }
 
 // ---- BillPromotionInfoDto ----
 
 namespace {
 
-// Store ids: each element turned into its text (a number into its digits).
-std::optional<QStringList> storeIds(const Json& map, std::string_view key)
+// Store ids: each element turned into its text (a number into its digits,
+// null into "null", a list or map into its JSON).
+QStringList storeIds(const Json& v, std::string_view key)
 {
-    const Json* a = optArray(map, key);
-    if (!a)
-        return std::nullopt;
+    core::strict::asArray(v, key);
     QStringList out;
-    for (const Json& item : *a) {
-        Json holder = Json::object();
-        holder["v"] = item;
-        out.push_back(anyText(holder, "v").value_or(QStringLiteral("null")));
+    for (const Json& item : v) {
+        if (item.is_null())
+            out.push_back(QStringLiteral("null"));
+        else
+            out.push_back(core::lenient::textOf(item).value_or(core::qstr(item.dump())));
     }
     return out;
+}
+
+// The back end sends the store ids as "otypeIds"; the record writes them
+// under this key, read only when "otypeIds" is absent.
+constexpr char kKeptStoreIds[] = "filterIds";
+
+void readKeptStoreIds(const Json* v, BillPromotionInfoDto& p)
+{
+    if (!p.otypeIds && v && !v->is_null())
+        p.otypeIds = storeIds(*v, kKeptStoreIds);
+}
+
+Json writeStoreIds(const BillPromotionInfoDto& p)
+{
+    return p.otypeIds ? f::Codec<QStringList>::write(*p.otypeIds, {}) : Json(nullptr);
+}
+
+// A real number on the wire, whichever kind it is read from.
+core::Decimal anyNumber(const Json& v, std::string_view key) { return *f::Codec<core::Decimal>::read(v, key, {}); }
+Json realNumber(const core::Decimal& d) { return Json(d.toDouble()); }
+
+// Written in the order the kept lists have; the required keys fail the
+// promotion when missing.
+const auto& promotionFields()
+{
+    using P = BillPromotionInfoDto;
+    static const auto table = f::table(
+        f::field("id", &P::id).required(), f::field("rangValue", &P::rangValue),
+        f::field("priority", &P::priority).orElse(0), f::field("vipRights", &P::vipRights).required(),
+        f::field("calIntegral", &P::calIntegral).required(), f::field("mode", &P::mode),
+        f::field("fullname", &P::fullname), f::field("etypeId", &P::etypeId), f::field("etypeName", &P::etypeName),
+        f::field("promotionType", &P::promotionType).orElse(-1),
+        f::field("promotionTypeName", &P::promotionTypeName), f::field("rangType", &P::rangType),
+        f::field("startDate", &P::startDate).required(), f::field("endDate", &P::endDate).required(),
+        f::field("state", &P::state), f::field("startTime", &P::startTime), f::field("endTime", &P::endTime),
+        f::field("deleted", &P::deleted), f::field("stoped", &P::stoped), f::field("createTime", &P::createTime),
+        f::field("updateTime", &P::updateTime),
+        f::field("otypeIds", &P::otypeIds).readOnly().with(storeIds, nullptr),
+        f::custom<P>(kKeptStoreIds, readKeptStoreIds, writeStoreIds), f::field("filterNames", &P::filterNames),
+        f::field("profileId", &P::profileId), f::field("strategy", &P::strategy),
+        f::field("filterTypesList", &P::filterTypesList).orElse(std::vector<OtypeListBean>{}),
+        f::field("promotionRangeDate", &P::promotionRangeDate),
+        f::field("preferentialTotal", &P::preferentialTotal).with(anyNumber, realNumber),
+        f::field("ptypeList", &P::ptypeList), f::field("giftPtypeList", &P::giftPtypeList),
+        f::field("joinOrder", &P::joinOrder).required());
+    return table;
 }
 
 } // namespace
 
 BillPromotionInfoDto BillPromotionInfoDto::fromMap(const Json& map)
 {
-    BillPromotionInfoDto p;
-    if (map.is_null())
-        return p;
-    requireObject(map, "promotion");
-    p.id = reqText(map, "id");
-    p.priority = intOr(map, "priority", 0);
-    p.vipRights = reqBool(map, "vipRights");
-    p.calIntegral = reqBool(map, "calIntegral");
-    p.joinOrder = reqBool(map, "joinOrder");
-    get(map, "mode", p.mode);
-    get(map, "fullname", p.fullname);
-    get(map, "etypeId", p.etypeId);
-    get(map, "etypeName", p.etypeName);
-    p.promotionType = intOr(map, "promotionType", -1);
-    get(map, "promotionTypeName", p.promotionTypeName);
-    get(map, "rangType", p.rangType);
-    get(map, "rangValue", p.rangValue);
-    p.startDate = reqText(map, "startDate");
-    p.endDate = reqText(map, "endDate");
-    get(map, "state", p.state);
-    get(map, "startTime", p.startTime);
-    get(map, "endTime", p.endTime);
-    get(map, "deleted", p.deleted);
-    get(map, "stoped", p.stoped);
-    get(map, "createTime", p.createTime);
-    get(map, "updateTime", p.updateTime);
-    p.otypeIds = storeIds(map, "otypeIds");
-    if (!p.otypeIds)
-        p.otypeIds = storeIds(map, "filterIds");
-    if (!p.otypeIds)
+    BillPromotionInfoDto p = f::readNew<BillPromotionInfoDto>(promotionFields(), map, "promotion", true);
+    if (!map.is_null() && !p.otypeIds)
         p.otypeIds.emplace();
-    p.filterNames = any(map, "filterNames");
-    get(map, "profileId", p.profileId);
-    p.strategy = optList<StrategyBean>(map, "strategy", [](const Json& s) { return StrategyBean::fromMap(s); })
-                     .value_or(std::vector<StrategyBean>{});
-    p.filterTypesList = optList<OtypeListBean>(map, "filterTypesList", [](const Json& o) { return OtypeListBean::fromMap(o); })
-                            .value_or(std::vector<OtypeListBean>{});
-    get(map, "promotionRangeDate", p.promotionRangeDate);
-    get(map, "preferentialTotal", p.preferentialTotal);
-    const auto readRow = [](const Json& r) { return PromotionPtype::fromMap(r); };
-    p.ptypeList = optList<PromotionPtype>(map, "ptypeList", readRow).value_or(std::vector<PromotionPtype>{});
-    p.giftPtypeList = optList<PromotionPtype>(map, "giftPtypeList", readRow).value_or(std::vector<PromotionPtype>{});
     return p;
 }
 
-Json BillPromotionInfoDto::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "rangValue", rangValue);
-    j["priority"] = priority;
-    put(j, "vipRights", vipRights);
-    put(j, "calIntegral", calIntegral);
-    put(j, "mode", mode);
-    put(j, "fullname", fullname);
-    put(j, "etypeId", etypeId);
-    put(j, "etypeName", etypeName);
-    j["promotionType"] = promotionType;
-    put(j, "promotionTypeName", promotionTypeName);
-    put(j, "rangType", rangType);
-    put(j, "startDate", startDate);
-    put(j, "endDate", endDate);
-    put(j, "state", state);
-    put(j, "startTime", startTime);
-    put(j, "endTime", endTime);
-    put(j, "deleted", deleted);
-    put(j, "stoped", stoped);
-    put(j, "createTime", createTime);
-    put(j, "updateTime", updateTime);
-    j["filterIds"] = textList(otypeIds);
-    put(j, "filterNames", filterNames);
-    put(j, "profileId", profileId);
-    j["strategy"] = list(strategy);
-    j["filterTypesList"] = list(filterTypesList);
-    put(j, "promotionRangeDate", promotionRangeDate);
-    j["preferentialTotal"] = frac(preferentialTotal);
-    j["ptypeList"] = list(ptypeList);
-    j["giftPtypeList"] = list(giftPtypeList);
-    put(j, "joinOrder", joinOrder);
-    return j;
-}
+Json BillPromotionInfoDto::toJson() const { return f::write(promotionFields(), *this); }
 
 std::vector<BillPromotionInfoDto> BillPromotionInfoDto::listFromJson(const Json& list)
 {
@@ -245,6 +182,12 @@ std::vector<BillPromotionInfoDto> BillPromotionInfoDto::listFromJson(const Json&
     return out;
 }
 
-Json BillPromotionInfoDto::listToJson(const std::vector<BillPromotionInfoDto>& items) { return list(items); }
+Json BillPromotionInfoDto::listToJson(const std::vector<BillPromotionInfoDto>& items)
+{
+    Json a = Json::array();
+    for (const BillPromotionInfoDto& p : items)
+        a.push_back(p.toJson());
+    return a;
+}
 
 } // namespace model

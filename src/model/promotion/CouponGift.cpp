@@ -1,33 +1,28 @@
 #include "model/promotion/CouponGift.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 
 namespace model {
 
 using core::Json;
-using namespace wire;
+namespace f = core::fields;
 
-CouponGift CouponGift::fromMap(const Json& map)
+namespace {
+
+const auto& couponFields()
 {
-    requireObject(map, "coupon gift");
-    CouponGift c;
-    c.pid = reqText(map, "pid");
-    c.couponName = reqText(map, "couponName");
-    c.unitQty = reqNum(map, "unitQty");
-    c.promotionId = reqText(map, "promotionId");
-    c.promotionType = reqInt(map, "promotionType");
-    return c;
+    using C = CouponGift;
+    static const auto table = f::table(
+        f::field("pid", &C::pid).required(), f::field("couponName", &C::couponName).required(),
+        f::field("unitQty", &C::unitQty).required(), f::field("promotionId", &C::promotionId).required(),
+        f::field("promotionType", &C::promotionType).required());
+    return table;
 }
 
-Json CouponGift::toJson() const
-{
-    Json j = Json::object();
-    put(j, "pid", pid);
-    put(j, "couponName", couponName);
-    put(j, "unitQty", unitQty);
-    put(j, "promotionId", promotionId);
-    j["promotionType"] = promotionType;
-    return j;
-}
+} // namespace
+
+CouponGift CouponGift::fromMap(const Json& map) { return f::readNew<CouponGift>(couponFields(), map, "coupon gift"); }
+
+Json CouponGift::toJson() const { return f::write(couponFields(), *this); }
 
 } // namespace model

@@ -18,10 +18,9 @@ public:
     QString promotionId;
     long long promotionType = 0;
 
-    // "pid", "couponName", "promotionId" (texts), "unitQty" (a number) and
-    // "promotionType" (an integer), all required.
+    // Every key is required: the texts, the quantity as a number and the
+    // promotion type as an integer.
     static CouponGift fromMap(const core::Json& map);
-    // "pid", "couponName", "unitQty", "promotionId", "promotionType".
     core::Json toJson() const;
 
     QString getPromotionId() const override { return promotionId; }

@@ -3,7 +3,6 @@
 #include "model/card/PtypeListBean.h"
 #include "model/goods/GoodsDetailDto.h"
 #include "model/goods/PropsHelper.h"
-#include "model/json/Wire.h"
 #include "model/promotion/BillPromotionInfoDto.h"
 #include "model/promotion/CouponGift.h"
 #include "settings/SpTool.h"
@@ -50,7 +49,7 @@ std::optional<Decimal> anyAsNumber(const Json& v, const char* key)
 {
     if (v.is_null())
         return std::nullopt;
-    auto d = wire::decimalOf(v);
+    auto d = core::decimalOfKind(v);
     if (!d)
         throw core::JsonReadError(std::string("\"") + key + "\": expected number, got " + v.type_name());
     return d;

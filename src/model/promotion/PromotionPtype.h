@@ -14,31 +14,39 @@ class BillPromotionInfoDto;
 class CouponGift;
 class GoodsDetailDto;
 
-// The fields of a promotion goods row, in wire order: X(kind, name), where the
-// kind says how the field is declared (T text, I integer, N number, B boolean).
-#define PROMOTION_PTYPE_FIELDS(X)                                                                                   \
-    X(T, id) X(I, costMode) X(T, profileId) X(T, fullbarcode) X(T, skuBarcode) X(T, fullname) X(T, valueTypeName)  \
-    X(I, protectDays) X(N, stockQty) X(N, weight) X(I, weightUnit) X(I, pcategory) X(T, promotionId)               \
-    X(I, ptypeGroup) X(T, ptypeId) X(T, pid) X(T, ptypeName) X(T, usercode) X(T, shortname) X(T, standard)          \
-    X(T, ptypeType) X(I, promotionPtypeType) X(T, skuId) X(T, propertyName) X(N, retailPrice) X(T, unitName)       \
-    X(T, unitId) X(N, unitRate) X(T, preferential) X(T, strategyId) X(T, createTime) X(T, updateTime) X(B, combo)  \
-    X(B, batchEnabled) X(T, batchNo) X(I, snEnabled) X(I, rowindex) X(N, currentPrice) X(N, qty) X(T, picUrl)      \
-    X(I, changeCount) X(T, propId1) X(T, propId2) X(T, propName1) X(T, propName2) X(T, propvalueName1)              \
-    X(T, propvalueName2) X(T, propvalueId1) X(T, propvalueId2) X(I, skuPrice) X(N, price) X(T, ofullNames)          \
-    X(T, validFullName) X(I, validType) X(T, validValue)
-
-#define MODEL_PROMOTION_FIELD_T std::optional<QString>
-#define MODEL_PROMOTION_FIELD_I std::optional<long long>
-#define MODEL_PROMOTION_FIELD_N std::optional<core::Decimal>
-#define MODEL_PROMOTION_FIELD_B std::optional<bool>
-#define MODEL_PROMOTION_DECLARE(kind, name) MODEL_PROMOTION_FIELD_##kind name;
-
 // One goods row of a promotion: a promoted goods (its `ptypeList`) or a gift
 // (its `giftPtypeList`): gift goods for `ptypeGroup` 1, a gift coupon for 6.
 // Every field may be empty; rows have no value equality.
 class PromotionPtype {
 public:
-    PROMOTION_PTYPE_FIELDS(MODEL_PROMOTION_DECLARE)
+    std::optional<QString> id;
+    std::optional<long long> costMode;
+    std::optional<QString> profileId, fullbarcode, skuBarcode, fullname, valueTypeName;
+    std::optional<long long> protectDays;
+    std::optional<core::Decimal> stockQty, weight;
+    std::optional<long long> weightUnit, pcategory;
+    std::optional<QString> promotionId;
+    std::optional<long long> ptypeGroup;
+    std::optional<QString> ptypeId, pid, ptypeName, usercode, shortname, standard, ptypeType;
+    std::optional<long long> promotionPtypeType;
+    std::optional<QString> skuId, propertyName;
+    std::optional<core::Decimal> retailPrice;
+    std::optional<QString> unitName, unitId;
+    std::optional<core::Decimal> unitRate;
+    std::optional<QString> preferential, strategyId, createTime, updateTime;
+    std::optional<bool> combo, batchEnabled;
+    std::optional<QString> batchNo;
+    std::optional<long long> snEnabled, rowindex;
+    std::optional<core::Decimal> currentPrice, qty;
+    std::optional<QString> picUrl;
+    std::optional<long long> changeCount;
+    std::optional<QString> propId1, propId2, propName1, propName2, propvalueName1, propvalueName2, propvalueId1,
+        propvalueId2;
+    std::optional<long long> skuPrice;
+    std::optional<core::Decimal> price;
+    std::optional<QString> ofullNames, validFullName;
+    std::optional<long long> validType;
+    std::optional<QString> validValue;
     // The parts of a combo, as goods items.
     std::optional<std::vector<PtypeListModel>> comboDetail;
 

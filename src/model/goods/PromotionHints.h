@@ -17,7 +17,7 @@ public:
 
     // All five keys are required.
     static PromotionHints fromMap(const core::Json& map);
-    // "promotionId", "promotionType", "typeName", "hints", "showDetail".
+    // The five keys, "showDetail" last.
     core::Json toJson() const;
 };
 
