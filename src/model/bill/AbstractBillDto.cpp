@@ -34,7 +34,7 @@ QString vchtypeText(const Json& v, std::string_view key)
         const long long code = wholeNumber(v);
         auto t = billTypeTextOfCode(code);
         if (!t)
-            throw core::JsonReadError("\"vchtype\": unknown bill kind code " + std::to_string(code));
+            throw core::JsonReadError("\"" + std::string(key) + "\": unknown bill kind code " + std::to_string(code));
         return *t;
     }
     return core::strict::asString(v, key);

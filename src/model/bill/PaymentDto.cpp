@@ -11,10 +11,10 @@ using namespace billfields;
 namespace {
 
 // The amount comes as a text or a number and is kept as its text.
-QString amountText(const Json& v, std::string_view)
+QString amountText(const Json& v, std::string_view key)
 {
     if (!v.is_string() && !v.is_number())
-        throw core::JsonReadError("\"currencyAtypeTotal\": expected text or number");
+        throw core::JsonReadError("\"" + std::string(key) + "\": expected text or number");
     return *core::lenient::textOf(v);
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 // A count kept as its text: a text as it is, a real number as its shortest
 // text, a whole number as its digits.
-QString qtyText(const Json& v, std::string_view)
+QString qtyText(const Json& v, std::string_view key)
 {
     if (v.is_string())
         return core::qstr(v.get<std::string>());
@@ -34,27 +34,27 @@ QString qtyText(const Json& v, std::string_view)
         return core::NumberText::qOfDouble(v.get<double>());
     if (v.is_number_integer())
         return QString::number(v.get<long long>());
-    throw core::JsonReadError("qty: a number or a text is required");
+    throw core::JsonReadError(std::string(key) + ": a number or a text is required");
 }
 
 // The kind of asset: a text, or a whole number as its digits.
-QString typedText(const Json& v, std::string_view)
+QString typedText(const Json& v, std::string_view key)
 {
     if (v.is_string())
         return core::qstr(v.get<std::string>());
     if (v.is_number_integer())
         return QString::number(v.get<long long>());
-    throw core::JsonReadError("typed: an integer or a text is required");
+    throw core::JsonReadError(std::string(key) + ": an integer or a text is required");
 }
 
 // A boolean, or an integer read as "not 0".
-bool statisticsFlag(const Json& v, std::string_view)
+bool statisticsFlag(const Json& v, std::string_view key)
 {
     if (v.is_boolean())
         return v.get<bool>();
     if (v.is_number_integer())
         return v.get<long long>() != 0;
-    throw core::JsonReadError("statisticsTotal: a boolean or an integer is required");
+    throw core::JsonReadError(std::string(key) + ": a boolean or an integer is required");
 }
 Json flagJson(const bool& v) { return Json(v); }
 

@@ -13,12 +13,12 @@ namespace {
 
 // A total that travels as a text (a number is taken as well); a value that
 // is no number fails the bill.
-Decimal totalOfText(const Json& v, std::string_view)
+Decimal totalOfText(const Json& v, std::string_view key)
 {
     const QString text = core::BaseTypeUtil::textOf(v);
     auto value = Decimal::parse(text);
     if (!value)
-        throw core::JsonReadError("preferentialTotal: not a number: " + text.toStdString());
+        throw core::JsonReadError(std::string(key) + ": not a number: " + text.toStdString());
     return *value;
 }
 Json totalText(const Decimal& v) { return Json(v.toString()); }
