@@ -57,7 +57,10 @@ Json writeBusinessType(const AbstractBillDto& b) { return core::jsonOf(b.busines
 constexpr char kSaveModel[] = "saveModel";
 void readSaveModel(const Json* v, AbstractBillDto& b)
 {
-    b.saveModel = saveModelOf(v && !v->is_null() ? std::optional(core::strict::asString(*v, kSaveModel)) : std::nullopt);
+    std::optional<QString> text;
+    if (v && !v->is_null())
+        text = core::strict::asString(*v, kSaveModel);
+    b.saveModel = saveModelOf(text);
 }
 Json writeSaveModel(const AbstractBillDto& b) { return core::jsonOf(wireText(b.saveModel)); }
 
@@ -109,7 +112,9 @@ const auto& headFields()
         f::field("oldPostState", &B::oldPostState).orElse(QStringLiteral("UNCONFIRMED")),
         f::field("currencyId", &B::currencyId),
         f::field("exchangeRate", &B::exchangeRate),
-        f::field("currencyOrderPreferentialAllotTotal", &B::currencyOrderPreferentialAllotTotal).orElse(Decimal::parseOr0("0.0")).with(numberOfKind, roundedTotal),
+        f::field("currencyOrderPreferentialAllotTotal", &B::currencyOrderPreferentialAllotTotal)
+            .orElse(Decimal::parseOr0("0.0"))
+            .with(numberOfKind, roundedTotal),
         f::field("currencyOrderOtherincomeTotal", &B::currencyOrderOtherincomeTotal).with(moneyText, textJson),
         f::field("currencyOrderFeeAllotTotal", &B::currencyOrderFeeAllotTotal),
         f::field("postEtypeId", &B::postEtypeId),
@@ -121,7 +126,7 @@ const auto& headFields()
         f::field("needCreateSku", &B::needCreateSku).orElse(true),
         f::field("checkNumber", &B::checkNumber).orElse(false),
         f::field("checkGroupId", &B::checkGroupId).orElse(QStringLiteral("0")),
-        f::field("saveExceptions", &B::saveExceptions).orElse(std::vector<BillSaveExceptionDto>()).with(objects<BillSaveExceptionDto, true>, records<BillSaveExceptionDto>),
+        objectList<true>("saveExceptions", &B::saveExceptions),
         f::field("billAuditInfo", &B::billAuditInfo).orElse(BillAuditInfoDTO()),
         f::field("balanceReverse", &B::balanceReverse),
         f::field("customType", &B::customType).orElse(1),
@@ -228,7 +233,7 @@ const auto& headFields()
         f::field("wmsRealityQty", &B::wmsRealityQty),
         f::field("whetherPost", &B::whetherPost),
         f::field("tips", &B::tips).orElse(QString()),
-        f::field("payment", &B::payment).orElse(std::vector<PaymentDto>()).with(objects<PaymentDto, true>, records<PaymentDto>),
+        objectList<true>("payment", &B::payment),
         f::field("invoiceSign", &B::invoiceSign).orElse(QString()),
         f::field("vipBillInfo", &B::vipBillInfo));
     return table;
@@ -279,7 +284,8 @@ core::Decimal AbstractBillDto::pettyCashValue() const { return core::MathUtil::p
 
 namespace core::fields {
 
-std::optional<model::VipBillInfoBean> Codec<model::VipBillInfoBean>::read(const Json& v, std::string_view, const Options&)
+std::optional<model::VipBillInfoBean> Codec<model::VipBillInfoBean>::read(const Json& v, std::string_view,
+                                                                          const Options&)
 {
     return model::VipBillInfoBean::fromMap(v);
 }

@@ -36,6 +36,15 @@ Json records(const std::vector<T>& v)
     return f::Codec<std::vector<T>>::write(v, {});
 }
 
+// The entry of such a list; a missing list reads as an empty one.
+template <bool AllowNull, class R, class M>
+auto objectList(std::string_view key, M R::*member)
+{
+    using List = typename f::Member<M>::Value;
+    using T = typename List::value_type;
+    return f::field(key, member).orElse(List()).with(objects<T, AllowNull>, records<T>);
+}
+
 // A list of texts: no array fails as "array", an item that is no text as
 // "list of texts".
 QStringList textList(const Json& v, std::string_view key);

@@ -22,7 +22,8 @@ const auto& exceptionDetailFields()
         f::field("minPrice", &D::minPrice).orElse(absent).with(anyText, textJson), f::field("pfullname", &D::pfullname),
         f::field("produceDate", &D::produceDate), f::field("prop1Name", &D::prop1Name),
         f::field("prop2Name", &D::prop2Name), f::field("propValues", &D::propValues),
-        f::field("protectDays", &D::protectDays), f::field("ptypeId", &D::ptypeId), f::field("ptypeUnit", &D::ptypeUnit),
+        f::field("protectDays", &D::protectDays), f::field("ptypeId", &D::ptypeId),
+        f::field("ptypeUnit", &D::ptypeUnit),
         f::field("ptypeUserCode", &D::ptypeUserCode), f::field("qty", &D::qty).orElse(absent).with(anyText, textJson),
         f::field("recPrice", &D::recPrice).orElse(absent).with(anyText, textJson), f::field("snNo", &D::snNo),
         f::field("snNoMemo", &D::snNoMemo), f::field("stockQty", &D::stockQty));
@@ -64,7 +65,10 @@ void readResultType(const Json* v, BillSaveResultDto& r)
 {
     r.resultType = v && !v->is_null() ? fromWire<BillSaveResultType>(anyText(*v, {})) : std::nullopt;
 }
-Json writeResultType(const BillSaveResultDto& r) { return r.resultType ? textJson(wireText(*r.resultType)) : Json(nullptr); }
+Json writeResultType(const BillSaveResultDto& r)
+{
+    return r.resultType ? textJson(wireText(*r.resultType)) : Json(nullptr);
+}
 
 const auto& saveResultFields()
 {

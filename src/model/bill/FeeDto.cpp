@@ -20,7 +20,8 @@ const auto& feeFields()
 {
     using F = FeeDto;
     static const auto table = f::table(
-        f::field("currencyFeeAtypeTotal", &F::currencyFeeAtypeTotal), f::field("currencyFeeTotal", &F::currencyFeeTotal),
+        f::field("currencyFeeAtypeTotal", &F::currencyFeeAtypeTotal),
+        f::field("currencyFeeTotal", &F::currencyFeeTotal),
         f::field("feeAccountFullName", &F::feeAccountFullName), f::field("feeAccountId", &F::feeAccountId),
         f::field("feeAtypeFullName", &F::feeAtypeFullName), f::field("feeAtypeId", &F::feeAtypeId),
         f::field("feeBtypeFullName", &F::feeBtypeFullName), f::field("feeBtypeId", &F::feeBtypeId),
@@ -42,7 +43,10 @@ const auto& enclosureFields()
 
 } // namespace
 
-AtypeFeeDTO AtypeFeeDTO::fromMap(const core::Json& map) { return f::readNew<AtypeFeeDTO>(rowFields(), map, "fee row", true); }
+AtypeFeeDTO AtypeFeeDTO::fromMap(const core::Json& map)
+{
+    return f::readNew<AtypeFeeDTO>(rowFields(), map, "fee row", true);
+}
 
 core::Json AtypeFeeDTO::toJson() const { return f::write(rowFields(), *this); }
 

@@ -13,9 +13,7 @@ const auto& paymentWayFields()
 {
     using P = PaymentGoodsBillDto;
     // Every way must be an object; a missing list gives none.
-    static const auto table = f::table(f::field("storePaywayList", &P::storePaywayList)
-                                           .orElse(std::vector<settings::StorePayway>())
-                                           .with(objects<settings::StorePayway, false>, records<settings::StorePayway>));
+    static const auto table = f::table(objectList<false>("storePaywayList", &P::storePaywayList));
     return table;
 }
 

@@ -80,7 +80,8 @@ const auto& assetBillFields()
     using V = VipAssertsBillDtoBean;
     static const auto table = f::table(
         f::field("id", &V::id), f::field("etypeId", &V::etypeId), f::field("vchtype", &V::vchtype),
-        f::field("vchcode", &V::vchcode), f::field("memo", &V::memo), f::field("statused", &V::statused).orElse(nullptr),
+        f::field("vchcode", &V::vchcode), f::field("memo", &V::memo),
+        f::field("statused", &V::statused).orElse(nullptr),
         f::field("sourceOperation", &V::sourceOperation).orElse(nullptr),
         required<kAssertsList, &V::assertsBillDetailDtoList>());
     return table;
@@ -95,7 +96,8 @@ const auto& billPreferentialFields()
         f::field("preferentialValue", &P::preferentialValue).with(numberOfKind, fractionalJson),
         f::field("deleted", &P::deleted), f::field("createTime", &P::createTime),
         f::field("preferentialTypeId", &P::preferentialTypeId), f::field("profileId", &P::profileId),
-        f::field("memo", &P::memo), f::field("preferentialTotal", &P::preferentialTotal).with(numberOfKind, fractionalJson),
+        f::field("memo", &P::memo),
+        f::field("preferentialTotal", &P::preferentialTotal).with(numberOfKind, fractionalJson),
         f::field("id", &P::id), f::field("vchcode", &P::vchcode));
     return table;
 }

@@ -23,7 +23,10 @@ Decimal totalOfText(const Json& v, std::string_view key)
 }
 Json totalText(const Decimal& v) { return Json(v.toString()); }
 
-void readCashBox(const Json* v, GoodsBillDto& b) { b.cashBoxPayment = CashBoxPaymentRequestDto::fromMap(v ? *v : Json(nullptr)); }
+void readCashBox(const Json* v, GoodsBillDto& b)
+{
+    b.cashBoxPayment = CashBoxPaymentRequestDto::fromMap(v ? *v : Json(nullptr));
+}
 Json writeCashBox(const GoodsBillDto& b) { return b.cashBoxPayment ? b.cashBoxPayment->toJson() : Json(nullptr); }
 
 // The goods bill's own keys, after the head's. The head keys that the bill
@@ -32,24 +35,24 @@ Json writeCashBox(const GoodsBillDto& b) { return b.cashBoxPayment ? b.cashBoxPa
 const auto& goodsBillFields()
 {
     using G = GoodsBillDto;
-    using Lines = std::vector<GoodsDetailDto>;
     static const auto table = f::table(
-        f::custom<G>("isProperty", nullptr, [](const G&) { return Json(false); }), f::field("payState", &G::payState),
+        f::custom<G>("isProperty", nullptr, [](const G&) { return Json(false); }),
+        f::field("payState", &G::payState),
         f::field("couponMemo", &G::couponMemo).orElse(QString()),
         f::field("lastSaleBackBill", &G::lastSaleBackBill).orElse(false),
         f::field("preferentialTotal", &G::preferentialTotal).with(totalOfText, totalText),
         f::field("payOutNo", &G::payOutNo),
         // Goods lines must be objects.
-        f::field("giftCouponListOld", &G::giftCouponListOld).orElse(Lines()).with(objects<GoodsDetailDto, false>, records<GoodsDetailDto>),
+        objectList<false>("giftCouponListOld", &G::giftCouponListOld),
         f::field("giftCouponList", &G::giftCouponList), f::field("promotionGiftRecord", &G::promotionGiftRecord),
         f::field("preferentialHelp", &G::preferentialHelp),
         f::field("discountPreferential", &G::discountPreferential).orElse(QStringLiteral("0")),
         f::field("currencyBuyerFreightFee", &G::currencyBuyerFreightFee).orElse(nullptr),
         f::field("currencyDepositTotal", &G::currencyDepositTotal),
         f::field("fee", &G::fee).orElse(std::vector<FeeDto>()),
-        f::field("inDetail", &G::inDetail).orElse(Lines()).with(objects<GoodsDetailDto, false>, records<GoodsDetailDto>),
+        objectList<false>("inDetail", &G::inDetail),
         f::field("kfullname2", &G::kfullname2), f::field("ktypeId2", &G::ktypeId2),
-        f::field("outDetail", &G::outDetail).orElse(Lines()).with(objects<GoodsDetailDto, false>, records<GoodsDetailDto>),
+        objectList<false>("outDetail", &G::outDetail),
         f::field("sourcePayment", &G::sourcePayment), f::field("paymentType", &G::paymentType),
         f::field("queryPostState", &G::queryPostState),
         // Real numbers; a whole number is taken as well (and goes back as real).
@@ -58,13 +61,15 @@ const auto& goodsBillFields()
         // A value that is no list is taken as no fees.
         f::field("complexFee", &G::complexFee).lenient().orElse(std::vector<FeeDto>()),
         f::field("autoShareFreightfeeTotal", &G::autoShareFreightfeeTotal),
-        f::field("autoShareFeeTotal", &G::autoShareFeeTotal), f::custom<G>("cashBoxPayment", readCashBox, writeCashBox),
+        f::field("autoShareFeeTotal", &G::autoShareFeeTotal),
+        f::custom<G>("cashBoxPayment", readCashBox, writeCashBox),
         f::field("backScoreGrowth", &G::backScoreGrowth).orElse(false),
         f::field("promotionHints", &G::promotionHints),
         f::field("currencyPtypePreferentialTotal", &G::currencyPtypePreferentialTotal).orElse(Decimal(0)),
         f::field("currencyGivePreferentialTotal", &G::currencyGivePreferentialTotal).orElse(Decimal(0)),
         f::field("originalTotal", &G::originalTotal).orElse(Decimal(0)),
-        f::field("originalCurrencyGivePreferentialTotal", &G::originalCurrencyGivePreferentialTotal).orElse(Decimal(0)));
+        f::field("originalCurrencyGivePreferentialTotal", &G::originalCurrencyGivePreferentialTotal)
+            .orElse(Decimal(0)));
     return table;
 }
 
