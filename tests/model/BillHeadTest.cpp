@@ -204,6 +204,28 @@ TEST(AbstractBillDto, WrongTypesFailTheWholeHead)
     }
 }
 
+TEST(AbstractBillDto, AFailureNamesTheHeadKeyNotTheItemsRecord)
+{
+    // Items and special forms are read by helpers of their own; the error
+    // still names the head's key, so a log points at the bad part of a reply.
+    const struct {
+        const char* json;
+        const char* key;
+    } cases[] = {
+        {R"({"saveExceptions":[3]})", "saveExceptions"}, {R"({"payment":[true]})", "payment"},
+        {R"({"vchtype":1234})", "vchtype"},
+        {R"({"currencyBillTotal":{}})", "currencyBillTotal"}, {R"({"Logs":"a"})", "Logs"},
+        {R"({"accountBillVchcodeList":{}})", "accountBillVchcodeList"},
+        {R"({"exceptionDetailList":{}})", "exceptionDetailList"}, {R"({"businessType":true})", "businessType"},
+        {R"({"saveModel":1})", "saveModel"},
+    };
+    for (const auto& c : cases) {
+        const auto r = readRecord<AbstractBillDto>(J(c.json));
+        ASSERT_FALSE(r.ok()) << c.json;
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("\"%1\"").arg(QLatin1String(c.key)))) << r.error.toStdString();
+    }
+}
+
 TEST(AbstractBillDto, VipStoreBalanceIsNotOnTheWire)
 {
     auto h = AbstractBillDto();

@@ -177,6 +177,34 @@ TEST(SoldBillDetail, RequiredListsAndTheBill)
     EXPECT_FALSE(model::BillSaleBillDetailDto::fromMap(nullptr).billDetail.has_value());
 }
 
+TEST(SoldBillDetail, AFailureNamesTheKey)
+{
+    const Json full = Json::parse(R"({"preferentialBills":[],"preferentialGoodsDetails":[],"billDetail":{},
+                                      "backGoodsBillList":[]})");
+    const struct {
+        const char* key;
+        Json value;
+        const char* error;
+    } cases[] = {
+        {"backGoodsBillList", nullptr, "backGoodsBillList: required"},
+        {"billDetail", 3, "\"billDetail\": expected object, got number"},
+        {"preferentialBills", Json::object(), "\"preferentialBills\": expected array, got object"},
+        {"preferentialGoodsDetails", Json::parse(R"([{"statisticsTotal":"1"}])"),
+         "statisticsTotal: a boolean or an integer is required"},
+    };
+    for (const auto& c : cases) {
+        Json in = full;
+        in[c.key] = c.value;
+        const auto r = model::readRecord<model::BillSaleBillDetailDto>(in);
+        ASSERT_FALSE(r.ok()) << c.key;
+        EXPECT_EQ(r.error.toStdString(), c.error);
+    }
+    // Goods lines must be objects; a null line fails naming its list.
+    const auto line = readBill(Json::parse(R"({"outDetail":[null]})"));
+    ASSERT_FALSE(line.ok());
+    EXPECT_EQ(line.error.toStdString(), "\"outDetail\": expected object, got null");
+}
+
 TEST(SoldBillDetail, RecordsAndTheirKeys)
 {
     EXPECT_EQ(model::toCamelCase("preferential_type_id"), "preferentialTypeId");

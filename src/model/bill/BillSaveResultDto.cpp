@@ -1,57 +1,118 @@
 #include "model/bill/BillSaveResultDto.h"
 
-#include "model/json/Wire.h"
+#include "model/bill/BillFields.h"
 
 namespace model {
 
-using namespace wire;
+using core::Json;
+using namespace billfields;
 
 namespace {
 
-// A value of any kind as its text; "null" when missing.
-QString anyTextOrNull(const core::Json& map, std::string_view key)
+const auto& exceptionDetailFields()
 {
-    return anyText(map, key).value_or(QStringLiteral("null"));
+    using D = BillSaveExceptionDetailDTO;
+    // costPrice, minPrice, qty and recPrice take any value as its text.
+    static const QString absent = QStringLiteral("null");
+    static const auto table = f::table(
+        f::field("batchNo", &D::batchNo), f::field("costPrice", &D::costPrice).orElse(absent).with(anyText, textJson),
+        f::field("expirationDate", &D::expirationDate), f::field("kfullName", &D::kfullName),
+        f::field("kfullname", &D::kfullname), f::field("kfullname2", &D::kfullname2), f::field("ktypeId", &D::ktypeId),
+        f::field("ktypeId2", &D::ktypeId2), f::field("message", &D::message),
+        f::field("minPrice", &D::minPrice).orElse(absent).with(anyText, textJson), f::field("pfullname", &D::pfullname),
+        f::field("produceDate", &D::produceDate), f::field("prop1Name", &D::prop1Name),
+        f::field("prop2Name", &D::prop2Name), f::field("propValues", &D::propValues),
+        f::field("protectDays", &D::protectDays), f::field("ptypeId", &D::ptypeId),
+        f::field("ptypeUnit", &D::ptypeUnit),
+        f::field("ptypeUserCode", &D::ptypeUserCode), f::field("qty", &D::qty).orElse(absent).with(anyText, textJson),
+        f::field("recPrice", &D::recPrice).orElse(absent).with(anyText, textJson), f::field("snNo", &D::snNo),
+        f::field("snNoMemo", &D::snNoMemo), f::field("stockQty", &D::stockQty));
+    return table;
 }
 
-template <typename T>
-std::vector<T> listOrEmpty(const core::Json& map, std::string_view key)
+const auto& exceptionFields()
 {
-    return optList<T>(map, key, [](const core::Json& i) { return T::fromMap(i); }).value_or(std::vector<T>());
+    using E = BillSaveExceptionDto;
+    static const auto table = f::table(
+        f::field("detailList", &E::detailList).orElse(std::vector<BillSaveExceptionDetailDTO>()),
+        f::field("message", &E::message));
+    return table;
+}
+
+const auto& auditEnableFields()
+{
+    using A = AuditEnableResponse;
+    static const auto table = f::table(
+        f::field("auditEnable", &A::auditEnable), f::field("submitAuditEnabled", &A::submitAuditEnabled),
+        f::field("auditPass", &A::auditPass), f::field("exsitChildBills", &A::exsitChildBills).with(object, asIs),
+        f::field("overState", &A::overState), f::field("order", &A::order));
+    return table;
+}
+
+const auto& auditInfoFields()
+{
+    using A = BillAuditInfoDTO;
+    // An object without "bill" still gives one, with every switch empty.
+    static const auto table = f::table(
+        f::field("auditWaitForMe", &A::auditWaitForMe), f::field("auditCompletedForMe", &A::auditCompletedForMe),
+        f::field("flowId", &A::flowId), f::field("bill", &A::bill).orElse(AuditEnableResponse()));
+    return table;
+}
+
+// "resultType": any value as its text; a text that names no result type gives
+// none.
+void readResultType(const Json* v, BillSaveResultDto& r)
+{
+    r.resultType = v && !v->is_null() ? fromWire<BillSaveResultType>(anyText(*v, {})) : std::nullopt;
+}
+Json writeResultType(const BillSaveResultDto& r)
+{
+    return r.resultType ? textJson(wireText(*r.resultType)) : Json(nullptr);
+}
+
+const auto& saveResultFields()
+{
+    using R = BillSaveResultDto;
+    static const auto table = f::table(
+        f::field("vchcode", &R::vchcode), f::field("billNumber", &R::billNumber), f::field("vchtype", &R::vchtype),
+        f::custom<R>("resultType", readResultType, writeResultType),
+        f::field("exceptionInfo", &R::exceptionInfo).orElse(std::vector<BillSaveExceptionDto>()),
+        f::field("checkIndex", &R::checkIndex).orElse(nullptr), f::field("message", &R::message).orElse(QString()),
+        f::field("billAuditInfo", &R::billAuditInfo).orElse(BillAuditInfoDTO()),
+        f::field("intPostState", &R::intPostState), f::field("postState", &R::postState).orElse(nullptr),
+        f::field("invoiceSign", &R::invoiceSign), f::field("saleScore", &R::saleScore),
+        f::field("billDate", &R::billDate).orElse(QString()));
+    return table;
+}
+
+const auto& errorDetailFields()
+{
+    using E = ErrorDetailBean;
+    static const auto table = f::table(
+        f::field("bizErrorCode", &E::bizErrorCode),
+        f::field("detailList", &E::detailList).orElse(std::vector<operation::DetailListBean>()),
+        f::field("message", &E::message),
+        f::field("relationBillList", &E::relationBillList).orElse(std::vector<RelationBillListBean>()));
+    return table;
+}
+
+const auto& operationFields()
+{
+    using O = OperationBillResponse;
+    static const auto table = f::table(f::field("errorDetail", &O::errorDetail).orElse(std::vector<ErrorDetailBean>()),
+                                       f::field("partialDataFields", &O::partialDataFields),
+                                       f::field("result", &O::result), f::field("success", &O::success));
+    return table;
 }
 
 } // namespace
 
-#define EXCEPTION_DETAIL_TEXT_FIELDS(F)                                                                               \
-    F(batchNo) F(expirationDate) F(kfullName) F(kfullname) F(kfullname2) F(ktypeId) F(ktypeId2) F(message)             \
-    F(pfullname) F(produceDate) F(prop1Name) F(prop2Name) F(propValues) F(protectDays) F(ptypeId) F(ptypeUnit)         \
-    F(ptypeUserCode) F(snNo) F(snNoMemo) F(stockQty)
-#define EXCEPTION_DETAIL_ALL_FIELDS(F)                                                                                \
-    F(batchNo) F(costPrice) F(expirationDate) F(kfullName) F(kfullname) F(kfullname2) F(ktypeId) F(ktypeId2)           \
-    F(message) F(minPrice) F(pfullname) F(produceDate) F(prop1Name) F(prop2Name) F(propValues) F(protectDays)          \
-    F(ptypeId) F(ptypeUnit) F(ptypeUserCode) F(qty) F(recPrice) F(snNo) F(snNoMemo) F(stockQty)
-
 BillSaveExceptionDetailDTO BillSaveExceptionDetailDTO::fromMap(const core::Json& map)
 {
-    BillSaveExceptionDetailDTO rec_;
-    if (map.is_null())
-        return rec_;
-    requireObject(map, "exception detail");
-    const core::Json& map_ = map;
-    EXCEPTION_DETAIL_TEXT_FIELDS(MODEL_WIRE_GET)
-    rec_.costPrice = anyTextOrNull(map, "costPrice");
-    rec_.minPrice = anyTextOrNull(map, "minPrice");
-    rec_.qty = anyTextOrNull(map, "qty");
-    rec_.recPrice = anyTextOrNull(map, "recPrice");
-    return rec_;
+    return f::readNew<BillSaveExceptionDetailDTO>(exceptionDetailFields(), map, "exception detail", true);
 }
 
-core::Json BillSaveExceptionDetailDTO::toJson() const
-{
-    core::Json json_ = core::Json::object();
-    EXCEPTION_DETAIL_ALL_FIELDS(MODEL_WIRE_PUT)
-    return json_;
-}
+core::Json BillSaveExceptionDetailDTO::toJson() const { return f::write(exceptionDetailFields(), *this); }
 
 QString BillSaveExceptionDetailDTO::displayLine() const
 {
@@ -61,22 +122,10 @@ QString BillSaveExceptionDetailDTO::displayLine() const
 
 BillSaveExceptionDto BillSaveExceptionDto::fromMap(const core::Json& map)
 {
-    BillSaveExceptionDto e;
-    if (map.is_null())
-        return e;
-    requireObject(map, "exception");
-    e.detailList = listOrEmpty<BillSaveExceptionDetailDTO>(map, "detailList");
-    e.message = optText(map, "message");
-    return e;
+    return f::readNew<BillSaveExceptionDto>(exceptionFields(), map, "exception", true);
 }
 
-core::Json BillSaveExceptionDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["detailList"] = list(detailList);
-    j["message"] = text(message);
-    return j;
-}
+core::Json BillSaveExceptionDto::toJson() const { return f::write(exceptionFields(), *this); }
 
 QString BillSaveExceptionDto::displayTitle() const
 {
@@ -94,97 +143,24 @@ QStringList BillSaveExceptionDto::displayLines() const
 
 AuditEnableResponse AuditEnableResponse::fromMap(const core::Json& map)
 {
-    AuditEnableResponse a;
-    if (map.is_null())
-        return a;
-    requireObject(map, "bill");
-    a.auditEnable = optBool(map, "auditEnable");
-    a.submitAuditEnabled = optBool(map, "submitAuditEnabled");
-    a.auditPass = optInt(map, "auditPass");
-    if (const core::Json* m = optObject(map, "exsitChildBills"))
-        a.exsitChildBills = *m;
-    a.overState = optText(map, "overState");
-    a.order = optBool(map, "order");
-    return a;
+    return f::readNew<AuditEnableResponse>(auditEnableFields(), map, "bill", true);
 }
 
-core::Json AuditEnableResponse::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["auditEnable"] = boolean(auditEnable);
-    j["submitAuditEnabled"] = boolean(submitAuditEnabled);
-    j["auditPass"] = integer(auditPass);
-    j["exsitChildBills"] = exsitChildBills ? *exsitChildBills : core::Json(nullptr);
-    j["overState"] = text(overState);
-    j["order"] = boolean(order);
-    return j;
-}
+core::Json AuditEnableResponse::toJson() const { return f::write(auditEnableFields(), *this); }
 
 BillAuditInfoDTO BillAuditInfoDTO::fromMap(const core::Json& map)
 {
-    BillAuditInfoDTO a;
-    if (map.is_null())
-        return a;
-    requireObject(map, "billAuditInfo");
-    a.auditWaitForMe = optBool(map, "auditWaitForMe");
-    a.auditCompletedForMe = optBool(map, "auditCompletedForMe");
-    a.flowId = optText(map, "flowId");
-    const core::Json* bill = optObject(map, "bill");
-    a.bill = AuditEnableResponse::fromMap(bill ? *bill : core::Json::object());
-    return a;
+    return f::readNew<BillAuditInfoDTO>(auditInfoFields(), map, "billAuditInfo", true);
 }
 
-core::Json BillAuditInfoDTO::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["auditWaitForMe"] = boolean(auditWaitForMe);
-    j["auditCompletedForMe"] = boolean(auditCompletedForMe);
-    j["flowId"] = text(flowId);
-    j["bill"] = bill ? bill->toJson() : core::Json(nullptr);
-    return j;
-}
+core::Json BillAuditInfoDTO::toJson() const { return f::write(auditInfoFields(), *this); }
 
 BillSaveResultDto BillSaveResultDto::fromMap(const core::Json& map)
 {
-    BillSaveResultDto r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "save result");
-    r.vchcode = optText(map, "vchcode");
-    r.billNumber = optText(map, "billNumber");
-    r.vchtype = optText(map, "vchtype");
-    r.resultType = fromWire<BillSaveResultType>(anyText(map, "resultType"));
-    r.exceptionInfo = listOrEmpty<BillSaveExceptionDto>(map, "exceptionInfo");
-    r.checkIndex = any(map, "checkIndex");
-    r.message = textOr(map, "message", QString());
-    const core::Json* audit = optObject(map, "billAuditInfo");
-    r.billAuditInfo = BillAuditInfoDTO::fromMap(audit ? *audit : core::Json(nullptr));
-    r.intPostState = optInt(map, "intPostState");
-    r.postState = any(map, "postState");
-    r.invoiceSign = optText(map, "invoiceSign");
-    r.saleScore = optInt(map, "saleScore");
-    r.billDate = textOr(map, "billDate", QString());
-    return r;
+    return f::readNew<BillSaveResultDto>(saveResultFields(), map, "save result", true);
 }
 
-core::Json BillSaveResultDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["vchcode"] = text(vchcode);
-    j["billNumber"] = text(billNumber);
-    j["vchtype"] = text(vchtype);
-    j["resultType"] = resultType ? text(wireText(*resultType)) : core::Json(nullptr);
-    j["exceptionInfo"] = list(exceptionInfo);
-    j["checkIndex"] = checkIndex;
-    j["message"] = text(message);
-    j["billAuditInfo"] = billAuditInfo ? billAuditInfo->toJson() : core::Json(nullptr);
-    j["intPostState"] = integer(intPostState);
-    j["postState"] = postState;
-    j["invoiceSign"] = text(invoiceSign);
-    j["saleScore"] = integer(saleScore);
-    j["billDate"] = text(billDate);
-    return j;
-}
+core::Json BillSaveResultDto::toJson() const { return f::write(saveResultFields(), *this); }
 
 QString BillSaveResultDto::failureMessage() const
 {
@@ -200,49 +176,17 @@ QString BillSaveResultDto::failureMessage() const
 
 ErrorDetailBean ErrorDetailBean::fromMap(const core::Json& map)
 {
-    ErrorDetailBean e;
-    if (map.is_null())
-        return e;
-    requireObject(map, "errorDetail item");
-    e.bizErrorCode = optText(map, "bizErrorCode");
-    e.detailList = listOrEmpty<operation::DetailListBean>(map, "detailList");
-    e.message = optText(map, "message");
-    e.relationBillList = listOrEmpty<RelationBillListBean>(map, "relationBillList");
-    return e;
+    return f::readNew<ErrorDetailBean>(errorDetailFields(), map, "errorDetail item", true);
 }
 
-core::Json ErrorDetailBean::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["bizErrorCode"] = text(bizErrorCode);
-    j["detailList"] = list(detailList);
-    j["message"] = text(message);
-    j["relationBillList"] = list(relationBillList);
-    return j;
-}
+core::Json ErrorDetailBean::toJson() const { return f::write(errorDetailFields(), *this); }
 
 OperationBillResponse OperationBillResponse::fromMap(const core::Json& map)
 {
-    OperationBillResponse r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "operation response");
-    r.errorDetail = listOrEmpty<ErrorDetailBean>(map, "errorDetail");
-    r.partialDataFields = optText(map, "partialDataFields");
-    r.result = optText(map, "result");
-    r.success = optBool(map, "success");
-    return r;
+    return f::readNew<OperationBillResponse>(operationFields(), map, "operation response", true);
 }
 
-core::Json OperationBillResponse::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["errorDetail"] = list(errorDetail);
-    j["partialDataFields"] = text(partialDataFields);
-    j["result"] = text(result);
-    j["success"] = boolean(success);
-    return j;
-}
+core::Json OperationBillResponse::toJson() const { return f::write(operationFields(), *this); }
 
 QStringList OperationBillResponse::errorMessages() const
 {

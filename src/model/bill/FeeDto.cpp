@@ -1,106 +1,65 @@
 #include "model/bill/FeeDto.h"
 
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 
 namespace model {
 
-using namespace wire;
+namespace f = core::fields;
+
+namespace {
+
+const auto& rowFields()
+{
+    using A = AtypeFeeDTO;
+    static const auto table = f::table(f::field("atypeId", &A::atypeId), f::field("atypeTotal", &A::atypeTotal),
+                                       f::field("afullname", &A::afullname));
+    return table;
+}
+
+const auto& feeFields()
+{
+    using F = FeeDto;
+    static const auto table = f::table(
+        f::field("currencyFeeAtypeTotal", &F::currencyFeeAtypeTotal),
+        f::field("currencyFeeTotal", &F::currencyFeeTotal),
+        f::field("feeAccountFullName", &F::feeAccountFullName), f::field("feeAccountId", &F::feeAccountId),
+        f::field("feeAtypeFullName", &F::feeAtypeFullName), f::field("feeAtypeId", &F::feeAtypeId),
+        f::field("feeBtypeFullName", &F::feeBtypeFullName), f::field("feeBtypeId", &F::feeBtypeId),
+        f::field("feeDetail", &F::feeDetail), f::field("paymentDetail", &F::paymentDetail), f::field("memo", &F::memo));
+    return table;
+}
+
+const auto& enclosureFields()
+{
+    using E = UploadBillEnclosureDto;
+    static const auto table = f::table(
+        f::field("id", &E::id), f::field("vchcode", &E::vchcode), f::field("size", &E::size),
+        f::field("fileName", &E::fileName), f::field("uploadEmployeeId", &E::uploadEmployeeId),
+        f::field("uploadEmployeeName", &E::uploadEmployeeName), f::field("profileId", &E::profileId),
+        f::field("memo", &E::memo), f::field("fileId", &E::fileId), f::field("fileUrl", &E::fileUrl),
+        f::field("uploadTime", &E::uploadTime));
+    return table;
+}
+
+} // namespace
 
 AtypeFeeDTO AtypeFeeDTO::fromMap(const core::Json& map)
 {
-    AtypeFeeDTO a;
-    if (map.is_null())
-        return a;
-    requireObject(map, "fee row");
-    a.atypeId = optText(map, "atypeId");
-    a.atypeTotal = optText(map, "atypeTotal");
-    a.afullname = optText(map, "afullname");
-    return a;
+    return f::readNew<AtypeFeeDTO>(rowFields(), map, "fee row", true);
 }
 
-core::Json AtypeFeeDTO::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["atypeId"] = text(atypeId);
-    j["atypeTotal"] = text(atypeTotal);
-    j["afullname"] = text(afullname);
-    return j;
-}
+core::Json AtypeFeeDTO::toJson() const { return f::write(rowFields(), *this); }
 
-FeeDto FeeDto::fromMap(const core::Json& map)
-{
-    FeeDto f;
-    if (map.is_null())
-        return f;
-    requireObject(map, "fee");
-    f.feeBtypeId = optText(map, "feeBtypeId");
-    f.feeBtypeFullName = optText(map, "feeBtypeFullName");
-    f.feeAccountId = optText(map, "feeAccountId");
-    f.feeAccountFullName = optText(map, "feeAccountFullName");
-    f.currencyFeeTotal = optText(map, "currencyFeeTotal");
-    f.feeAtypeId = optText(map, "feeAtypeId");
-    f.feeAtypeFullName = optText(map, "feeAtypeFullName");
-    f.currencyFeeAtypeTotal = optText(map, "currencyFeeAtypeTotal");
-    const auto readRow = [](const core::Json& i) { return AtypeFeeDTO::fromMap(i); };
-    f.feeDetail = optList<AtypeFeeDTO>(map, "feeDetail", readRow);
-    f.paymentDetail = optList<AtypeFeeDTO>(map, "paymentDetail", readRow);
-    f.memo = optText(map, "memo");
-    return f;
-}
+FeeDto FeeDto::fromMap(const core::Json& map) { return f::readNew<FeeDto>(feeFields(), map, "fee", true); }
 
-core::Json FeeDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["currencyFeeAtypeTotal"] = text(currencyFeeAtypeTotal);
-    j["currencyFeeTotal"] = text(currencyFeeTotal);
-    j["feeAccountFullName"] = text(feeAccountFullName);
-    j["feeAccountId"] = text(feeAccountId);
-    j["feeAtypeFullName"] = text(feeAtypeFullName);
-    j["feeAtypeId"] = text(feeAtypeId);
-    j["feeBtypeFullName"] = text(feeBtypeFullName);
-    j["feeBtypeId"] = text(feeBtypeId);
-    j["feeDetail"] = list(feeDetail);
-    j["paymentDetail"] = list(paymentDetail);
-    j["memo"] = text(memo);
-    return j;
-}
+core::Json FeeDto::toJson() const { return f::write(feeFields(), *this); }
 
 UploadBillEnclosureDto UploadBillEnclosureDto::fromMap(const core::Json& map)
 {
-    UploadBillEnclosureDto e;
-    if (map.is_null())
-        return e;
-    requireObject(map, "enclosure");
-    e.id = optText(map, "id");
-    e.vchcode = optText(map, "vchcode");
-    e.size = optText(map, "size");
-    e.fileName = optText(map, "fileName");
-    e.uploadEmployeeId = optText(map, "uploadEmployeeId");
-    e.uploadEmployeeName = optText(map, "uploadEmployeeName");
-    e.profileId = optText(map, "profileId");
-    e.memo = optText(map, "memo");
-    e.fileId = optText(map, "fileId");
-    e.fileUrl = optText(map, "fileUrl");
-    e.uploadTime = optText(map, "uploadTime");
-    return e;
+    return f::readNew<UploadBillEnclosureDto>(enclosureFields(), map, "enclosure", true);
 }
 
-core::Json UploadBillEnclosureDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["id"] = text(id);
-    j["vchcode"] = text(vchcode);
-    j["size"] = text(size);
-    j["fileName"] = text(fileName);
-    j["uploadEmployeeId"] = text(uploadEmployeeId);
-    j["uploadEmployeeName"] = text(uploadEmployeeName);
-    j["profileId"] = text(profileId);
-    j["memo"] = text(memo);
-    j["fileId"] = text(fileId);
-    j["fileUrl"] = text(fileUrl);
-    j["uploadTime"] = text(uploadTime);
-    return j;
-}
+core::Json UploadBillEnclosureDto::toJson() const { return f::write(enclosureFields(), *this); }
 
 std::vector<UploadBillEnclosureDto> UploadBillEnclosureDto::enclosures(const core::Json& list)
 {

@@ -1,66 +1,58 @@
 #include "model/bill/PaymentDto.h"
 
 #include "core/MathUtil.h"
-#include "model/json/Wire.h"
+#include "model/bill/BillFields.h"
 
 namespace model {
 
-using namespace wire;
+using core::Json;
+using namespace billfields;
+
+namespace {
+
+// The amount comes as a text or a number and is kept as its text.
+QString amountText(const Json& v, std::string_view key)
+{
+    if (!v.is_string() && !v.is_number())
+        throw core::JsonReadError("\"" + std::string(key) + "\": expected text or number");
+    return *core::lenient::textOf(v);
+}
+
+// "payOutNo" is the older name of "outNo": read only when "outNo" gave
+// nothing, written with the same value.
+constexpr char kPayOutNo[] = "payOutNo";
+void readPayOutNo(const Json* v, PaymentDto& p)
+{
+    if (!p.outNo && v && !v->is_null())
+        p.outNo = core::strict::asString(*v, kPayOutNo);
+}
+Json writePayOutNo(const PaymentDto& p) { return core::jsonOf(p.outNo); }
+
+const auto& paymentFields()
+{
+    using P = PaymentDto;
+    static const auto table = f::table(
+        f::field("accountDetailType", &P::accountDetailType), f::field("afullnameCation", &P::afullnameCation),
+        f::field("atypeFullName", &P::atypeFullName), f::field("atypeId", &P::atypeId),
+        f::field("atypeTotalCation", &P::atypeTotalCation),
+        f::field("currencyAtypeTotal", &P::currencyAtypeTotal).with(amountText, textJson),
+        f::field("posCurrencyAtypeTotal", &P::posCurrencyAtypeTotal).writeOnly(), f::field("outNo", &P::outNo),
+        f::custom<P>(kPayOutNo, readPayOutNo, writePayOutNo), f::field("paywayId", &P::paywayId),
+        f::field("paywayName", &P::paywayName), f::field("paywayFullname", &P::paywayFullname),
+        f::field("paywayType", &P::paywayType), f::field("payType", &P::payType), f::field("product", &P::product),
+        f::field("content", &P::content), f::field("balanceType", &P::balanceType),
+        f::field("payOrderNo", &P::payOrderNo));
+    return table;
+}
+
+} // namespace
 
 PaymentDto PaymentDto::fromMap(const core::Json& map)
 {
-    PaymentDto p;
-    if (map.is_null())
-        return p;
-    requireObject(map, "payment");
-    p.afullnameCation = optText(map, "afullnameCation");
-    p.atypeFullName = optText(map, "atypeFullName");
-    p.atypeId = optText(map, "atypeId");
-    p.atypeTotalCation = optText(map, "atypeTotalCation");
-    if (const core::Json* v = core::find(map, "currencyAtypeTotal"); v && !v->is_null()) {
-        if (!v->is_string() && !v->is_number())
-            throw core::JsonReadError("\"currencyAtypeTotal\": expected text or number");
-        p.currencyAtypeTotal = *anyText(map, "currencyAtypeTotal");
-    }
-    p.outNo = optText(map, "outNo");
-    if (!p.outNo)
-        p.outNo = optText(map, "payOutNo");
-    p.payOrderNo = optText(map, "payOrderNo");
-    p.paywayId = optText(map, "paywayId");
-    p.balanceType = optInt(map, "balanceType");
-    p.paywayName = optText(map, "paywayName");
-    p.paywayFullname = optText(map, "paywayFullname");
-    p.paywayType = optInt(map, "paywayType");
-    p.payType = optText(map, "payType");
-    p.product = optText(map, "product");
-    p.content = optText(map, "content");
-    p.accountDetailType = optText(map, "accountDetailType");
-    return p;
+    return f::readNew<PaymentDto>(paymentFields(), map, "payment", true);
 }
 
-core::Json PaymentDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["accountDetailType"] = text(accountDetailType);
-    j["afullnameCation"] = text(afullnameCation);
-    j["atypeFullName"] = text(atypeFullName);
-    j["atypeId"] = text(atypeId);
-    j["atypeTotalCation"] = text(atypeTotalCation);
-    j["currencyAtypeTotal"] = text(currencyAtypeTotal);
-    j["posCurrencyAtypeTotal"] = text(posCurrencyAtypeTotal);
-    j["outNo"] = text(outNo);
-    j["payOutNo"] = text(outNo);
-    j["paywayId"] = text(paywayId);
-    j["paywayName"] = text(paywayName);
-    j["paywayFullname"] = text(paywayFullname);
-    j["paywayType"] = integer(paywayType);
-    j["payType"] = text(payType);
-    j["product"] = text(product);
-    j["content"] = text(content);
-    j["balanceType"] = integer(balanceType);
-    j["payOrderNo"] = text(payOrderNo);
-    return j;
-}
+core::Json PaymentDto::toJson() const { return f::write(paymentFields(), *this); }
 
 core::Decimal PaymentDto::currencyAtypeTotalValue() const { return core::MathUtil::parseToDecimal(currencyAtypeTotal); }
 core::Decimal PaymentDto::posCurrencyAtypeTotalValue() const { return core::MathUtil::parseToDecimal(posCurrencyAtypeTotal); }

@@ -1,36 +1,33 @@
 #include "model/bill/PreferentialDto.h"
 
+#include "core/Fields.h"
 #include "model/json/Wire.h"
 
 namespace model {
 
-using namespace wire;
+namespace f = core::fields;
+using wire::requireObject;
+
+namespace {
+
+const auto& preferentialFields()
+{
+    using P = PreferentialDto;
+    // A missing key keeps the entry's default.
+    static const auto table = f::table(f::field("helpId", &P::helpId).readOnly(), f::field("type", &P::type),
+                                       f::field("typeId", &P::typeId), f::field("discount", &P::discount),
+                                       f::field("total", &P::total), f::field("value", &P::value));
+    return table;
+}
+
+} // namespace
 
 PreferentialDto PreferentialDto::fromMap(const core::Json& map)
 {
-    requireObject(map, "preferential", true);
-    PreferentialDto p;
-    if (map.is_null())
-        return p;
-    p.helpId = optText(map, "helpId");
-    p.type = intOr(map, "type", 0);
-    p.typeId = textOr(map, "typeId", QStringLiteral("0"));
-    p.discount = numOr(map, "discount", p.discount);
-    p.total = numOr(map, "total", p.total);
-    p.value = numOr(map, "value", p.value);
-    return p;
+    return f::readNew<PreferentialDto>(preferentialFields(), map, "preferential", true);
 }
 
-core::Json PreferentialDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["type"] = integer(type);
-    j["typeId"] = text(typeId);
-    j["discount"] = num(discount);
-    j["total"] = num(total);
-    j["value"] = num(value);
-    return j;
-}
+core::Json PreferentialDto::toJson() const { return f::write(preferentialFields(), *this); }
 
 void PreferentialMap::set(const QString& name, PreferentialDto entry)
 {

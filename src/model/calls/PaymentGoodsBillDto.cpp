@@ -1,27 +1,29 @@
 #include "model/calls/PaymentGoodsBillDto.h"
 
-#include "model/json/Wire.h"
+#include "model/bill/BillFields.h"
 
 namespace model {
 
 using core::Json;
+using namespace billfields;
+
+namespace {
+
+const auto& paymentWayFields()
+{
+    using P = PaymentGoodsBillDto;
+    // Every way must be an object; a missing list gives none.
+    static const auto table = f::table(objectList<false>("storePaywayList", &P::storePaywayList));
+    return table;
+}
+
+} // namespace
 
 PaymentGoodsBillDto PaymentGoodsBillDto::fromJson(const Json& map)
 {
-    wire::requireObject(map, "payment ways");
-    PaymentGoodsBillDto p;
-    p.storePaywayList = wire::optList<settings::StorePayway>(map, "storePaywayList", [](const Json& w) {
-                            wire::requireObject(w, "storePaywayList");
-                            return settings::StorePayway::fromMap(w);
-                        }).value_or(std::vector<settings::StorePayway>{});
-    return p;
+    return f::readNew<PaymentGoodsBillDto>(paymentWayFields(), map, "payment ways");
 }
 
-Json PaymentGoodsBillDto::toJson() const
-{
-    Json j = Json::object();
-    j["storePaywayList"] = wire::list(storePaywayList);
-    return j;
-}
+Json PaymentGoodsBillDto::toJson() const { return f::write(paymentWayFields(), *this); }
 
 } // namespace model

@@ -1,14 +1,14 @@
 #include "model/goodsbill/BillSaleBillDetailDto.h"
 
 #include "core/NumberText.h"
-#include "model/json/Wire.h"
+#include "model/bill/BillFields.h"
 
 #include <QStringList>
 
 namespace model {
 
 using core::Json;
-using namespace wire;
+using namespace billfields;
 
 QString toCamelCase(const QString& text)
 {
@@ -24,242 +24,179 @@ QString toCamelCase(const QString& text)
 
 namespace {
 
-// The camel-case key of a snake-case name.
-std::string key(const char* snake) { return toCamelCase(QString::fromLatin1(snake)).toStdString(); }
-
-const Json& requiredArray(const Json& map, std::string_view k)
+// A count kept as its text: a text as it is, a real number as its shortest
+// text, a whole number as its digits.
+QString qtyText(const Json& v, std::string_view key)
 {
-    const Json* a = optArray(map, k);
-    if (!a)
-        throw core::JsonReadError(std::string(k) + ": required");
-    return *a;
+    if (v.is_string())
+        return core::qstr(v.get<std::string>());
+    if (v.is_number_float())
+        return core::NumberText::qOfDouble(v.get<double>());
+    if (v.is_number_integer())
+        return QString::number(v.get<long long>());
+    throw core::JsonReadError(std::string(key) + ": a number or a text is required");
 }
 
-template <typename T>
-std::vector<T> readAll(const Json& a)
+// The kind of asset: a text, or a whole number as its digits.
+QString typedText(const Json& v, std::string_view key)
 {
-    std::vector<T> out;
-    for (const Json& item : a)
-        out.push_back(T::fromMap(item));
-    return out;
+    if (v.is_string())
+        return core::qstr(v.get<std::string>());
+    if (v.is_number_integer())
+        return QString::number(v.get<long long>());
+    throw core::JsonReadError(std::string(key) + ": an integer or a text is required");
 }
 
-// A real number; a whole JSON number is accepted as its value.
-std::optional<core::Decimal> real(const Json& map, std::string_view k) { return optNum(map, k); }
+// A boolean, or an integer read as "not 0".
+bool statisticsFlag(const Json& v, std::string_view key)
+{
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number_integer())
+        return v.get<long long>() != 0;
+    throw core::JsonReadError(std::string(key) + ": a boolean or an integer is required");
+}
+Json flagJson(const bool& v) { return Json(v); }
+
+constexpr char kAssertsList[] = "assertsBillDetailDtoList";
+constexpr char kPreferentialBills[] = "preferentialBills";
+constexpr char kPreferentialGoodsDetails[] = "preferentialGoodsDetails";
+constexpr char kGoodsbill[] = "goodsbill";
+constexpr char kBillDetail[] = "billDetail";
+constexpr char kBackGoodsBillList[] = "backGoodsBillList";
+
+const auto& assetLineFields()
+{
+    using A = AssertsBillDetailDtoListBean;
+    static const auto table = f::table(f::field("id", &A::id), f::field("cardAssertBillId", &A::cardAssertBillId),
+                                       f::field("qty", &A::qty).with(qtyText, textJson),
+                                       f::field("typed", &A::typed).with(typedText, textJson),
+                                       f::field("memo", &A::memo), f::field("assertId", &A::assertId));
+    return table;
+}
+
+const auto& assetBillFields()
+{
+    using V = VipAssertsBillDtoBean;
+    static const auto table = f::table(
+        f::field("id", &V::id), f::field("etypeId", &V::etypeId), f::field("vchtype", &V::vchtype),
+        f::field("vchcode", &V::vchcode), f::field("memo", &V::memo),
+        f::field("statused", &V::statused).orElse(nullptr),
+        f::field("sourceOperation", &V::sourceOperation).orElse(nullptr),
+        required<kAssertsList, &V::assertsBillDetailDtoList>());
+    return table;
+}
+
+// The amounts are read in their kind and written as real numbers.
+const auto& billPreferentialFields()
+{
+    using P = PreferentialBillsBean;
+    static const auto table = f::table(
+        f::field("updateTime", &P::updateTime), f::field("preferentialType", &P::preferentialType),
+        f::field("preferentialValue", &P::preferentialValue).with(numberOfKind, fractionalJson),
+        f::field("deleted", &P::deleted), f::field("createTime", &P::createTime),
+        f::field("preferentialTypeId", &P::preferentialTypeId), f::field("profileId", &P::profileId),
+        f::field("memo", &P::memo),
+        f::field("preferentialTotal", &P::preferentialTotal).with(numberOfKind, fractionalJson),
+        f::field("id", &P::id), f::field("vchcode", &P::vchcode));
+    return table;
+}
+
+const auto& goodsPreferentialFields()
+{
+    using P = PreferentialGoodsDetailsBean;
+    static const auto table = f::table(
+        f::field("updateTime", &P::updateTime), f::field("preferentialType", &P::preferentialType),
+        f::field("deleted", &P::deleted), f::field("createTime", &P::createTime),
+        f::field("preferentialTypeId", &P::preferentialTypeId), f::field("profileId", &P::profileId),
+        f::field("memo", &P::memo), f::field("statisticsTotal", &P::statisticsTotal).with(statisticsFlag, flagJson),
+        f::field("preferentialTotal", &P::preferentialTotal).with(numberOfKind, fractionalJson),
+        f::field("id", &P::id), f::field("detailId", &P::detailId), f::field("vchcode", &P::vchcode));
+    return table;
+}
+
+const auto& backBillFields()
+{
+    using B = BackGoodsBillListBean;
+    static const auto table =
+        f::table(required<kPreferentialBills, &B::preferentialBills>(),
+                 required<kPreferentialGoodsDetails, &B::preferentialGoodsDetails>(),
+                 required<kGoodsbill, &B::goodsbill>());
+    return table;
+}
+
+const auto& soldBillFields()
+{
+    using D = BillSaleBillDetailDto;
+    static const auto table =
+        f::table(f::field("vipBillInfo", &D::vipBillInfo), f::field("vipAssertsBillDto", &D::vipAssertsBillDto),
+                 required<kPreferentialBills, &D::preferentialBills>(),
+                 required<kPreferentialGoodsDetails, &D::preferentialGoodsDetails>(),
+                 required<kBillDetail, &D::billDetail>(),
+                 f::field("payOutNo", &D::payOutNo).orElse(nullptr),
+                 required<kBackGoodsBillList, &D::backGoodsBillList>());
+    return table;
+}
 
 } // namespace
 
 AssertsBillDetailDtoListBean AssertsBillDetailDtoListBean::fromMap(const Json& map)
 {
-    AssertsBillDetailDtoListBean b;
-    if (map.is_null())
-        return b;
-    requireObject(map, "asset line");
-    get(map, "id", b.id);
-    get(map, "cardAssertBillId", b.cardAssertBillId);
-    if (const Json* q = core::find(map, "qty"); q && !q->is_null()) {
-        if (q->is_string())
-            b.qty = core::qstr(q->get<std::string>());
-        else if (q->is_number_float())
-            b.qty = core::NumberText::qOfDouble(q->get<double>());
-        else if (q->is_number_integer()) // a count without a fraction part: its digits
-            b.qty = QString::number(q->get<long long>());
-        else
-            throw core::JsonReadError("qty: a number or a text is required");
-    }
-    if (const Json* t = core::find(map, "typed"); t && !t->is_null()) {
-        if (t->is_string())
-            b.typed = core::qstr(t->get<std::string>());
-        else if (t->is_number_integer())
-            b.typed = QString::number(t->get<long long>());
-        else
-            throw core::JsonReadError("typed: an integer or a text is required");
-    }
-    get(map, "memo", b.memo);
-    get(map, "assertId", b.assertId);
-    return b;
+    return f::readNew<AssertsBillDetailDtoListBean>(assetLineFields(), map, "asset line", true);
 }
 
-Json AssertsBillDetailDtoListBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "cardAssertBillId", cardAssertBillId);
-    put(j, "qty", qty);
-    put(j, "typed", typed);
-    put(j, "memo", memo);
-    put(j, "assertId", assertId);
-    return j;
-}
+Json AssertsBillDetailDtoListBean::toJson() const { return f::write(assetLineFields(), *this); }
 
 std::optional<VipAssertsBillDtoBean> VipAssertsBillDtoBean::fromMap(const Json& map)
 {
     if (map.is_null())
         return std::nullopt;
-    requireObject(map, "asset change bill");
-    VipAssertsBillDtoBean b;
-    get(map, "id", b.id);
-    get(map, "etypeId", b.etypeId);
-    get(map, "vchtype", b.vchtype);
-    get(map, "vchcode", b.vchcode);
-    get(map, "memo", b.memo);
-    b.statused = any(map, "statused");
-    b.sourceOperation = any(map, "sourceOperation");
-    b.assertsBillDetailDtoList = readAll<AssertsBillDetailDtoListBean>(requiredArray(map, "assertsBillDetailDtoList"));
-    return b;
+    return f::readNew<VipAssertsBillDtoBean>(assetBillFields(), map, "asset change bill");
 }
 
-Json VipAssertsBillDtoBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "etypeId", etypeId);
-    put(j, "vchtype", vchtype);
-    put(j, "vchcode", vchcode);
-    put(j, "memo", memo);
-    j["statused"] = statused;
-    j["sourceOperation"] = sourceOperation;
-    j["assertsBillDetailDtoList"] = list(assertsBillDetailDtoList);
-    return j;
-}
+Json VipAssertsBillDtoBean::toJson() const { return f::write(assetBillFields(), *this); }
 
 PreferentialBillsBean PreferentialBillsBean::fromMap(const Json& map)
 {
-    PreferentialBillsBean b;
-    if (map.is_null())
-        return b;
-    requireObject(map, "bill preferential record");
-    get(map, key("update_time"), b.updateTime);
-    get(map, key("preferential_type"), b.preferentialType);
-    b.preferentialValue = real(map, key("preferential_value"));
-    get(map, "deleted", b.deleted);
-    get(map, key("create_time"), b.createTime);
-    get(map, key("preferential_type_id"), b.preferentialTypeId);
-    get(map, key("profile_id"), b.profileId);
-    get(map, "memo", b.memo);
-    b.preferentialTotal = real(map, key("preferential_total")).value_or(b.preferentialTotal);
-    get(map, "id", b.id);
-    get(map, "vchcode", b.vchcode);
-    return b;
+    return f::readNew<PreferentialBillsBean>(billPreferentialFields(), map, "bill preferential record", true);
 }
 
-Json PreferentialBillsBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, key("update_time"), updateTime);
-    put(j, key("preferential_type"), preferentialType);
-    j[key("preferential_value")] = frac(preferentialValue);
-    put(j, "deleted", deleted);
-    put(j, key("create_time"), createTime);
-    put(j, key("preferential_type_id"), preferentialTypeId);
-    put(j, key("profile_id"), profileId);
-    put(j, "memo", memo);
-    j[key("preferential_total")] = frac(preferentialTotal);
-    put(j, "id", id);
-    put(j, "vchcode", vchcode);
-    return j;
-}
+Json PreferentialBillsBean::toJson() const { return f::write(billPreferentialFields(), *this); }
 
 PreferentialGoodsDetailsBean PreferentialGoodsDetailsBean::fromMap(const Json& map)
 {
-    PreferentialGoodsDetailsBean b;
-    if (map.is_null())
-        return b;
-    requireObject(map, "goods preferential record");
-    get(map, key("update_time"), b.updateTime);
-    get(map, key("preferential_type"), b.preferentialType);
-    get(map, "deleted", b.deleted);
-    get(map, key("create_time"), b.createTime);
-    get(map, key("preferential_type_id"), b.preferentialTypeId);
-    get(map, key("profile_id"), b.profileId);
-    get(map, "memo", b.memo);
-    if (const Json* s = core::find(map, key("statistics_total")); s && !s->is_null()) {
-        if (s->is_boolean())
-            b.statisticsTotal = s->get<bool>();
-        else if (s->is_number_integer())
-            b.statisticsTotal = s->get<long long>() != 0;
-        else
-            throw core::JsonReadError("statisticsTotal: a boolean or an integer is required");
-    }
-    b.preferentialTotal = real(map, key("preferential_total"));
-    get(map, "id", b.id);
-    get(map, key("detail_id"), b.detailId);
-    get(map, "vchcode", b.vchcode);
-    return b;
+    return f::readNew<PreferentialGoodsDetailsBean>(goodsPreferentialFields(), map, "goods preferential record", true);
 }
 
-Json PreferentialGoodsDetailsBean::toJson() const
-{
-    Json j = Json::object();
-    put(j, key("update_time"), updateTime);
-    put(j, key("preferential_type"), preferentialType);
-    put(j, "deleted", deleted);
-    put(j, key("create_time"), createTime);
-    put(j, key("preferential_type_id"), preferentialTypeId);
-    put(j, key("profile_id"), profileId);
-    put(j, "memo", memo);
-    put(j, key("statistics_total"), statisticsTotal);
-    j[key("preferential_total")] = frac(preferentialTotal);
-    put(j, "id", id);
-    put(j, key("detail_id"), detailId);
-    put(j, "vchcode", vchcode);
-    return j;
-}
+Json PreferentialGoodsDetailsBean::toJson() const { return f::write(goodsPreferentialFields(), *this); }
 
 BackGoodsBillListBean BackGoodsBillListBean::fromMap(const Json& map)
 {
-    BackGoodsBillListBean b;
-    if (map.is_null())
-        return b;
-    requireObject(map, "earlier return");
-    b.preferentialBills = readAll<PreferentialBillsBean>(requiredArray(map, "preferentialBills"));
-    b.preferentialGoodsDetails = readAll<PreferentialGoodsDetailsBean>(requiredArray(map, "preferentialGoodsDetails"));
-    const Json* bill = optObject(map, "goodsbill");
-    if (!bill)
-        throw core::JsonReadError("goodsbill: required");
-    b.goodsbill = GoodsBillDto::fromMap(*bill);
-    return b;
+    return f::readNew<BackGoodsBillListBean>(backBillFields(), map, "earlier return", true);
 }
 
-Json BackGoodsBillListBean::toJson() const
-{
-    Json j = Json::object();
-    j["preferentialBills"] = list(preferentialBills);
-    j["preferentialGoodsDetails"] = list(preferentialGoodsDetails);
-    j["goodsbill"] = goodsbill ? goodsbill->toJson() : Json(nullptr);
-    return j;
-}
+Json BackGoodsBillListBean::toJson() const { return f::write(backBillFields(), *this); }
 
 BillSaleBillDetailDto BillSaleBillDetailDto::fromMap(const Json& map)
 {
-    BillSaleBillDetailDto d;
-    if (map.is_null())
-        return d;
-    requireObject(map, "sold bill");
-    d.vipBillInfo = VipBillInfoBean::fromMap(any(map, "vipBillInfo"));
-    d.vipAssertsBillDto = VipAssertsBillDtoBean::fromMap(any(map, "vipAssertsBillDto"));
-    d.preferentialBills = readAll<PreferentialBillsBean>(requiredArray(map, "preferentialBills"));
-    d.preferentialGoodsDetails = readAll<PreferentialGoodsDetailsBean>(requiredArray(map, "preferentialGoodsDetails"));
-    const Json* bill = optObject(map, "billDetail");
-    if (!bill)
-        throw core::JsonReadError("billDetail: required");
-    d.billDetail = GoodsBillDto::fromMap(*bill);
-    d.payOutNo = any(map, "payOutNo");
-    d.backGoodsBillList = readAll<BackGoodsBillListBean>(requiredArray(map, "backGoodsBillList"));
-    return d;
+    return f::readNew<BillSaleBillDetailDto>(soldBillFields(), map, "sold bill", true);
 }
 
-Json BillSaleBillDetailDto::toJson() const
-{
-    Json j = Json::object();
-    j["vipBillInfo"] = vipBillInfo ? vipBillInfo->toJson() : Json(nullptr);
-    j["vipAssertsBillDto"] = vipAssertsBillDto ? vipAssertsBillDto->toJson() : Json(nullptr);
-    j["preferentialBills"] = list(preferentialBills);
-    j["preferentialGoodsDetails"] = list(preferentialGoodsDetails);
-    j["billDetail"] = billDetail ? billDetail->toJson() : Json(nullptr);
-    j["payOutNo"] = payOutNo;
-    j["backGoodsBillList"] = list(backGoodsBillList);
-    return j;
-}
+Json BillSaleBillDetailDto::toJson() const { return f::write(soldBillFields(), *this); }
 
 } // namespace model
+
+namespace core::fields {
+
+std::optional<model::VipAssertsBillDtoBean> Codec<model::VipAssertsBillDtoBean>::read(const Json& v, std::string_view,
+                                                                                      const Options&)
+{
+    return model::VipAssertsBillDtoBean::fromMap(v);
+}
+
+Json Codec<model::VipAssertsBillDtoBean>::write(const model::VipAssertsBillDtoBean& v, const Options&)
+{
+    return v.toJson();
+}
+
+} // namespace core::fields

@@ -1,44 +1,76 @@
 #include "model/goodsbill/GoodsBillDto.h"
 
 #include "core/BaseTypeUtil.h"
-#include "model/json/Wire.h"
+#include "model/bill/BillFields.h"
 
 namespace model {
 
 using core::Decimal;
 using core::Json;
-using namespace wire;
+using namespace billfields;
 
 namespace {
 
-std::vector<GoodsDetailDto> readLines(const Json& map, std::string_view key)
+// A total that travels as a text (a number is taken as well); a value that
+// is no number fails the bill.
+Decimal totalOfText(const Json& v, std::string_view key)
 {
-    std::vector<GoodsDetailDto> lines;
-    if (const Json* a = optArray(map, key)) {
-        lines.reserve(a->size());
-        for (const Json& item : *a) {
-            requireObject(item, key);
-            lines.push_back(GoodsDetailDto::fromMap(item));
-        }
-    }
-    return lines;
+    const QString text = core::BaseTypeUtil::textOf(v);
+    auto value = Decimal::parse(text);
+    if (!value)
+        throw core::JsonReadError(std::string(key) + ": not a number: " + text.toStdString());
+    return *value;
 }
+Json totalText(const Decimal& v) { return Json(v.toString()); }
 
-Json writeLines(const std::vector<GoodsDetailDto>& lines)
+void readCashBox(const Json* v, GoodsBillDto& b)
 {
-    Json a = Json::array();
-    for (const GoodsDetailDto& line : lines)
-        a.push_back(line.toJson());
-    return a;
+    b.cashBoxPayment = CashBoxPaymentRequestDto::fromMap(v ? *v : Json(nullptr));
 }
+Json writeCashBox(const GoodsBillDto& b) { return b.cashBoxPayment ? b.cashBoxPayment->toJson() : Json(nullptr); }
 
-std::vector<FeeDto> readFees(const Json* a)
+// The goods bill's own keys, after the head's. The head keys that the bill
+// names again ("tips", "afullname", "kfullname" ...) keep their place and
+// their head form, so they are the head's entries only.
+const auto& goodsBillFields()
 {
-    std::vector<FeeDto> fees;
-    if (a)
-        for (const Json& item : *a)
-            fees.push_back(FeeDto::fromMap(item)); // null gives an empty fee
-    return fees;
+    using G = GoodsBillDto;
+    static const auto table = f::table(
+        f::custom<G>("isProperty", nullptr, [](const G&) { return Json(false); }),
+        f::field("payState", &G::payState),
+        f::field("couponMemo", &G::couponMemo).orElse(QString()),
+        f::field("lastSaleBackBill", &G::lastSaleBackBill).orElse(false),
+        f::field("preferentialTotal", &G::preferentialTotal).with(totalOfText, totalText),
+        f::field("payOutNo", &G::payOutNo),
+        // Goods lines must be objects.
+        objectList<false>("giftCouponListOld", &G::giftCouponListOld),
+        f::field("giftCouponList", &G::giftCouponList), f::field("promotionGiftRecord", &G::promotionGiftRecord),
+        f::field("preferentialHelp", &G::preferentialHelp),
+        f::field("discountPreferential", &G::discountPreferential).orElse(QStringLiteral("0")),
+        f::field("currencyBuyerFreightFee", &G::currencyBuyerFreightFee).orElse(nullptr),
+        f::field("currencyDepositTotal", &G::currencyDepositTotal),
+        f::field("fee", &G::fee).orElse(std::vector<FeeDto>()),
+        objectList<false>("inDetail", &G::inDetail),
+        f::field("kfullname2", &G::kfullname2), f::field("ktypeId2", &G::ktypeId2),
+        objectList<false>("outDetail", &G::outDetail),
+        f::field("sourcePayment", &G::sourcePayment), f::field("paymentType", &G::paymentType),
+        f::field("queryPostState", &G::queryPostState),
+        // Real numbers; a whole number is taken as well (and goes back as real).
+        f::field("arTotal", &G::arTotal).with(numberOfKind, fractionalJson),
+        f::field("apTotal", &G::apTotal).with(numberOfKind, fractionalJson),
+        // A value that is no list is taken as no fees.
+        f::field("complexFee", &G::complexFee).lenient().orElse(std::vector<FeeDto>()),
+        f::field("autoShareFreightfeeTotal", &G::autoShareFreightfeeTotal),
+        f::field("autoShareFeeTotal", &G::autoShareFeeTotal),
+        f::custom<G>("cashBoxPayment", readCashBox, writeCashBox),
+        f::field("backScoreGrowth", &G::backScoreGrowth).orElse(false),
+        f::field("promotionHints", &G::promotionHints),
+        f::field("currencyPtypePreferentialTotal", &G::currencyPtypePreferentialTotal).orElse(Decimal(0)),
+        f::field("currencyGivePreferentialTotal", &G::currencyGivePreferentialTotal).orElse(Decimal(0)),
+        f::field("originalTotal", &G::originalTotal).orElse(Decimal(0)),
+        f::field("originalCurrencyGivePreferentialTotal", &G::originalCurrencyGivePreferentialTotal)
+            .orElse(Decimal(0)));
+    return table;
 }
 
 } // namespace
@@ -47,118 +79,14 @@ GoodsBillDto GoodsBillDto::fromMap(const Json& map)
 {
     GoodsBillDto b;
     b.readHead(map);
-
-    b.payState = optText(map, "payState");
-    b.couponMemo = textOr(map, "couponMemo", QString());
-    b.lastSaleBackBill = boolOr(map, "lastSaleBackBill", false);
-    if (const Json* p = core::find(map, "preferentialTotal"); p && !p->is_null()) {
-        const QString text = core::BaseTypeUtil::textOf(*p);
-        auto value = Decimal::parse(text);
-        if (!value)
-            throw core::JsonReadError("preferentialTotal: not a number: " + text.toStdString());
-        b.preferentialTotal = *value;
-    }
-    b.payOutNo = optText(map, "payOutNo");
-    b.giftCouponListOld = readLines(map, "giftCouponListOld");
-    if (const Json* a = optArray(map, "giftCouponList"))
-        for (const Json& item : *a)
-            b.giftCouponList.push_back(CouponGift::fromMap(item));
-    if (const Json* a = optArray(map, "promotionGiftRecord")) {
-        std::vector<PromotionGiftRecord> records;
-        for (const Json& item : *a)
-            records.push_back(PromotionGiftRecord::fromMap(item));
-        b.promotionGiftRecord = std::move(records);
-    }
-    b.preferentialHelp = PreferentialMap::fromMap(any(map, "preferentialHelp"));
-    b.discountPreferential = textOr(map, "discountPreferential", QStringLiteral("0"));
-    b.currencyBuyerFreightFee = any(map, "currencyBuyerFreightFee");
-    b.currencyDepositTotal = optInt(map, "currencyDepositTotal");
-    b.fee = readFees(optArray(map, "fee"));
-    b.inDetail = readLines(map, "inDetail");
-    b.kfullname2 = optText(map, "kfullname2");
-    b.ktypeId2 = optText(map, "ktypeId2");
-    b.outDetail = readLines(map, "outDetail");
-    if (const Json* a = optArray(map, "sourcePayment"))
-        for (const Json& item : *a)
-            b.sourcePayment.push_back(PaymentDto::fromMap(item));
-    b.paymentType = optText(map, "paymentType");
-    b.queryPostState = optInt(map, "queryPostState");
-    // Real numbers; a whole number is taken as well (and goes back as real).
-    b.arTotal = optNum(map, "arTotal");
-    b.apTotal = optNum(map, "apTotal");
-    {
-        const Json* c = core::find(map, "complexFee");
-        b.complexFee = readFees(c && c->is_array() ? c : nullptr);
-    }
-    b.autoShareFreightfeeTotal = optText(map, "autoShareFreightfeeTotal");
-    b.autoShareFeeTotal = optText(map, "autoShareFeeTotal");
-    b.cashBoxPayment = CashBoxPaymentRequestDto::fromMap(any(map, "cashBoxPayment"));
-    b.backScoreGrowth = boolOr(map, "backScoreGrowth", false);
-    if (const Json* a = optArray(map, "promotionHints")) {
-        std::vector<PromotionHints> hints;
-        for (const Json& item : *a)
-            hints.push_back(PromotionHints::fromMap(item));
-        b.promotionHints = std::move(hints);
-    }
-    b.currencyPtypePreferentialTotal = numOr(map, "currencyPtypePreferentialTotal", Decimal(0));
-    b.currencyGivePreferentialTotal = numOr(map, "currencyGivePreferentialTotal", Decimal(0));
-    b.originalTotal = numOr(map, "originalTotal", Decimal(0));
-    b.originalCurrencyGivePreferentialTotal = numOr(map, "originalCurrencyGivePreferentialTotal", Decimal(0));
+    f::read(goodsBillFields(), map, b);
     return b;
 }
 
 Json GoodsBillDto::toJson() const
 {
-    // Head keys that this list names again ("tips", "afullname" ... "vipBillInfo",
-    // "currencyAdvanceTotal") keep their place and their head form; the
-    // shared fields are written again with the same value.
     Json j = AbstractBillDto::toJson();
-    j["isProperty"] = false;
-    put(j, "payState", payState);
-    put(j, "couponMemo", couponMemo);
-    put(j, "tips", tips);
-    put(j, "lastSaleBackBill", lastSaleBackBill);
-    j["preferentialTotal"] = preferentialTotal.toString();
-    put(j, "payOutNo", payOutNo);
-    j["giftCouponListOld"] = writeLines(giftCouponListOld);
-    j["giftCouponList"] = list(giftCouponList);
-    j["promotionGiftRecord"] = list(promotionGiftRecord);
-    j["preferentialHelp"] = preferentialHelp.toJson();
-    put(j, "discountPreferential", discountPreferential);
-    put(j, "afullname", afullname);
-    put(j, "atypeId", atypeId);
-    put(j, "balanceType", balanceType);
-    put(j, "bfullname", bfullname);
-    put(j, "btypeId", btypeId);
-    j["currencyBuyerFreightFee"] = currencyBuyerFreightFee;
-    put(j, "currencyDepositTotal", currencyDepositTotal);
-    j["fee"] = list(fee);
-    put(j, "freightBillNo", freightBillNo);
-    put(j, "freightBtypeId", freightBtypeId);
-    put(j, "freightAtypeName", freightAtypeName);
-    put(j, "freightBtypeName", freightBtypeName);
-    put(j, "freightaTypeId", freightaTypeId);
-    j["inDetail"] = writeLines(inDetail);
-    put(j, "kfullname", kfullname);
-    put(j, "kfullname2", kfullname2);
-    put(j, "ktypeId", ktypeId);
-    put(j, "ktypeId2", ktypeId2);
-    j["outDetail"] = writeLines(outDetail);
-    j["sourcePayment"] = list(sourcePayment);
-    put(j, "paymentType", paymentType);
-    put(j, "queryPostState", queryPostState);
-    j["arTotal"] = frac(arTotal);
-    j["apTotal"] = frac(apTotal);
-    j["complexFee"] = list(complexFee);
-    put(j, "autoShareFreightfeeTotal", autoShareFreightfeeTotal);
-    put(j, "autoShareFeeTotal", autoShareFeeTotal);
-    j["cashBoxPayment"] = cashBoxPayment ? cashBoxPayment->toJson() : Json(nullptr);
-    put(j, "backScoreGrowth", backScoreGrowth);
-    j["promotionHints"] = list(promotionHints);
-    put(j, "currencyPtypePreferentialTotal", currencyPtypePreferentialTotal);
-    put(j, "currencyGivePreferentialTotal", currencyGivePreferentialTotal);
-    put(j, "originalTotal", originalTotal);
-    put(j, "originalCurrencyGivePreferentialTotal", originalCurrencyGivePreferentialTotal);
+    f::writeInto(goodsBillFields(), *this, j);
     return j;
 }
 

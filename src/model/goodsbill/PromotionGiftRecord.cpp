@@ -1,34 +1,42 @@
 #include "model/goodsbill/PromotionGiftRecord.h"
 
+#include "core/Fields.h"
 #include "model/json/Wire.h"
 
 namespace model {
 
 using core::Json;
-using namespace wire;
+namespace f = core::fields;
+
+namespace {
+
+constexpr char kGiftMaxQty[] = "giftMaxQty";
+constexpr char kGiftCount[] = "giftCount";
+
+const auto& giftFields()
+{
+    using G = PromotionGiftRecord;
+    // The count is read by fromMap: "giftCount" first, "giftMaxQty" only
+    // without it.
+    static const auto table = f::table(f::field("promotionId", &G::promotionId).orElse(QString()),
+                                       f::field("promotionType", &G::promotionType).orElse(-1),
+                                       f::field("giftType", &G::giftType).orElse(-1),
+                                       f::field(kGiftMaxQty, &G::giftCount).writeOnly());
+    return table;
+}
+
+} // namespace
 
 PromotionGiftRecord PromotionGiftRecord::fromMap(const Json& map)
 {
-    requireObject(map, "promotion gift record");
-    PromotionGiftRecord r;
-    r.promotionId = textOr(map, "promotionId", QString());
-    r.promotionType = intOr(map, "promotionType", -1);
-    r.giftType = intOr(map, "giftType", -1);
-    if (auto count = optNum(map, "giftCount"))
+    PromotionGiftRecord r = f::readNew<PromotionGiftRecord>(giftFields(), map, "promotion gift record");
+    if (auto count = wire::optNum(map, kGiftCount))
         r.giftCount = *count;
     else
-        r.giftCount = numOr(map, "giftMaxQty", core::Decimal(0));
+        r.giftCount = wire::numOr(map, kGiftMaxQty, core::Decimal(0));
     return r;
 }
 
-Json PromotionGiftRecord::toJson() const
-{
-    Json j = Json::object();
-    put(j, "promotionId", promotionId);
-    j["promotionType"] = promotionType;
-    j["giftType"] = giftType;
-    put(j, "giftMaxQty", giftCount);
-    return j;
-}
+Json PromotionGiftRecord::toJson() const { return f::write(giftFields(), *this); }
 
 } // namespace model

@@ -1,111 +1,74 @@
 #include "model/request/BaseRequestDto.h"
 
-#include "model/json/Wire.h"
+#include "model/bill/BillFields.h"
 
 namespace model {
 
-using namespace wire;
+namespace f = core::fields;
+using billfields::textList;
+using billfields::textListJson;
 
-Sort Sort::fromMap(const core::Json& map)
+namespace {
+
+const auto& sortFields()
 {
-    requireObject(map, "sort");
-    Sort s;
-    s.dataField = optText(map, "dataField");
-    s.ascending = optBool(map, "ascending");
-    s.sysCase = optBool(map, "sysCase");
-    return s;
+    static const auto table = f::table(f::field("dataField", &Sort::dataField), f::field("ascending", &Sort::ascending),
+                                       f::field("sysCase", &Sort::sysCase));
+    return table;
 }
 
-core::Json Sort::toJson() const
+const auto& filterFields()
 {
-    core::Json j = core::Json::object();
-    j["dataField"] = text(dataField);
-    j["ascending"] = boolean(ascending);
-    j["sysCase"] = boolean(sysCase);
-    return j;
+    static const auto table = f::table(
+        f::field("dataField", &QueryFilterItem::dataField), f::field("type", &QueryFilterItem::type),
+        f::field("value", &QueryFilterItem::value).orElse(nullptr),
+        f::field("value1", &QueryFilterItem::value1).orElse(nullptr),
+        f::field("value2", &QueryFilterItem::value2).orElse(nullptr));
+    return table;
 }
+
+const auto& baseFields()
+{
+    using B = BaseRequestDto;
+    static const auto table = f::table(
+        f::field("profileId", &B::profileId), f::field("employeeId", &B::employeeId),
+        f::field("pageSize", &B::pageSize), f::field("pageIndex", &B::pageIndex),
+        f::field("source", &B::source).orElse(QStringLiteral("POS")), f::field("printfrom", &B::printfrom),
+        f::field("isEtypeLimited", &B::isEtypeLimited), f::field("isKtypeLimited", &B::isKtypeLimited),
+        f::field("isOtypeLimited", &B::isOtypeLimited), f::field("isPtypeLimited", &B::isPtypeLimited),
+        f::field("isBtypeLimited", &B::isBtypeLimited), f::field("Logs", &B::logs).with(textList, textListJson),
+        f::field("gridFilter", &B::gridFilter), f::field("sorts", &B::sorts));
+    return table;
+}
+
+} // namespace
+
+Sort Sort::fromMap(const core::Json& map) { return f::readNew<Sort>(sortFields(), map, "sort"); }
+
+core::Json Sort::toJson() const { return f::write(sortFields(), *this); }
 
 QueryFilterItem QueryFilterItem::fromMap(const core::Json& map)
 {
-    requireObject(map, "gridFilter item");
-    QueryFilterItem f;
-    f.dataField = optText(map, "dataField");
-    f.type = optText(map, "type");
-    f.value = any(map, "value");
-    f.value1 = any(map, "value1");
-    f.value2 = any(map, "value2");
-    return f;
+    return f::readNew<QueryFilterItem>(filterFields(), map, "gridFilter item");
 }
 
-core::Json QueryFilterItem::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["dataField"] = text(dataField);
-    j["type"] = text(type);
-    j["value"] = value;
-    j["value1"] = value1;
-    j["value2"] = value2;
-    return j;
-}
+core::Json QueryFilterItem::toJson() const { return f::write(filterFields(), *this); }
 
 void BaseRequestDto::fromMap(const core::Json& map)
 {
     BaseRequestDto read(*this);
     read.readBase(map);
     // Only the base part is replaced; a subclass's own fields stay.
-    profileId = std::move(read.profileId);
-    employeeId = std::move(read.employeeId);
-    pageSize = read.pageSize;
-    pageIndex = read.pageIndex;
-    source = std::move(read.source);
-    printfrom = std::move(read.printfrom);
-    isEtypeLimited = read.isEtypeLimited;
-    isKtypeLimited = read.isKtypeLimited;
-    isOtypeLimited = read.isOtypeLimited;
-    isPtypeLimited = read.isPtypeLimited;
-    isBtypeLimited = read.isBtypeLimited;
-    logs = std::move(read.logs);
-    gridFilter = std::move(read.gridFilter);
-    sorts = std::move(read.sorts);
+    BaseRequestDto::operator=(std::move(read));
 }
 
 void BaseRequestDto::readBase(const core::Json& map)
 {
-    requireObject(map, "request");
-    profileId = optText(map, "profileId");
-    employeeId = optText(map, "employeeId");
-    pageSize = optInt(map, "pageSize");
-    pageIndex = optInt(map, "pageIndex");
-    source = textOr(map, "source", QStringLiteral("POS"));
-    printfrom = optText(map, "printfrom");
-    isEtypeLimited = optBool(map, "isEtypeLimited");
-    isKtypeLimited = optBool(map, "isKtypeLimited");
-    isOtypeLimited = optBool(map, "isOtypeLimited");
-    isPtypeLimited = optBool(map, "isPtypeLimited");
-    isBtypeLimited = optBool(map, "isBtypeLimited");
-    logs = optTextList(map, "Logs");
-    gridFilter = optList<QueryFilterItem>(map, "gridFilter", [](const core::Json& i) { return QueryFilterItem::fromMap(i); });
-    sorts = optList<Sort>(map, "sorts", [](const core::Json& i) { return Sort::fromMap(i); });
+    if (!map.is_object())
+        core::strict::typeError("request", "object", map);
+    f::read(baseFields(), map, *this);
 }
 
-core::Json BaseRequestDto::toJson() const
-{
-    core::Json j = core::Json::object();
-    j["profileId"] = text(profileId);
-    j["employeeId"] = text(employeeId);
-    j["pageSize"] = integer(pageSize);
-    j["pageIndex"] = integer(pageIndex);
-    j["source"] = text(source);
-    j["printfrom"] = text(printfrom);
-    j["isEtypeLimited"] = boolean(isEtypeLimited);
-    j["isKtypeLimited"] = boolean(isKtypeLimited);
-    j["isOtypeLimited"] = boolean(isOtypeLimited);
-    j["isPtypeLimited"] = boolean(isPtypeLimited);
-    j["isBtypeLimited"] = boolean(isBtypeLimited);
-    j["Logs"] = textList(logs);
-    j["gridFilter"] = list(gridFilter);
-    j["sorts"] = list(sorts);
-    return j;
-}
+core::Json BaseRequestDto::toJson() const { return f::write(baseFields(), *this); }
 
 } // namespace model

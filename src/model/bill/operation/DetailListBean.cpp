@@ -1,32 +1,43 @@
 #include "model/bill/operation/DetailListBean.h"
 
-#include "model/json/Wire.h"
-
-#define DETAIL_LIST_BEAN_FIELDS(F)                                                                                    \
-    F(availableSendStockQty) F(backQty) F(batchNo) F(batchenabled) F(costPrice) F(currencyPrice) F(detailQty)          \
-    F(expireDate) F(fullbarcode) F(kfullname) F(ktypeId) F(line) F(message) F(minPrice) F(pfullname)                   \
-    F(priceShowFieldEnum) F(produceDate) F(prop1Name) F(prop2Name) F(propValues) F(propenabled) F(protectDays)          \
-    F(ptypeId) F(ptypeQty) F(ptypeUserCode) F(ptypetype) F(qty) F(recPrice) F(serialQty) F(snenabled) F(standard)      \
-    F(stockQty) F(unCompletedQty)
+#include "core/Fields.h"
 
 namespace model::operation {
 
-DetailListBean DetailListBean::fromMap(const core::Json& map)
+namespace f = core::fields;
+
+namespace {
+
+const auto& detailFields()
 {
-    DetailListBean rec_;
-    if (map.is_null())
-        return rec_;
-    wire::requireObject(map, "detailList item");
-    const core::Json& map_ = map;
-    DETAIL_LIST_BEAN_FIELDS(MODEL_WIRE_GET)
-    return rec_;
+    using D = DetailListBean;
+    static const auto table = f::table(
+        f::field("availableSendStockQty", &D::availableSendStockQty), f::field("backQty", &D::backQty),
+        f::field("batchNo", &D::batchNo), f::field("batchenabled", &D::batchenabled),
+        f::field("costPrice", &D::costPrice), f::field("currencyPrice", &D::currencyPrice),
+        f::field("detailQty", &D::detailQty), f::field("expireDate", &D::expireDate),
+        f::field("fullbarcode", &D::fullbarcode), f::field("kfullname", &D::kfullname),
+        f::field("ktypeId", &D::ktypeId),
+        f::field("line", &D::line), f::field("message", &D::message), f::field("minPrice", &D::minPrice),
+        f::field("pfullname", &D::pfullname), f::field("priceShowFieldEnum", &D::priceShowFieldEnum),
+        f::field("produceDate", &D::produceDate), f::field("prop1Name", &D::prop1Name),
+        f::field("prop2Name", &D::prop2Name), f::field("propValues", &D::propValues),
+        f::field("propenabled", &D::propenabled), f::field("protectDays", &D::protectDays),
+        f::field("ptypeId", &D::ptypeId), f::field("ptypeQty", &D::ptypeQty),
+        f::field("ptypeUserCode", &D::ptypeUserCode), f::field("ptypetype", &D::ptypetype), f::field("qty", &D::qty),
+        f::field("recPrice", &D::recPrice), f::field("serialQty", &D::serialQty), f::field("snenabled", &D::snenabled),
+        f::field("standard", &D::standard), f::field("stockQty", &D::stockQty),
+        f::field("unCompletedQty", &D::unCompletedQty));
+    return table;
 }
 
-core::Json DetailListBean::toJson() const
+} // namespace
+
+DetailListBean DetailListBean::fromMap(const core::Json& map)
 {
-    core::Json json_ = core::Json::object();
-    DETAIL_LIST_BEAN_FIELDS(MODEL_WIRE_PUT)
-    return json_;
+    return f::readNew<DetailListBean>(detailFields(), map, "detailList item", true);
 }
+
+core::Json DetailListBean::toJson() const { return f::write(detailFields(), *this); }
 
 } // namespace model::operation

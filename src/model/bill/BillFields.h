@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/Fields.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Conversions that the bill records' field tables share: the wire forms that
+// the bills use and core's table entries do not spell out by themselves.
+namespace model::billfields {
+
+using core::Json;
+namespace f = core::fields;
+
+// A list of records whose items must be objects (or null when AllowNull, which
+// the record's reader turns into an empty record); an item of another type
+// fails the bill naming the list's key.
+template <class T, bool AllowNull>
+std::vector<T> objects(const Json& v, std::string_view key)
+{
+    core::strict::asArray(v, key);
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const Json& item : v) {
+        if (!item.is_object() && !(AllowNull && item.is_null()))
+            core::strict::typeError(key, "object", item);
+        out.push_back(T::fromMap(item));
+    }
+    return out;
+}
+
+template <class T>
+Json records(const std::vector<T>& v)
+{
+    return f::Codec<std::vector<T>>::write(v, {});
+}
+
+// The entry of such a list; a missing list reads as an empty one.
+template <bool AllowNull, class R, class M>
+auto objectList(std::string_view key, M R::*member)
+{
+    using List = typename f::Member<M>::Value;
+    using T = typename List::value_type;
+    return f::field(key, member).orElse(List()).with(objects<T, AllowNull>, records<T>);
+}
+
+// A list of texts: no array fails as "array", an item that is no text as
+// "list of texts".
+QStringList textList(const Json& v, std::string_view key);
+Json textListJson(const QStringList& v);
+
+// A money amount that may come as any scalar and is kept as its text; an
+// object or a list fails.
+QString moneyText(const Json& v, std::string_view key);
+// Any value as its text: a scalar as its lenient text, an object or a list as
+// its JSON text.
+QString anyText(const Json& v, std::string_view key);
+Json textJson(const QString& v);
+
+// A number read in its kind (whole or fractional) but always written
+// fractional (5 -> 5.0).
+core::Decimal numberOfKind(const Json& v, std::string_view key);
+Json fractionalJson(const core::Decimal& v);
+
+// An object kept as it came; anything else fails.
+Json object(const Json& v, std::string_view key);
+// A list kept as it came; anything else fails.
+Json array(const Json& v, std::string_view key);
+Json asIs(const Json& v);
+
+// What a record cannot do without: a list (its items through their own
+// reader) or a nested record (an object). Missing or null fails with
+// "<key>: required".
+template <class T>
+void readRequired(const Json& v, std::string_view key, std::vector<T>& out)
+{
+    out = *f::Codec<std::vector<T>>::read(v, key, {});
+}
+template <class T>
+void readRequired(const Json& v, std::string_view key, std::optional<T>& out)
+{
+    out = T::fromMap(core::strict::asObject(v, key));
+}
+template <class T>
+Json writeRequired(const std::vector<T>& v)
+{
+    return records(v);
+}
+template <class T>
+Json writeRequired(const std::optional<T>& v)
+{
+    return v ? v->toJson() : Json(nullptr);
+}
+
+template <class>
+struct MemberOf;
+template <class R, class M>
+struct MemberOf<M R::*> {
+    using Record = R;
+};
+
+// The table entry of such a member: required<kKey, &Record::member>().
+template <const char* Key, auto Member>
+auto required()
+{
+    using R = typename MemberOf<decltype(Member)>::Record;
+    return f::custom<R>(
+        Key,
+        [](const Json* v, R& rec) {
+            if (!v || v->is_null())
+                throw core::JsonReadError(std::string(Key) + ": required");
+            readRequired(*v, Key, rec.*Member);
+        },
+        [](const R& rec) { return writeRequired(rec.*Member); });
+}
+
+} // namespace model::billfields
+
+namespace model {
+class VipBillInfoBean;
+class VipAssertsBillDtoBean;
+}
+
+namespace core::fields {
+
+// The member data of a bill: an object, read through its own reader (whose
+// null gives no record).
+template <>
+struct Codec<model::VipBillInfoBean> {
+    static std::optional<model::VipBillInfoBean> read(const Json& v, std::string_view key, const Options& o);
+    static Json write(const model::VipBillInfoBean& v, const Options& o);
+};
+
+// A sold bill's member asset change bill, likewise.
+template <>
+struct Codec<model::VipAssertsBillDtoBean> {
+    static std::optional<model::VipAssertsBillDtoBean> read(const Json& v, std::string_view key, const Options& o);
+    static Json write(const model::VipAssertsBillDtoBean& v, const Options& o);
+};
+
+} // namespace core::fields
