@@ -250,8 +250,12 @@ public:
     bool isCouponGiftLine() const;
 
 private:
+    // The two readers share one table; the refill relaxes what fromMap
+    // requires and differs in a few fallbacks.
     enum class ReadMode { FromMap, Build };
-    void readFields(const core::Json& map, ReadMode mode);
+    static const auto& fields(ReadMode mode);
+    // The fallbacks that depend on other keys, after the table read.
+    void settle(ReadMode mode);
 
     std::optional<QString> batchId_;
 };

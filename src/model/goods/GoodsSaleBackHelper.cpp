@@ -1,15 +1,8 @@
 #include "model/goods/GoodsSaleBackHelper.h"
 
 #include "model/goods/GoodsDetailDto.h"
-#include "model/json/Wire.h"
-
-#define SALE_BACK_TOTALS(F)                                                                                           \
-    F(originalGivePreferentialTotal) F(refundGivePreferentialTotal) F(originalPtypePreferentialTotal)                  \
-    F(refundPtypePreferentialTotal) F(originalCurrencyOrderPreferentialAllotTotal)                                     \
-    F(refundCurrencyOrderPreferentialAllotTotal) F(originalCurrencyPreferentialTotal)                                  \
-    F(refundCurrencyPreferentialTotal) F(originalCurrencyTaxTotal) F(refundCurrencyTaxTotal) F(originalCurrencyTotal)  \
-    F(refundCurrencyTotal) F(originalCurrencyDisedTaxedTotal) F(refundCurrencyDisedTaxedTotal)                         \
-    F(originalCurrencyDisedTotal) F(refundCurrencyDisedTotal)
+#include "model/goods/GoodsFields.h"
+#include "model/json/RecordFields.h"
 
 namespace model {
 
@@ -20,29 +13,48 @@ GoodsSaleBackHelper& GoodsSaleBackHelper::operator=(const GoodsSaleBackHelper&) 
 GoodsSaleBackHelper& GoodsSaleBackHelper::operator=(GoodsSaleBackHelper&&) noexcept = default;
 GoodsSaleBackHelper::~GoodsSaleBackHelper() = default;
 
-GoodsSaleBackHelper GoodsSaleBackHelper::fromMap(const core::Json& map)
+namespace {
+
+namespace f = core::fields;
+using H = GoodsSaleBackHelper;
+
+const auto& fields()
 {
-    GoodsSaleBackHelper h;
-    if (map.is_null())
-        return h;
-    wire::requireObject(map, "saleBackHelper");
-#define READ_TOTAL(name) h.name = wire::numOr(map, #name, core::Decimal());
-    SALE_BACK_TOTALS(READ_TOTAL)
-#undef READ_TOTAL
-    if (const core::Json* original = wire::optObject(map, "originalGoods"))
-        h.originalGoods = CopyPtr<GoodsDetailDto>::make(GoodsDetailDto::fromMap(*original));
-    return h;
+    static const auto table = f::table(
+        f::field("originalGivePreferentialTotal", &H::originalGivePreferentialTotal),
+        f::field("refundGivePreferentialTotal", &H::refundGivePreferentialTotal),
+        f::field("originalPtypePreferentialTotal", &H::originalPtypePreferentialTotal),
+        f::field("refundPtypePreferentialTotal", &H::refundPtypePreferentialTotal),
+        f::field("originalCurrencyOrderPreferentialAllotTotal", &H::originalCurrencyOrderPreferentialAllotTotal),
+        f::field("refundCurrencyOrderPreferentialAllotTotal", &H::refundCurrencyOrderPreferentialAllotTotal),
+        f::field("originalCurrencyPreferentialTotal", &H::originalCurrencyPreferentialTotal),
+        f::field("refundCurrencyPreferentialTotal", &H::refundCurrencyPreferentialTotal),
+        f::field("originalCurrencyTaxTotal", &H::originalCurrencyTaxTotal),
+        f::field("refundCurrencyTaxTotal", &H::refundCurrencyTaxTotal),
+        f::field("originalCurrencyTotal", &H::originalCurrencyTotal),
+        f::field("refundCurrencyTotal", &H::refundCurrencyTotal),
+        f::field("originalCurrencyDisedTaxedTotal", &H::originalCurrencyDisedTaxedTotal),
+        f::field("refundCurrencyDisedTaxedTotal", &H::refundCurrencyDisedTaxedTotal),
+        f::field("originalCurrencyDisedTotal", &H::originalCurrencyDisedTotal),
+        f::field("refundCurrencyDisedTotal", &H::refundCurrencyDisedTotal),
+        // The sold line must be an object; it is named by this key when not.
+        f::field("originalGoods", &H::originalGoods)
+            .with(
+                [](const core::Json& v, std::string_view key) {
+                    return CopyPtr<GoodsDetailDto>::make(GoodsDetailDto::fromMap(core::strict::asObject(v, key)));
+                },
+                nullptr));
+    return table;
 }
 
-core::Json GoodsSaleBackHelper::toJson() const
+} // namespace
+
+GoodsSaleBackHelper GoodsSaleBackHelper::fromMap(const core::Json& map)
 {
-    core::Json j = core::Json::object();
-#define WRITE_TOTAL(name) j[#name] = wire::num(name);
-    SALE_BACK_TOTALS(WRITE_TOTAL)
-#undef WRITE_TOTAL
-    j["originalGoods"] = originalGoods ? originalGoods->toJson() : core::Json(nullptr);
-    return j;
+    return f::readNew<GoodsSaleBackHelper>(fields(), map, "saleBackHelper", true);
 }
+
+core::Json GoodsSaleBackHelper::toJson() const { return goodsfields::writeReserved(fields(), *this); }
 
 core::Decimal GoodsSaleBackHelper::remainGivePreferentialTotal() const
 {

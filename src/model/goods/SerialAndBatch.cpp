@@ -2,71 +2,47 @@
 #include "model/goods/PtypeBatchDto.h"
 #include "model/goods/PtypePropDto.h"
 #include "model/goods/PtypeSerialNoDto.h"
-#include "model/json/Wire.h"
+#include "model/goods/GoodsFields.h"
 
 #include "core/StringUtil.h"
 
 #include <QHash>
 
-#define SERIAL_FIELDS(F)                                                                                              \
-    F(batchNo) F(ktypeId) F(kfullname) F(detailId) F(inoutId) F(inoutDetailId) F(completed) F(id) F(memo)              \
-    F(profileId) F(ptypeId) F(snno) F(sn1) F(sn2) F(produceDate) F(expireDate) F(billDate) F(snMemo) F(isInTheStock)
-
-#define PTYPE_BATCH_FIELDS(F)                                                                                         \
-    F(P, batchId) F(P, inventoryFlag) F(P, comboRowId) F(P, ktypeId) F(P, kfullname) F(FR, costPrice)                  \
-    F(FR, batchPrice) F(P, ptypeId) F(P, skuId) F(P, batchNo) F(P, produceDate) F(P, expireDate) F(FR, stockQty)       \
-    F(FR, qty) F(FR, stockSubQty) F(P, subUnitName) F(FR, unitQty) F(FR, stockPrice) F(FR, stockTotal)                 \
-    F(P, protectDays) F(P, batchTime) F(P, costId) F(FR, sendQty) F(FR, batchSendQty) F(P, groupName) F(P, enabled)    \
-    F(FR, inventoryQty)
-
-#define GOODS_BATCH_FIELDS(F)                                                                                         \
-    F(P, batchId) F(P, comboRowId) F(P, ktypeId) F(P, ptypeId) F(P, skuId) F(P, batchNo) F(P, produceDate)             \
-    F(P, expireDate) F(P, stockQty) F(P, batchSendQty) F(P, inventoryQty) F(P, unitQty) F(FR, batchPrice)              \
-    F(FR, stockPrice) F(P, stockTotal) F(P, protectDays) F(P, batchTime) F(P, costId)
-
 namespace model {
 
-using namespace wire;
+namespace f = core::fields;
+namespace gf = goodsfields;
 
 // ---- serial numbers ----
 
-PtypeSerialNoDto PtypeSerialNoDto::fromMap(const core::Json& map)
+namespace {
+
+using S = PtypeSerialNoDto;
+
+const auto& serialFields()
 {
-    PtypeSerialNoDto s;
-    if (map.is_null())
-        return s;
-    requireObject(map, "serial number");
-    get(map, "batchNo", s.batchNo);
-    get(map, "ktypeId", s.ktypeId);
-    get(map, "kfullname", s.kfullname);
-    get(map, "detailId", s.detailId);
-    get(map, "inoutId", s.inoutId);
-    get(map, "inoutDetailId", s.inoutDetailId);
-    get(map, "completed", s.completed);
-    get(map, "id", s.id);
-    get(map, "memo", s.memo);
-    get(map, "profileId", s.profileId);
-    get(map, "ptypeId", s.ptypeId);
-    get(map, "snno", s.snno);
-    get(map, "sn1", s.sn1);
-    get(map, "sn2", s.sn2);
-    s.produceDate = textOr(map, "produceDate", QString());
-    s.expireDate = textOr(map, "expireDate", QString());
-    s.billDate = textOr(map, "billDate", QString());
-    get(map, "snMemo", s.snMemo);
-    auto inStock = optBool(map, "isInTheStock");
-    if (!inStock)
-        inStock = optBool(map, "inTheStock");
-    s.isInTheStock = inStock.value_or(false);
-    return s;
+    static const QString none;
+    static const auto table = f::table(
+        f::field("batchNo", &S::batchNo), f::field("ktypeId", &S::ktypeId), f::field("kfullname", &S::kfullname),
+        f::field("detailId", &S::detailId), f::field("inoutId", &S::inoutId),
+        f::field("inoutDetailId", &S::inoutDetailId), f::field("completed", &S::completed), f::field("id", &S::id),
+        f::field("memo", &S::memo), f::field("profileId", &S::profileId), f::field("ptypeId", &S::ptypeId),
+        f::field("snno", &S::snno), f::field("sn1", &S::sn1), f::field("sn2", &S::sn2),
+        f::field("produceDate", &S::produceDate).orElse(none), f::field("expireDate", &S::expireDate).orElse(none),
+        f::field("billDate", &S::billDate).orElse(none), f::field("snMemo", &S::snMemo),
+        // Older answers name the stock mark "inTheStock".
+        gf::orFrom(f::field("isInTheStock", &S::isInTheStock).orElse(false), "inTheStock"));
+    return table;
 }
 
-core::Json PtypeSerialNoDto::toJson() const
+} // namespace
+
+PtypeSerialNoDto PtypeSerialNoDto::fromMap(const core::Json& map)
 {
-    core::Json json_ = core::Json::object();
-    SERIAL_FIELDS(MODEL_WIRE_PUT)
-    return json_;
+    return f::readNew<PtypeSerialNoDto>(serialFields(), map, "serial number", true);
 }
+
+core::Json PtypeSerialNoDto::toJson() const { return gf::writeReserved(serialFields(), *this); }
 
 PtypeSerialNoDto PtypeSerialNoDto::scanned(const QString& code, const QString& lineBatchNo)
 {
@@ -79,50 +55,63 @@ PtypeSerialNoDto PtypeSerialNoDto::scanned(const QString& code, const QString& l
 
 // ---- property values ----
 
-PtypePropDto PtypePropDto::fromMap(const core::Json& map)
+namespace {
+
+using P = PtypePropDto;
+
+// Read from the lower-case spelling first, written in the other.
+const auto& propFields()
 {
-    PtypePropDto p;
-    if (map.is_null())
-        return p;
-    requireObject(map, "property value");
-    p.propIndex = any(map, "propIndex");
-    p.propvalueId = optText(map, "propvalueId");
-    if (!p.propvalueId)
-        p.propvalueId = optText(map, "propValueId");
-    p.propvalueName = optText(map, "propvalueName");
-    if (!p.propvalueName)
-        p.propvalueName = optText(map, "propValueName");
-    return p;
+    static const auto table = f::table(f::field("propIndex", &P::propIndex),
+                                       gf::preferring("propvalueId", f::field("propValueId", &P::propvalueId)),
+                                       gf::preferring("propvalueName", f::field("propValueName", &P::propvalueName)));
+    return table;
 }
 
-core::Json PtypePropDto::toJson() const
+} // namespace
+
+PtypePropDto PtypePropDto::fromMap(const core::Json& map)
 {
-    core::Json j = core::Json::object();
-    j["propIndex"] = propIndex;
-    j["propValueId"] = text(propvalueId);
-    j["propValueName"] = text(propvalueName);
-    return j;
+    return f::readNew<PtypePropDto>(propFields(), map, "property value", true);
 }
+
+core::Json PtypePropDto::toJson() const { return gf::writeReserved(propFields(), *this); }
 
 std::size_t PtypePropDto::hashCode() const { return propvalueId ? qHash(*propvalueId) : 0; }
 
 // ---- batches ----
 
-PtypeBatchDto PtypeBatchDto::fromJson(const core::Json& map)
+namespace {
+
+using B = PtypeBatchDto;
+
+const auto& batchFields()
 {
-    requireObject(map, "batch");
-    PtypeBatchDto rec_;
-    const core::Json& map_ = map;
-    PTYPE_BATCH_FIELDS(MODEL_WIRE_GET_K)
-    return rec_;
+    static const auto table = f::table(
+        f::field("batchId", &B::batchId), f::field("inventoryFlag", &B::inventoryFlag),
+        f::field("comboRowId", &B::comboRowId), f::field("ktypeId", &B::ktypeId), f::field("kfullname", &B::kfullname),
+        f::field("costPrice", &B::costPrice).fractional(), f::field("batchPrice", &B::batchPrice).fractional(),
+        f::field("ptypeId", &B::ptypeId), f::field("skuId", &B::skuId), f::field("batchNo", &B::batchNo),
+        f::field("produceDate", &B::produceDate), f::field("expireDate", &B::expireDate),
+        f::field("stockQty", &B::stockQty).fractional(), f::field("qty", &B::qty).fractional(),
+        f::field("stockSubQty", &B::stockSubQty).fractional(), f::field("subUnitName", &B::subUnitName),
+        f::field("unitQty", &B::unitQty).fractional(), f::field("stockPrice", &B::stockPrice).fractional(),
+        f::field("stockTotal", &B::stockTotal).fractional(), f::field("protectDays", &B::protectDays),
+        f::field("batchTime", &B::batchTime), f::field("costId", &B::costId),
+        f::field("sendQty", &B::sendQty).fractional(), f::field("batchSendQty", &B::batchSendQty).fractional(),
+        f::field("groupName", &B::groupName), f::field("enabled", &B::enabled),
+        f::field("inventoryQty", &B::inventoryQty).fractional());
+    return table;
 }
 
-core::Json PtypeBatchDto::toJson() const
+} // namespace
+
+PtypeBatchDto PtypeBatchDto::fromJson(const core::Json& map)
 {
-    core::Json json_ = core::Json::object();
-    PTYPE_BATCH_FIELDS(MODEL_WIRE_PUT_K)
-    return json_;
+    return f::readNew<PtypeBatchDto>(batchFields(), map, "batch");
 }
+
+core::Json PtypeBatchDto::toJson() const { return f::write(batchFields(), *this); }
 
 void PtypeBatchDto::applyTo(GoodsDetailDto& line) const
 {
@@ -136,14 +125,12 @@ void PtypeBatchDto::applyTo(GoodsDetailDto& line) const
 
 core::Json PtypeBatchParamQtyDetailDto::toJson() const
 {
-    core::Json j = core::Json::object();
-    j["comboRowId"] = text(comboRowId);
-    j["ptypeId"] = text(ptypeId);
-    j["count"] = 1.0;
-    j["skuId"] = text(skuId);
-    j["protectDays"] = num(protectDays);
-    j["costMode"] = integer(costMode);
-    return j;
+    using Q = PtypeBatchParamQtyDetailDto;
+    static const auto table = f::table(
+        f::field("comboRowId", &Q::comboRowId), f::field("ptypeId", &Q::ptypeId),
+        f::custom<Q>("count", nullptr, [](const Q&) { return core::Json(1.0); }), f::field("skuId", &Q::skuId),
+        f::field("protectDays", &Q::protectDays), f::field("costMode", &Q::costMode));
+    return f::write(table, *this);
 }
 
 PtypeBatchParamQtyDetailDto PtypeBatchParamQtyDetailDto::forLine(const GoodsDetailDto& line, const QString& rowKey)
@@ -171,21 +158,32 @@ std::vector<QString> PtypeBatchParamQtyDetailDto::rowKeys(long long startMs, int
     return keys;
 }
 
-GoodsBatchDto GoodsBatchDto::fromJson(const core::Json& map)
+namespace {
+
+using G = GoodsBatchDto;
+
+const auto& batchRowFields()
 {
-    requireObject(map, "batch row");
-    GoodsBatchDto rec_;
-    const core::Json& map_ = map;
-    GOODS_BATCH_FIELDS(MODEL_WIRE_GET_K)
-    return rec_;
+    static const auto table = f::table(
+        f::field("batchId", &G::batchId), f::field("comboRowId", &G::comboRowId), f::field("ktypeId", &G::ktypeId),
+        f::field("ptypeId", &G::ptypeId), f::field("skuId", &G::skuId), f::field("batchNo", &G::batchNo),
+        f::field("produceDate", &G::produceDate), f::field("expireDate", &G::expireDate),
+        f::field("stockQty", &G::stockQty), f::field("batchSendQty", &G::batchSendQty),
+        f::field("inventoryQty", &G::inventoryQty), f::field("unitQty", &G::unitQty),
+        f::field("batchPrice", &G::batchPrice).fractional(), f::field("stockPrice", &G::stockPrice).fractional(),
+        f::field("stockTotal", &G::stockTotal), f::field("protectDays", &G::protectDays),
+        f::field("batchTime", &G::batchTime), f::field("costId", &G::costId));
+    return table;
 }
 
-core::Json GoodsBatchDto::toJson() const
+} // namespace
+
+GoodsBatchDto GoodsBatchDto::fromJson(const core::Json& map)
 {
-    core::Json json_ = core::Json::object();
-    GOODS_BATCH_FIELDS(MODEL_WIRE_PUT_K)
-    return json_;
+    return f::readNew<GoodsBatchDto>(batchRowFields(), map, "batch row");
 }
+
+core::Json GoodsBatchDto::toJson() const { return f::write(batchRowFields(), *this); }
 
 void GoodsBatchDto::applyTo(GoodsDetailDto& line) const
 {

@@ -1,6 +1,7 @@
 #include "model/item/Combos.h"
 
 #include "core/BaseTypeUtil.h"
+#include "model/goods/GoodsFields.h"
 #include "model/goods/PropsHelper.h"
 #include "model/item/DisplayFixed.h"
 #include "model/json/Wire.h"
@@ -9,195 +10,209 @@ namespace model {
 
 using core::Decimal;
 using core::Json;
-using namespace wire;
+using wire::decimalOf;
+using wire::num;
+namespace f = core::fields;
 
 namespace {
 
-void getField(const Json& m, const char* k, std::optional<QString>& f) { f = optText(m, k); }
-void getField(const Json& m, const char* k, Json& f) { f = any(m, k); }
-void getField(const Json& m, const char* k, std::optional<bool>& f) { f = optBool(m, k); }
-void getField(const Json& m, const char* k, std::optional<long long>& f) { f = optInt(m, k); }
-void getField(const Json& m, const char* k, std::optional<Decimal>& f) { f = optNum(m, k); }
+const auto& comboPartFields()
+{
+    static const auto table = f::table(
+        f::field("comboId", &PtypeComboBean::comboId), f::field("profileId", &PtypeComboBean::profileId),
+        f::field("total", &PtypeComboBean::total), f::field("needPrintName", &PtypeComboBean::needPrintName),
+        f::field("comboType", &PtypeComboBean::comboType), f::field("singlePtype", &PtypeComboBean::singlePtype),
+        f::field("needSplitDetail", &PtypeComboBean::needSplitDetail),
+        f::field("uniqueMark", &PtypeComboBean::uniqueMark),
+        f::field("logisticsPrintName", &PtypeComboBean::logisticsPrintName),
+        f::field("goodsPrintName", &PtypeComboBean::goodsPrintName),
+        f::field("createTime", &PtypeComboBean::createTime), f::field("updateTime", &PtypeComboBean::updateTime));
+    return table;
+}
+
+const auto& suitUnitFields()
+{
+    static const auto table = f::table(
+        f::field("id", &PtypeSuitUnit::id), f::field("profileId", &PtypeSuitUnit::profileId),
+        f::field("ptypeId", &PtypeSuitUnit::ptypeId), f::field("unitCode", &PtypeSuitUnit::unitCode),
+        f::field("unitName", &PtypeSuitUnit::unitName), f::field("unitRate", &PtypeSuitUnit::unitRate),
+        f::field("barcode", &PtypeSuitUnit::barcode), f::field("createTime", &PtypeSuitUnit::createTime),
+        f::field("updateTime", &PtypeSuitUnit::updateTime));
+    return table;
+}
+
+const auto& picFields()
+{
+    static const auto table = f::table(
+        f::field("id", &PtypePicBean::id), f::field("ptypeId", &PtypePicBean::ptypeId),
+        f::field("profileId", &PtypePicBean::profileId), f::field("picUrl", &PtypePicBean::picUrl),
+        f::field("picName", &PtypePicBean::picName), f::field("rowindex", &PtypePicBean::rowindex),
+        f::field("createTime", &PtypePicBean::createTime), f::field("updateTime", &PtypePicBean::updateTime));
+    return table;
+}
+
+const auto& brandFields()
+{
+    static const auto table = f::table(
+        f::field("id", &BrandtypeBean::id), f::field("profileId", &BrandtypeBean::profileId),
+        f::field("brandName", &BrandtypeBean::brandName), f::field("stoped", &BrandtypeBean::stoped),
+        f::field("createTime", &BrandtypeBean::createTime), f::field("updateTime", &BrandtypeBean::updateTime));
+    return table;
+}
+
+const auto& ptypeFields()
+{
+    static const auto table = f::table(
+        f::field("id", &PtypeBean::id), f::field("profileId", &PtypeBean::profileId),
+        f::field("typeid", &PtypeBean::typeid_), f::field("partypeid", &PtypeBean::partypeid),
+        f::field("usercode", &PtypeBean::usercode), f::field("fullname", &PtypeBean::fullname),
+        f::field("shortname", &PtypeBean::shortname), f::field("namepy", &PtypeBean::namepy),
+        f::field("classed", &PtypeBean::classed), f::field("stoped", &PtypeBean::stoped),
+        f::field("deleted", &PtypeBean::deleted), f::field("rowindex", &PtypeBean::rowindex),
+        f::field("barcode", &PtypeBean::barcode).orElse(Json("")), f::field("standard", &PtypeBean::standard),
+        f::field("ptypeType", &PtypeBean::ptypeType), f::field("ptypeArea", &PtypeBean::ptypeArea),
+        f::field("memo", &PtypeBean::memo), f::field("createType", &PtypeBean::createType),
+        f::field("costMode", &PtypeBean::costMode), f::field("pcategory", &PtypeBean::pcategory),
+        f::field("taxNumber", &PtypeBean::taxNumber), f::field("taxRate", &PtypeBean::taxRate),
+        f::field("costPrice", &PtypeBean::costPrice), f::field("supplyInfo", &PtypeBean::supplyInfo),
+        f::field("brandId", &PtypeBean::brandId), f::field("ktypeLimit", &PtypeBean::ktypeLimit),
+        f::field("snenabled", &PtypeBean::snenabled), f::field("propenabled", &PtypeBean::propenabled),
+        f::field("batchenabled", &PtypeBean::batchenabled), f::field("protectDays", &PtypeBean::protectDays),
+        f::field("protectDaysUnit", &PtypeBean::protectDaysUnit),
+        f::field("protectWarndays", &PtypeBean::protectWarndays),
+        f::field("protectWarndaysUnit", &PtypeBean::protectWarndaysUnit), f::field("weight", &PtypeBean::weight),
+        f::field("weightUnit", &PtypeBean::weightUnit), f::field("lithiumBattery", &PtypeBean::lithiumBattery),
+        f::field("solid", &PtypeBean::solid), f::field("difficultyLevel", &PtypeBean::difficultyLevel),
+        f::field("weighted", &PtypeBean::weighted), f::field("retailDefaultUnit", &PtypeBean::retailDefaultUnit),
+        f::field("saleDefaultUnit", &PtypeBean::saleDefaultUnit),
+        f::field("buyDefaultUnit", &PtypeBean::buyDefaultUnit),
+        f::field("stockDefaultUnit", &PtypeBean::stockDefaultUnit), f::field("syncStock", &PtypeBean::syncStock),
+        f::field("ptypeLength", &PtypeBean::ptypeLength), f::field("ptypeWidth", &PtypeBean::ptypeWidth),
+        f::field("ptypeHeight", &PtypeBean::ptypeHeight), f::field("lengthUnit", &PtypeBean::lengthUnit),
+        f::field("createTime", &PtypeBean::createTime), f::field("updateTime", &PtypeBean::updateTime),
+        f::field("skuPrice", &PtypeBean::skuPrice));
+    return table;
+}
+
+const auto& detailFields()
+{
+    static const auto table = f::table(
+        f::field("id", &PtypeSuitDetailModel::id), f::field("comboId", &PtypeSuitDetailModel::comboId),
+        f::field("profileId", &PtypeSuitDetailModel::profileId),
+        f::field("ptypeId", &PtypeSuitDetailModel::ptypeId).required(),
+        f::field("skuId", &PtypeSuitDetailModel::skuId).required(),
+        f::field("unitId", &PtypeSuitDetailModel::unitId).required(), f::field("qty", &PtypeSuitDetailModel::qty),
+        f::field("price", &PtypeSuitDetailModel::price), f::field("total", &PtypeSuitDetailModel::total),
+        f::field("joinAdjustTotal", &PtypeSuitDetailModel::joinAdjustTotal),
+        f::field("necessarySku", &PtypeSuitDetailModel::necessarySku),
+        f::field("stoped", &PtypeSuitDetailModel::stoped), f::field("gifted", &PtypeSuitDetailModel::gifted),
+        f::field("createTime", &PtypeSuitDetailModel::createTime),
+        f::field("updateTime", &PtypeSuitDetailModel::updateTime),
+        f::field("ptype", &PtypeSuitDetailModel::ptype).required(),
+        f::field("brandtype", &PtypeSuitDetailModel::brandtype).required(),
+        f::field("ptypePic", &PtypeSuitDetailModel::ptypePic), f::field("sku", &PtypeSuitDetailModel::sku),
+        f::field("unit", &PtypeSuitDetailModel::unit), f::field("fullbarcode", &PtypeSuitDetailModel::fullbarcode),
+        f::field("xcode", &PtypeSuitDetailModel::xcode), f::field("stockQty", &PtypeSuitDetailModel::stockQty),
+        f::field("scale", &PtypeSuitDetailModel::scale));
+    return table;
+}
+
+// The details are read, never written.
+const auto& suitFields()
+{
+    static const auto table = f::table(
+        f::field("unitId", &PtypeSuitModel::unitId), f::field("id", &PtypeSuitModel::id).required(),
+        f::field("profileId", &PtypeSuitModel::profileId), f::field("typeid", &PtypeSuitModel::typeid_),
+        f::field("partypeid", &PtypeSuitModel::partypeid), f::field("usercode", &PtypeSuitModel::usercode),
+        f::field("fullname", &PtypeSuitModel::fullname), f::field("shortname", &PtypeSuitModel::shortname),
+        f::field("namepy", &PtypeSuitModel::namepy), f::field("classed", &PtypeSuitModel::classed),
+        f::field("stoped", &PtypeSuitModel::stoped), f::field("deleted", &PtypeSuitModel::deleted),
+        f::field("rowindex", &PtypeSuitModel::rowindex), f::field("barcode", &PtypeSuitModel::barcode),
+        f::field("standard", &PtypeSuitModel::standard), f::field("ptypeType", &PtypeSuitModel::ptypeType),
+        f::field("ptypeArea", &PtypeSuitModel::ptypeArea), f::field("memo", &PtypeSuitModel::memo),
+        f::field("createType", &PtypeSuitModel::createType), f::field("costMode", &PtypeSuitModel::costMode),
+        f::field("pcategory", &PtypeSuitModel::pcategory), f::field("taxNumber", &PtypeSuitModel::taxNumber),
+        f::field("taxRate", &PtypeSuitModel::taxRate), f::field("costPrice", &PtypeSuitModel::costPrice),
+        f::field("supplyInfo", &PtypeSuitModel::supplyInfo), f::field("brandId", &PtypeSuitModel::brandId),
+        f::field("ktypeLimit", &PtypeSuitModel::ktypeLimit), f::field("snenabled", &PtypeSuitModel::snenabled),
+        f::field("propenabled", &PtypeSuitModel::propenabled),
+        f::field("batchenabled", &PtypeSuitModel::batchenabled),
+        f::field("protectDays", &PtypeSuitModel::protectDays),
+        f::field("protectDaysUnit", &PtypeSuitModel::protectDaysUnit),
+        f::field("protectWarndays", &PtypeSuitModel::protectWarndays),
+        f::field("protectWarndaysUnit", &PtypeSuitModel::protectWarndaysUnit),
+        f::field("weight", &PtypeSuitModel::weight), f::field("weightUnit", &PtypeSuitModel::weightUnit),
+        f::field("lithiumBattery", &PtypeSuitModel::lithiumBattery), f::field("solid", &PtypeSuitModel::solid),
+        f::field("difficultyLevel", &PtypeSuitModel::difficultyLevel),
+        f::field("weighted", &PtypeSuitModel::weighted),
+        f::field("retailDefaultUnit", &PtypeSuitModel::retailDefaultUnit),
+        f::field("saleDefaultUnit", &PtypeSuitModel::saleDefaultUnit),
+        f::field("buyDefaultUnit", &PtypeSuitModel::buyDefaultUnit),
+        f::field("stockDefaultUnit", &PtypeSuitModel::stockDefaultUnit),
+        f::field("syncStock", &PtypeSuitModel::syncStock), f::field("ptypeLength", &PtypeSuitModel::ptypeLength),
+        f::field("ptypeWidth", &PtypeSuitModel::ptypeWidth), f::field("ptypeHeight", &PtypeSuitModel::ptypeHeight),
+        f::field("lengthUnit", &PtypeSuitModel::lengthUnit), f::field("createTime", &PtypeSuitModel::createTime),
+        f::field("updateTime", &PtypeSuitModel::updateTime), f::field("parFullname", &PtypeSuitModel::parFullname),
+        f::field("ptypeCombo", &PtypeSuitModel::ptypeCombo), f::field("picUrl", &PtypeSuitModel::picUrl),
+        f::field("ptypeComboTotal", &PtypeSuitModel::ptypeComboTotal),
+        f::field("ptypeComboNeedPrintName", &PtypeSuitModel::ptypeComboNeedPrintName),
+        f::field("ptypeComboComboType", &PtypeSuitModel::ptypeComboComboType),
+        f::field("ptypeComboSinglePtype", &PtypeSuitModel::ptypeComboSinglePtype),
+        f::field("ptypeComboNeedSplitDetail", &PtypeSuitModel::ptypeComboNeedSplitDetail),
+        f::field("ptypeComboLogisticsPrintName", &PtypeSuitModel::ptypeComboLogisticsPrintName),
+        f::field("ptypeComboGoodsPrintName", &PtypeSuitModel::ptypeComboGoodsPrintName),
+        f::field("unit", &PtypeSuitModel::unit),
+        f::field("suitDetails", &PtypeSuitModel::suitDetails).required().readOnly());
+    return table;
+}
 
 } // namespace
 
-#define COMBO_GET(kind, name) getField(map, #name, r.name);
-#define COMBO_PUT(kind, name) put(j, #name, name);
-
 PtypeComboBean PtypeComboBean::fromMap(const Json& map)
 {
-    PtypeComboBean r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "ptypeCombo");
-    COMBO_PART_FIELDS(COMBO_GET)
-    return r;
+    return f::readNew<PtypeComboBean>(comboPartFields(), map, "ptypeCombo", true);
 }
 
-Json PtypeComboBean::toJson() const
-{
-    Json j = Json::object();
-    COMBO_PART_FIELDS(COMBO_PUT)
-    return j;
-}
+Json PtypeComboBean::toJson() const { return f::write(comboPartFields(), *this); }
 
 PtypeSuitUnit PtypeSuitUnit::fromMap(const Json& map)
 {
-    PtypeSuitUnit r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "unit");
-    COMBO_UNIT_FIELDS(COMBO_GET)
-    return r;
+    return f::readNew<PtypeSuitUnit>(suitUnitFields(), map, "unit", true);
 }
 
-Json PtypeSuitUnit::toJson() const
-{
-    Json j = Json::object();
-    COMBO_UNIT_FIELDS(COMBO_PUT)
-    return j;
-}
+Json PtypeSuitUnit::toJson() const { return f::write(suitUnitFields(), *this); }
 
 PtypePicBean PtypePicBean::fromMap(const Json& map)
 {
-    PtypePicBean r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "ptypePic");
-    COMBO_PIC_FIELDS(COMBO_GET)
-    return r;
+    return f::readNew<PtypePicBean>(picFields(), map, "ptypePic", true);
 }
 
-Json PtypePicBean::toJson() const
-{
-    Json j = Json::object();
-    COMBO_PIC_FIELDS(COMBO_PUT)
-    return j;
-}
+Json PtypePicBean::toJson() const { return f::write(picFields(), *this); }
 
 BrandtypeBean BrandtypeBean::fromMap(const Json& map)
 {
-    BrandtypeBean r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "brandtype");
-    COMBO_BRAND_FIELDS(COMBO_GET)
-    return r;
+    return f::readNew<BrandtypeBean>(brandFields(), map, "brandtype", true);
 }
 
-Json BrandtypeBean::toJson() const
-{
-    Json j = Json::object();
-    COMBO_BRAND_FIELDS(COMBO_PUT)
-    return j;
-}
+Json BrandtypeBean::toJson() const { return f::write(brandFields(), *this); }
 
-PtypeBean PtypeBean::fromMap(const Json& map)
-{
-    PtypeBean r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "ptype");
-    COMBO_PTYPE_FIELDS_1(COMBO_GET)
-    r.typeid_ = any(map, "typeid");
-    COMBO_PTYPE_FIELDS_2(COMBO_GET)
-    r.barcode = any(map, "barcode");
-    if (r.barcode.is_null())
-        r.barcode = "";
-    COMBO_PTYPE_FIELDS_3(COMBO_GET)
-    return r;
-}
+PtypeBean PtypeBean::fromMap(const Json& map) { return f::readNew<PtypeBean>(ptypeFields(), map, "ptype", true); }
 
-Json PtypeBean::toJson() const
-{
-    Json j = Json::object();
-    COMBO_PTYPE_FIELDS_1(COMBO_PUT)
-    j["typeid"] = typeid_;
-    COMBO_PTYPE_FIELDS_2(COMBO_PUT)
-    j["barcode"] = barcode;
-    COMBO_PTYPE_FIELDS_3(COMBO_PUT)
-    return j;
-}
+Json PtypeBean::toJson() const { return f::write(ptypeFields(), *this); }
 
 PtypeSuitDetailModel PtypeSuitDetailModel::fromMap(const Json& map)
 {
-    PtypeSuitDetailModel r;
-    if (map.is_null())
-        return r;
-    requireObject(map, "combo detail");
-    COMBO_DETAIL_FIELDS_1(COMBO_GET)
-    r.ptypeId = reqText(map, "ptypeId");
-    r.skuId = reqText(map, "skuId");
-    r.unitId = reqText(map, "unitId");
-    COMBO_DETAIL_FIELDS_2(COMBO_GET)
-    const Json* ptype = optObject(map, "ptype");
-    if (!ptype)
-        throw core::JsonReadError("ptype: required");
-    r.ptype = PtypeBean::fromMap(*ptype);
-    const Json* brand = optObject(map, "brandtype");
-    if (!brand)
-        throw core::JsonReadError("brandtype: required");
-    r.brandtype = BrandtypeBean::fromMap(*brand);
-    r.ptypePic = PtypePicBean::fromMap(any(map, "ptypePic"));
-    r.sku = SkuBean::fromMap(any(map, "sku"));
-    r.unit = UnitBean::fromMap(any(map, "unit"));
-    COMBO_DETAIL_FIELDS_3(COMBO_GET)
-    return r;
+    return f::readNew<PtypeSuitDetailModel>(detailFields(), map, "combo detail", true);
 }
 
-Json PtypeSuitDetailModel::toJson() const
-{
-    Json j = Json::object();
-    COMBO_DETAIL_FIELDS_1(COMBO_PUT)
-    put(j, "ptypeId", ptypeId);
-    put(j, "skuId", skuId);
-    put(j, "unitId", unitId);
-    COMBO_DETAIL_FIELDS_2(COMBO_PUT)
-    j["ptype"] = ptype ? ptype->toJson() : Json(nullptr);
-    j["brandtype"] = brandtype ? brandtype->toJson() : Json(nullptr);
-    j["ptypePic"] = ptypePic.toJson();
-    j["sku"] = sku ? sku->toJson() : Json(nullptr);
-    j["unit"] = unit.toJson();
-    COMBO_DETAIL_FIELDS_3(COMBO_PUT)
-    return j;
-}
+Json PtypeSuitDetailModel::toJson() const { return f::write(detailFields(), *this); }
 
 PtypeSuitModel PtypeSuitModel::fromMap(const Json& map)
 {
-    requireObject(map, "combo");
-    PtypeSuitModel r;
-    r.unitId = textOr(map, "unitId", QString());
-    r.id = reqText(map, "id");
-    COMBO_SUIT_FIELDS_1(COMBO_GET)
-    r.typeid_ = optText(map, "typeid");
-    COMBO_SUIT_FIELDS_2(COMBO_GET)
-    r.ptypeCombo = PtypeComboBean::fromMap(any(map, "ptypeCombo"));
-    r.picUrl = any(map, "picUrl");
-    COMBO_SUIT_FLAT_FIELDS(COMBO_GET)
-    r.unit = PtypeSuitUnit::fromMap(any(map, "unit"));
-    const Json* details = optArray(map, "suitDetails");
-    if (!details)
-        throw core::JsonReadError("suitDetails: required");
-    for (const Json& d : *details)
-        r.suitDetails.push_back(PtypeSuitDetailModel::fromMap(d));
-    r.count = 1;
-    return r;
+    return f::readNew<PtypeSuitModel>(suitFields(), map, "combo");
 }
 
-Json PtypeSuitModel::toJson() const
-{
-    Json j = Json::object();
-    put(j, "unitId", unitId);
-    put(j, "id", id);
-    COMBO_SUIT_FIELDS_1(COMBO_PUT)
-    put(j, "typeid", typeid_);
-    COMBO_SUIT_FIELDS_2(COMBO_PUT)
-    j["ptypeCombo"] = ptypeCombo.toJson();
-    j["picUrl"] = picUrl;
-    COMBO_SUIT_FLAT_FIELDS(COMBO_PUT)
-    j["unit"] = unit.toJson();
-    return j;
-}
+Json PtypeSuitModel::toJson() const { return f::write(suitFields(), *this); }
 
 namespace {
 

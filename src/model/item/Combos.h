@@ -10,68 +10,27 @@
 #include <optional>
 #include <vector>
 
-// Field lists of the combo records in wire order: X(kind, name) with kinds
-// T text, A any value (kept as it came), B boolean, I integer, N number.
-#define COMBO_PART_FIELDS(X)                                                                                         \
-    X(A, comboId) X(T, profileId) X(N, total) X(N, needPrintName) X(N, comboType) X(B, singlePtype)                  \
-    X(B, needSplitDetail) X(A, uniqueMark) X(B, logisticsPrintName) X(B, goodsPrintName) X(T, createTime)            \
-    X(T, updateTime)
-#define COMBO_UNIT_FIELDS(X)                                                                                         \
-    X(T, id) X(A, profileId) X(T, ptypeId) X(I, unitCode) X(T, unitName) X(N, unitRate) X(T, barcode)                \
-    X(A, createTime) X(A, updateTime)
-#define COMBO_PIC_FIELDS(X)                                                                                          \
-    X(A, id) X(A, ptypeId) X(A, profileId) X(T, picUrl) X(A, picName) X(A, rowindex) X(A, createTime) X(A, updateTime)
-#define COMBO_BRAND_FIELDS(X) X(T, id) X(A, profileId) X(A, brandName) X(A, stoped) X(A, createTime) X(A, updateTime)
-// "typeid" is written by hand between "profileId" and "partypeid".
-#define COMBO_PTYPE_FIELDS_1(X) X(T, id) X(A, profileId)
-#define COMBO_PTYPE_FIELDS_2(X)                                                                                      \
-    X(A, partypeid) X(T, usercode) X(T, fullname) X(T, shortname) X(A, namepy) X(A, classed) X(B, stoped)            \
-    X(A, deleted) X(A, rowindex)
-// "barcode" (any value, "" when missing) is written by hand here.
-#define COMBO_PTYPE_FIELDS_3(X)                                                                                      \
-    X(T, standard) X(T, ptypeType) X(T, ptypeArea) X(T, memo) X(A, createType) X(A, costMode) X(N, pcategory)        \
-    X(T, taxNumber) X(N, taxRate) X(N, costPrice) X(A, supplyInfo) X(T, brandId) X(A, ktypeLimit) X(I, snenabled)    \
-    X(B, propenabled) X(B, batchenabled) X(N, protectDays) X(N, protectDaysUnit) X(N, protectWarndays)              \
-    X(N, protectWarndaysUnit) X(A, weight) X(I, weightUnit) X(A, lithiumBattery) X(A, solid) X(A, difficultyLevel)   \
-    X(A, weighted) X(A, retailDefaultUnit) X(A, saleDefaultUnit) X(A, buyDefaultUnit) X(A, stockDefaultUnit)         \
-    X(B, syncStock) X(A, ptypeLength) X(A, ptypeWidth) X(A, ptypeHeight) X(N, lengthUnit) X(A, createTime)           \
-    X(A, updateTime) X(I, skuPrice)
-// "unitId" and "id" come first and are handled by hand, so is "typeid".
-#define COMBO_SUIT_FIELDS_1(X) X(T, profileId)
-#define COMBO_SUIT_FIELDS_2(X)                                                                                       \
-    X(T, partypeid) X(T, usercode) X(T, fullname) X(A, shortname) X(A, namepy) X(A, classed) X(B, stoped)            \
-    X(B, deleted) X(A, rowindex) X(T, barcode) X(A, standard) X(A, ptypeType) X(A, ptypeArea) X(T, memo)             \
-    X(A, createType) X(A, costMode) X(A, pcategory) X(A, taxNumber) X(A, taxRate) X(A, costPrice) X(A, supplyInfo)   \
-    X(A, brandId) X(A, ktypeLimit) X(A, snenabled) X(A, propenabled) X(A, batchenabled) X(A, protectDays)            \
-    X(A, protectDaysUnit) X(A, protectWarndays) X(A, protectWarndaysUnit) X(N, weight) X(I, weightUnit)              \
-    X(A, lithiumBattery) X(A, solid) X(A, difficultyLevel) X(A, weighted) X(A, retailDefaultUnit)                    \
-    X(A, saleDefaultUnit) X(A, buyDefaultUnit) X(A, stockDefaultUnit) X(B, syncStock) X(A, ptypeLength)              \
-    X(A, ptypeWidth) X(A, ptypeHeight) X(A, lengthUnit) X(T, createTime) X(T, updateTime) X(A, parFullname)
-// then "ptypeCombo", "picUrl" (any), the flat combo part keys, and "unit" last.
-#define COMBO_SUIT_FLAT_FIELDS(X)                                                                                    \
-    X(N, ptypeComboTotal) X(N, ptypeComboNeedPrintName) X(N, ptypeComboComboType) X(B, ptypeComboSinglePtype)        \
-    X(B, ptypeComboNeedSplitDetail) X(B, ptypeComboLogisticsPrintName) X(B, ptypeComboGoodsPrintName)
-#define COMBO_DETAIL_FIELDS_1(X) X(T, id) X(T, comboId) X(T, profileId)
-// "ptypeId", "skuId", "unitId" (required texts) by hand.
-#define COMBO_DETAIL_FIELDS_2(X)                                                                                     \
-    X(N, qty) X(N, price) X(N, total) X(B, joinAdjustTotal) X(B, necessarySku) X(B, stoped) X(B, gifted)             \
-    X(T, createTime) X(T, updateTime)
-// then "ptype", "brandtype", "ptypePic", "sku", "unit" by hand.
-#define COMBO_DETAIL_FIELDS_3(X) X(A, fullbarcode) X(A, xcode) X(A, stockQty) X(N, scale)
-
-#define MODEL_COMBO_TYPE_T std::optional<QString>
-#define MODEL_COMBO_TYPE_A core::Json
-#define MODEL_COMBO_TYPE_B std::optional<bool>
-#define MODEL_COMBO_TYPE_I std::optional<long long>
-#define MODEL_COMBO_TYPE_N std::optional<core::Decimal>
-#define MODEL_COMBO_DECLARE(kind, name) MODEL_COMBO_TYPE_##kind name;
-
 namespace model {
+
+// In the combo records a core::Json member keeps any value as it came (null
+// when absent).
 
 // The combo part of a combo record.
 class PtypeComboBean {
 public:
-    COMBO_PART_FIELDS(MODEL_COMBO_DECLARE)
+    core::Json comboId;
+    std::optional<QString> profileId;
+    std::optional<core::Decimal> total;
+    std::optional<core::Decimal> needPrintName;
+    std::optional<core::Decimal> comboType;
+    std::optional<bool> singlePtype;
+    std::optional<bool> needSplitDetail;
+    core::Json uniqueMark;
+    std::optional<bool> logisticsPrintName;
+    std::optional<bool> goodsPrintName;
+    std::optional<QString> createTime;
+    std::optional<QString> updateTime;
+
     static PtypeComboBean fromMap(const core::Json& map); // null: an empty part
     core::Json toJson() const;
 };
@@ -79,7 +38,16 @@ public:
 // The unit of a combo.
 class PtypeSuitUnit {
 public:
-    COMBO_UNIT_FIELDS(MODEL_COMBO_DECLARE)
+    std::optional<QString> id;
+    core::Json profileId;
+    std::optional<QString> ptypeId;
+    std::optional<long long> unitCode;
+    std::optional<QString> unitName;
+    std::optional<core::Decimal> unitRate;
+    std::optional<QString> barcode;
+    core::Json createTime;
+    core::Json updateTime;
+
     static PtypeSuitUnit fromMap(const core::Json& map); // null: an empty unit
     core::Json toJson() const;
 };
@@ -87,7 +55,15 @@ public:
 // A goods picture.
 class PtypePicBean {
 public:
-    COMBO_PIC_FIELDS(MODEL_COMBO_DECLARE)
+    core::Json id;
+    core::Json ptypeId;
+    core::Json profileId;
+    std::optional<QString> picUrl;
+    core::Json picName;
+    core::Json rowindex;
+    core::Json createTime;
+    core::Json updateTime;
+
     static PtypePicBean fromMap(const core::Json& map); // null: an empty picture
     core::Json toJson() const;
 };
@@ -95,7 +71,13 @@ public:
 // A brand.
 class BrandtypeBean {
 public:
-    COMBO_BRAND_FIELDS(MODEL_COMBO_DECLARE)
+    std::optional<QString> id;
+    core::Json profileId;
+    core::Json brandName;
+    core::Json stoped;
+    core::Json createTime;
+    core::Json updateTime;
+
     static BrandtypeBean fromMap(const core::Json& map);
     core::Json toJson() const;
 };
@@ -103,11 +85,57 @@ public:
 // The goods record nested in a combo detail row.
 class PtypeBean {
 public:
-    COMBO_PTYPE_FIELDS_1(MODEL_COMBO_DECLARE)
+    std::optional<QString> id;
+    core::Json profileId;
     core::Json typeid_; // "typeid", any value
-    COMBO_PTYPE_FIELDS_2(MODEL_COMBO_DECLARE)
+    core::Json partypeid;
+    std::optional<QString> usercode;
+    std::optional<QString> fullname;
+    std::optional<QString> shortname;
+    core::Json namepy;
+    core::Json classed;
+    std::optional<bool> stoped;
+    core::Json deleted;
+    core::Json rowindex;
     core::Json barcode = core::Json(""); // any value; "" when missing
-    COMBO_PTYPE_FIELDS_3(MODEL_COMBO_DECLARE)
+    std::optional<QString> standard;
+    std::optional<QString> ptypeType;
+    std::optional<QString> ptypeArea;
+    std::optional<QString> memo;
+    core::Json createType;
+    core::Json costMode;
+    std::optional<core::Decimal> pcategory;
+    std::optional<QString> taxNumber;
+    std::optional<core::Decimal> taxRate;
+    std::optional<core::Decimal> costPrice;
+    core::Json supplyInfo;
+    std::optional<QString> brandId;
+    core::Json ktypeLimit;
+    std::optional<long long> snenabled;
+    std::optional<bool> propenabled;
+    std::optional<bool> batchenabled;
+    std::optional<core::Decimal> protectDays;
+    std::optional<core::Decimal> protectDaysUnit;
+    std::optional<core::Decimal> protectWarndays;
+    std::optional<core::Decimal> protectWarndaysUnit;
+    core::Json weight;
+    std::optional<long long> weightUnit;
+    core::Json lithiumBattery;
+    core::Json solid;
+    core::Json difficultyLevel;
+    core::Json weighted;
+    core::Json retailDefaultUnit;
+    core::Json saleDefaultUnit;
+    core::Json buyDefaultUnit;
+    core::Json stockDefaultUnit;
+    std::optional<bool> syncStock;
+    core::Json ptypeLength;
+    core::Json ptypeWidth;
+    core::Json ptypeHeight;
+    std::optional<core::Decimal> lengthUnit;
+    core::Json createTime;
+    core::Json updateTime;
+    std::optional<long long> skuPrice;
 
     static PtypeBean fromMap(const core::Json& map);
     core::Json toJson() const; // 51 keys
@@ -117,17 +145,30 @@ public:
 // part of one combo's price.
 class PtypeSuitDetailModel {
 public:
-    COMBO_DETAIL_FIELDS_1(MODEL_COMBO_DECLARE)
+    std::optional<QString> id;
+    std::optional<QString> comboId;
+    std::optional<QString> profileId;
     QString ptypeId; // required
     QString skuId;   // required
     QString unitId;  // required
-    COMBO_DETAIL_FIELDS_2(MODEL_COMBO_DECLARE)
+    std::optional<core::Decimal> qty;
+    std::optional<core::Decimal> price;
+    std::optional<core::Decimal> total;
+    std::optional<bool> joinAdjustTotal;
+    std::optional<bool> necessarySku;
+    std::optional<bool> stoped;
+    std::optional<bool> gifted;
+    std::optional<QString> createTime;
+    std::optional<QString> updateTime;
     std::optional<PtypeBean> ptype;          // required when read
     std::optional<BrandtypeBean> brandtype;  // required when read
     PtypePicBean ptypePic;
     std::optional<SkuBean> sku;
     UnitBean unit;
-    COMBO_DETAIL_FIELDS_3(MODEL_COMBO_DECLARE)
+    core::Json fullbarcode;
+    core::Json xcode;
+    core::Json stockQty;
+    std::optional<core::Decimal> scale;
 
     // Null gives a row with empty ids and nothing else.
     static PtypeSuitDetailModel fromMap(const core::Json& map);
@@ -143,12 +184,65 @@ class PtypeSuitModel {
 public:
     QString unitId; // "" when missing or null
     QString id;     // required
-    COMBO_SUIT_FIELDS_1(MODEL_COMBO_DECLARE)
+    std::optional<QString> profileId;
     std::optional<QString> typeid_; // "typeid"
-    COMBO_SUIT_FIELDS_2(MODEL_COMBO_DECLARE)
+    std::optional<QString> partypeid;
+    std::optional<QString> usercode;
+    std::optional<QString> fullname;
+    core::Json shortname;
+    core::Json namepy;
+    core::Json classed;
+    std::optional<bool> stoped;
+    std::optional<bool> deleted;
+    core::Json rowindex;
+    std::optional<QString> barcode;
+    core::Json standard;
+    core::Json ptypeType;
+    core::Json ptypeArea;
+    std::optional<QString> memo;
+    core::Json createType;
+    core::Json costMode;
+    core::Json pcategory;
+    core::Json taxNumber;
+    core::Json taxRate;
+    core::Json costPrice;
+    core::Json supplyInfo;
+    core::Json brandId;
+    core::Json ktypeLimit;
+    core::Json snenabled;
+    core::Json propenabled;
+    core::Json batchenabled;
+    core::Json protectDays;
+    core::Json protectDaysUnit;
+    core::Json protectWarndays;
+    core::Json protectWarndaysUnit;
+    std::optional<core::Decimal> weight;
+    std::optional<long long> weightUnit;
+    core::Json lithiumBattery;
+    core::Json solid;
+    core::Json difficultyLevel;
+    core::Json weighted;
+    core::Json retailDefaultUnit;
+    core::Json saleDefaultUnit;
+    core::Json buyDefaultUnit;
+    core::Json stockDefaultUnit;
+    std::optional<bool> syncStock;
+    core::Json ptypeLength;
+    core::Json ptypeWidth;
+    core::Json ptypeHeight;
+    core::Json lengthUnit;
+    std::optional<QString> createTime;
+    std::optional<QString> updateTime;
+    core::Json parFullname;
     PtypeComboBean ptypeCombo;
     core::Json picUrl; // any value
-    COMBO_SUIT_FLAT_FIELDS(MODEL_COMBO_DECLARE)
+    std::optional<core::Decimal> ptypeComboTotal;
+    std::optional<core::Decimal> ptypeComboNeedPrintName;
+    std::optional<core::Decimal> ptypeComboComboType;
+    std::optional<bool> ptypeComboSinglePtype;
+    std::optional<bool> ptypeComboNeedSplitDetail;
+    std::optional<bool> ptypeComboLogisticsPrintName;
+    std::optional<bool> ptypeComboGoodsPrintName;
     PtypeSuitUnit unit;
     std::vector<PtypeSuitDetailModel> suitDetails; // read, never written
     long long count = 1; // combos to ring up; not on the wire

@@ -1,6 +1,7 @@
 #include "model/item/PtypeListModel.h"
 
 #include "core/BaseTypeUtil.h"
+#include "model/goods/GoodsFields.h"
 #include "model/goods/PropsHelper.h"
 #include "model/item/DisplayFixed.h"
 #include "model/json/Wire.h"
@@ -9,37 +10,74 @@ namespace model {
 
 using core::Decimal;
 using core::Json;
-using namespace wire;
+using wire::decimalOf;
+using wire::num;
+namespace f = core::fields;
+namespace gf = goodsfields;
 
 namespace {
 
-std::optional<bool> loose(const Json& map, const char* key, std::optional<bool> fallback = std::nullopt)
+using M = PtypeListModel;
+
+// A flag as the local database may send it: true/false, 1/0, "1"/"0",
+// "true"/"false"; anything else counts as absent.
+std::optional<bool> looseFlag(const Json& v) { return core::BaseTypeUtil::toBoolean(v, std::nullopt); }
+
+// Any value as its text; an object or array as its JSON text.
+std::optional<QString> anyText(const Json& v)
 {
-    const Json* v = core::find(map, key);
-    if (!v || v->is_null())
-        return fallback;
-    return core::BaseTypeUtil::toBoolean(*v, fallback);
+    if (auto text = core::lenient::textOf(v))
+        return text;
+    return core::qstr(v.dump());
 }
 
-QString textOrNullWord(const Json& map, const char* key) { return anyText(map, key).value_or(QStringLiteral("null")); }
-
-std::vector<PtypeListModel> items(const Json& map, const char* key)
+const auto& fields()
 {
-    std::vector<PtypeListModel> out;
-    if (const Json* a = optArray(map, key))
-        for (const Json& item : *a) {
-            requireObject(item, key);
-            out.push_back(PtypeListModel::fromMap(item));
-        }
-    return out;
-}
-
-Json itemList(const std::vector<PtypeListModel>& list)
-{
-    Json a = Json::array();
-    for (const PtypeListModel& i : list)
-        a.push_back(i.toJson());
-    return a;
+    static const QString nullWord = QStringLiteral("null"); // what a missing text-of-anything reads as
+    static const auto table = f::table(
+        f::field("id", &M::id).required(), f::field("profileId", &M::profileId),
+        gf::converted(f::field("saleOtypeVipPrice", &M::saleOtypeVipPrice), anyText), f::field("typeid", &M::typeid_),
+        f::field("partypeid", &M::partypeid), f::field("usercode", &M::usercode),
+        f::field("fullname", &M::fullname).required(), f::field("shortname", &M::shortname),
+        f::field("namepy", &M::namepy), gf::converted(f::field("classed", &M::classed), looseFlag),
+        f::field("stoped", &M::stoped), f::field("deleted", &M::deleted), f::field("rowindex", &M::rowindex),
+        f::field("barcode", &M::barcode), f::field("fullbarcode", &M::fullbarcode), f::field("standard", &M::standard),
+        f::field("ptypeType", &M::ptypeType), f::field("ptypeArea", &M::ptypeArea), f::field("memo", &M::memo),
+        f::field("createType", &M::createType), f::field("costMode", &M::costMode), f::field("discount", &M::discount),
+        f::field("pcategory", &M::pcategory), f::field("taxnumber", &M::taxnumber), f::field("taxRate", &M::taxRate),
+        f::field("costPrice", &M::costPrice), f::field("supplyInfo", &M::supplyInfo), f::field("brandId", &M::brandId),
+        gf::converted(f::field("ktypeLimit", &M::ktypeLimit), looseFlag), f::field("snenabled", &M::snenabled),
+        gf::converted(f::field("propenabled", &M::propenabled), looseFlag),
+        gf::converted(f::field("batchenabled", &M::batchenabled), looseFlag),
+        f::field("protectDays", &M::protectDays), f::field("protectDaysUnit", &M::protectDaysUnit),
+        f::field("protectDaysView", &M::protectDaysView), f::field("protectWarndays", &M::protectWarndays),
+        f::field("protectWarndaysUnit", &M::protectWarndaysUnit), f::field("weight", &M::weight).orElse(Decimal(0)),
+        f::field("weightUnit", &M::weightUnit), f::field("lithiumBattery", &M::lithiumBattery),
+        f::field("solid", &M::solid),
+        gf::converted(f::field("difficultyLevel", &M::difficultyLevel).orElse(nullWord), anyText),
+        f::field("weighted", &M::weighted), f::field("retailDefaultUnit", &M::retailDefaultUnit),
+        f::field("saleDefaultUnit", &M::saleDefaultUnit), f::field("buyDefaultUnit", &M::buyDefaultUnit),
+        f::field("stockDefaultUnit", &M::stockDefaultUnit), f::field("syncStock", &M::syncStock),
+        gf::converted(f::field("ptypeLength", &M::ptypeLength).orElse(nullWord), anyText),
+        gf::converted(f::field("ptypeWidth", &M::ptypeWidth).orElse(nullWord), anyText),
+        gf::converted(f::field("ptypeHeight", &M::ptypeHeight).orElse(nullWord), anyText),
+        f::field("lengthUnit", &M::lengthUnit), f::field("createTime", &M::createTime),
+        f::field("updateTime", &M::updateTime), f::field("picUrl", &M::picUrl), f::field("brandName", &M::brandName),
+        f::field("parId", &M::parId), f::field("parFullname", &M::parFullname),
+        f::field("unit", &M::unit).orElse(UnitsBean()),
+        gf::converted(f::field("qty", &M::qty).orElse(nullWord), anyText),
+        gf::converted(f::field("subQty", &M::subQty).orElse(nullWord), anyText), f::field("total", &M::total),
+        f::field("serialNoList", &M::serialNoList), f::field("sku", &M::sku), f::field("unitList", &M::unitList),
+        f::field("batchNo", &M::batchNo), f::field("batchPrice", &M::batchPrice),
+        f::field("expireDate", &M::expireDate), f::field("produceDate", &M::produceDate),
+        f::field("skuPrice", &M::skuPrice), f::field("count", &M::count), f::field("currencyPrice", &M::currencyPrice),
+        gf::converted(f::field("comboRow", &M::comboRow), looseFlag), f::field("comboId", &M::comboId),
+        f::field("scale", &M::scale), f::field("gift", &M::gift),
+        f::field("comboDetails", &M::comboDetails).with(gf::recordsUnder<PtypeListModel, false>, nullptr),
+        f::field("costId", &M::costId), f::field("onlyPtype", &M::onlyPtype),
+        f::field("unitSkuPtypeList", &M::unitSkuPtypeList).with(gf::recordsUnder<PtypeListModel, false>, nullptr),
+        f::field("xcode", &M::xcode), f::field("stockQty", &M::stockQty).readOnly());
+    return table;
 }
 
 Decimal or0(const std::optional<Decimal>& v) { return v.value_or(Decimal(0)); }
@@ -48,186 +86,10 @@ Decimal or0(const std::optional<Decimal>& v) { return v.value_or(Decimal(0)); }
 
 PtypeListModel PtypeListModel::fromMap(const Json& map)
 {
-    PtypeListModel m;
-    if (map.is_null())
-        return m;
-    requireObject(map, "goods item");
-    m.id = reqText(map, "id");
-    m.profileId = optText(map, "profileId");
-    m.saleOtypeVipPrice = anyText(map, "saleOtypeVipPrice");
-    m.typeid_ = optText(map, "typeid");
-    m.partypeid = optText(map, "partypeid");
-    m.usercode = optText(map, "usercode");
-    m.fullname = reqText(map, "fullname");
-    m.shortname = optText(map, "shortname");
-    m.namepy = optText(map, "namepy");
-    m.classed = loose(map, "classed");
-    m.stoped = optBool(map, "stoped");
-    m.deleted = optBool(map, "deleted");
-    m.rowindex = optText(map, "rowindex");
-    m.barcode = optText(map, "barcode");
-    m.fullbarcode = textOr(map, "fullbarcode", QString());
-    m.standard = optText(map, "standard");
-    m.ptypeType = optText(map, "ptypeType");
-    m.ptypeArea = optText(map, "ptypeArea");
-    m.memo = optText(map, "memo");
-    m.createType = optInt(map, "createType");
-    m.costMode = optInt(map, "costMode");
-    m.discount = optNum(map, "discount");
-    m.pcategory = optInt(map, "pcategory");
-    m.taxnumber = optText(map, "taxnumber");
-    m.taxRate = optNum(map, "taxRate");
-    m.costPrice = any(map, "costPrice");
-    m.supplyInfo = optText(map, "supplyInfo");
-    m.brandId = optText(map, "brandId");
-    m.ktypeLimit = loose(map, "ktypeLimit");
-    m.snenabled = optInt(map, "snenabled");
-    m.propenabled = loose(map, "propenabled");
-    m.batchenabled = loose(map, "batchenabled");
-    m.protectDays = optInt(map, "protectDays");
-    m.protectDaysUnit = optInt(map, "protectDaysUnit");
-    m.protectDaysView = optInt(map, "protectDaysView");
-    m.protectWarndays = optInt(map, "protectWarndays");
-    m.protectWarndaysUnit = optInt(map, "protectWarndaysUnit");
-    m.weight = numOr(map, "weight", Decimal(0));
-    m.weightUnit = optInt(map, "weightUnit");
-    m.lithiumBattery = optBool(map, "lithiumBattery");
-    m.solid = optBool(map, "solid");
-    m.difficultyLevel = textOrNullWord(map, "difficultyLevel");
-    m.weighted = optBool(map, "weighted");
-    m.retailDefaultUnit = optText(map, "retailDefaultUnit");
-    m.saleDefaultUnit = optText(map, "saleDefaultUnit");
-    m.buyDefaultUnit = optText(map, "buyDefaultUnit");
-    m.stockDefaultUnit = optText(map, "stockDefaultUnit");
-    m.syncStock = any(map, "syncStock");
-    m.ptypeLength = textOrNullWord(map, "ptypeLength");
-    m.ptypeWidth = textOrNullWord(map, "ptypeWidth");
-    m.ptypeHeight = textOrNullWord(map, "ptypeHeight");
-    m.lengthUnit = any(map, "lengthUnit");
-    m.createTime = optText(map, "createTime");
-    m.updateTime = optText(map, "updateTime");
-    m.picUrl = optText(map, "picUrl");
-    m.brandName = any(map, "brandName");
-    m.parId = optText(map, "parId");
-    m.parFullname = optText(map, "parFullname");
-    m.unit = UnitsBean::fromMap(any(map, "unit"));
-    m.qty = textOrNullWord(map, "qty");
-    m.subQty = textOrNullWord(map, "subQty");
-    m.total = optNum(map, "total");
-    m.serialNoList.clear();
-    if (const Json* a = optArray(map, "serialNoList"))
-        for (const Json& item : *a)
-            m.serialNoList.push_back(PtypeSerialNoDto::fromMap(item));
-    m.sku = SkuBean::fromMap(any(map, "sku"));
-    if (const Json* a = optArray(map, "unitList"))
-        for (const Json& item : *a)
-            m.unitList.push_back(UnitsBean::fromMap(item));
-    m.batchNo = optText(map, "batchNo");
-    m.batchPrice = optNum(map, "batchPrice");
-    m.expireDate = optText(map, "expireDate");
-    m.produceDate = optText(map, "produceDate");
-    m.skuPrice = optInt(map, "skuPrice");
-    m.count = optNum(map, "count");
-    m.currencyPrice = optNum(map, "currencyPrice");
-    m.comboRow = loose(map, "comboRow", false).value_or(false);
-    m.comboId = optText(map, "comboId");
-    m.scale = optNum(map, "scale");
-    m.gift = boolOr(map, "gift", false);
-    m.comboDetails = items(map, "comboDetails");
-    m.costId = optText(map, "costId");
-    m.onlyPtype = boolOr(map, "onlyPtype", false);
-    m.unitSkuPtypeList = items(map, "unitSkuPtypeList");
-    m.xcode = optText(map, "xcode");
-    m.stockQty = optNum(map, "stockQty");
-    return m;
+    return f::readNew<PtypeListModel>(fields(), map, "goods item", true);
 }
 
-Json PtypeListModel::toJson() const
-{
-    Json j = Json::object();
-    put(j, "id", id);
-    put(j, "profileId", profileId);
-    put(j, "saleOtypeVipPrice", saleOtypeVipPrice);
-    put(j, "typeid", typeid_);
-    put(j, "partypeid", partypeid);
-    put(j, "usercode", usercode);
-    put(j, "fullname", fullname);
-    put(j, "shortname", shortname);
-    put(j, "namepy", namepy);
-    put(j, "classed", classed);
-    put(j, "stoped", stoped);
-    put(j, "deleted", deleted);
-    put(j, "rowindex", rowindex);
-    put(j, "barcode", barcode);
-    put(j, "fullbarcode", fullbarcode);
-    put(j, "standard", standard);
-    put(j, "ptypeType", ptypeType);
-    put(j, "ptypeArea", ptypeArea);
-    put(j, "memo", memo);
-    put(j, "createType", createType);
-    put(j, "costMode", costMode);
-    put(j, "discount", discount);
-    put(j, "pcategory", pcategory);
-    put(j, "taxnumber", taxnumber);
-    put(j, "taxRate", taxRate);
-    put(j, "costPrice", costPrice);
-    put(j, "supplyInfo", supplyInfo);
-    put(j, "brandId", brandId);
-    put(j, "ktypeLimit", ktypeLimit);
-    put(j, "snenabled", snenabled);
-    put(j, "propenabled", propenabled);
-    put(j, "batchenabled", batchenabled);
-    put(j, "protectDays", protectDays);
-    put(j, "protectDaysUnit", protectDaysUnit);
-    put(j, "protectDaysView", protectDaysView);
-    put(j, "protectWarndays", protectWarndays);
-    put(j, "protectWarndaysUnit", protectWarndaysUnit);
-    put(j, "weight", weight);
-    put(j, "weightUnit", weightUnit);
-    put(j, "lithiumBattery", lithiumBattery);
-    put(j, "solid", solid);
-    put(j, "difficultyLevel", difficultyLevel);
-    put(j, "weighted", weighted);
-    put(j, "retailDefaultUnit", retailDefaultUnit);
-    put(j, "saleDefaultUnit", saleDefaultUnit);
-    put(j, "buyDefaultUnit", buyDefaultUnit);
-    put(j, "stockDefaultUnit", stockDefaultUnit);
-    put(j, "syncStock", syncStock);
-    put(j, "ptypeLength", ptypeLength);
-    put(j, "ptypeWidth", ptypeWidth);
-    put(j, "ptypeHeight", ptypeHeight);
-    put(j, "lengthUnit", lengthUnit);
-    put(j, "createTime", createTime);
-    put(j, "updateTime", updateTime);
-    put(j, "picUrl", picUrl);
-    put(j, "brandName", brandName);
-    put(j, "parId", parId);
-    put(j, "parFullname", parFullname);
-    j["unit"] = unit ? unit->toJson() : Json(nullptr);
-    put(j, "qty", qty);
-    put(j, "subQty", subQty);
-    put(j, "total", total);
-    j["serialNoList"] = list(serialNoList);
-    j["sku"] = sku ? sku->toJson() : Json(nullptr);
-    j["unitList"] = list(unitList);
-    put(j, "batchNo", batchNo);
-    put(j, "batchPrice", batchPrice);
-    put(j, "expireDate", expireDate);
-    put(j, "produceDate", produceDate);
-    put(j, "skuPrice", skuPrice);
-    put(j, "count", count);
-    put(j, "currencyPrice", currencyPrice);
-    put(j, "comboRow", comboRow);
-    put(j, "comboId", comboId);
-    put(j, "scale", scale);
-    put(j, "gift", gift);
-    j["comboDetails"] = itemList(comboDetails);
-    put(j, "costId", costId);
-    put(j, "onlyPtype", onlyPtype);
-    j["unitSkuPtypeList"] = itemList(unitSkuPtypeList);
-    put(j, "xcode", xcode);
-    return j;
-}
+Json PtypeListModel::toJson() const { return f::write(fields(), *this); }
 
 GoodsDetailDto PtypeListModel::changeModel(const std::optional<QString>& vchtype) const
 {

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/Fields.h"
+#include "model/goods/SkuBean.h"
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+// Field-table pieces the goods and goods-item records share: the SKU as a
+// nested record, and entries for the few keys a plain entry cannot say.
+namespace core::fields {
+
+// A SKU reads through its own reader, which gives no SKU for null.
+template <>
+struct Codec<model::SkuBean> {
+    static std::optional<model::SkuBean> read(const Json& v, std::string_view, const Options&)
+    {
+        return model::SkuBean::fromMap(v);
+    }
+    static Json write(const model::SkuBean& v, const Options&) { return v.toJson(); }
+};
+
+} // namespace core::fields
+
+namespace model::goodsfields {
+
+using core::Json;
+using core::fields::Field;
+
+// One value already looked up, as the source of an entry's reader.
+struct OneValue {
+    const Json* value;
+    const Json* find(std::string_view) const { return value; }
+};
+
+// An entry whose present value goes through a conversion of its own that may
+// give nothing: then the entry reads as if the key were missing (its
+// fallback, or none).
+template <class R, class M>
+struct Converted {
+    using Value = typename Field<R, M>::Value;
+    Field<R, M> field;
+    std::optional<Value> (*convert)(const Json& value);
+
+    template <class Source>
+    void read(const Source& source, R& rec) const
+    {
+        if (!field.options.read)
+            return;
+        const Json* v = source.find(field.key);
+        if (v && !v->is_null()) {
+            if (auto got = convert(*v)) {
+                rec.*(field.member) = std::move(*got);
+                return;
+            }
+        }
+        field.read(OneValue{nullptr}, rec);
+    }
+    void write(const R& rec, Json& out) const { field.write(rec, out); }
+};
+
+template <class R, class M>
+Converted<R, M> converted(Field<R, M> f,
+                          std::type_identity_t<std::optional<typename Field<R, M>::Value> (*)(const Json&)> convert)
+{
+    return Converted<R, M>{std::move(f), convert};
+}
+
+// An entry read from one of two keys: the first that holds a value (not
+// null) wins, each read by the entry's rules under its own key. Written
+// under the entry's key.
+template <class R, class M>
+struct EitherKey {
+    Field<R, M> first;
+    Field<R, M> second;
+    bool writeFirst;
+
+    template <class Source>
+    void read(const Source& source, R& rec) const
+    {
+        const Json* v = source.find(first.key);
+        if (v && !v->is_null())
+            first.read(OneValue{v}, rec);
+        else
+            second.read(source, rec);
+    }
+    void write(const R& rec, Json& out) const { (writeFirst ? first : second).write(rec, out); }
+};
+
+// The entry's key, else `alias` when the key holds nothing.
+template <class R, class M>
+EitherKey<R, M> orFrom(Field<R, M> f, std::string_view alias)
+{
+    Field<R, M> second = f;
+    second.key = alias;
+    return EitherKey<R, M>{std::move(f), std::move(second), true};
+}
+
+// `alias` when it holds a value, else the entry's own key.
+template <class R, class M>
+EitherKey<R, M> preferring(std::string_view alias, Field<R, M> f)
+{
+    Field<R, M> first = f;
+    first.key = alias;
+    return EitherKey<R, M>{std::move(first), std::move(f), false};
+}
+
+// An entry read into its member but written from the whole record (an
+// accessor a derived record may override).
+template <class R, class M>
+struct WrittenFrom {
+    Field<R, M> field;
+    Json (*writeRec)(const R& rec);
+
+    template <class Source>
+    void read(const Source& source, R& rec) const
+    {
+        field.read(source, rec);
+    }
+    void write(const R& rec, Json& out) const
+    {
+        out.get_ref<Json::object_t&>().emplace_back(std::string(field.key), writeRec(rec));
+    }
+};
+
+template <class R, class M>
+WrittenFrom<R, M> writtenFrom(Field<R, M> f, std::type_identity_t<Json (*)(const R&)> writeRec)
+{
+    return WrittenFrom<R, M>{std::move(f), writeRec};
+}
+
+// A list of records whose items must be objects (null too when AllowNull);
+// a wrong item fails naming the list's key. For .with(...).
+template <class T, bool AllowNull>
+std::vector<T> recordsUnder(const Json& v, std::string_view key)
+{
+    core::strict::asArray(v, key);
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const Json& item : v) {
+        if (!item.is_object() && !(AllowNull && item.is_null()))
+            core::strict::typeError(key, "object", item);
+        out.push_back(T::fromMap(item));
+    }
+    return out;
+}
+
+template <class T>
+Json recordList(const std::vector<T>& items)
+{
+    Json a = Json::array();
+    for (const T& item : items)
+        a.push_back(item.toJson());
+    return a;
+}
+
+// A fresh object with room for the table's keys, filled by the table.
+template <class Table, class R>
+Json writeReserved(const Table& t, const R& rec)
+{
+    Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<Table>);
+    core::fields::writeInto(t, rec, out);
+    return out;
+}
+
+} // namespace model::goodsfields
