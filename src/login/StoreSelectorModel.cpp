@@ -4,7 +4,7 @@
 #include "core/StringUtil.h"
 #include "settings/SpTool.h"
 
-#include <QCoroSignal>
+#include <QCoro/QCoroSignal>
 
 namespace login {
 

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 #include <memory>
 

@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
 

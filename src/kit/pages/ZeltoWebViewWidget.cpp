@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroTimer>
 
 namespace kit {
 
