@@ -281,7 +281,9 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     try {
         model = ResponseModel::fromJson(*json);
     } catch (const core::JsonReadError& ex) {
-        co_return stamp(failure(RequestError::Kind::Format, QString::fromUtf8(ex.what()), replyCopy));
+        RequestError e = RequestError::fromException(ex);
+        e.reply = replyCopy;
+        co_return stamp(std::move(e));
     }
     if (model.code && *model.code == cfg.successCode)
         co_return model;

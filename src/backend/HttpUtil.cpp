@@ -54,7 +54,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
 
     if (OfflineMode::isOffline()) {
         toastIf(screen, hadContext, QString::fromUtf8(kOfflineMessage));
-        co_return ResponseModel{};
+        co_return RequestError::offlineRefusal();
     }
 
     settings::LoginUserModel user = settings::SpTool::getLoginUser();

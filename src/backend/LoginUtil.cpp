@@ -46,7 +46,7 @@ QCoro::Task<bool> saveFromToken(QPointer<QObject> screen, bool hadContext, QStri
     try {
         user = settings::SpTool::decodeJWtAndUpdateUser(token);
     } catch (const std::exception& e) {
-        toast(screen, hadContext, QString::fromUtf8(e.what()));
+        toast(screen, hadContext, RequestError::fromException(e).message);
         co_return false;
     }
     const QString server = LoginUtil::serverAddress(textOf(data, "appLoginUrl"));
@@ -62,7 +62,7 @@ QCoro::Task<bool> saveFromToken(QPointer<QObject> screen, bool hadContext, QStri
     try {
         co_await settings::SpTool::saveLoginUser(user);
     } catch (const std::exception& e) {
-        toast(screen, hadContext, QString::fromUtf8(e.what()));
+        toast(screen, hadContext, RequestError::fromException(e).message);
         co_return false;
     }
     co_return true;
