@@ -230,8 +230,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.sendTimeout = call.sendTimeout.value_or(cfg.connectTimeout);
     o.receiveTimeout = call.receiveTimeout.value_or(cfg.receiveTimeout);
     o.isLoading = call.isLoading;
-    o.hasContext = call.context != nullptr;
-    o.context = call.context;
+    o.screen = core::Alive(call.context);
 
     auto stamp = [&](RequestError e) {
         e.method = o.method;

@@ -2,13 +2,13 @@
 
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
+#include "core/Alive.h"
 #include "core/BaseTypeUtil.h"
 #include "model/calls/PaymentVoice.h"
 #include "model/json/ReadRecord.h"
 #include "model/json/Wire.h"
 #include "settings/SpTool.h"
 
-#include <QPointer>
 
 namespace model {
 
@@ -310,15 +310,14 @@ QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* contex
     body["customType"] = customType;
 
     HttpUtil::Options o = post(std::move(body));
-    const QPointer<QObject> screen(context);
-    const bool hadContext = context != nullptr;
-    o.onErrorCallBack = [screen, hadContext](const Json& reply) {
+    const core::Alive screen(context);
+    o.onErrorCallBack = [screen](const Json& reply) {
         const Json* code = core::find(reply, "code");
         const QString text = code ? core::BaseTypeUtil::textOf(*code) : QString();
         const char* message = text == QLatin1String("202")   ? kNoRightMessage
                               : text == QLatin1String("500") ? kNoBillMessage
                                                              : nullptr;
-        if (message && (!hadContext || screen))
+        if (message && screen)
             if (backend::RequestUi* ui = backend::requestUi())
                 ui->showToast(QString::fromUtf8(message));
         return true;
