@@ -70,7 +70,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
 
     HttpClientManager::Call call;
     call.path = path;
-    call.context = screen.get();
+    call.context = screen ? context : nullptr;
     call.url = user.requestUrl.value_or(QString()) + QStringLiteral("/sale/");
     call.data = std::move(options.data);
     call.isLoading = options.isLoading;

@@ -102,7 +102,7 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QStrin
     auto data = co_await LoginRequest::loginByAccount(context, fail, std::move(body));
     if (!data)
         co_return wrongPassword ? Outcome::WrongPassword : Outcome::Failed;
-    const bool saved = co_await afterLoginSuccess(screen.get(), company, *data, pwd, user);
+    const bool saved = co_await afterLoginSuccess(screen ? context : nullptr, company, *data, pwd, user);
     co_return saved ? Outcome::LoggedIn : Outcome::Failed;
 }
 

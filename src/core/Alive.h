@@ -18,18 +18,16 @@ namespace core {
 // without a calling screen shows its messages all the same.
 class Alive {
 public:
-    explicit Alive(QObject* object)
+    explicit Alive(const QObject* object)
         : object_(object)
         , watching_(object != nullptr)
     {
     }
 
     explicit operator bool() const { return !watching_ || !object_.isNull(); }
-    // The object while it exists (null when it is gone or there was none).
-    QObject* get() const { return object_.data(); }
 
 private:
-    QPointer<QObject> object_;
+    QPointer<const QObject> object_;
     bool watching_;
 };
 
