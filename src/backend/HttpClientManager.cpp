@@ -230,8 +230,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.sendTimeout = call.sendTimeout.value_or(cfg.connectTimeout);
     o.receiveTimeout = call.receiveTimeout.value_or(cfg.receiveTimeout);
     o.isLoading = call.isLoading;
-    o.hasContext = call.context != nullptr;
-    o.context = call.context;
+    o.screen = core::Alive(call.context);
 
     auto stamp = [&](RequestError e) {
         e.method = o.method;
@@ -281,7 +280,9 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     try {
         model = ResponseModel::fromJson(*json);
     } catch (const core::JsonReadError& ex) {
-        co_return stamp(failure(RequestError::Kind::Format, QString::fromUtf8(ex.what()), replyCopy));
+        RequestError e = RequestError::fromException(ex);
+        e.reply = replyCopy;
+        co_return stamp(std::move(e));
     }
     if (model.code && *model.code == cfg.successCode)
         co_return model;

@@ -3,19 +3,19 @@
 #include "backend/HttpInterceptor.h"
 #include "backend/OfflineMode.h"
 #include "backend/RequestUi.h"
+#include "core/Alive.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace backend {
 
 namespace {
 
-void toastIf(const QPointer<QObject>& context, bool hadContext, const QString& text)
+void toastIf(const core::Alive& screen, const QString& text)
 {
-    if (hadContext && context.isNull())
+    if (!screen)
         return;
     if (RequestUi* ui = requestUi())
         ui->showToast(text);
@@ -49,19 +49,18 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
 
 QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString path, Options options)
 {
-    const bool hadContext = context != nullptr;
-    const QPointer<QObject> screen(context);
+    const core::Alive screen(context);
 
     if (OfflineMode::isOffline()) {
-        toastIf(screen, hadContext, QString::fromUtf8(kOfflineMessage));
-        co_return ResponseModel{};
+        toastIf(screen, QString::fromUtf8(kOfflineMessage));
+        co_return RequestError::offlineRefusal();
     }
 
     settings::LoginUserModel user = settings::SpTool::getLoginUser();
     if (settings::SpTool::isEmptyText(user.requestUrl.value_or(QString()))) {
         co_await settings::SpCustomUtil::restorePreferencesFromBackup();
-        if (!hadContext || !screen.isNull()) {
-            toastIf(screen, hadContext, QString::fromUtf8(kDamagedPreferencesMessage));
+        if (screen) {
+            toastIf(screen, QString::fromUtf8(kDamagedPreferencesMessage));
             RequestError e;
             e.reported = true;
             co_return e;
@@ -71,7 +70,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
 
     HttpClientManager::Call call;
     call.path = path;
-    call.context = screen.data();
+    call.context = screen ? context : nullptr;
     call.url = user.requestUrl.value_or(QString()) + QStringLiteral("/sale/");
     call.data = std::move(options.data);
     call.isLoading = options.isLoading;
@@ -92,7 +91,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     if (e.reported || e.kind == RequestError::Kind::Format)
         co_return result;
     if (e.message.contains(QStringLiteral("超过系统的支持范围"))) {
-        toastIf(screen, hadContext, QString::fromUtf8(kBeyondRangeMessage));
+        toastIf(screen, QString::fromUtf8(kBeyondRangeMessage));
         co_return RequestError::handled();
     }
     if (e.reply) {
@@ -101,7 +100,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
             QString text;
             if (message && message->is_string())
                 text = core::qstr(message->get_ref<const std::string&>());
-            toastIf(screen, hadContext, text.isEmpty() ? QString::fromUtf8(kUnknownErrorMessage) : text);
+            toastIf(screen, text.isEmpty() ? QString::fromUtf8(kUnknownErrorMessage) : text);
             RequestError shown = e;
             shown.reported = true;
             co_return shown;

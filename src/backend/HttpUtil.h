@@ -25,7 +25,9 @@ struct HttpUtilOptions {
 // caller handles failures itself, shows the failure's message.
 //
 // Every call completes: with the envelope, or with a RequestError (a
-// time-out, a refusal and a 401 too, marked `reported`).
+// time-out, a refusal and a 401 too, marked `reported`). Offline it sends
+// nothing and completes with RequestError::offlineRefusal() (kind Offline);
+// each caller decides what an offline call gives.
 class HttpUtil {
 public:
     using Options = HttpUtilOptions;

@@ -2,12 +2,12 @@
 
 #include "backend/NetMethod.h"
 #include "backend/RequestError.h"
+#include "core/Alive.h"
 #include "core/Json.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QObject>
 #include <QUrl>
 #include <optional>
@@ -29,12 +29,11 @@ struct RequestOptions {
 
     // Extras for the interceptors.
     bool isLoading = false;
-    bool hasContext = false;     // a screen context was given
-    QPointer<QObject> context;   // the calling screen
+    core::Alive screen{nullptr}; // the calling screen (none: nothing to check)
     int loadingHandle = 0;       // the loading dialog of this request
 
     // True while the calling screen is shown (or when none was given).
-    bool contextShown() const { return !hasContext || !context.isNull(); }
+    bool contextShown() const { return bool(screen); }
 };
 
 struct RawReply {

@@ -2,6 +2,7 @@
 
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
+#include "core/Alive.h"
 #include "settings/SpTool.h"
 
 #include <QPointer>
@@ -11,9 +12,9 @@ namespace backend {
 
 namespace {
 
-void toast(const QPointer<QObject>& screen, bool hadContext, const QString& text)
+void toast(const core::Alive& screen, const QString& text)
 {
-    if (hadContext && screen.isNull())
+    if (!screen)
         return;
     if (RequestUi* ui = requestUi())
         ui->showToast(text);
@@ -50,8 +51,7 @@ QCoro::Task<std::optional<ResponseModel>> LoginRequest::request(QObject* context
                                                                  std::optional<core::Json> params, RequestFail requestFail,
                                                                  NetMethod method)
 {
-    const bool hadContext = context != nullptr;
-    const QPointer<QObject> screen(context);
+    const core::Alive screen(context);
     HttpClientManager::Call call;
     call.path = path;
     call.context = context;
@@ -66,17 +66,16 @@ QCoro::Task<std::optional<ResponseModel>> LoginRequest::request(QObject* context
         co_return result.value();
     const RequestError& e = result.error();
     if (!e.reported && !e.message.isEmpty())
-        toast(screen, hadContext, e.message);
+        toast(screen, e.message);
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<core::Json>> LoginRequest::loginByAccount(QObject* context, RequestFail requestFail, core::Json body)
 {
-    const bool hadContext = context != nullptr;
-    const QPointer<QObject> screen(context);
+    const core::Alive screen(context);
     auto hook = [&, requestFail](const core::Json& reply) {
         if (messageOf(reply).isEmpty()) {
-            toast(screen, hadContext, QString::fromUtf8(kLoginFailedMessage));
+            toast(screen, QString::fromUtf8(kLoginFailedMessage));
             return true;
         }
         return requestFail ? requestFail(reply) : false;
@@ -86,7 +85,7 @@ QCoro::Task<std::optional<core::Json>> LoginRequest::loginByAccount(QObject* con
         co_return std::nullopt;
     core::Json data = dataMap(*r);
     if (const core::Json* change = core::find(data, "changePassword"); change && change->is_boolean() && change->get<bool>()) {
-        toast(screen, hadContext, QString::fromUtf8(kPasswordExpiredMessage));
+        toast(screen, QString::fromUtf8(kPasswordExpiredMessage));
         co_return std::nullopt;
     }
     co_return data;
@@ -94,8 +93,7 @@ QCoro::Task<std::optional<core::Json>> LoginRequest::loginByAccount(QObject* con
 
 QCoro::Task<std::optional<std::vector<settings::CompanyDto>>> LoginRequest::getCompanyList(QObject* context, core::Json body)
 {
-    const QPointer<QObject> screen(context);
-    const bool hadContext = context != nullptr;
+    const core::Alive screen(context);
     auto r = co_await request(context, QStringLiteral("api/getLoginUser"), std::move(body));
     if (!r)
         co_return std::nullopt;
@@ -106,7 +104,7 @@ QCoro::Task<std::optional<std::vector<settings::CompanyDto>>> LoginRequest::getC
             for (const auto& c : *list)
                 companies.push_back(settings::CompanyDto::fromMap(c));
     } catch (const std::exception&) {
-        toast(screen, hadContext, QString::fromUtf8(kLoginCentreErrorMessage));
+        toast(screen, QString::fromUtf8(kLoginCentreErrorMessage));
         co_return std::nullopt;
     }
     co_return companies;
@@ -123,7 +121,7 @@ QCoro::Task<std::optional<core::Json>> LoginRequest::loginByProfileId(QObject* c
 QCoro::Task<bool> LoginRequest::sendCode(QObject* context, QString mobile)
 {
     if (!isMobileNumber(mobile)) {
-        toast(QPointer<QObject>(context), context != nullptr, QString::fromUtf8(kBadMobileMessage));
+        toast(core::Alive(context), QString::fromUtf8(kBadMobileMessage));
         co_return false;
     }
     auto r = co_await request(context, QStringLiteral("app/sendCode/") + HttpUtil::pathSegment(mobile), std::nullopt, {},

@@ -3,20 +3,20 @@
 #include "backend/HttpClientManager.h"
 #include "backend/LoginRequest.h"
 #include "backend/RequestUi.h"
+#include "core/Alive.h"
 #include "settings/PreferenceError.h"
 #include "settings/SpTool.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QUrl>
 
 namespace backend {
 
 namespace {
 
-void toast(const QPointer<QObject>& screen, bool hadContext, const QString& text)
+void toast(const core::Alive& screen, const QString& text)
 {
-    if (hadContext && screen.isNull())
+    if (!screen)
         return;
     if (RequestUi* ui = requestUi())
         ui->showToast(text);
@@ -40,19 +40,19 @@ std::optional<long long> integerOf(const core::Json& map, const char* key)
 // `fill` set the login kind's fields, and saves it. False (with the message
 // shown) when the token or the address cannot be used; nothing is saved then.
 template <class Fill>
-QCoro::Task<bool> saveFromToken(QPointer<QObject> screen, bool hadContext, QString token, core::Json data, Fill fill)
+QCoro::Task<bool> saveFromToken(core::Alive screen, QString token, core::Json data, Fill fill)
 {
     settings::LoginUserModel user;
     try {
         user = settings::SpTool::decodeJWtAndUpdateUser(token);
     } catch (const std::exception& e) {
-        toast(screen, hadContext, QString::fromUtf8(e.what()));
+        toast(screen, RequestError::fromException(e).message);
         co_return false;
     }
     const QString server = LoginUtil::serverAddress(textOf(data, "appLoginUrl"));
     // Every later call sends the token to this address.
     if (!HttpClientManager::isAllowedAddress(QUrl(server + QStringLiteral("/")))) {
-        toast(screen, hadContext, QString::fromUtf8(kUnsafeServerMessage));
+        toast(screen, QString::fromUtf8(kUnsafeServerMessage));
         co_return false;
     }
     user.productId = integerOf(data, "productId");
@@ -62,7 +62,7 @@ QCoro::Task<bool> saveFromToken(QPointer<QObject> screen, bool hadContext, QStri
     try {
         co_await settings::SpTool::saveLoginUser(user);
     } catch (const std::exception& e) {
-        toast(screen, hadContext, QString::fromUtf8(e.what()));
+        toast(screen, RequestError::fromException(e).message);
         co_return false;
     }
     co_return true;
@@ -82,8 +82,7 @@ QString LoginUtil::serverAddress(const QString& appLoginUrl)
 
 QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QString company, QString user, QString pwd)
 {
-    const QPointer<QObject> screen(context);
-    const bool hadContext = context != nullptr;
+    const core::Alive screen(context);
     core::Json body = core::Json::object();
     body["company"] = core::sstr(company);
     body["user"] = core::sstr(user);
@@ -94,7 +93,7 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QStrin
     auto fail = [&](const core::Json& reply) {
         const core::Json* m = core::find(reply, "message");
         if (m && m->is_string() && m->get<std::string>() == kWrongPasswordMessage) {
-            toast(screen, hadContext, QString::fromUtf8(kWrongPasswordMessage));
+            toast(screen, QString::fromUtf8(kWrongPasswordMessage));
             wrongPassword = true;
             return true;
         }
@@ -103,14 +102,14 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QStrin
     auto data = co_await LoginRequest::loginByAccount(context, fail, std::move(body));
     if (!data)
         co_return wrongPassword ? Outcome::WrongPassword : Outcome::Failed;
-    const bool saved = co_await afterLoginSuccess(screen.data(), company, *data, pwd, user);
+    const bool saved = co_await afterLoginSuccess(screen ? context : nullptr, company, *data, pwd, user);
     co_return saved ? Outcome::LoggedIn : Outcome::Failed;
 }
 
 QCoro::Task<bool> LoginUtil::afterLoginSuccess(QObject* context, QString company, core::Json data, QString pwd, QString user)
 {
     const QString token = textOf(data, "authorization");
-    co_return co_await saveFromToken(QPointer<QObject>(context), context != nullptr, token, data,
+    co_return co_await saveFromToken(core::Alive(context), token, data,
                                      [&](settings::LoginUserModel& u) {
                                          u.company = company;
                                          u.user = user;
@@ -132,8 +131,7 @@ QCoro::Task<std::optional<std::vector<settings::CompanyDto>>> LoginUtil::phoneLo
 
 QCoro::Task<LoginUtil::Outcome> LoginUtil::loginByProfileId(QObject* context, settings::CompanyDto company, QString mobile)
 {
-    const QPointer<QObject> screen(context);
-    const bool hadContext = context != nullptr;
+    const core::Alive screen(context);
     const QString companyName = company.companyName.value_or(QString());
     const QString loginUserName = company.loginUserName.value_or(QString());
     core::Json body = core::Json::object();
@@ -147,7 +145,7 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::loginByProfileId(QObject* context, se
     QString token;
     if (const core::Json* args = core::find(*data, "arguments"); args && args->is_object())
         token = textOf(*args, "qxr-authorization");
-    const bool saved = co_await saveFromToken(screen, hadContext, token, *data, [&](settings::LoginUserModel& u) {
+    const bool saved = co_await saveFromToken(screen, token, *data, [&](settings::LoginUserModel& u) {
         u.company = companyName;
         u.user = loginUserName;
         u.mobile = mobile;

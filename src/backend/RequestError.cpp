@@ -1,5 +1,7 @@
 #include "backend/RequestError.h"
 
+#include "backend/OfflineMode.h"
+
 namespace backend {
 
 QString RequestError::kindName(Kind kind)
@@ -19,6 +21,8 @@ QString RequestError::kindName(Kind kind)
         return QStringLiteral("other");
     case Kind::Format:
         return QStringLiteral("format");
+    case Kind::Offline:
+        return QStringLiteral("offline");
     }
     return QStringLiteral("other");
 }
@@ -33,6 +37,24 @@ RequestError RequestError::handled()
     RequestError e;
     e.reported = true;
     return e;
+}
+
+RequestError RequestError::offlineRefusal()
+{
+    RequestError e;
+    e.kind = Kind::Offline;
+    e.message = QString::fromUtf8(kOfflineMessage);
+    e.reported = true;
+    return e;
+}
+
+RequestError RequestError::fromException(const std::exception& e, Kind kind, const QString& context)
+{
+    RequestError r;
+    r.kind = kind;
+    const QString what = QString::fromUtf8(e.what());
+    r.message = context.isEmpty() ? what : context + QStringLiteral(": ") + what;
+    return r;
 }
 
 } // namespace backend

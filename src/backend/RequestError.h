@@ -4,13 +4,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <variant>
 
 namespace backend {
 
-// The failure of one back-end request.
+// The failure of one back-end request, and of reading a record at the edge
+// of an action. Every call and every record read completes with a Result<T>:
+// the value or one of these.
 struct RequestError {
     enum class Kind {
         ConnectTimeout,
@@ -19,10 +22,14 @@ struct RequestError {
         Response, // an HTTP status outside 200 to 299
         Cancel,
         Other,
-        // A 200 reply that is no envelope (not a JSON object, or a code that
-        // is no whole number). Not a transport failure: no interceptor and no
-        // automatic message handle it.
+        // A reply that cannot be read: a 200 reply that is no envelope (not
+        // a JSON object, or a code that is no whole number), or data that
+        // the records cannot be read from. Not a transport failure: no
+        // interceptor and no automatic message handle it.
         Format,
+        // The call was refused because the till works offline: nothing was
+        // sent and the person has been told (always `reported`).
+        Offline,
     };
     struct Reply {
         int status = 0;
@@ -47,8 +54,17 @@ struct RequestError {
     QString toString() const;
     static QString kindName(Kind kind);
 
+    bool isOfflineRefusal() const { return kind == Kind::Offline; }
+
     // A failure that carries no message and has been dealt with.
     static RequestError handled();
+    // The refusal of a call while offline; its message is the notice the
+    // person has been shown.
+    static RequestError offlineRefusal();
+    // A caught exception (a reader's complaint, usually) as a failure of
+    // `kind`: the message is what() unchanged, or "<context>: <what()>".
+    static RequestError fromException(const std::exception& e, Kind kind = Kind::Format,
+                                      const QString& context = QString());
 };
 
 // The outcome of a call: a value or the failure.
@@ -75,6 +91,8 @@ public:
     T& value() { return std::get<0>(v_); }
     const T* operator->() const { return &value(); }
     const RequestError& error() const { return std::get<1>(v_); }
+    // The call was refused offline (see RequestError::Kind::Offline).
+    bool isOfflineRefusal() const { return !ok() && error().isOfflineRefusal(); }
 
 private:
     std::variant<T, RequestError> v_;

@@ -17,10 +17,7 @@ Result<Record> readData(const Result<ResponseModel>& r)
             throw core::JsonReadError("no data");
         return Record::fromMap(*data);
     } catch (const std::exception& e) {
-        RequestError err;
-        err.kind = RequestError::Kind::Format;
-        err.message = QString::fromUtf8(e.what());
-        return err;
+        return RequestError::fromException(e);
     }
 }
 

@@ -10,14 +10,6 @@ namespace backend {
 
 namespace {
 
-RequestError formatError(const std::exception& e)
-{
-    RequestError err;
-    err.kind = RequestError::Kind::Format;
-    err.message = QString::fromUtf8(e.what());
-    return err;
-}
-
 bool isPlainId(const QString& id)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
@@ -41,9 +33,11 @@ QCoro::Task<Result<std::vector<settings::StoreInfo>>> StoreModel::getStoreList(Q
     }
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/store/getStoreNameList/") + HttpUtil::pathSegment(employeeId),
                                         NetMethod::GET, std::nullopt, true);
+    std::vector<settings::StoreInfo> stores;
+    if (r.isOfflineRefusal())
+        co_return stores;
     if (!r.ok())
         co_return r.error();
-    std::vector<settings::StoreInfo> stores;
     const core::Json* data = r.value().dataOrNull();
     if (!data || !data->is_array())
         co_return stores;
@@ -51,7 +45,7 @@ QCoro::Task<Result<std::vector<settings::StoreInfo>>> StoreModel::getStoreList(Q
         for (const auto& s : *data)
             stores.push_back(settings::StoreInfo::fromMap(s));
     } catch (const std::exception& e) {
-        co_return formatError(e);
+        co_return RequestError::fromException(e);
     }
     co_return stores;
 }
@@ -68,7 +62,7 @@ QCoro::Task<Result<settings::StoreInfo>> StoreModel::getStoreInfo(QObject* conte
             throw core::JsonReadError("store: no data");
         co_return settings::StoreInfo::fromMap(*data);
     } catch (const std::exception& e) {
-        co_return formatError(e);
+        co_return RequestError::fromException(e);
     }
 }
 
@@ -98,7 +92,7 @@ QCoro::Task<Result<settings::LoginRecordDto>> StoreModel::getLoginRecord(QObject
             throw core::JsonReadError("login record: no data");
         record.fromJson(*data);
     } catch (const std::exception& e) {
-        co_return formatError(e);
+        co_return RequestError::fromException(e);
     }
     co_return record;
 }
@@ -107,6 +101,8 @@ QCoro::Task<Result<bool>> StoreModel::updateLoginRecord(QObject* context)
 {
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/shiftchanges/updateLoginRecord"), NetMethod::POST,
                                         loginRecord(QString()).toJson(), true);
+    if (r.isOfflineRefusal())
+        co_return false;
     if (!r.ok())
         co_return r.error();
     const core::Json* data = r.value().dataOrNull();

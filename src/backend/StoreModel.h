@@ -8,11 +8,13 @@
 
 namespace backend {
 
-// Tenant calls of the store choice and of the login record.
+// Tenant calls of the store choice and of the login record. Offline each
+// fails with the offline refusal unless it says otherwise.
 class StoreModel {
 public:
     // GET "shopsale/store/getStoreNameList/<employee id>": the stores the
-    // logged-in employee may sell for (short records); empty without data.
+    // logged-in employee may sell for (short records); empty without data
+    // and offline.
     static QCoro::Task<Result<std::vector<settings::StoreInfo>>> getStoreList(QObject* context);
     // POST "shopsale/store/getUsingFullStoreInfo" with the store id as a bare
     // text body: the full store record.
@@ -22,7 +24,7 @@ public:
     // the login time it stored).
     static QCoro::Task<Result<settings::LoginRecordDto>> getLoginRecord(QObject* context);
     // POST "shopsale/shiftchanges/updateLoginRecord": the reply data as a
-    // boolean (false without data).
+    // boolean (false without data and offline).
     static QCoro::Task<Result<bool>> updateLoginRecord(QObject* context);
 
     // The login record of the saved store and register.

@@ -2,6 +2,7 @@
 
 #include "backend/LoginUtil.h"
 #include "backend/OfflineMode.h"
+#include "core/Alive.h"
 #include "core/StringUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
@@ -354,9 +355,9 @@ QCoro::Task<void> LoginPage::onSmsClick()
         kit::ZeltoToast::showError(this, QStringLiteral("请输入手机号"));
         co_return;
     }
-    QPointer<LoginPage> self(this);
+    const core::Alive alive(this);
     const bool sent = co_await loginServices().sendCode(this, form_->mobile);
-    if (self && sent)
+    if (alive && sent)
         countdown_->start();
 }
 

@@ -1,6 +1,7 @@
 #include "login/LoginSequence.h"
 
 #include "backend/OfflineMode.h"
+#include "core/Alive.h"
 #include "core/StringUtil.h"
 #include "login/OfflineLoginStore.h"
 #include "model/support/TotalRounding.h"
@@ -42,12 +43,12 @@ QCoro::Task<void> LoginSequence::doLoginClick()
     if (running_)
         co_return;
     RunningFlag flag(this, running_);
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     try {
         co_await runClick();
     } catch (const std::exception& e) {
         // A preference that cannot be written or read ends the login here.
-        if (self)
+        if (alive)
             ui_->showToast(QString::fromUtf8(e.what()));
     }
 }
@@ -72,13 +73,13 @@ QCoro::Task<void> LoginSequence::runClick()
         co_await loginOffLine();
         co_return;
     }
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     auto& services = loginServices();
     acceptedPassword_.clear();
     if (!form_->isPhoneLogin) {
         const QString password = form_->pwd;
         const auto result = co_await services.accountLogin(context_, form_->company, form_->user, password);
-        if (!self)
+        if (!alive)
             co_return;
         if (result == AccountLoginResult::WrongPassword) {
             form_->errorPwdCountAdd(1);
@@ -92,39 +93,39 @@ QCoro::Task<void> LoginSequence::runClick()
     }
     const QString mobile = form_->mobile;
     const auto companies = co_await services.phoneLogin(context_, mobile, form_->smsCodeInput);
-    if (!self || !companies || companies->empty())
+    if (!alive || !companies || companies->empty())
         co_return;
     std::optional<LoginCompany> chosen;
     if (companies->size() == 1) {
         chosen = companies->front();
     } else {
         chosen = co_await ui_->chooseCompany(*companies);
-        if (!self)
+        if (!alive)
             co_return;
     }
     if (!chosen)
         co_return;
-    if (!co_await services.loginByProfileId(context_, *chosen, mobile) || !self)
+    if (!co_await services.loginByProfileId(context_, *chosen, mobile) || !alive)
         co_return;
     co_await loginSuccess();
 }
 
 QCoro::Task<bool> LoginSequence::versionStep()
 {
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     auto& services = loginServices();
     const auto step = co_await services.getModelSwitchAndVersion(context_);
-    if (!self || !step)
+    if (!alive || !step)
         co_return false;
     co_await services.saveVersionInfo(step->versionInfo);
     auto user = SpTool::getLoginUser();
     user.userCode = step->employeeUserCode.value_or(QString());
     co_await SpTool::saveLoginUser(user);
-    if (!self)
+    if (!alive)
         co_return false;
     if (ui_->isShown()) {
         const auto checked = co_await services.checkVersionUpdate(context_, step->versionInfo);
-        if (!self)
+        if (!alive)
             co_return false;
         if (!checked)
             ui_->showToast(QString::fromUtf8(kUpdateCheckFailedMessage));
@@ -134,17 +135,17 @@ QCoro::Task<bool> LoginSequence::versionStep()
 
 QCoro::Task<void> LoginSequence::loginSuccess()
 {
-    QPointer<LoginSequence> self(this);
-    if (!co_await versionStep() || !self)
+    const core::Alive alive(this);
+    if (!co_await versionStep() || !alive)
         co_return;
     co_await selectStore();
 }
 
 QCoro::Task<void> LoginSequence::selectStore()
 {
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     const auto stores = co_await loginServices().getStoreList(context_);
-    if (!self || !stores)
+    if (!alive || !stores)
         co_return;
     if (stores->empty()) {
         if (ui_->isShown())
@@ -154,7 +155,7 @@ QCoro::Task<void> LoginSequence::selectStore()
     if (!ui_->isShown())
         co_return;
     const bool saved = co_await ui_->openStoreSelector(*stores);
-    if (!self || !saved)
+    if (!alive || !saved)
         co_return;
     co_await showSyncDialog(false);
 }
@@ -171,13 +172,13 @@ std::vector<SyncInfoType> LoginSequence::syncKinds(bool isAutoLogin) const
 
 QCoro::Task<void> LoginSequence::showSyncDialog(bool isAutoLogin)
 {
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     const auto answer = co_await ui_->showSyncDialog(syncKinds(isAutoLogin));
-    if (!self)
+    if (!alive)
         co_return;
     if (answer == SyncAnswer::BackToLogin) {
         co_await SpTool::saveAutoLogin(false);
-        if (self)
+        if (alive)
             ui_->backToLogin();
         co_return;
     }
@@ -186,14 +187,14 @@ QCoro::Task<void> LoginSequence::showSyncDialog(bool isAutoLogin)
 
 QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
 {
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     auto& services = loginServices();
     if (!isAutoLogin) {
         co_await SpTool::saveAutoLogin(true);
         auto user = SpTool::getLoginUser();
         user.etypeName = services.systemConfigUserFullName();
         co_await SpTool::saveLoginUser(user);
-        if (!self)
+        if (!alive)
             co_return;
         const QString password = std::exchange(acceptedPassword_, QString());
         if (!password.isEmpty() && !user.isPhoneLogin.value_or(false)) {
@@ -205,7 +206,7 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
     QDateTime loginTime = QDateTime::currentDateTime();
     if (ui_->isShown()) {
         const auto recorded = co_await services.getLoginRecord(context_);
-        if (!self || !recorded)
+        if (!alive || !recorded)
             co_return;
         const QDateTime sent = QDateTime::fromString(*recorded, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (sent.isValid())
@@ -213,13 +214,13 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
     }
     co_await SpTool::saveLoginTime(loginTime.toMSecsSinceEpoch());
     SpTool::saveEtypeInfo(QString(), QString());
-    if (!self)
+    if (!alive)
         co_return;
     startSyncStockTimer();
     // Totals written into bills follow the configuration just loaded.
     model::TotalRounding::configureFromSettings();
     co_await settings::SpCustomUtil::backupPreferences();
-    if (self && ui_->isShown())
+    if (alive && ui_->isShown())
         ui_->goHome();
 }
 
@@ -253,27 +254,27 @@ QCoro::Task<void> LoginSequence::autoLogin()
     if (running_)
         co_return;
     RunningFlag flag(this, running_);
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     try {
-        if (!co_await versionStep() || !self)
+        if (!co_await versionStep() || !alive)
             co_return;
         co_await showSyncDialog(true);
     } catch (const std::exception& e) {
-        if (self)
+        if (alive)
             ui_->showToast(QString::fromUtf8(e.what()));
     }
 }
 
 QCoro::Task<void> LoginSequence::loginOffLine()
 {
-    QPointer<LoginSequence> self(this);
+    const core::Alive alive(this);
     if (form_->isPhoneLogin || form_->pwd.isEmpty()) {
         ui_->showCentreToast(QString::fromUtf8(kNoOfflineUserMessage));
         co_return;
     }
     ui_->showToast(QString::fromUtf8(backend::kOfflineMessage));
     const auto users = co_await offlineLoginStore().offlineLogin(form_->company, form_->pwd, form_->user);
-    if (!self)
+    if (!alive)
         co_return;
     if (users.empty()) {
         if (ui_->isShown())
@@ -283,14 +284,14 @@ QCoro::Task<void> LoginSequence::loginOffLine()
     // The user first: the values below are kept per login user, and must land
     // under this user's keys, not under the previous one's.
     co_await SpTool::saveLoginUser(users.front());
-    if (!self)
+    if (!alive)
         co_return;
     co_await SpTool::saveLoginTime(QDateTime::currentMSecsSinceEpoch());
     SpTool::saveEtypeInfo(QString(), QString());
     SpTool::saveAutoLogin(false);
     co_await SpTool::savePromotionList({});
     model::TotalRounding::configureFromSettings();
-    if (self && ui_->isShown())
+    if (alive && ui_->isShown())
         ui_->goHome();
 }
 

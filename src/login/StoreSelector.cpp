@@ -1,5 +1,6 @@
 #include "login/StoreSelector.h"
 
+#include "core/Alive.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPopWindow.h"
 #include "kit/dialogs/ZeltoToast.h"
@@ -194,9 +195,9 @@ QCoro::Task<void> StoreSelector::onSave()
     if (saving_)
         co_return;
     saving_ = true;
-    QPointer<StoreSelector> self(this);
+    const core::Alive alive(this);
     const auto refusal = co_await model_->save();
-    if (!self)
+    if (!alive)
         co_return;
     saving_ = false;
     if (refusal) {
@@ -212,9 +213,9 @@ QCoro::Task<void> StoreSelector::onSave()
 
 QCoro::Task<void> StoreSelector::onCancel()
 {
-    QPointer<StoreSelector> self(this);
+    const core::Alive alive(this);
     co_await model_->cancel();
-    if (self)
+    if (alive)
         kit::ZeltoDialog::closeDialogOf(this, false);
 }
 

@@ -1,10 +1,11 @@
 #include "login/StoreSelectorModel.h"
 
 #include "backend/LoginCenter.h"
+#include "core/Alive.h"
 #include "core/StringUtil.h"
 #include "settings/SpTool.h"
 
-#include <QCoroSignal>
+#include <QCoro/QCoroSignal>
 
 namespace login {
 
@@ -45,11 +46,11 @@ QCoro::Task<void> StoreSelectorModel::start()
 
 QCoro::Task<void> StoreSelectorModel::load(QString otypeId)
 {
-    QPointer<StoreSelectorModel> self(this);
+    const core::Alive alive(this);
     const auto generation = ++generation_;
     ++pending_;
     std::optional<settings::StoreInfo> record = co_await loader_(otypeId);
-    if (!self)
+    if (!alive)
         co_return;
     --pending_;
     if (generation != generation_) {
@@ -119,10 +120,10 @@ void StoreSelectorModel::chooseCashier(int index)
 
 QCoro::Task<std::optional<QString>> StoreSelectorModel::save()
 {
-    QPointer<StoreSelectorModel> self(this);
-    while (self && loading())
+    const core::Alive alive(this);
+    while (alive && loading())
         co_await qCoro(this, &StoreSelectorModel::loadFinished);
-    if (!self)
+    if (!alive)
         co_return QString();
     if (!store_ || StringUtil::isEmpty(store_->otypeId))
         co_return QStringLiteral("请选择门店");

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "backend/HttpUtil.h"
+#include "core/Alive.h"
 #include "kit/dialogs/KitRequestUi.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -73,7 +74,7 @@ void WelcomeWidget::showEvent(QShowEvent* event)
 
 QCoro::Task<void> WelcomeWidget::loadSyncDataAndForward()
 {
-    QPointer<WelcomeWidget> self(this);
+    const core::Alive alive(this);
     std::exception_ptr failure;
     try {
         steps_.initApplication(this);
@@ -84,7 +85,7 @@ QCoro::Task<void> WelcomeWidget::loadSyncDataAndForward()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive)
         co_return;
     // The login screen takes the welcome screen's place for good, whatever
     // happened above.

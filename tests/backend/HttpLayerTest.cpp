@@ -8,6 +8,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <stdexcept>
 
 using namespace backend;
 using backendsim::Fault;
@@ -219,10 +220,14 @@ TEST_F(RequestEntryTest, OfflineRefusesAtOnceAndSendsNothing)
 {
     OfflineMode::setOffline(true);
     auto r = run(HttpUtil::request(nullptr, "shopsale/systemConfig/getPermission", NetMethod::GET));
-    ASSERT_TRUE(r.ok());
-    EXPECT_FALSE(r.value().code);
-    EXPECT_FALSE(r.value().message);
-    EXPECT_FALSE(r.value().data);
+    // A failure of its own kind, never a success that has to be told apart
+    // by its missing code; shown already.
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.isOfflineRefusal());
+    EXPECT_EQ(r.error().kind, RequestError::Kind::Offline);
+    EXPECT_TRUE(r.error().reported);
+    EXPECT_EQ(r.error().message, "离线模式只能使用基础开单功能");
+    EXPECT_FALSE(r.error().reply);
     EXPECT_EQ(ui_.ui.toasts, QStringList{"离线模式只能使用基础开单功能"});
     EXPECT_TRUE(ui_.ui.loadingTexts.isEmpty());
     EXPECT_TRUE(logLines.isEmpty());
@@ -384,4 +389,28 @@ TEST_F(RequestEntryTest, TheLogNeverShowsSecrets)
     for (const QString& secret : {token, QStringLiteral("s3cret")})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
     EXPECT_TRUE(log.contains("authorization: ******"));
+}
+
+TEST(RequestErrorTest, ACaughtExceptionKeepsItsMessageAndMayNameWhatFailed)
+{
+    const core::JsonReadError read("\"paywayName\": expected a string");
+    const RequestError plain = RequestError::fromException(read);
+    EXPECT_EQ(plain.kind, RequestError::Kind::Format);
+    EXPECT_EQ(plain.message, "\"paywayName\": expected a string");
+    EXPECT_FALSE(plain.reported);
+    EXPECT_FALSE(plain.isOfflineRefusal());
+
+    const RequestError named = RequestError::fromException(std::runtime_error("boom"), RequestError::Kind::Other,
+                                                           QStringLiteral("返回数据格式错误"));
+    EXPECT_EQ(named.kind, RequestError::Kind::Other);
+    EXPECT_EQ(named.message, "返回数据格式错误: boom");
+
+    const RequestError offline = RequestError::offlineRefusal();
+    EXPECT_TRUE(offline.isOfflineRefusal());
+    EXPECT_TRUE(offline.reported);
+    EXPECT_EQ(offline.toString(), "RequestError [offline]: 离线模式只能使用基础开单功能");
+    // Only a failure can be the refusal.
+    EXPECT_TRUE(Result<int>(offline).isOfflineRefusal());
+    EXPECT_FALSE(Result<int>(1).isOfflineRefusal());
+    EXPECT_FALSE(Result<int>(RequestError::handled()).isOfflineRefusal());
 }

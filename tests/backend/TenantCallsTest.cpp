@@ -57,6 +57,35 @@ TEST_F(TenantCallsTest, StoreListWithoutStoresOrData)
     EXPECT_TRUE(empty.value().empty());
 }
 
+// Offline nothing is sent and only the request entry's notice is shown: the
+// store list is empty, the login record counts as not updated, and every
+// call that cannot go on without a reply fails with the refusal.
+TEST_F(TenantCallsTest, OfflineCallsGiveTheirOwnOutcome)
+{
+    sim().clearRequests();
+    OfflineMode::setOffline(true);
+    QObject screen;
+
+    auto stores = run(StoreModel::getStoreList(nullptr));
+    ASSERT_TRUE(stores.ok());
+    EXPECT_TRUE(stores.value().empty());
+    auto updated = run(StoreModel::updateLoginRecord(nullptr));
+    ASSERT_TRUE(updated.ok());
+    EXPECT_FALSE(updated.value());
+
+    EXPECT_TRUE(run(StoreModel::getStoreInfo(nullptr, QStringLiteral("300001"))).isOfflineRefusal());
+    EXPECT_TRUE(run(StoreModel::getLoginRecord(nullptr)).isOfflineRefusal());
+    EXPECT_TRUE(run(ShopConfigModel::getModelSwitchAndVersion(nullptr)).isOfflineRefusal());
+    EXPECT_TRUE(run(ShopConfigModel::getSysConfigAndPermission(nullptr)).isOfflineRefusal());
+    EXPECT_TRUE(run(ShopConfigModel::registerLoginUsing(nullptr)).isOfflineRefusal());
+    auto logged = run(ShopConfigModel::addPosErrorLog(&screen, QStringLiteral("x")));
+    ASSERT_TRUE(logged.has_value());
+    EXPECT_TRUE(logged->isOfflineRefusal());
+
+    EXPECT_TRUE(sim().requests().empty());
+    EXPECT_EQ(ui_.ui.toasts, QStringList(8, QString::fromUtf8(kOfflineMessage)));
+}
+
 TEST_F(TenantCallsTest, EmployeeIdThatIsNoPlainIdNeverReachesThePath)
 {
     settings::LoginUserModel user = settings::SpTool::getLoginUser();

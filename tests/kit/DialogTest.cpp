@@ -15,7 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 using namespace kit;
 

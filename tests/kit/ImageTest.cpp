@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 using namespace kit;
 

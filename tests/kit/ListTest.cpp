@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroTimer>
 
 #include <deque>
 #include <map>

@@ -5,7 +5,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 using namespace kit;
 

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroTimer>
 
 #include <stdexcept>
 

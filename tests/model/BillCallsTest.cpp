@@ -375,6 +375,40 @@ TEST_F(BillCallsTest, RepliesWithoutDataOrOfTheWrongShape)
     EXPECT_TRUE(sim_.requests().empty());
 }
 
+// Offline nothing is sent and only the request entry's notice is shown. The
+// calls with an outcome for a reply without data give it; a scan payment,
+// its status and the upload of the bills kept offline fail with the refusal.
+TEST_F(BillCallsTest, OfflineCallsGiveTheirEmptyOutcomeOrTheRefusal)
+{
+    sim_.clearRequests();
+    backend::OfflineMode::setOffline(true);
+
+    auto paid = run(BillModel::payOrder(nullptr, Json::object()));
+    EXPECT_TRUE(paid.ok() && !paid.value().has_value());
+    auto payState = run(BillModel::updateBillPayState(nullptr, sale()));
+    EXPECT_TRUE(payState.ok() && payState.value());
+    auto dropped = run(BillModel::logicalDeleteBill(nullptr, "1"));
+    EXPECT_TRUE(dropped.ok() && dropped.value());
+    EXPECT_TRUE(run(BillModel::deleteBill(nullptr, model::DeleteBillRequest())).ok());
+    auto printed = run(BillModel::writeBatchPrintCount(nullptr, QStringLiteral("1"), "SaleBill", 1));
+    EXPECT_TRUE(printed.ok() && !printed.value().has_value());
+    auto stored = run(BillModel::getVipBillStoreByVchcode(nullptr, "1"));
+    EXPECT_TRUE(stored.ok() && stored.value() == core::Decimal(0));
+    auto figures = run(BillModel::getBillVipScoreInfo(nullptr, "1", std::nullopt));
+    EXPECT_TRUE(figures.ok() && figures.value() == Json::object());
+    auto jxc = run(BillModel::jxcSaveGoodsBill(nullptr, sale("TransferOrder")));
+    ASSERT_TRUE(jxc.ok());
+    EXPECT_FALSE(jxc.value().resultType.has_value());
+
+    EXPECT_TRUE(run(BillModel::saveGoodsBill(nullptr, sale(), PaySaveBillEnum::SCANPAY)).isOfflineRefusal());
+    EXPECT_TRUE(run(BillModel::saveGoodsBill(nullptr, sale(), PaySaveBillEnum::SCANREFUND)).isOfflineRefusal());
+    EXPECT_TRUE(run(BillModel::queryPayStatus(nullptr, "O1", "P1", sale().toJson())).isOfflineRefusal());
+    EXPECT_TRUE(run(BillModel::saveGoodsBillList(nullptr, Json::array())).isOfflineRefusal());
+
+    EXPECT_TRUE(sim_.requests().empty());
+    EXPECT_EQ(ui_.toasts, QStringList(12, QString::fromUtf8(backend::kOfflineMessage)));
+}
+
 TEST_F(BillCallsTest, PrintCountsMemberFiguresDeletesAndUploads)
 {
     BillModel::SaveExtras extras;

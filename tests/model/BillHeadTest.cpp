@@ -2,7 +2,7 @@
 #include "WireKeyLists.h"
 
 #include "model/bill/AbstractBillDto.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/support/TotalRounding.h"
 
 #include <gtest/gtest.h>

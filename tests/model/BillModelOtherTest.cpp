@@ -2,6 +2,7 @@
 // simulator: bodies with their keys in order, replies read into records, and
 // what a reply without data or a refusal gives.
 #include "../backend/SimFixture.h"
+#include "backend/OfflineMode.h"
 #include "model/calls/BillModelOther.h"
 #include "model/card/SsCardDto.h"
 #include "model/promotion/BillPromotionInfoDto.h"
@@ -509,6 +510,64 @@ TEST_F(BillModelOtherTest, OrderCallsWithoutData)
     auto bad = run(BillModelOther::getOrderBill(nullptr, model::BillLoadRequest()));
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().kind, backend::RequestError::Kind::Format);
+}
+
+// Offline nothing is sent and only the request entry's notice is shown. A
+// call that has an outcome for a reply without data gives it; the calls that
+// cannot go on without a reply fail with the refusal.
+TEST_F(BillModelOtherTest, OfflineCallsGiveTheirEmptyOutcomeOrTheRefusal)
+{
+    sim().clearRequests();
+    backend::OfflineMode::setOffline(true);
+    int calls = 0;
+    auto empty = [&](const auto& r) {
+        ++calls;
+        if constexpr (std::is_same_v<std::decay_t<decltype(r.value())>, QString>)
+            return r.ok() && r.value().isEmpty();
+        else
+            return r.ok() && r.value().empty();
+    };
+    auto none = [&](const auto& r) {
+        ++calls;
+        return r.ok() && !r.value().has_value();
+    };
+    auto refused = [&](const auto& r) {
+        ++calls;
+        return r.isOfflineRefusal() && r.error().reported;
+    };
+
+    EXPECT_TRUE(empty(run(BillModelOther::getPtypeBatch(nullptr, "600001", {}))));
+    EXPECT_TRUE(empty(run(BillModelOther::getGoodsBatchList(nullptr, 1, "600001", "500001", "0"))));
+    EXPECT_TRUE(empty(run(BillModelOther::getKtypeList(nullptr, Json::object()))));
+    EXPECT_TRUE(empty(run(BillModelOther::getTransferOrderList(nullptr, {}, nullptr, {}, {}, {}, 1, {}, {}))));
+    EXPECT_TRUE(empty(run(BillModelOther::orderBillAllList(nullptr, Json::object()))));
+    EXPECT_TRUE(empty(run(BillModelOther::sendMsg(nullptr, "13800000000", "1234"))));
+
+    EXPECT_TRUE(none(run(BillModelOther::getComboById(nullptr, "800001"))));
+    EXPECT_TRUE(none(run(BillModelOther::getScoreConfiguration(nullptr))));
+    EXPECT_TRUE(none(run(BillModelOther::submitOrderBill(nullptr, model::OrderBillDTO()))));
+    EXPECT_TRUE(none(run(BillModelOther::getOrderBill(nullptr, model::BillLoadRequest()))));
+    EXPECT_TRUE(none(run(BillModelOther::selectDetailCreateBill(nullptr, {}))));
+    EXPECT_TRUE(none(run(BillModelOther::deleteOrderBill(nullptr, "1"))));
+    EXPECT_TRUE(none(run(BillModelOther::goodsTransInStock(nullptr, Json::object()))));
+
+    // The empty record, the promotion engine on, the drawer not booked.
+    ++calls;
+    EXPECT_TRUE(run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, "1")).ok());
+    ++calls;
+    auto automation = run(BillModelOther::getPromotionAutomation(nullptr));
+    EXPECT_TRUE(automation.ok() && automation.value());
+    ++calls;
+    EXPECT_FALSE(run(BillModelOther::uploadCashBoxPayment(nullptr, model::CashBoxPaymentRequestDto())));
+
+    EXPECT_TRUE(refused(run(BillModelOther::getBaseInfoClass(nullptr))));
+    EXPECT_TRUE(refused(run(BillModelOther::getPaymentListByOtypeId(nullptr, "300001", "", "SaleBill", "SaleNormal"))));
+    EXPECT_TRUE(refused(run(BillModelOther::getNventoryGoodsDistList(nullptr, "", "", std::nullopt))));
+    EXPECT_TRUE(refused(run(BillModelOther::saveBaseInfoPtype(nullptr, Json::object()))));
+    EXPECT_TRUE(refused(run(BillModelOther::checkBillByDetail(nullptr, {}))));
+
+    EXPECT_TRUE(sim().requests().empty());
+    EXPECT_EQ(toasts(), QStringList(calls, QString::fromUtf8(backend::kOfflineMessage)));
 }
 
 TEST_F(BillModelOtherTest, ReceivingATransfer)

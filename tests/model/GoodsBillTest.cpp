@@ -1,7 +1,7 @@
 #include "model/goodsbill/BillSaleBillDetailDto.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "model/goodsbill/PromotionGiftRecord.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 Decimal d(const char* text) { return *Decimal::parse(text); }
 
-model::ReadResult<GoodsBillDto> readBill(const Json& j) { return model::readRecord<GoodsBillDto>(j); }
+backend::Result<GoodsBillDto> readBill(const Json& j) { return model::readRecord<GoodsBillDto>(j); }
 
 model::GoodsDetailDto preferentialLine(const char* preferential, const char* given, bool comboHead = false)
 {
@@ -56,33 +56,33 @@ TEST(GoodsBill, ReadingRules)
 {
     for (const Json& total : {Json(3.5), Json("3.5")}) {
         auto bill = readBill(Json{{"preferentialTotal", total}});
-        ASSERT_TRUE(bill.ok()) << bill.error.toStdString();
-        EXPECT_EQ(bill.value->preferentialTotal, d("3.5"));
-        EXPECT_EQ(bill.value->toJson()["preferentialTotal"], "3.5");
+        ASSERT_TRUE(bill.ok()) << bill.error().message.toStdString();
+        EXPECT_EQ(bill.value().preferentialTotal, d("3.5"));
+        EXPECT_EQ(bill.value().toJson()["preferentialTotal"], "3.5");
     }
     EXPECT_FALSE(readBill(Json{{"preferentialTotal", "abc"}}).ok());
     EXPECT_FALSE(readBill(Json{{"preferentialTotal", ""}}).ok());
 
     auto plain = readBill(Json{{"complexFee", "none"}});
     ASSERT_TRUE(plain.ok());
-    ASSERT_TRUE(plain.value->fee && plain.value->complexFee);
-    EXPECT_TRUE(plain.value->fee->empty());
-    EXPECT_TRUE(plain.value->complexFee->empty());
+    ASSERT_TRUE(plain.value().fee && plain.value().complexFee);
+    EXPECT_TRUE(plain.value().fee->empty());
+    EXPECT_TRUE(plain.value().complexFee->empty());
 
     // Null items: fees and payments become empty records, lines fail.
     auto nulls = readBill(Json::parse(R"({"fee":[null],"sourcePayment":[null]})"));
     ASSERT_TRUE(nulls.ok());
-    EXPECT_EQ(nulls.value->fee->size(), 1u);
-    EXPECT_EQ(nulls.value->sourcePayment.size(), 1u);
+    EXPECT_EQ(nulls.value().fee->size(), 1u);
+    EXPECT_EQ(nulls.value().sourcePayment.size(), 1u);
     for (const char* key : {"inDetail", "outDetail", "giftCouponListOld", "giftCouponList", "promotionGiftRecord", "promotionHints"})
         EXPECT_FALSE(readBill(Json{{key, Json::array({nullptr})}}).ok()) << key;
     EXPECT_FALSE(readBill(Json{{"couponMemo", 5}}).ok());
 
     auto helped = readBill(Json::parse(R"({"preferentialHelp":{"eraseZero":{"type":7,"total":0.3},"moneyCoupon":{"type":3,"typeId":"C9","total":5.0}}})"));
     ASSERT_TRUE(helped.ok());
-    EXPECT_EQ(helped.value->preferentialHelp.entries()[0].first, "eraseZero");
-    EXPECT_EQ(helped.value->preferentialHelp.find("moneyCoupon")->typeId, "C9");
-    EXPECT_EQ(helped.value->toJson()["preferentialHelp"].begin().key(), "eraseZero");
+    EXPECT_EQ(helped.value().preferentialHelp.entries()[0].first, "eraseZero");
+    EXPECT_EQ(helped.value().preferentialHelp.find("moneyCoupon")->typeId, "C9");
+    EXPECT_EQ(helped.value().toJson()["preferentialHelp"].begin().key(), "eraseZero");
 }
 
 TEST(GoodsBill, RoundTripKeepsLinesPaymentsAndRecords)
@@ -107,18 +107,18 @@ TEST(GoodsBill, RoundTripKeepsLinesPaymentsAndRecords)
     const Json written = b.toJson();
     EXPECT_EQ(written["arTotal"].dump(), "5.0");
     auto back = readBill(written);
-    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    ASSERT_TRUE(back.ok()) << back.error().message.toStdString();
     // Reading fills the read defaults once; from then on the form is stable.
-    const Json again = back.value->toJson();
-    EXPECT_EQ(readBill(again).value->toJson(), again);
+    const Json again = back.value().toJson();
+    EXPECT_EQ(readBill(again).value().toJson(), again);
     EXPECT_EQ(again["preferentialTotal"], "1.25");
     EXPECT_EQ(again["payment"], written["payment"]);
     EXPECT_EQ(again["sourcePayment"], written["sourcePayment"]);
     EXPECT_EQ(again["promotionGiftRecord"], written["promotionGiftRecord"]);
     EXPECT_EQ(again["cashBoxPayment"], written["cashBoxPayment"]);
-    EXPECT_EQ(back.value->outDetail.at(0).ptypeId, "P1");
-    EXPECT_EQ(back.value->promotionGiftRecord->at(0).giftCount, Decimal(2));
-    EXPECT_EQ(back.value->cashBoxPayment->amount, 12.5);
+    EXPECT_EQ(back.value().outDetail.at(0).ptypeId, "P1");
+    EXPECT_EQ(back.value().promotionGiftRecord->at(0).giftCount, Decimal(2));
+    EXPECT_EQ(back.value().cashBoxPayment->amount, 12.5);
 }
 
 TEST(GoodsBill, PreferentialTotalForDisplay)
@@ -164,11 +164,11 @@ TEST(SoldBillDetail, RequiredListsAndTheBill)
     const Json full = Json::parse(R"({"preferentialBills":[],"preferentialGoodsDetails":[],"billDetail":{"vchtype":"SaleBill"},
                                       "backGoodsBillList":[],"payOutNo":123})");
     auto read = model::readRecord<model::BillSaleBillDetailDto>(full);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    EXPECT_FALSE(read.value->vipBillInfo.has_value());
-    EXPECT_FALSE(read.value->vipAssertsBillDto.has_value());
-    EXPECT_EQ(read.value->billDetail->vchtype, "SaleBill");
-    EXPECT_EQ(read.value->payOutNo, 123);
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    EXPECT_FALSE(read.value().vipBillInfo.has_value());
+    EXPECT_FALSE(read.value().vipAssertsBillDto.has_value());
+    EXPECT_EQ(read.value().billDetail->vchtype, "SaleBill");
+    EXPECT_EQ(read.value().payOutNo, 123);
     for (const char* key : {"backGoodsBillList", "preferentialBills", "preferentialGoodsDetails", "billDetail"}) {
         Json without = full;
         without.erase(key);
@@ -218,8 +218,8 @@ TEST(SoldBillDetail, RecordsAndTheirKeys)
         "backGoodsBillList":[null,{"preferentialBills":[],"preferentialGoodsDetails":[],"goodsbill":{"vchtype":"SaleBackBill"}}],
         "vipAssertsBillDto":{"id":"A1","assertsBillDetailDtoList":[{"qty":12.5,"typed":1},{"qty":"3","typed":"2"},null]}})");
     auto read = model::readRecord<model::BillSaleBillDetailDto>(reply);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    const auto& r = *read.value;
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    const auto& r = read.value();
     EXPECT_EQ(r.preferentialBills[0].preferentialTotal, d("12.5"));
     EXPECT_EQ(r.preferentialBills[1].preferentialTotal, Decimal(0)); // a null record
     EXPECT_EQ(r.preferentialGoodsDetails[0].statisticsTotal, false);

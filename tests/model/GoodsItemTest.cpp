@@ -1,7 +1,7 @@
 #include "model/item/Combos.h"
 #include "model/item/DisplayFixed.h"
 #include "model/item/PtypeListModel.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/support/TotalRounding.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +46,20 @@ TEST(GoodsItem, ReadingRules)
     // Local database rows: flags as 0/1; texts from any value.
     const auto r = read(R"({"id":"1","fullname":"水","classed":0,"propenabled":"1","batchenabled":1,"comboRow":1,
                            "saleOtypeVipPrice":12.5,"ktypeLimit":"x"})");
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(r.value->classed, false);
-    EXPECT_EQ(r.value->propenabled, true);
-    EXPECT_EQ(r.value->batchenabled, true);
-    EXPECT_TRUE(r.value->comboRow);
-    EXPECT_FALSE(r.value->ktypeLimit.has_value());
-    EXPECT_EQ(r.value->saleOtypeVipPrice, "12.5");
-    EXPECT_EQ(r.value->difficultyLevel, "null");
-    EXPECT_EQ(r.value->qty, "null");
-    EXPECT_EQ(r.value->fullbarcode, "");
-    EXPECT_FALSE(r.value->count.has_value());
-    EXPECT_FALSE(r.value->picUrl.has_value());
-    ASSERT_TRUE(r.value->unit.has_value()); // an empty unit
-    EXPECT_FALSE(r.value->unit->id.has_value());
+    ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
+    EXPECT_EQ(r.value().classed, false);
+    EXPECT_EQ(r.value().propenabled, true);
+    EXPECT_EQ(r.value().batchenabled, true);
+    EXPECT_TRUE(r.value().comboRow);
+    EXPECT_FALSE(r.value().ktypeLimit.has_value());
+    EXPECT_EQ(r.value().saleOtypeVipPrice, "12.5");
+    EXPECT_EQ(r.value().difficultyLevel, "null");
+    EXPECT_EQ(r.value().qty, "null");
+    EXPECT_EQ(r.value().fullbarcode, "");
+    EXPECT_FALSE(r.value().count.has_value());
+    EXPECT_FALSE(r.value().picUrl.has_value());
+    ASSERT_TRUE(r.value().unit.has_value()); // an empty unit
+    EXPECT_FALSE(r.value().unit->id.has_value());
 
     const PtypeListModel fresh;
     EXPECT_EQ(fresh.count, Decimal(1));
@@ -245,16 +245,16 @@ TEST(Combos, ReadingAndWriting)
     Json c = comboJson("5");
     c["suitDetails"] = Json::array({detailJson()});
     const auto combo = read(c);
-    ASSERT_TRUE(combo.ok()) << combo.error.toStdString();
-    EXPECT_EQ(combo.value->count, 1);
-    EXPECT_EQ(combo.value->suitDetails.size(), 1u);
-    const Json written = combo.value->toJson();
+    ASSERT_TRUE(combo.ok()) << combo.error().message.toStdString();
+    EXPECT_EQ(combo.value().count, 1);
+    EXPECT_EQ(combo.value().suitDetails.size(), 1u);
+    const Json written = combo.value().toJson();
     EXPECT_EQ(written.size(), 62u);
     EXPECT_FALSE(written.contains("suitDetails"));
     EXPECT_EQ(std::prev(written.end()).key(), "unit");
     EXPECT_EQ(written["unitId"], "");
 
-    const Json detail = combo.value->suitDetails[0].toJson();
+    const Json detail = combo.value().suitDetails[0].toJson();
     EXPECT_EQ(detail.size(), 24u);
     EXPECT_EQ(detail["ptype"].size(), 51u);
     EXPECT_EQ(detail["ptype"]["barcode"], "");

@@ -2,7 +2,7 @@
 #include "WireKeyLists.h"
 
 #include "model/goods/GoodsDetailDto.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "model/goods/PtypePriceDto.h"
 #include "model/goods/SkuBean.h"
 #include "model/goods/UnitsBean.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 
 #include <gtest/gtest.h>
 

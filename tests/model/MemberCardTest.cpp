@@ -3,7 +3,7 @@
 #include "../settings/StoreFixture.h"
 #include "model/card/SsCardDto.h"
 #include "model/goods/GoodsDetailDto.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 
 #include <gtest/gtest.h>
 

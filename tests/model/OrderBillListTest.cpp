@@ -1,6 +1,6 @@
 // The bill list reply, its rows and marks, the requisition rows and the
 // shipping requests.
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/order/OrderBillDTO.h"
 #include "model/order/OrderBillList.h"
 
@@ -12,7 +12,7 @@ using model::OrderBillQueryListDto;
 
 namespace {
 
-model::ReadResult<OrderBillQueryListDto> readList(const char* text)
+backend::Result<OrderBillQueryListDto> readList(const char* text)
 {
     return model::readRecord<OrderBillQueryListDto>(Json::parse(text),
                                                     [](const Json& j) { return OrderBillQueryListDto::fromModel(j); });
@@ -24,13 +24,13 @@ TEST(BillListReply, DataShapes)
 {
     auto none = readList("null");
     ASSERT_TRUE(none.ok());
-    EXPECT_TRUE(none.value->list.empty());
-    EXPECT_FALSE(none.value->total.has_value());
+    EXPECT_TRUE(none.value().list.empty());
+    EXPECT_FALSE(none.value().total.has_value());
 
     auto empty = readList(R"({"list":[]})");
     ASSERT_TRUE(empty.ok());
-    EXPECT_TRUE(empty.value->list.empty());
-    EXPECT_FALSE(empty.value->total.has_value());
+    EXPECT_TRUE(empty.value().list.empty());
+    EXPECT_FALSE(empty.value().total.has_value());
 
     EXPECT_FALSE(readList(R"({"total":3,"list":[]})").ok());
     EXPECT_FALSE(readList(R"({"total":"3"})").ok());
@@ -40,10 +40,10 @@ TEST(BillListReply, DataShapes)
 
     auto nullRow = readList(R"({"total":"1","list":[null]})");
     ASSERT_TRUE(nullRow.ok());
-    ASSERT_EQ(nullRow.value->list.size(), 1u);
-    EXPECT_EQ(nullRow.value->list[0].vchcode, "");
-    EXPECT_TRUE(nullRow.value->list[0].marks.empty());
-    EXPECT_EQ(*nullRow.value->total, "1");
+    ASSERT_EQ(nullRow.value().list.size(), 1u);
+    EXPECT_EQ(nullRow.value().list[0].vchcode, "");
+    EXPECT_TRUE(nullRow.value().list[0].marks.empty());
+    EXPECT_EQ(*nullRow.value().total, "1");
 }
 
 TEST(BillListReply, RowValuesAndMarks)

@@ -1,5 +1,5 @@
 // Order bills (requisitions) and the records of the bill list and of shipping.
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/order/OrderBillDTO.h"
 #include "model/order/OrderBillList.h"
 
@@ -168,6 +168,6 @@ TEST(OrderBill, ValuesOfTheWrongKindFailTheWholeBill)
     }
     const auto ok = model::readRecord<OrderBillDTO>(orderReply());
     ASSERT_TRUE(ok.ok());
-    EXPECT_EQ(ok.value->businessType, "GoodsTrans");
-    EXPECT_EQ(*ok.value->goodBillList->front().vchtype, 9012);
+    EXPECT_EQ(ok.value().businessType, "GoodsTrans");
+    EXPECT_EQ(*ok.value().goodBillList->front().vchtype, 9012);
 }

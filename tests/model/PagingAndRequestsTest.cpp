@@ -1,6 +1,6 @@
 #include "model/page/PageInfo.h"
 #include "model/page/SmallRequests.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +74,12 @@ TEST(WarehouseList, NeedsItsListAndATextTotal)
 
     const auto none = read("null");
     ASSERT_TRUE(none.ok());
-    EXPECT_FALSE(none.value->list.has_value());
+    EXPECT_FALSE(none.value().list.has_value());
 
     const auto page = read(R"({"list":[{"id":"7","fullname":"主仓","typeid":"0001","stoped":false,"scategory":2}],
                                "pageIndex":1,"pageSize":10000,"total":"1"})");
-    ASSERT_TRUE(page.ok()) << page.error.toStdString();
-    const model::KtypeItemDto& k = page.value->list->at(0);
+    ASSERT_TRUE(page.ok()) << page.error().message.toStdString();
+    const model::KtypeItemDto& k = page.value().list->at(0);
     EXPECT_EQ(k.typeid_, "0001");
     const Json item = k.toJson();
     EXPECT_EQ(item.size(), 30u);
@@ -87,7 +87,7 @@ TEST(WarehouseList, NeedsItsListAndATextTotal)
     EXPECT_EQ(item["typeid"], "0001");
     EXPECT_EQ(item["scategory"], 2);
     EXPECT_TRUE(item["memo"].is_null());
-    EXPECT_EQ(page.value->toJson()["total"], "1");
+    EXPECT_EQ(page.value().toJson()["total"], "1");
 }
 
 TEST(SmallRequests, WriteTheirKeysInOrderWithDefaults)

@@ -1,4 +1,4 @@
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/pay/PayResult.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ TEST(CashBoxPayment, EveryKeyRequiredAndTheAmountReal)
     };
     const auto ok = read(R"({"amount":-50.0,"paymentType":1,"cashierId":"C","etypeId":"E","otypeId":"O"})");
     ASSERT_TRUE(ok.ok());
-    EXPECT_EQ((*ok.value)->toJson().dump(), R"({"amount":-50.0,"paymentType":1,"cashierId":"C","etypeId":"E","otypeId":"O"})");
+    EXPECT_EQ(ok.value()->toJson().dump(), R"({"amount":-50.0,"paymentType":1,"cashierId":"C","etypeId":"E","otypeId":"O"})");
     EXPECT_FALSE(read(R"({"amount":50,"paymentType":1,"cashierId":"C","etypeId":"E","otypeId":"O"})").ok());
     EXPECT_FALSE(read(R"({"amount":50.0,"paymentType":1,"cashierId":"C","etypeId":"E"})").ok());
-    EXPECT_FALSE(read("null").value->has_value());
+    EXPECT_FALSE(read("null").value().has_value());
 }

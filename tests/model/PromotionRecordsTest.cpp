@@ -2,7 +2,7 @@
 // kept list's store ids, and the gift conversions.
 #include "../settings/StoreFixture.h"
 #include "model/goods/GoodsDetailDto.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/promotion/BillPromotionInfoDto.h"
 #include "model/promotion/CouponGift.h"
 #include "settings/PreferenceError.h"

@@ -3,7 +3,7 @@
 #include "model/bill/FeeDto.h"
 #include "model/bill/PaymentDto.h"
 #include "model/bill/PreferentialDto.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/request/BaseRequestDto.h"
 
 #include <gtest/gtest.h>
@@ -115,13 +115,15 @@ TEST(PaymentDto, StrictTypes)
 {
     // The failure names the key and what was wrong with it.
     const auto failed = readRecord<PaymentDto>(J(R"({"paywayName":12})"));
-    EXPECT_TRUE(failed.error.contains(QStringLiteral("paywayName"))) << failed.error.toStdString();
-    EXPECT_TRUE(failed.error.contains(QStringLiteral("string"))) << failed.error.toStdString();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, backend::RequestError::Kind::Format);
+    EXPECT_TRUE(failed.error().message.contains(QStringLiteral("paywayName"))) << failed.error().message.toStdString();
+    EXPECT_TRUE(failed.error().message.contains(QStringLiteral("string"))) << failed.error().message.toStdString();
 
     for (const char* text : {R"({"atypeId":5})", R"({"paywayType":"1"})", R"({"balanceType":1.5})"}) {
         auto r = readRecord<PaymentDto>(J(text));
         EXPECT_FALSE(r.ok()) << text;
-        EXPECT_FALSE(r.error.isEmpty()) << text;
+        EXPECT_FALSE(r.error().message.isEmpty()) << text;
     }
 }
 

@@ -5,7 +5,7 @@
 #include "model/base/SelectWrapperBean.h"
 #include "model/bill/BillSaveResultDto.h"
 #include "model/goods/PtypePropDto.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroTimer>
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 namespace kit {
 

@@ -1,15 +1,16 @@
 #include "kit/images/NetworkImageLoader.h"
 
+#include "core/Alive.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 #include <memory>
 
@@ -73,8 +74,7 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageLoader::fetchBytes(QUrl url)
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QUrl url, const QObject* owner, int retries,
                                                              std::chrono::milliseconds retryDelay)
 {
-    const QPointer<const QObject> guard(owner);
-    const bool owned = owner != nullptr;
+    const core::Alive alive(owner);
     const QString key = url.toString();
     if (QImage* hit = memory_.object(key))
         co_return *hit;
@@ -85,7 +85,7 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QUrl url, const QObj
             timer.start(retryDelay);
             co_await timer;
         }
-        if (owned && !guard)
+        if (!alive)
             co_return std::nullopt;
         std::optional<QByteArray> bytes = co_await fetchBytes(url);
         if (!bytes)

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 class QNetworkAccessManager;
 

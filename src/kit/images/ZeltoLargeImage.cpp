@@ -1,9 +1,10 @@
 #include "kit/images/ZeltoLargeImage.h"
 
-#include "kit/images/NetworkImageLoader.h"
-#include "kit/images/ZeltoImage.h"
+#include "core/Alive.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/icons/IconFont.h"
+#include "kit/images/NetworkImageLoader.h"
+#include "kit/images/ZeltoImage.h"
 #include "kit/theme/PlatformUtil.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <QCoro/QCoroNetworkReply>
 
 #include <cmath>
 
@@ -390,7 +391,7 @@ QCoro::Task<bool> ZeltoLargeImage::saveCurrent()
     if (!downloadVisible())
         co_return false;
     const QString address = pictures_[curIndex_].text;
-    QPointer<ZeltoLargeImage> self(this);
+    const core::Alive alive(this);
     if (PlatformUtil::isAndroid()) {
         const auto& check = permissionCheck();
         if (!check || !check()) {
@@ -413,8 +414,8 @@ QCoro::Task<bool> ZeltoLargeImage::saveCurrent()
         co_return false;
     if (!gallerySaver()(bytes, 80))
         co_return false;
-    if (self)
-        toast(self, QStringLiteral("图片已保存成功"));
+    if (alive)
+        toast(this, QStringLiteral("图片已保存成功"));
     co_return true;
 }
 

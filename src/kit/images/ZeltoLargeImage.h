@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 class QLabel;
 class QStackedWidget;

@@ -1,5 +1,6 @@
 #include "kit/lists/BaseListPage.h"
 
+#include "core/Alive.h"
 #include "core/DateUtil.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/icons/IconFont.h"
@@ -78,21 +79,21 @@ std::optional<QCoro::Task<void>> BaseListPageBase::onInitState() { return startU
 
 QCoro::Task<void> BaseListPageBase::startUp()
 {
-    QPointer<BaseListPageBase> self(this);
+    const core::Alive alive(this);
     co_await onLoadData();
     // A first page that could not be loaded is a failure of the page, not an
     // empty list: the error body offers "刷新".
-    if (self && lastFailed_ && rowCount() == 0)
+    if (alive && lastFailed_ && rowCount() == 0)
         throw std::runtime_error(lastFailure_.toStdString());
 }
 
 QCoro::Task<LoadState> BaseListPageBase::onLoadData()
 {
     const int generation = ++generation_;
-    QPointer<BaseListPageBase> self(this);
+    const core::Alive alive(this);
     QString failure;
     std::optional<int> received = co_await fetchPage(&failure);
-    if (!self || generation != generation_)
+    if (!alive || generation != generation_)
         co_return LoadState::LoadFinish;
     lastFailed_ = !received;
     lastFailure_ = failure;
@@ -115,11 +116,11 @@ QCoro::Task<LoadState> BaseListPageBase::onLoadData()
 QCoro::Task<LoadState> BaseListPageBase::onLoadMore()
 {
     const int generation = generation_;
-    QPointer<BaseListPageBase> self(this);
+    const core::Alive alive(this);
     pageIndex += 1;
     QString failure;
     std::optional<int> received = co_await fetchPage(&failure);
-    if (!self)
+    if (!alive)
         co_return LoadState::LoadFinish;
     if (generation != generation_) // the list was reloaded meanwhile; this page is stale
         co_return LoadState::LoadFinish;
@@ -190,11 +191,11 @@ QWidget* BaseListPageBase::buildLeftBody()
     lo.onRefresh = [this]() -> QCoro::Task<void> { return onRefresh(); };
     lo.onLoadMore = [this]() -> QCoro::Task<void> {
         return [](BaseListPageBase* page) -> QCoro::Task<void> {
-            QPointer<BaseListPageBase> self(page);
+            const core::Alive alive(page);
             const LoadState state = co_await page->onLoadMore();
-            if (self && state == LoadState::AllFinish) {
-                self->hasMore = false;
-                self->list_->setHasMore(false);
+            if (alive && state == LoadState::AllFinish) {
+                page->hasMore = false;
+                page->list_->setHasMore(false);
             }
         }(this);
     };

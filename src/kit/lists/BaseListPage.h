@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Alive.h"
 #include "kit/lists/LoadState.h"
 #include "kit/lists/ZeltoList.h"
 #include "kit/pages/BaseStatefulPage.h"
@@ -10,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 namespace kit {
 
@@ -102,7 +103,7 @@ protected:
 private:
     QCoro::Task<std::optional<int>> fetchPage(QString* failure) override
     {
-        QPointer<BaseListPageBase> self(this);
+        const core::Alive alive(this);
         std::optional<std::vector<T>> rows;
         try {
             rows = co_await onRequestData();
@@ -111,7 +112,7 @@ private:
                 *failure = QString::fromUtf8(e.what());
         } catch (...) {
         }
-        if (!self || !rows)
+        if (!alive || !rows)
             co_return std::nullopt;
         pending_ = std::move(*rows);
         co_return int(pending_.size());

@@ -1,7 +1,8 @@
 #include "kit/lists/TableList.h"
 
+#include "core/Alive.h"
+
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -87,17 +88,17 @@ void TableList::ensureBuilt()
 QCoro::Task<void> TableList::runLoadMore()
 {
     loading_ = true;
-    QPointer<TableList> self(this);
+    const core::Alive alive(this);
     const LoadState state = co_await onLoadMore();
     Q_UNUSED(state);
-    if (self)
+    if (alive)
         loading_ = false;
 }
 
 QCoro::Task<LoadState> TableList::onLoadData()
 {
     const int generation = ++generation_;
-    QPointer<TableList> self(this);
+    const core::Alive alive(this);
     std::optional<std::vector<TableRowCells>> page;
     try {
         page = co_await onRequestData();
@@ -105,7 +106,7 @@ QCoro::Task<LoadState> TableList::onLoadData()
         // A request that fails with an error changes nothing.
         co_return LoadState::LoadFinish;
     }
-    if (!self || generation != generation_)
+    if (!alive || generation != generation_)
         co_return LoadState::LoadFinish;
     if (!page)
         co_return LoadState::LoadFail;
@@ -124,7 +125,7 @@ QCoro::Task<LoadState> TableList::onLoadData()
 QCoro::Task<LoadState> TableList::onLoadMore()
 {
     const int generation = generation_;
-    QPointer<TableList> self(this);
+    const core::Alive alive(this);
     pageIndex += 1;
     std::optional<std::vector<TableRowCells>> page;
     bool threw = false;
@@ -133,7 +134,7 @@ QCoro::Task<LoadState> TableList::onLoadMore()
     } catch (...) {
         threw = true;
     }
-    if (!self || generation != generation_)
+    if (!alive || generation != generation_)
         co_return LoadState::LoadFail;
     if (!page) {
         // The page is asked again by the next load-more instead of being skipped.

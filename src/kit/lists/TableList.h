@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 namespace kit {
 

@@ -1,5 +1,7 @@
 #include "kit/lists/ZeltoList.h"
 
+#include "core/Alive.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -166,7 +168,7 @@ QCoro::Task<void> ZeltoList::runLoadMore()
     loading_ = true;
     updateFooter();
     emit loadMoreStarted();
-    QPointer<ZeltoList> self(this);
+    const core::Alive alive(this);
     auto load = options_.onLoadMore; // the list may go while the page loads
     try {
         co_await load();
@@ -176,7 +178,7 @@ QCoro::Task<void> ZeltoList::runLoadMore()
     } catch (...) {
         qWarning() << "load more failed";
     }
-    if (!self)
+    if (!alive)
         co_return;
     loading_ = false;
     updateFooter();
@@ -188,7 +190,7 @@ QCoro::Task<void> ZeltoList::refresh()
         co_return;
     refreshing_ = true;
     refreshBar_->show();
-    QPointer<ZeltoList> self(this);
+    const core::Alive alive(this);
     auto run = options_.onRefresh;
     try {
         co_await run();
@@ -196,7 +198,7 @@ QCoro::Task<void> ZeltoList::refresh()
         qWarning() << "refresh failed:" << e.what();
     } catch (...) {
     }
-    if (!self)
+    if (!alive)
         co_return;
     refreshing_ = false;
     refreshBar_->hide();

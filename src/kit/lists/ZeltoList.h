@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 class QVBoxLayout;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 class QStackedWidget;
 

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 class QVBoxLayout;
 

@@ -1,5 +1,6 @@
 #include "kit/pages/BaseStatefulPage.h"
 
+#include "core/Alive.h"
 #include "core/NumberText.h"
 #include "core/StringUtil.h"
 #include "kit/icons/IconFont.h"
@@ -312,7 +313,7 @@ QCoro::Task<void> BaseStatefulPage::runStartUp()
         applyState();
         co_return;
     }
-    QPointer<BaseStatefulPage> self(this);
+    const core::Alive alive(this);
     std::optional<QString> failure;
     try {
         co_await std::move(*work);
@@ -322,7 +323,7 @@ QCoro::Task<void> BaseStatefulPage::runStartUp()
         failure = QString();
     }
     // A closed page, or one whose step was started again meanwhile, is left alone.
-    if (!self || run != startUpRun_)
+    if (!alive || run != startUpRun_)
         co_return;
     isLoading_ = false;
     if (failure) {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 class QAbstractButton;
 class QHBoxLayout;

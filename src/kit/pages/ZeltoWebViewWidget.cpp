@@ -1,11 +1,13 @@
 #include "kit/pages/ZeltoWebViewWidget.h"
 
+#include "core/Alive.h"
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroTimer>
 
 namespace kit {
 
@@ -48,13 +50,13 @@ std::optional<QCoro::Task<void>> ZeltoWebViewWidget::onInitState() { return open
 
 QCoro::Task<void> ZeltoWebViewWidget::open()
 {
-    QPointer<ZeltoWebViewWidget> self(this);
+    const core::Alive alive(this);
     // Let the screen appear with its loading note before the browser takes over.
     QTimer t;
     t.setSingleShot(true);
     t.start(0);
     co_await t;
-    if (!self)
+    if (!alive)
         co_return;
     const QUrl url = QUrl::fromUserInput(url_);
     // Other schemes (file:, custom handlers) would run something on this computer.

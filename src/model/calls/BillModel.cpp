@@ -2,13 +2,13 @@
 
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
+#include "core/Alive.h"
 #include "core/BaseTypeUtil.h"
 #include "model/calls/PaymentVoice.h"
-#include "model/json/ReadResult.h"
+#include "model/json/ReadRecord.h"
 #include "model/json/Wire.h"
 #include "settings/SpTool.h"
 
-#include <QPointer>
 
 namespace model {
 
@@ -25,14 +25,17 @@ PaymentVoice*& voiceSlot()
     return v;
 }
 
-RequestError badData(const QString& detail = QString())
+RequestError badData()
 {
     RequestError e;
     e.kind = RequestError::Kind::Format;
     e.message = QString::fromUtf8(BillModel::kBadDataMessage);
-    if (!detail.isEmpty())
-        e.message += QStringLiteral(": ") + detail;
     return e;
+}
+
+RequestError badData(const std::exception& e)
+{
+    return RequestError::fromException(e, RequestError::Kind::Format, QString::fromUtf8(BillModel::kBadDataMessage));
 }
 
 Json textOrNull(const std::optional<QString>& v) { return core::jsonOf(v); }
@@ -54,13 +57,24 @@ Json cashierId()
 
 // The save result of a reply's data (the empty one without data); a read
 // failure becomes the call's failure.
-backend::Result<BillSaveResultDto> saveResultOf(const ResponseModel& reply)
+backend::Result<BillSaveResultDto> saveResultOf(const Json* data)
 {
     try {
-        return BillSaveResultDto::fromMap(reply.data ? *reply.data : Json(nullptr));
+        return BillSaveResultDto::fromMap(data ? *data : Json(nullptr));
     } catch (const std::exception& e) {
-        return badData(QString::fromUtf8(e.what()));
+        return badData(e);
     }
+}
+
+// A reply's save result, or the failure of the call. Offline the save gives
+// the empty save result, as for a reply without data.
+backend::Result<BillSaveResultDto> saveResultOf(const backend::Result<ResponseModel>& reply)
+{
+    if (reply.isOfflineRefusal())
+        return saveResultOf(nullptr);
+    if (!reply)
+        return reply.error();
+    return saveResultOf(reply.value().dataOrNull());
 }
 
 void speakIfPaid(const std::optional<QString>& status, const GoodsBillDto& bill)
@@ -124,9 +138,7 @@ QCoro::Task<backend::Result<BillSaveResultDto>> BillModel::validaGoodsBill(QObje
     body["goodsBill"] = billMap;
     return [](QObject* ctx, Json b) -> QCoro::Task<backend::Result<BillSaveResultDto>> {
         auto reply = co_await send(ctx, "shopsale/bill/validationGoodsBill", post(std::move(b)));
-        if (!reply)
-            co_return reply.error();
-        co_return saveResultOf(reply.value());
+        co_return saveResultOf(reply);
     }(context, std::move(body));
 }
 
@@ -159,17 +171,16 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
     HttpUtil::Options o = post(std::move(body));
     o.autoHandleError = false;
     auto reply = co_await send(context, path, std::move(o));
-    if (!reply)
-        co_return reply.error();
-
     if (mode == PaySaveBillEnum::COMMON) {
-        auto saved = saveResultOf(reply.value());
+        auto saved = saveResultOf(reply);
         if (!saved)
             co_return saved.error();
         PayResult r;
         r.resultDTO = saved.value();
         co_return r;
     }
+    if (!reply)
+        co_return reply.error();
     const Json* data = reply.value().dataOrNull();
     if (!data || !data->is_object())
         co_return badData();
@@ -177,7 +188,7 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
     try {
         result = PayResult::fromJson(*data);
     } catch (const std::exception& e) {
-        co_return badData(QString::fromUtf8(e.what()));
+        co_return badData(e);
     }
     if (mode == PaySaveBillEnum::SCANPAY && bill.vchtype != QLatin1String("SaleBackBill"))
         speakIfPaid(result.status, bill);
@@ -191,6 +202,8 @@ QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* c
     // shows it.
     o.onErrorCallBack = [](const Json&) { return false; };
     auto reply = co_await send(context, "shopsale/bill/payOrder", std::move(o));
+    if (reply.isOfflineRefusal())
+        co_return std::optional<Json>();
     if (!reply)
         co_return reply.error();
     const Json* data = reply.value().dataOrNull();
@@ -221,7 +234,7 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
                 throw core::JsonReadError("tradeResult: a text is required");
             entity.tradeResult = PayResultDtoTradeResult::fromText(core::qstr(trade->get<std::string>()));
         } catch (const std::exception& e) {
-            co_return badData(QString::fromUtf8(e.what()));
+            co_return badData(e);
         }
     }
     if (entity.status.trimmed() == QLatin1String("1") && settings::SpTool::getSetting().openTTS) {
@@ -229,7 +242,7 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
         // spoken about, the payment itself stays good.
         auto bill = readRecord<GoodsBillDto>(billMap);
         if (bill)
-            speakIfPaid(entity.status, *bill.value);
+            speakIfPaid(entity.status, bill.value());
     }
     co_return entity;
 }
@@ -237,6 +250,8 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
 QCoro::Task<backend::Result<BillModel::Done>> BillModel::updateBillPayState(QObject* context, GoodsBillDto bill)
 {
     auto reply = co_await send(context, "shopsale/bill/updateBillPayState", post(bill.toJson()));
+    if (reply.isOfflineRefusal())
+        co_return Done{true};
     if (!reply)
         co_return reply.error();
     co_return Done{true};
@@ -245,6 +260,8 @@ QCoro::Task<backend::Result<BillModel::Done>> BillModel::updateBillPayState(QObj
 QCoro::Task<backend::Result<BillModel::Done>> BillModel::logicalDeleteBill(QObject* context, QString vchcode)
 {
     auto reply = co_await send(context, "shopsale/bill/logicalDeleteBill", post(Json(vchcode.toStdString())));
+    if (reply.isOfflineRefusal())
+        co_return Done{true};
     if (!reply)
         co_return reply.error();
     co_return Done{true};
@@ -253,12 +270,14 @@ QCoro::Task<backend::Result<BillModel::Done>> BillModel::logicalDeleteBill(QObje
 QCoro::Task<backend::Result<OperationBillResponse>> BillModel::deleteBill(QObject* context, DeleteBillRequest request)
 {
     auto reply = co_await send(context, "shopsale/billcore/check/deleteBill", post(request.toJson()));
-    if (!reply)
+    if (!reply && !reply.isOfflineRefusal())
         co_return reply.error();
+    // Offline: the empty response, as for a reply without data.
+    const Json* data = reply ? reply.value().dataOrNull() : nullptr;
     try {
-        co_return OperationBillResponse::fromMap(reply.value().data ? *reply.value().data : Json(nullptr));
+        co_return OperationBillResponse::fromMap(data ? *data : Json(nullptr));
     } catch (const std::exception& e) {
-        co_return badData(QString::fromUtf8(e.what()));
+        co_return badData(e);
     }
 }
 
@@ -271,6 +290,8 @@ QCoro::Task<backend::Result<std::optional<ResponseModel>>> BillModel::writeBatch
     body["clientParams"] = Json{{"vchcode", vchcode->toStdString()}, {"vchtype", vchtype.toStdString()}};
     body["printTimes"] = printTimes;
     auto reply = co_await send(context, "shopsale/bill/writePrintCount", post(std::move(body), false));
+    if (reply.isOfflineRefusal())
+        co_return std::optional<ResponseModel>();
     if (!reply)
         co_return reply.error();
     co_return std::optional<ResponseModel>(reply.value());
@@ -289,15 +310,14 @@ QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* contex
     body["customType"] = customType;
 
     HttpUtil::Options o = post(std::move(body));
-    const QPointer<QObject> screen(context);
-    const bool hadContext = context != nullptr;
-    o.onErrorCallBack = [screen, hadContext](const Json& reply) {
+    const core::Alive screen(context);
+    o.onErrorCallBack = [screen](const Json& reply) {
         const Json* code = core::find(reply, "code");
         const QString text = code ? core::BaseTypeUtil::textOf(*code) : QString();
         const char* message = text == QLatin1String("202")   ? kNoRightMessage
                               : text == QLatin1String("500") ? kNoBillMessage
                                                              : nullptr;
-        if (message && (!hadContext || screen))
+        if (message && screen)
             if (backend::RequestUi* ui = backend::requestUi())
                 ui->showToast(QString::fromUtf8(message));
         return true;
@@ -312,13 +332,15 @@ QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* contex
     if (!bill)
         co_return std::nullopt;
     if (businessType == QLatin1String("SaleNormal"))
-        bill.value->businessType = QStringLiteral("SaleNormal");
-    co_return std::move(*bill.value);
+        bill.value().businessType = QStringLiteral("SaleNormal");
+    co_return std::move(bill.value());
 }
 
 QCoro::Task<backend::Result<core::Decimal>> BillModel::getVipBillStoreByVchcode(QObject* context, QString vchcode)
 {
     auto reply = co_await send(context, "shopsale/bill/getVipBillByVchcode", post(Json(vchcode.toStdString())));
+    if (reply.isOfflineRefusal())
+        co_return core::Decimal(0);
     if (!reply)
         co_return reply.error();
     const Json* data = reply.value().dataOrNull();
@@ -342,6 +364,8 @@ QCoro::Task<backend::Result<Json>> BillModel::getBillVipScoreInfo(QObject* conte
     body["vchcode"] = vchcode.toStdString();
     body["vipId"] = core::jsonOf(vipId);
     auto reply = co_await send(context, "shopsale/bill/getBillVipScoreInfo", post(std::move(body)));
+    if (reply.isOfflineRefusal())
+        co_return Json::object();
     if (!reply)
         co_return reply.error();
     const Json* data = reply.value().dataOrNull();
@@ -369,9 +393,7 @@ QCoro::Task<backend::Result<QStringList>> BillModel::saveGoodsBillList(QObject* 
 QCoro::Task<backend::Result<BillSaveResultDto>> BillModel::jxcSaveGoodsBill(QObject* context, GoodsBillDto bill)
 {
     auto reply = co_await send(context, "shopsale/bill/jxcSubmitGoodsBill", post(bill.toJson()));
-    if (!reply)
-        co_return reply.error();
-    co_return saveResultOf(reply.value());
+    co_return saveResultOf(reply);
 }
 
 } // namespace model

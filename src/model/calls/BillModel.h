@@ -31,6 +31,9 @@ namespace model {
 // failure is shown by the request entry and then handed on. Bodies are maps
 // with their keys in the back end's order; a bill key alone is sent as bare
 // text. A reply whose data has the wrong shape fails the call (kind Format).
+// Offline nothing is sent (the person has been told): a call whose reply
+// may lack data gives what it gives without data, the others fail with the
+// offline refusal (RequestError::Kind::Offline).
 class BillModel {
 public:
     template <class T>
@@ -87,8 +90,8 @@ public:
     // The empty response without data.
     static QCoro::Task<Result<OperationBillResponse>> deleteBill(QObject* context, DeleteBillRequest request);
 
-    // Without a bill key nothing is sent and the result is none. No loading
-    // dialog.
+    // Without a bill key, or offline, nothing is sent and the result is
+    // none. No loading dialog.
     static QCoro::Task<Result<std::optional<backend::ResponseModel>>> writeBatchPrintCount(
         QObject* context, std::optional<QString> vchcode, QString vchtype, long long printTimes);
 

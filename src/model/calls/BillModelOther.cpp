@@ -20,25 +20,11 @@ using Result = backend::Result<T>;
 
 namespace {
 
-// A reply that the records cannot be read from.
-RequestError readFailure(const std::exception& e)
+// A reply without the data the call cannot do without.
+RequestError missingData()
 {
     RequestError err;
     err.kind = RequestError::Kind::Format;
-    err.message = QString::fromUtf8(e.what());
-    return err;
-}
-
-// A reply without the data the call cannot do without. The offline refusal
-// (no code at all) has been shown already.
-RequestError missingData(const ResponseModel& r)
-{
-    RequestError err;
-    err.kind = RequestError::Kind::Format;
-    if (!r.code) {
-        err.reported = true;
-        return err;
-    }
     err.message = QStringLiteral("返回数据为空");
     return err;
 }
@@ -47,15 +33,27 @@ const Json* dataOf(const ResponseModel& r) { return r.dataOrNull(); }
 
 // Reads a reply's data with `read`; a read failure becomes the call's failure.
 template <class T, class Read>
-Result<T> readData(const ResponseModel& r, Read read)
+Result<T> readData(const Json* data, Read read)
 {
     try {
-        return read(dataOf(r));
+        return read(data);
     } catch (const core::JsonReadError& e) {
-        return readFailure(e);
+        return RequestError::fromException(e);
     } catch (const Json::exception& e) {
-        return readFailure(e);
+        return RequestError::fromException(e);
     }
+}
+
+// A reply's data read with `read`, or the call's failure. Offline `read`
+// gets no data, as for a reply without data: the call's own empty outcome.
+template <class T, class Read>
+Result<T> readReply(const Result<ResponseModel>& r, Read read)
+{
+    if (r.isOfflineRefusal())
+        return readData<T>(nullptr, read);
+    if (!r)
+        return r.error();
+    return readData<T>(dataOf(r.value()), read);
 }
 
 // The items of the list under "list" of the data, each read by `readItem`;
@@ -87,9 +85,7 @@ template <class T>
 QCoro::Task<Result<std::optional<T>>> postRecord(QObject* context, const char* path, Json body)
 {
     auto r = co_await post(context, path, std::move(body));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<T>>(r.value(), [](const Json* data) -> std::optional<T> {
+    co_return readReply<std::optional<T>>(r, [](const Json* data) -> std::optional<T> {
         if (!data)
             return std::nullopt;
         return T::fromMap(*data);
@@ -111,9 +107,7 @@ QCoro::Task<Result<std::vector<PtypeBatchDto>>> BillModelOther::getPtypeBatch(
     body["ktypePointType"] = 0;
     body["ptypeList"] = wire::list(lines);
     auto r = co_await post(context, "shopsale/bill/getPtypeBatchQty", std::move(body));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::vector<PtypeBatchDto>>(r.value(), [](const Json* data) {
+    co_return readReply<std::vector<PtypeBatchDto>>(r, [](const Json* data) {
         std::vector<PtypeBatchDto> out;
         if (!data)
             return out;
@@ -139,9 +133,7 @@ QCoro::Task<Result<std::vector<GoodsBatchDto>>> BillModelOther::getGoodsBatchLis
     body["pageSize"] = 99999;
     body["searchOut"] = true;
     auto r = co_await post(context, "shopsale/bill/getGoodsBatchList", std::move(body));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::vector<GoodsBatchDto>>(r.value(), [](const Json* data) {
+    co_return readReply<std::vector<GoodsBatchDto>>(r, [](const Json* data) {
         return listOf<GoodsBatchDto>(data, [](const Json& i) { return GoodsBatchDto::fromJson(i); })
             .value_or(std::vector<GoodsBatchDto>{});
     });
@@ -163,12 +155,8 @@ QCoro::Task<Result<std::optional<GoodsDetailDto>>> BillModelOther::getGoodsWitho
     body["btypeId"] = core::sstr(store->btypeId.value_or(QString()));
     body["billDate"] = core::sstr(billDate);
     auto r = co_await post(context, "shopsale/bill/getGoodsInfoBySnWithoutPrice", std::move(body));
-    if (!r)
-        co_return r.error();
-    if (!r.value().code)
-        co_return std::optional<GoodsDetailDto>();
     const QString kind = wireText(billType);
-    co_return readData<std::optional<GoodsDetailDto>>(r.value(), [&](const Json* data) -> std::optional<GoodsDetailDto> {
+    co_return readReply<std::optional<GoodsDetailDto>>(r, [&](const Json* data) -> std::optional<GoodsDetailDto> {
         if (!data)
             return std::nullopt;
         GoodsDetailDto line = PtypeListModel::fromMap(*data).changeModel(kind);
@@ -189,8 +177,8 @@ QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> BillModelOther::getBase
     if (!r)
         co_return r.error();
     if (!dataOf(r.value()))
-        co_return missingData(r.value());
-    co_return readData<std::vector<core::ZeltoTreeNodeDto>>(r.value(), [](const Json* data) {
+        co_return missingData();
+    co_return readData<std::vector<core::ZeltoTreeNodeDto>>(dataOf(r.value()), [](const Json* data) {
         if (!data->is_array())
             throw core::JsonReadError("data: expected a list of goods classes");
         std::vector<core::ZeltoTreeNodeDto> out;
@@ -219,9 +207,7 @@ QCoro::Task<Result<BillSaleBillDetailDto>> BillModelOther::getGoodsDetailsAndPre
     };
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/bill/getGoodsDetailsAndPreferential"),
                                         std::move(o));
-    if (!r)
-        co_return r.error();
-    co_return readData<BillSaleBillDetailDto>(r.value(), [](const Json* data) {
+    co_return readReply<BillSaleBillDetailDto>(r, [](const Json* data) {
         return BillSaleBillDetailDto::fromMap(data ? *data : Json(nullptr));
     });
 }
@@ -242,13 +228,15 @@ QCoro::Task<Result<PaymentGoodsBillDto>> BillModelOther::getPaymentListByOtypeId
     if (!r)
         co_return r.error();
     if (!dataOf(r.value()))
-        co_return missingData(r.value());
-    co_return readData<PaymentGoodsBillDto>(r.value(), [](const Json* data) { return PaymentGoodsBillDto::fromJson(*data); });
+        co_return missingData();
+    co_return readData<PaymentGoodsBillDto>(dataOf(r.value()), [](const Json* data) { return PaymentGoodsBillDto::fromJson(*data); });
 }
 
 QCoro::Task<Result<bool>> BillModelOther::getPromotionAutomation(QObject* context)
 {
     auto r = co_await post(context, "shopsale/promotion/getPromotionAutomation", std::nullopt, false);
+    if (r.isOfflineRefusal())
+        co_return true;
     if (!r)
         co_return r.error();
     const Json* data = dataOf(r.value());
@@ -260,10 +248,8 @@ QCoro::Task<Result<std::optional<settings::ScoreConfiguration>>> BillModelOther:
 {
     auto r = co_await HttpUtil::request(context, QStringLiteral("member/scoreConfiguration/getScoreConfiguration"),
                                         NetMethod::GET, std::nullopt, false);
-    if (!r)
-        co_return r.error();
-    co_return readData<std::optional<settings::ScoreConfiguration>>(
-        r.value(), [](const Json* data) -> std::optional<settings::ScoreConfiguration> {
+    co_return readReply<std::optional<settings::ScoreConfiguration>>(
+        r, [](const Json* data) -> std::optional<settings::ScoreConfiguration> {
             if (!data)
                 return std::nullopt;
             return settings::ScoreConfiguration::read(*data);
@@ -290,6 +276,8 @@ QCoro::Task<Result<QString>> BillModelOther::sendMsg(QObject* context, QString p
     body["phone"] = core::sstr(phone);
     body["code"] = core::sstr(code);
     auto r = co_await post(context, "shopsale/bill/sendSMS", std::move(body));
+    if (r.isOfflineRefusal())
+        co_return QString();
     if (!r)
         co_return r.error();
     const Json* data = dataOf(r.value());
@@ -305,9 +293,7 @@ QCoro::Task<Result<QString>> BillModelOther::sendMsg(QObject* context, QString p
 QCoro::Task<Result<std::vector<KtypeItemDto>>> BillModelOther::getKtypeList(QObject* context, Json query)
 {
     auto r = co_await post(context, "shopsale/baseInfo/ktype/list", std::move(query));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::vector<KtypeItemDto>>(r.value(), [](const Json* data) {
+    co_return readReply<std::vector<KtypeItemDto>>(r, [](const Json* data) {
         if (!data)
             return std::vector<KtypeItemDto>{};
         return KtypeListDto::fromMap(*data).list.value_or(std::vector<KtypeItemDto>{});
@@ -338,8 +324,8 @@ QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(
     if (!r)
         co_return r.error();
     if (!dataOf(r.value()))
-        co_return missingData(r.value());
-    co_return readData<std::vector<Json>>(r.value(), [](const Json* data) {
+        co_return missingData();
+    co_return readData<std::vector<Json>>(dataOf(r.value()), [](const Json* data) {
         auto rows = listOf<Json>(data, [](const Json& row) {
             wire::requireObject(row, "stock row");
             return row;
@@ -389,9 +375,7 @@ QCoro::Task<Result<std::vector<TransferOrderDTO>>> BillModelOther::getTransferOr
     body["pageIndex"] = pageIndex;
     body["queryParams"] = std::move(params);
     auto r = co_await post(context, "shopsale/orderbill/getTransferOrderList", std::move(body));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::vector<TransferOrderDTO>>(r.value(), [](const Json* data) {
+    co_return readReply<std::vector<TransferOrderDTO>>(r, [](const Json* data) {
         return listOf<TransferOrderDTO>(data, [](const Json& i) { return TransferOrderDTO::fromMap(i); })
             .value_or(std::vector<TransferOrderDTO>{});
     });
@@ -414,9 +398,7 @@ QCoro::Task<Result<std::vector<OrderBillItem>>> BillModelOther::orderBillAllList
             co_return std::vector<OrderBillItem>{};
     }
     auto r = co_await post(context, "shopsale/orderbill/getAllBillList", std::move(query));
-    if (!r)
-        co_return r.error();
-    co_return readData<std::vector<OrderBillItem>>(r.value(), [](const Json* data) {
+    co_return readReply<std::vector<OrderBillItem>>(r, [](const Json* data) {
         return OrderBillQueryListDto::fromModel(data ? *data : Json(nullptr)).list;
     });
 }

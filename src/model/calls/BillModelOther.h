@@ -32,6 +32,10 @@ namespace model {
 // (POST unless said), shows its failure there unless said, and completes with
 // the value or the failure. A reply that cannot be read as its records ends
 // the call with a failure of kind Format carrying the reader's message.
+// Offline nothing is sent (the person has been told): a call that has an
+// outcome for a reply without data ([], none, "", the empty record, the
+// engine on, false) gives it; a call that fails without data fails with the
+// offline refusal (RequestError::Kind::Offline).
 // `context` is the calling screen (may be null).
 class BillModelOther {
 public:
