@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace backendsim {
@@ -122,6 +125,34 @@ Json loadDemoData(const std::string& dir)
             data[key] = std::move(value);
         }
     }
+    return data;
+}
+
+std::shared_ptr<const Json> sharedDemoData(const std::string& dir)
+{
+    // Tests start a simulator for every case: the files are parsed once per
+    // process and read again only when one of them changed.
+    struct Entry {
+        std::vector<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamps;
+        std::shared_ptr<const Json> data;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Entry> cache;
+
+    std::vector<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamps;
+    for (const char* file : kDemoDataFiles) {
+        std::error_code ec;
+        const auto path = std::filesystem::path(dir) / file;
+        const auto time = std::filesystem::last_write_time(path, ec);
+        const auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+        stamps.emplace_back(ec ? std::filesystem::file_time_type() : time, ec ? 0 : size);
+    }
+    std::lock_guard lock(mutex);
+    auto it = cache.find(dir);
+    if (it != cache.end() && it->second.stamps == stamps)
+        return it->second.data;
+    auto data = std::make_shared<const Json>(loadDemoData(dir));
+    cache[dir] = Entry{std::move(stamps), data};
     return data;
 }
 

@@ -2,6 +2,7 @@
 
 #include "backendsim/Store.h"
 
+#include <memory>
 #include <string>
 
 namespace backendsim {
@@ -23,6 +24,9 @@ std::string defaultDemoDataDir();
 // keys). Throws std::runtime_error naming the file that is missing or not
 // JSON.
 Store::Json loadDemoData(const std::string& dir);
+// loadDemoData, kept for the process: a folder is parsed again only when one
+// of its files changed (size or modification time).
+std::shared_ptr<const Store::Json> sharedDemoData(const std::string& dir);
 // The value under key of a JSON object; a null value when absent or when
 // `object` is no object.
 const Store::Json& member(const Store::Json& object, const char* key);
