@@ -61,8 +61,9 @@ struct Options {
 // is safe to call from the test thread while the server runs.
 class Simulator {
 public:
-    // Reads the demo data and opens (and seeds) the data file; throws
-    // std::runtime_error when a demo data file is missing or is not JSON.
+    // Reads the demo data and opens (and seeds) the data file; throws a
+    // std::exception naming the fault when a demo data file is missing, is not
+    // JSON or holds a record without a required key (nothing is then seeded).
     explicit Simulator(Options options = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;
