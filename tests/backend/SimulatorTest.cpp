@@ -4,7 +4,10 @@
 
 #include "backendsim/Store.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <map>
+#include <string>
 
 using namespace backend;
 
@@ -72,4 +75,76 @@ TEST(SimulatorDataFileTest, KeepsItsRowsAndIsSeededOnce)
     });
     EXPECT_EQ(companies, 2);
     EXPECT_EQ(expired, 1);
+}
+
+namespace {
+
+// Writes the demo data files into a folder: `files` maps a file name to its
+// text; the other files are empty objects.
+void writeDemoData(const QString& dir, const std::map<std::string, std::string>& files)
+{
+    for (const char* name : {"companies.json", "goods.json", "promotions.json", "members.json", "bills.json"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        auto it = files.find(name);
+        f.write(it == files.end() ? "{}" : it->second.c_str());
+    }
+}
+
+const char* kOneCompany = R"({"companies":[{"profileId":"190001","name":"测试商店","productId":7,
+  "employees":[{"etypeId":"290001","fullname":"赵六","usercode":"T001","mobile":null}],
+  "accounts":[{"user":"zl","etypeId":"290001","password":"pw1","mobile":null,"admin":false}],
+  "stores":[],"employeeStores":[]}]})";
+
+} // namespace
+
+TEST(SimulatorDemoDataTest, IsReadFromTheGivenFolder)
+{
+    QTemporaryDir dir;
+    writeDemoData(dir.path(), {{"companies.json", kOneCompany}});
+    backendsim::Options o;
+    o.demoDataDir = dir.path().toStdString();
+    backendsim::Simulator sim(o);
+    backendsim::Store::Json companies;
+    sim.withStore([&](backendsim::Store& s) { companies = s.query("SELECT profile_id, name FROM company"); });
+    EXPECT_EQ(companies.dump(), R"([{"profile_id":"190001","name":"测试商店"}])");
+}
+
+TEST(SimulatorDemoDataTest, AFaultyFolderIsReportedAndSeedsNothing)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        bool writeFiles;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"no files", {}, false, "companies.json"},
+        {"not JSON", {{"goods.json", "{\"goods\": ["}}, true, "goods.json"},
+        {"a key in two files", {{"goods.json", R"({"cards":[]})"}, {"members.json", R"({"cards":[]})"}}, true, "cards"},
+        // The second company lacks its name: the first is not kept either.
+        {"a faulty record",
+         {{"companies.json", R"({"companies":[{"profileId":"190001","name":"甲","productId":1},{"profileId":"190002","productId":1}]})"}},
+         true, "name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        if (c.writeFiles)
+            writeDemoData(dir.path(), c.files);
+        backendsim::Options o;
+        o.demoDataDir = dir.path().toStdString();
+        o.dataFile = (dir.path() + "/sim.db").toStdString();
+        try {
+            backendsim::Simulator sim(o);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+        }
+        if (QFile::exists(dir.path() + "/sim.db")) {
+            backendsim::Store store((dir.path() + "/sim.db").toStdString());
+            EXPECT_TRUE(store.query("SELECT name FROM sqlite_master WHERE name = 'company'").empty()
+                        || store.query("SELECT 1 FROM company").empty());
+        }
+    }
 }

@@ -259,7 +259,8 @@ TEST_F(DialogFixture, ALongPressOnTheTitleCopiesIt)
     ASSERT_NE(title, nullptr);
     QApplication::clipboard()->clear();
     QTest::mousePress(title, Qt::LeftButton);
-    QTest::qWait(600);
+    // Held until the long press has copied.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }, 5000));
     QTest::mouseRelease(title, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "提示");
     auto toasts = window.findChildren<ZeltoToastView*>();

@@ -26,6 +26,20 @@ using namespace kit;
 
 namespace {
 
+// Lays out and polishes what was just shown, so a picture of it is complete.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Waits until a toast has faded in fully, so the picture shows it as a
+// cashier sees it.
+void waitShown(const QPointer<ZeltoToastView>& toast)
+{
+    (void)QTest::qWaitFor([&] { return !toast || toast->opacity() >= 0.7; }, 5000);
+}
+
 QLabel* caption(const QString& text, int px = 12)
 {
     auto* l = new QLabel(text);
@@ -166,7 +180,7 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     col->addLayout(row);
     col->addStretch(1);
     controls.show();
-    QTest::qWait(10);
+    settle();
     EXPECT_TRUE(save(&controls, "kit-gallery-controls.png"));
 
     // Dialogs, a toast and the confirmation box over a window.
@@ -181,8 +195,8 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     ZeltoDialog dialog(page);
     dialog.desc = "确定要删除选中的商品吗?删除后不可恢复。";
     DialogHandle standard = dialog.showDetached();
-    ZeltoToast::showSuccess(page, "保存成功");
-    QTest::qWait(600);
+    waitShown(ZeltoToast::showSuccess(page, "保存成功"));
+    settle();
     EXPECT_TRUE(save(&window, "kit-gallery-dialog.png"));
     standard.close();
 
@@ -190,19 +204,19 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     column.title = "选择操作";
     column.actionModels = std::vector<CustomButtonModel>{{"打印小票", 400}, {"重新打印", 400}, {"作废", 400}, {"关闭", 400}};
     DialogHandle four = column.showDetached();
-    QTest::qWait(10);
+    settle();
     EXPECT_TRUE(save(&window, "kit-gallery-dialog-four-actions.png"));
     four.close();
     ZeltoDialog loading(page);
     loading.isShowProgress = true;
     DialogHandle load = loading.showDetached();
-    QTest::qWait(100);
+    settle();
     EXPECT_TRUE(save(&window, "kit-gallery-loading.png"));
     load.close();
 
     auto t = ZeltoPosAlertDialog::showAlertDialog(page, QString("该商品库存不足，是否继续销售?"));
-    ZeltoToast::showMsg(page, "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码");
-    QTest::qWait(600);
+    waitShown(ZeltoToast::showMsg(page, "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码"));
+    settle();
     EXPECT_TRUE(save(&window, "kit-gallery-pos-alert.png"));
     while (window.navigator()->depth() > 1)
         window.navigator()->pop();

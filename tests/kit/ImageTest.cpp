@@ -216,6 +216,8 @@ TEST_F(ImageTest, DoubleTapZoomsAndBlocksTheCloseUntilHalfASecondAfterItSettles)
     viewer->doubleTap(QPointF(100, 100));
     (void)QTest::qWaitFor([&] { return picture->scale() == 1.0; }, 2000);
     EXPECT_DOUBLE_EQ(picture->scale(), 1.0);
+    // A fixed wait: the check is what a tap does inside the 500 ms after the
+    // zoom ended.
     QTest::qWait(300);
     viewer->requestClose();
     EXPECT_TRUE(nav->contains(viewer)) << "still within 500 ms of the end";

@@ -172,6 +172,8 @@ TEST(ListTest, PullToRefreshAfterThreePagesReplacesAllRows)
     ASSERT_FALSE(page.hasMore);
     page.answers[1] = 20;
     QCoro::waitFor(page.list()->refresh());
+    // A fixed wait: the check is that no request follows, which no condition
+    // can signal.
     QTest::qWait(50);
     EXPECT_EQ(page.asked.back(), 1) << "the shorter list asks no next page by itself";
     EXPECT_EQ(page.rowCount(), 20);
@@ -237,6 +239,8 @@ TEST(ListTest, ListClosedWhileAPageLoadsIsLeftAlone)
     page->delayMs = 30;
     page->show();
     delete page;
+    // A fixed wait past the page's answer delay: the page is gone, so there is
+    // nothing to await; the answer must then arrive without harm.
     QTest::qWait(80);
     SUCCEED();
 }

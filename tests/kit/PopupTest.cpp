@@ -35,7 +35,7 @@ struct PopupFixture : ::testing::Test {
         QWidget* target = window.childAt(windowPos);
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, windowPos));
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
     }
 };
 
@@ -99,8 +99,7 @@ TEST_F(PopupFixture, TheSheetTakesTheFocusAtOnceAndRisesLater)
     field->show();
     field->setFocus();
     QApplication::setActiveWindow(&window);
-    QTest::qWait(1);
-    ASSERT_TRUE(field->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
 
     auto* sheet = new ZeltoBottomSheet(page, new QLabel("取消  确定"), new QLabel("内容"));
     QVariant result;
@@ -108,16 +107,17 @@ TEST_F(PopupFixture, TheSheetTakesTheFocusAtOnceAndRisesLater)
     auto t = keep(ZeltoBottomSheet::show(page, sheet), &result, &done);
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(window.navigator()->depth(), 1);
-    QTest::qWait(150);
+    (void)QTest::qWaitFor([&] { return window.navigator()->depth() == 2; }, 5000);
     ASSERT_EQ(window.navigator()->depth(), 2);
-    QTest::qWait(300);
+    // It rises by animation: wait until it stands on the bottom edge.
+    (void)QTest::qWaitFor([&] { return sheet->geometry().bottom() == sheet->parentWidget()->height() - 1; }, 5000);
     EXPECT_EQ(sheet->height(), ZeltoBottomSheet::minHeight) << "a small content gives the minimum height";
     EXPECT_EQ(sheet->width(), window.navigator()->top()->width());
     EXPECT_EQ(sheet->geometry().bottom(), sheet->parentWidget()->height() - 1);
 
     // A tap above the sheet dismisses it with nothing.
     QTest::mouseClick(sheet->parentWidget(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::qWait(30);
+    (void)QTest::qWaitFor([&] { return done; }, 5000);
     EXPECT_TRUE(done);
     EXPECT_FALSE(result.isValid());
 }
@@ -131,10 +131,10 @@ TEST_F(PopupFixture, ASheetClosedByItsOwnButtonCarriesItsValue)
     QVariant result;
     bool done = false;
     auto t = keep(ZeltoBottomSheet::show(page, sheet), &result, &done);
-    QTest::qWait(400);
+    (void)QTest::qWaitFor([&] { return window.navigator()->depth() == 2; }, 5000);
     ASSERT_EQ(window.navigator()->depth(), 2);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTest::qWait(30);
+    (void)QTest::qWaitFor([&] { return done; }, 5000);
     EXPECT_TRUE(done);
     EXPECT_EQ(result.toString(), "2024-03-09");
     EXPECT_EQ(window.navigator()->depth(), 1);

@@ -134,14 +134,14 @@ TEST(KeyboardAvoidance, OnlyAKeyboardInsetMovesAndOnlyByTheFactor)
 
     ZeltoKeyboardMediaQuery::setPlatformBottomInset(300);
     EXPECT_DOUBLE_EQ(lifted->offset(), 0) << "it moves by animation, not at once";
-    QTest::qWait(300);
+    (void)QTest::qWaitFor([&] { return lifted->offset() == 300; }, 5000);
     EXPECT_DOUBLE_EQ(lifted->offset(), 300);
     EXPECT_EQ(lifted->child()->y(), -300);
     EXPECT_EQ(lifted->child()->height(), 200);
     EXPECT_DOUBLE_EQ(dialogLike->offset(), 0);
 
     ZeltoKeyboardMediaQuery::setPlatformBottomInset(0);
-    QTest::qWait(300);
+    (void)QTest::qWaitFor([&] { return lifted->offset() == 0; }, 5000);
     EXPECT_DOUBLE_EQ(lifted->offset(), 0);
 }
 
@@ -185,8 +185,10 @@ TEST(KeyboardAvoidance, TheFocusedInputOfAScrollViewIsScrolledAboveTheKeyboard)
 
     ZeltoKeyboardMediaQuery::setPlatformBottomInset(100);
     fields[3]->setFocus(); // rows 120 to 160, under a keyboard covering the lower 100
-    QTest::qWait(300);
-    const int top = fields[3]->mapTo(area->viewport(), QPoint(0, 0)).y();
+    const auto fieldTop = [&] { return fields[3]->mapTo(area->viewport(), QPoint(0, 0)).y(); };
+    // The scroll is animated: wait until it has brought the field up.
+    (void)QTest::qWaitFor([&] { return fieldTop() + 40 + 12 <= 200 - 100; }, 5000);
+    const int top = fieldTop();
     EXPECT_GE(top, 0);
     EXPECT_LE(top + 40 + 12, 200 - 100) << "the field stands above the keyboard with room to spare";
     ZeltoKeyboardMediaQuery::setPlatformBottomInset(0);

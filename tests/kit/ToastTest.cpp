@@ -24,7 +24,8 @@ struct ToastFixture : ::testing::Test {
         WidgetUtil::setDarkModeForTests(std::nullopt);
         ZeltoToast::resetDarkModeForTests();
     }
-    // Waits until `ms` after `clock` started.
+    // Waits until `ms` after `clock` started. The toast tests check how a toast
+    // changes over time, so they wait fixed times on purpose.
     static void waitUntil(const QElapsedTimer& clock, int ms)
     {
         while (clock.elapsed() < ms)
@@ -87,6 +88,8 @@ TEST_F(ToastFixture, AToastRemovedEarlyStartsNoFadeOut)
     overlay->resize(400, 300);
     overlay->show();
     QPointer<ZeltoToastView> toast = ZeltoToast::show(overlay, "x");
+    // Fixed waits on purpose: removed halfway through the fade-in, then past
+    // the moment the fade-out would have started.
     QTest::qWait(100);
     delete toast.data(); // its screen is closed before the fade-in ends
     QTest::qWait(1500);

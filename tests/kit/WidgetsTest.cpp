@@ -36,7 +36,8 @@ struct LabelFixture : ::testing::Test {
         label->setParent(page);
         label->setGeometry(10, 10, width, label->heightForWidth(width));
         label->show();
-        QTest::qWait(1);
+        // The label settles whether it can be tapped one turn of the loop later.
+        QCoreApplication::processEvents();
         return label;
     }
 };
@@ -62,7 +63,7 @@ TEST_F(LabelFixture, OnlyACutTextOpensTheFullTextDialog)
     label->setFixedWidth(12);
     label->setOptions(label->options());
     EXPECT_TRUE(label->absorbing());
-    QTest::qWait(1);
+    (void)QTest::qWaitFor([&] { return !label->absorbing(); }, 5000);
     EXPECT_FALSE(label->absorbing());
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_EQ(window.navigator()->depth(), 2);

@@ -208,6 +208,7 @@ TEST(SmsCountdown, TicksOncePerSecond)
     SmsCountdown c;
     QSignalSpy spy(&c, &SmsCountdown::changed);
     c.start();
+    // A fixed wait on purpose: no tick may come within the first 0.9 s.
     EXPECT_FALSE(spy.wait(900));
     EXPECT_TRUE(spy.wait(3000));
     EXPECT_EQ(c.label(), QStringLiteral("已发送59s"));

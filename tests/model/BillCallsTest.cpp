@@ -1,3 +1,4 @@
+#include "backend/HttpClientManager.h"
 #include "backend/HttpUtil.h"
 #include "backend/OfflineMode.h"
 #include "backend/RequestUi.h"
@@ -110,6 +111,9 @@ protected:
     }
     void TearDown() override
     {
+        // An idle kept-alive connection would hold the stop until the server
+        // times it out.
+        backend::HttpClientManager::instance().network().clearConnectionCache();
         sim_.stop();
         model::setPaymentVoice(nullptr);
         backend::setRequestUi(nullptr);

@@ -1,7 +1,7 @@
 // The data model's calls beside the bill calls, through the back-end
 // simulator: bodies with their keys in order, replies read into records, and
 // what a reply without data or a refusal gives.
-#include "../backend/SimFixture.h"
+#include "SimFixture.h"
 #include "backend/OfflineMode.h"
 #include "model/calls/BillModelOther.h"
 #include "model/card/SsCardDto.h"

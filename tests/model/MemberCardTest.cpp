@@ -1,6 +1,6 @@
 // Member cards, their rights and goods rows: reading rules, key order, the
 // coupon limit texts, goods scopes and the gift line of a card goods row.
-#include "../settings/StoreFixture.h"
+#include "StoreFixture.h"
 #include "model/card/SsCardDto.h"
 #include "model/goods/GoodsDetailDto.h"
 #include "model/json/ReadRecord.h"

@@ -1,6 +1,6 @@
 // Promotions and their goods rows: reading rules, the written key order, the
 // kept list's store ids, and the gift conversions.
-#include "../settings/StoreFixture.h"
+#include "StoreFixture.h"
 #include "model/goods/GoodsDetailDto.h"
 #include "model/json/ReadRecord.h"
 #include "model/promotion/BillPromotionInfoDto.h"

@@ -1,4 +1,4 @@
-#include "../settings/StoreFixture.h"
+#include "StoreFixture.h"
 #include "model/support/TotalRounding.h"
 #include "settings/SettingDto.h"
 #include "settings/SpTool.h"

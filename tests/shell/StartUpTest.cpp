@@ -1,4 +1,4 @@
-#include "../login/LoginSimFixture.h"
+#include "LoginSimFixture.h"
 
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"

@@ -4,6 +4,14 @@
 
 #include <openssl/evp.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
 namespace backendsim {
 
 using Json = Store::Json;
@@ -72,256 +80,125 @@ void putAccount(Store& store, const std::string& profileId, const std::string& u
               {profileId, user, etypeId, salt, passwordHash(salt, password), mobile.empty() ? Json(nullptr) : Json(mobile), admin});
 }
 
+const Json& member(const Json& object, const char* key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 namespace {
 
-Json permissionsAllGranted()
+Json readJsonFile(const std::filesystem::path& path)
 {
-    static const char* codes[] = {
-        "analysiscloudStockCheckRecordcreate", "analysiscloudStockCheckRecorddelete",
-        "analysiscloudStockCheckRecordmodify", "analysiscloudStockCheckRecordview",
-        "analysiscloudinventoryPositionview", "analysiscloudouterInventorytransOnwayview", "baseinfoptypeadd",
-        "membervipadd", "membervipaddTags", "membervipbindRightsCard", "membervipcard", "membervipedit",
-        "membervipgiveScore", "memberviprecharge", "membervipview", "recordsheetGoodsTransOrderBillcreate",
-        "recordsheetGoodsTransOrderQueryview", "recordsheetGoodsTransQueryview", "recordsheetOtherSaleBillcreate",
-        "recordsheetProductCostPriceGroupConfigview", "recordsheetSaleBackBillcreate",
-        "recordsheetSaleBackBilldeleteHasBill", "recordsheetSaleBackBillview", "recordsheetSaleBillQueryview",
-        "recordsheetSaleBillcreate", "recordsheetSaleBilldeleteHasBill", "recordsheetSaleBillmodifyPrice",
-        "recordsheetSaleBillview", "recordsheetSaleChangeBillcreate", "recordsheetTransGoodsBillcreate",
-        "recordsheetTransGoodsBillsaveBill", "shopsalecashboxopen", "shopsalehotkeyedit", "shopsaleprintedit",
-        "shopsaleprintmodeledit", "shopsaleprintpatchworknote", "shopsalerechargeRecordinvalidate",
-        "shopsalerechargeRecordview", "shopsalesalesettingbillDiscount", "shopsalesalesettingeditDetailDiscount",
-        "shopsalesalesettingeditDetailPrice", "shopsalesalesettingeditGift",
-        "shopsalesalesettingeditOrderPreferential", "shopsalesalesettingeditRetailPrice",
-        "shopsalesalesettinggetGraft", "shopsalesalesettingsaveGraft", "shopsalescreenedit", "shopsalesettingedit",
-        "shopsaleshiftchangesout", "shopsaleshiftchangesprint", "shopsaleshiftchangessaledetail",
-        "shopsaleshiftchangesview", "shopsaletenderManageautoPrint", "shopsaletenderManagecolumnConfig",
-        "shopsaletenderManageconfirm", "shopsaletenderManageprint", "shopsaletenderManageview",
-        "shopsaletransferOrderconfirm", "shopsaletransferOrdercreate", "shopsaletransferOrderdelete",
-        "shopsaletransferOrderprint", "shopsaletransferOrdersend", "shopsaletransferOrderview"};
-    Json p = Json::object();
-    for (const char* c : codes)
-        p[c] = true;
-    return p;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("backend-sim: cannot read demo data " + path.string());
+    Json j = Json::parse(in, nullptr, false);
+    if (!j.is_object())
+        throw std::runtime_error("backend-sim: demo data " + path.string() + " is not a JSON object");
+    return j;
 }
 
-Json systemConfig()
+// A column of text, or NULL for an absent or empty one.
+Json textOrNull(const Json& v) { return v.is_string() && !v.get<std::string>().empty() ? v : Json(nullptr); }
+
+} // namespace
+
+std::string defaultDemoDataDir()
 {
-    Json c = Json::object();
-    c["sysIndustryEnabledProps"] = true;
-    c["sysIndustryEnabledBatch"] = false;
-    c["sysIndustryEnabledSerialNumber"] = false;
-    c["sysIndustryEnabledStrictSerialNumber"] = false;
-    c["sysGlobalEnabledTax"] = false;
-    c["sysGlobalEnabledBuyTax"] = false;
-    c["sysGlobalEnabledSaleTax"] = false;
-    c["sysGlobalEnabledPayment"] = true;
-    c["sysGlobalMultipleBarcodeEnabled"] = false;
-    c["sysBusinessEnabledMultiStock"] = false;
-    c["recordsheetBillEnabledDefaultEtype"] = false;
-    c["sysDigitalPrice"] = 2;
-    c["sysDigitalTotal"] = 2;
-    c["sysDigitalTax"] = 0;
-    c["sysDigitalDiscount"] = 2;
-    c["sysDigitalQty"] = 2;
-    c["sysGlobalDecimalMax"] = 99999999;
-    c["recordsheetRetailOrder"] = false;
-    c["sysGlobalDuplicateBarcodeEnabled"] = false;
-    c["sysBusinessEnabledPtypeSort"] = false;
-    c["enabledPtypeBatchSort"] = false;
-    c["sysGlobalBatchNoRequired"] = false;
-    c["sysGlobalAllowNegative"] = true;
-    c["recordsheetBuyEnableNoCostPricePermAllowToEditPrice"] = false;
-    c["recordsheetSaleEshopEraseZeroDecimalRule"] = 0;
-    c["recordsheetSaleEshopEraseZeroEnable"] = false;
-    c["recordsheetSaleEshopEraseZeroRoundingOffRule"] = 0;
-    return c;
+    if (const char* env = std::getenv("BACKENDSIM_DATA_DIR"); env && *env)
+        return env;
+    return BACKENDSIM_DATA_DIR;
 }
 
-Json versionInfo()
+Json loadDemoData(const std::string& dir)
 {
-    Json v = Json::object();
-    v["updateUrl"] = "";
-    v["fullVersionAndroid"] = "1|1.0.0|演示版本|";
-    v["forceUpdateAndroid"] = false;
-    v["minVersion"] = "0.0.1";
-    v["apiVersion"] = 500;
-    return v;
+    Json data = Json::object();
+    for (const char* file : kDemoDataFiles) {
+        Json part = readJsonFile(std::filesystem::path(dir) / file);
+        for (auto& [key, value] : part.items()) {
+            if (data.contains(key))
+                throw std::runtime_error("backend-sim: demo data key \"" + key + "\" is in more than one file");
+            data[key] = std::move(value);
+        }
+    }
+    return data;
 }
 
-struct Company {
-    std::string profileId, name;
-    long long productId;
-};
-
-void addCompany(Store& s, const Company& c)
+std::shared_ptr<const Json> sharedDemoData(const std::string& dir)
 {
+    // Tests start a simulator for every case: the files are parsed once per
+    // process and read again only when one of them changed.
+    struct Entry {
+        std::vector<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamps;
+        std::shared_ptr<const Json> data;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Entry> cache;
+
+    std::vector<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamps;
+    for (const char* file : kDemoDataFiles) {
+        std::error_code ec;
+        const auto path = std::filesystem::path(dir) / file;
+        const auto time = std::filesystem::last_write_time(path, ec);
+        const auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+        stamps.emplace_back(ec ? std::filesystem::file_time_type() : time, ec ? 0 : size);
+    }
+    std::lock_guard lock(mutex);
+    auto it = cache.find(dir);
+    if (it != cache.end() && it->second.stamps == stamps)
+        return it->second.data;
+    auto data = std::make_shared<const Json>(loadDemoData(dir));
+    cache[dir] = Entry{std::move(stamps), data};
+    return data;
+}
+
+namespace {
+
+void seedCompany(Store& s, const Json& c, const Json& defaults)
+{
+    // A company's own value, else the default of every company.
+    const auto companyValue = [&](const char* key) {
+        const Json& own = member(c, key);
+        return own.is_null() ? member(defaults, key) : own;
+    };
+    const std::string profileId = c.at("profileId").get<std::string>();
     s.run("INSERT INTO company(profile_id, name, product_id, registerdate, server_url, version_info, system_config, permissions) "
           "VALUES(?, ?, ?, ?, NULL, ?, ?, ?)",
-          {c.profileId, c.name, c.productId, "2024-01-01 09:00:00", versionInfo().dump(), systemConfig().dump(),
-           permissionsAllGranted().dump()});
-}
-
-void addEmployee(Store& s, const std::string& profileId, const std::string& etypeId, const std::string& name,
-                 const std::string& code, const std::string& mobile)
-{
-    s.run("INSERT INTO employee(profile_id, etype_id, fullname, usercode, mobile) VALUES(?, ?, ?, ?, ?)",
-          {profileId, etypeId, name, code, mobile.empty() ? Json(nullptr) : Json(mobile)});
-}
-
-Json cashier(const std::string& profileId, const std::string& otypeId, const std::string& id, const std::string& name,
-             const std::string& code)
-{
-    Json c = Json::object();
-    c["createTime"] = "2024-01-01 09:00:00";
-    c["deleted"] = false;
-    c["fullname"] = name;
-    c["id"] = id;
-    c["modifyTime"] = "2024-01-01 09:00:00";
-    c["otypeId"] = otypeId;
-    c["profileId"] = profileId;
-    c["stoped"] = false;
-    c["usercode"] = code;
-    return c;
-}
-
-Json payway(const std::string& profileId, const std::string& otypeId, const std::string& id, const std::string& paywayId,
-            const std::string& name, long long type, const std::string& atypeId, const std::string& atypeName)
-{
-    Json p = Json::object();
-    p["id"] = id;
-    p["profileId"] = profileId;
-    p["otypeId"] = otypeId;
-    p["paywayId"] = paywayId;
-    p["paywayName"] = name;
-    p["paywayType"] = type;
-    p["atypeId"] = atypeId;
-    p["atypeFullname"] = atypeName;
-    p["payType"] = 0;
-    p["product"] = 0;
-    p["content"] = nullptr;
-    return p;
-}
-
-Json storeEtype(const std::string& profileId, const std::string& otypeId, const std::string& rowId,
-                const std::string& etypeId, const std::string& name, const std::string& code)
-{
-    Json e = Json::object();
-    e["etypeId"] = etypeId;
-    e["etypeName"] = name;
-    e["id"] = rowId;
-    e["otypeId"] = otypeId;
-    e["profileId"] = profileId;
-    e["usercode"] = code;
-    return e;
-}
-
-struct StoreSeed {
-    std::string profileId, otypeId, name, code, address, ktypeId, ktypeName, btypeId, btypeName;
-    Json cashiers, etypes, payways;
-};
-
-void addStore(Store& s, const StoreSeed& st)
-{
-    Json i = Json::object();
-    i["crossCashBill"] = false;
-    i["openStoreValuePassword"] = true;
-    i["payContent"] = nullptr;
-    i["address"] = st.address;
-    i["btypeId"] = st.btypeId;
-    i["ownerId"] = st.profileId;
-    i["btypeName"] = st.btypeName;
-    i["businessType"] = 0;
-    i["cashiers"] = st.cashiers;
-    i["city"] = "杭州市";
-    i["province"] = "浙江省";
-    i["closeTime"] = "22:00:00";
-    i["createTime"] = "2024-01-01 09:00:00";
-    i["deleted"] = false;
-    i["district"] = "西湖区";
-    i["fullname"] = st.name;
-    i["ktypeId"] = st.ktypeId;
-    i["ktypeName"] = st.ktypeName;
-    i["latitude"] = 30.27;
-    i["longitude"] = 120.15;
-    i["passwordType"] = 0;
-    i["memo"] = nullptr;
-    i["mobile"] = "057188880000";
-    i["mode"] = 0;
-    i["modifyTime"] = "2024-01-01 09:00:00";
-    i["multiAtypeIds"] = nullptr;
-    i["multiAtypeNames"] = nullptr;
-    i["multiAtypes"] = nullptr;
-    i["ocategory"] = "0";
-    i["openTime"] = "08:00:00";
-    i["otypeFullname"] = st.name;
-    i["otypeId"] = st.otypeId;
-    i["profileId"] = st.profileId;
-    i["shopOwner"] = "店长";
-    i["stoped"] = false;
-    i["usercode"] = st.code;
-    i["noBarPtypeId"] = nullptr;
-    i["storedMoneyAtypeId"] = "800003";
-    i["storedMoneyAtypeName"] = "会员储值";
-    i["etypeList"] = st.etypes;
-    i["paywayList"] = st.payways;
-    i["barcodeScaleConfig"] = {{"createTime", "2024-01-01 09:00:00"}, {"outputFormatType", 0}, {"id", st.otypeId + "1"},
-                               {"updateTime", "2024-01-01 09:00:00"}, {"otypeId", st.otypeId}, {"profileId", st.profileId},
-                               {"markDigit", 2}, {"totalDigit", 2}, {"weightDigit", 3}};
-    s.run("INSERT INTO store(otype_id, profile_id, info) VALUES(?, ?, ?)", {st.otypeId, st.profileId, i.dump()});
-}
-
-Json payways(const std::string& profileId, const std::string& otypeId, const std::string& prefix)
-{
-    return Json::array({payway(profileId, otypeId, prefix + "1", "900001", "现金", 0, "800001", "现金"),
-                        payway(profileId, otypeId, prefix + "2", "900002", "聚合支付", 2, "800002", "银行存款"),
-                        payway(profileId, otypeId, prefix + "3", "900003", "储值", 3, "800003", "会员储值")});
+          {profileId, c.at("name"), c.at("productId"), companyValue("registerdate"), companyValue("versionInfo").dump(),
+           companyValue("systemConfig").dump(), companyValue("permissions").dump()});
+    for (const Json& e : member(c, "employees"))
+        s.run("INSERT INTO employee(profile_id, etype_id, fullname, usercode, mobile) VALUES(?, ?, ?, ?, ?)",
+              {profileId, e.at("etypeId"), e.at("fullname"), e.at("usercode"), textOrNull(member(e, "mobile"))});
+    for (const Json& a : member(c, "accounts")) {
+        const Json mobile = textOrNull(member(a, "mobile"));
+        putAccount(s, profileId, a.at("user").get<std::string>(), a.at("etypeId").get<std::string>(),
+                   a.at("password").get<std::string>(), mobile.is_null() ? "" : mobile.get<std::string>(),
+                   member(a, "admin") == true);
+    }
+    for (const Json& st : member(c, "stores"))
+        s.run("INSERT INTO store(otype_id, profile_id, info) VALUES(?, ?, ?)", {st.at("otypeId"), profileId, st.dump()});
+    for (const Json& link : member(c, "employeeStores"))
+        s.run("INSERT INTO employee_store(profile_id, etype_id, otype_id) VALUES(?, ?, ?)",
+              {profileId, link.at("etypeId"), link.at("otypeId")});
 }
 
 } // namespace
 
-void seedDemo(Store& s)
+void seedDemo(Store& s, const Json& demo)
 {
     s.exec("BEGIN");
-    // The demo company with two stores.
-    const std::string a = "100001";
-    addCompany(s, {a, "演示超市", 88});
-    addEmployee(s, a, "200001", "张三", "E001", "13800138000");
-    addEmployee(s, a, "200002", "李四", "E002", "");
-    addEmployee(s, a, "200003", "王五", "E003", "");
-    putAccount(s, a, "zhangsan", "200001", "demo123", "13800138000", true);
-    putAccount(s, a, "lisi", "200002", "demo123", "", false);
-
-    StoreSeed one{a, "300001", "演示超市一店", "S001", "文三路1号", "600001", "一店仓库", "700001", "零售客户"};
-    one.cashiers = Json::array({cashier(a, "300001", "400001", "一号收银台", "C01"),
-                                cashier(a, "300001", "400002", "二号收银台", "C02")});
-    one.etypes = Json::array({storeEtype(a, "300001", "310001", "200001", "张三", "E001"),
-                              storeEtype(a, "300001", "310002", "200002", "李四", "E002"),
-                              storeEtype(a, "300001", "310003", "200003", "王五", "E003")});
-    one.payways = payways(a, "300001", "51");
-    addStore(s, one);
-
-    StoreSeed two{a, "300002", "演示超市二店", "S002", "文二路2号", "600002", "二店仓库", "700001", "零售客户"};
-    two.cashiers = Json::array({cashier(a, "300002", "400003", "收银台A", "C03")});
-    two.etypes = Json::array({storeEtype(a, "300002", "320001", "200001", "张三", "E001")});
-    two.payways = payways(a, "300002", "52");
-    addStore(s, two);
-
-    for (const auto& [etype, otype] : std::vector<std::pair<std::string, std::string>>{
-             {"200001", "300001"}, {"200001", "300002"}, {"200002", "300001"}})
-        s.run("INSERT INTO employee_store(profile_id, etype_id, otype_id) VALUES(?, ?, ?)", {a, etype, otype});
-
-    // A second company where the same phone number works: a phone login with
-    // this number offers two companies.
-    const std::string b = "100002";
-    addCompany(s, {b, "演示便利店", 66});
-    addEmployee(s, b, "210001", "张三", "B001", "13800138000");
-    putAccount(s, b, "zs", "210001", "demo123", "13800138000", false);
-    StoreSeed three{b, "310101", "便利店总店", "B01", "天目山路3号", "610001", "总店仓库", "710001", "散客"};
-    three.cashiers = Json::array({cashier(b, "310101", "410001", "前台收银", "K01")});
-    three.etypes = Json::array({storeEtype(b, "310101", "330001", "210001", "张三", "B001")});
-    three.payways = payways(b, "310101", "53");
-    addStore(s, three);
-    s.run("INSERT INTO employee_store(profile_id, etype_id, otype_id) VALUES(?, ?, ?)", {b, "210001", "310101"});
+    try {
+        for (const Json& c : member(demo, "companies"))
+            seedCompany(s, c, member(demo, "companyDefaults"));
+    } catch (...) {
+        // A faulty data file leaves no half company behind.
+        s.exec("ROLLBACK");
+        throw;
+    }
     s.exec("COMMIT");
 }
 

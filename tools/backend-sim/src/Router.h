@@ -36,6 +36,7 @@ struct Call {
     const RecordedRequest& request;
     Store& store;
     Tokens& tokens;
+    const Json& demo;                              // the demo data files (Data.h)
     std::string selfUrl;                           // "http://127.0.0.1:<port>"
     std::map<std::string, std::string> pathParams; // "{name}" segments of the route
     const Session* session = nullptr;             // set on tenant routes

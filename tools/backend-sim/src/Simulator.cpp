@@ -38,13 +38,14 @@ Json RecordedRequest::json() const { return Json::parse(body, nullptr, false); }
 
 struct Simulator::Impl {
     explicit Impl(const Options& o)
-        : store(o.dataFile)
+        : demo(sharedDemoData(o.demoDataDir.empty() ? defaultDemoDataDir() : o.demoDataDir))
+        , store(o.dataFile)
         , tokens(store)
     {
         createSchema(store);
         createBillSchema(store);
         if (o.seedDemo && isEmpty(store))
-            seedDemo(store);
+            seedDemo(store, *demo);
         addLoginCenterRoutes(router);
         addSystemConfigRoutes(router);
         addStoreRoutes(router);
@@ -56,6 +57,7 @@ struct Simulator::Impl {
     void handle(const httplib::Request& req, httplib::Response& res);
     bool waitDelay(int ms);
 
+    std::shared_ptr<const Json> demo; // the demo data files (never null)
     Store store;
     Tokens tokens;
     Router router;
@@ -128,7 +130,7 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         reply = Reply::httpError(404, "Not Found");
     } else {
         std::lock_guard lock(dataMutex);
-        Call call{r, store, tokens, "http://127.0.0.1:" + std::to_string(port), match->params, nullptr};
+        Call call{r, store, tokens, *demo, "http://127.0.0.1:" + std::to_string(port), match->params, nullptr};
         std::optional<Session> session;
         bool allowed = true;
         if (match->access == Router::Access::Token) {

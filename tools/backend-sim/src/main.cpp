@@ -1,6 +1,7 @@
-// backend-sim <port> <data-file>: serves the simulated back end on
-// 127.0.0.1:<port> until interrupted. A new or empty data file is seeded with
-// the demo company.
+// backend-sim <port> <data-file> [<demo-data-dir>]: serves the simulated back
+// end on 127.0.0.1:<port> until interrupted. A new or empty data file is
+// seeded with the demo data (read from <demo-data-dir>, else from
+// BACKENDSIM_DATA_DIR, else from the source folder tools/backend-sim/data).
 #include "backendsim/Simulator.h"
 
 #include <csignal>
@@ -20,8 +21,8 @@ void onSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <port> <data-file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <port> <data-file> [<demo-data-dir>]\n", argv[0]);
         return 2;
     }
     char* end = nullptr;
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     try {
         backendsim::Options options;
         options.dataFile = argv[2];
+        if (argc == 4)
+            options.demoDataDir = argv[3];
         backendsim::Simulator sim(options);
         g_sim = &sim;
         sim.start(static_cast<int>(port));

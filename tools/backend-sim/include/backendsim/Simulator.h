@@ -46,6 +46,12 @@ struct Options {
     // file is given the schema and, with seedDemo, the demo company.
     std::string dataFile = ":memory:";
     bool seedDemo = true;
+    // Folder of the demo data files (tools/backend-sim/data). Empty: the
+    // folder in the environment variable BACKENDSIM_DATA_DIR, else the source
+    // folder the simulator was built from. The goods, batches and points rules
+    // are read from it on every start; the companies, promotions, cards and
+    // bills only seed a new data file.
+    std::string demoDataDir;
 };
 
 // The back end of the till in one process: the login centre ("/app/...",
@@ -55,6 +61,9 @@ struct Options {
 // is safe to call from the test thread while the server runs.
 class Simulator {
 public:
+    // Reads the demo data and opens (and seeds) the data file; throws a
+    // std::exception naming the fault when a demo data file is missing, is not
+    // JSON or holds a record without a required key (nothing is then seeded).
     explicit Simulator(Options options = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;

@@ -3,10 +3,13 @@
 // cash drawer, member SMS, warehouses and stock, and the order bills
 // (requisitions, transfers and the bill list).
 //
-// Its tables are created on first use and seeded once with the demo data of
-// the demo company (100001): promotions of each kind for the first store,
-// cards and coupons of two members, two requisitions and a few sale bills.
+// Its tables are created on first use and seeded once with the promotions,
+// member cards, requisitions and listed sale bills of the demo data (data/)
+// whose company the data file holds. Goods, batches, combos, goods classes and
+// points rules are answered from the demo data as read at start.
 #include "routes/Routes.h"
+
+#include "Data.h"
 
 #include <algorithm>
 
@@ -14,275 +17,7 @@ namespace backendsim {
 
 namespace {
 
-const char* kProfile = "100001";
-
-// ---- demo data ----
-
-Json promotionGoodsRow(const std::string& promotionId, const std::string& ptypeId, const std::string& name,
-                       int group, const std::string& preferential)
-{
-    Json r = Json::object();
-    r["id"] = promotionId + "-" + ptypeId;
-    r["profileId"] = kProfile;
-    r["fullname"] = name;
-    r["promotionId"] = promotionId;
-    r["ptypeGroup"] = group;
-    r["ptypeId"] = group == 6 ? "0" : ptypeId;
-    r["pid"] = ptypeId;
-    r["ptypeName"] = name;
-    r["skuId"] = group == 6 ? "0" : ptypeId.substr(0, 1) + "1" + ptypeId.substr(2);
-    r["unitId"] = group == 6 ? "0" : ptypeId.substr(0, 1) + "2" + ptypeId.substr(2);
-    r["unitName"] = group == 6 ? "张" : "瓶";
-    r["unitRate"] = 1;
-    r["retailPrice"] = 3.5;
-    r["preferential"] = preferential;
-    r["combo"] = false;
-    r["batchEnabled"] = false;
-    r["comboDetail"] = Json::array();
-    return r;
-}
-
-Json promotion(const std::string& id, const std::string& name, int type, const std::string& typeName, int priority,
-               const Json& rule, Json rows, Json gifts)
-{
-    Json p = Json::object();
-    p["id"] = id;
-    p["priority"] = priority;
-    p["vipRights"] = false;
-    p["calIntegral"] = true;
-    p["joinOrder"] = true;
-    p["mode"] = 1;
-    p["fullname"] = name;
-    p["promotionType"] = type;
-    p["promotionTypeName"] = typeName;
-    p["rangType"] = 1;
-    p["rangValue"] = nullptr;
-    p["startDate"] = "2026-01-01 00:00:00";
-    p["endDate"] = "2099-12-31 23:59:59";
-    p["state"] = 1;
-    p["startTime"] = "00:00:00";
-    p["endTime"] = "23:59:59";
-    p["deleted"] = false;
-    p["stoped"] = false;
-    p["otypeIds"] = Json::array({"300001"});
-    p["filterNames"] = "演示超市一店";
-    p["profileId"] = kProfile;
-    Json s = Json::object();
-    s["id"] = id + "1";
-    s["profileId"] = kProfile;
-    s["promotionId"] = id;
-    s["strategyType"] = 0;
-    s["rule"] = rule.dump();
-    s["rowIndex"] = 1;
-    p["strategy"] = Json::array({s});
-    Json store = Json::object();
-    store["id"] = id + "2";
-    store["promotionId"] = id;
-    store["filterId"] = "300001";
-    store["filterName"] = "演示超市一店";
-    p["filterTypesList"] = Json::array({store});
-    p["ptypeList"] = std::move(rows);
-    p["giftPtypeList"] = std::move(gifts);
-    return p;
-}
-
-Json demoPromotions()
-{
-    Json list = Json::array();
-    list.push_back(promotion("910000", "可乐特价", 0, "特价", 5, Json::object(),
-                             Json::array({promotionGoodsRow("910000", "500001", "可乐 500ml", 1, "2.5")}),
-                             Json::array()));
-    list.push_back(promotion("910001", "满100减10", 1, "订单满减", 4, Json::parse(R"({"full":100,"reduce":10})"),
-                             Json::array(), Json::array()));
-    list.push_back(promotion("910002", "第二件半价", 2, "第二件半价", 3, Json::object(),
-                             Json::array({promotionGoodsRow("910002", "500002", "雪碧 500ml", 1, "0.5")}),
-                             Json::array()));
-    list.push_back(promotion("910003", "买三送一", 3, "满件赠", 2, Json::parse(R"({"count":3,"gift":1})"),
-                             Json::array({promotionGoodsRow("910003", "500003", "矿泉水 550ml", 1, "")}),
-                             Json::array({promotionGoodsRow("910003", "500003", "矿泉水 550ml", 1, "")})));
-    list.push_back(promotion("910004", "积分换购", 4, "积分兑换", 1, Json::parse(R"({"score":100})"),
-                             Json::array({promotionGoodsRow("910004", "500004", "纸巾", 1, "")}), Json::array()));
-    list.push_back(promotion("910005", "满200送券", 5, "满额赠", 1, Json::parse(R"({"total":200})"), Json::array(),
-                             Json::array({promotionGoodsRow("910005", "930001", "10元代金券", 6, "")})));
-    // A stopped promotion, which the download drops.
-    Json stopped = promotion("910006", "已停用特价", 0, "特价", 0, Json::object(), Json::array(), Json::array());
-    stopped["state"] = 2;
-    list.push_back(stopped);
-    return list;
-}
-
-Json cardGoodsRow(const std::string& ptypeId, const std::string& name)
-{
-    Json r = Json::object();
-    r["id"] = "G" + ptypeId;
-    r["profileId"] = kProfile;
-    r["fullname"] = name;
-    r["ptypeId"] = ptypeId;
-    r["pid"] = ptypeId;
-    r["ptypeName"] = name;
-    r["skuId"] = ptypeId.substr(0, 1) + "1" + ptypeId.substr(2);
-    r["unitName"] = "瓶";
-    r["unitId"] = ptypeId.substr(0, 1) + "2" + ptypeId.substr(2);
-    r["unitRate"] = 1;
-    r["retailPrice"] = 3.5;
-    r["combo"] = false;
-    r["batchEnabled"] = false;
-    r["snEnabled"] = 0;
-    return r;
-}
-
-Json card(const std::string& vipId, const std::string& id, const std::string& name, int cardType,
-          const std::string& valueType, const Json& condition, const Json& detail, int ptypeRang, Json rows)
-{
-    Json d = Json::object();
-    d["id"] = id + "D";
-    d["equityValueId"] = id + "E";
-    d["valueCondition"] = condition;
-    d["valueDetail"] = detail;
-    d["profileId"] = kProfile;
-    d["ptypeRang"] = ptypeRang;
-    d["ptypeList"] = std::move(rows);
-    Json right = Json::object();
-    right["id"] = id + "E";
-    right["valueType"] = valueType;
-    right["fullName"] = name;
-    right["profileId"] = kProfile;
-    right["deleted"] = 0;
-    right["cardTemplateId"] = id + "T";
-    right["detailList"] = Json::array({d});
-    Json inst = Json::object();
-    inst["id"] = id + "I";
-    inst["profileId"] = kProfile;
-    inst["vipId"] = vipId;
-    inst["cardTemplateId"] = id + "T";
-    inst["cardId"] = id;
-    inst["equityValueId"] = id + "E";
-    inst["userCount"] = 0;
-    inst["count"] = 1;
-    Json c = Json::object();
-    c["id"] = id;
-    c["cardTemplateId"] = id + "T";
-    c["fullname"] = name;
-    c["cardType"] = cardType;
-    c["cardNo"] = "NO" + id;
-    c["expiryDay"] = "2099-12-31";
-    c["createTime"] = "2026-01-01 09:00:00";
-    c["memberEquityValues"] = Json::array({right});
-    c["cardDetails"] = Json::array({inst});
-    c["validType"] = 0;
-    return c;
-}
-
-std::vector<std::pair<std::string, Json>> demoCards()
-{
-    // Member 950001 holds a rights card and a coupon of each kind; member
-    // 950002 a rights card and a money coupon.
-    return {
-        {"950001", card("950001", "940001", "金卡九折", 0, "discount", 0, 0.9, 0, Json::array())},
-        {"950001", card("950001", "940002", "满100减10元券", 2, "money", 100, 10, 0, Json::array())},
-        {"950001", card("950001", "940003", "满50打8.5折券", 3, "discount", 50, 0.85, 1,
-                        Json::array({cardGoodsRow("500001", "可乐 500ml")}))},
-        {"950001", card("950001", "940004", "提货券", 4, "gift", 0, 2, 1, Json::array({cardGoodsRow("500003", "矿泉水 550ml")}))},
-        {"950002", card("950002", "940005", "银卡九五折", 1, "discount", 0, 0.95, 3, Json::array())},
-        {"950002", card("950002", "940006", "满30减5元券", 2, "money", 30, 5, 0, Json::array())},
-    };
-}
-
-// A goods line of an order bill with what the till's reader requires.
-Json orderLine(const std::string& detailId, const std::string& ptypeId, const std::string& name, double qty)
-{
-    Json l = Json::object();
-    l["ptypeId"] = ptypeId;
-    l["pid"] = ptypeId;
-    l["pFullName"] = name;
-    l["propenabled"] = false;
-    l["skuId"] = ptypeId.substr(0, 1) + "1" + ptypeId.substr(2);
-    l["unitId"] = ptypeId.substr(0, 1) + "2" + ptypeId.substr(2);
-    l["unitName"] = "瓶";
-    l["unitRate"] = 1;
-    l["detailId"] = detailId;
-    l["memo"] = "";
-    l["unitQty"] = qty;
-    l["qty"] = qty;
-    l["subQty"] = 0.0;
-    l["currencyPrice"] = 3.5;
-    l["currencyTotal"] = qty * 3.5;
-    l["discount"] = 1.0;
-    l["currencyDisedTaxedPrice"] = 3.5;
-    l["currencyDisedTaxedTotal"] = qty * 3.5;
-    l["currencyDisedPrice"] = 3.5;
-    l["currencyDisedTotal"] = qty * 3.5;
-    l["currencyTaxTotal"] = 0.0;
-    l["snenabled"] = 0;
-    l["batchNo"] = "";
-    l["comboRowId"] = "0";
-    l["comboRowParId"] = "0";
-    l["gift"] = false;
-    return l;
-}
-
-Json requisition(const std::string& vchcode, const std::string& number, const std::string& date,
-                 const std::string& postState, int overState, Json lines)
-{
-    Json o = Json::object();
-    o["vchcode"] = vchcode;
-    o["number"] = number;
-    o["date"] = date;
-    o["vchtype"] = "TransferOrder";
-    o["businessType"] = "GoodsTrans";
-    o["profileId"] = kProfile;
-    o["otypeId"] = "300001";
-    o["etypeId"] = "200001";
-    o["efullname"] = "张三";
-    o["postState"] = postState;
-    o["ktypeId"] = "600002";
-    o["kfullname"] = "二店仓库";
-    o["ktypeId2"] = "600001";
-    o["kfullname2"] = "一店仓库";
-    o["show"] = true;
-    o["detail"] = std::move(lines);
-    o["intOrderOverState"] = overState;
-    o["intVchtype"] = 9005;
-    o["vchtypeName"] = "调拨订单";
-    o["goodBillList"] = Json::array();
-    return o;
-}
-
-Json saleRow(const std::string& vchcode, const std::string& number, int vchtype, const std::string& date,
-             double total, int postState, const std::string& phone, const std::string& vipName,
-             const std::string& markCode)
-{
-    Json r = Json::object();
-    r["vipPhone"] = phone.empty() ? Json(nullptr) : Json(phone);
-    r["vipName"] = vipName.empty() ? Json(nullptr) : Json(vipName);
-    r["giftPreferentialBillTotal"] = 0;
-    r["billDate"] = date;
-    r["billNumber"] = number;
-    r["billTotal"] = total;
-    r["currencyBillTotal"] = total;
-    r["efullname"] = "张三";
-    r["etypeId"] = "200001";
-    r["kfullname"] = "一店仓库";
-    r["ktypeId"] = "600001";
-    r["otypeId"] = "300001";
-    r["ofullname"] = "演示超市一店";
-    r["postState"] = postState;
-    r["profileId"] = kProfile;
-    r["vchcode"] = vchcode;
-    r["vchtype"] = vchtype;
-    r["vchtypeEnum"] = vchtype == 2000 ? "SaleBill" : vchtype == 2100 ? "SaleBackBill" : "SaleChangeBill";
-    r["vchtypeName"] = vchtype == 2000 ? "零售单" : vchtype == 2100 ? "零售退货单" : "零售换货单";
-    r["businessType"] = vchtype == 2200 ? "202" : "201";
-    if (!markCode.empty()) {
-        Json m = Json::object();
-        m["markCode"] = markCode;
-        m["vchcode"] = vchcode;
-        r["mark"] = Json::array({m});
-    }
-    return r;
-}
-
-void ensureTables(Store& s)
+void ensureTables(Store& s, const Json& demo)
 {
     s.exec(R"(
 CREATE TABLE IF NOT EXISTS sim_promotion(id TEXT PRIMARY KEY, profile_id TEXT NOT NULL, info TEXT NOT NULL);
@@ -300,34 +35,42 @@ CREATE TABLE IF NOT EXISTS sim_sms(id INTEGER PRIMARY KEY AUTOINCREMENT, phone T
     if (s.setting("bill_data_seeded"))
         return;
     s.setSetting("bill_data_seeded", "1");
-    if (!s.queryOne("SELECT 1 FROM company WHERE profile_id = ?", {kProfile}))
-        return;
-    for (const Json& p : demoPromotions())
-        s.run("INSERT OR REPLACE INTO sim_promotion(id, profile_id, info) VALUES(?, ?, ?)", {p["id"], kProfile, p.dump()});
-    for (const auto& [vip, c] : demoCards())
-        s.run("INSERT OR REPLACE INTO sim_member_card(id, profile_id, vip_id, info) VALUES(?, ?, ?, ?)",
-              {c["id"], kProfile, vip, c.dump()});
-    const Json orders[] = {
-        requisition("880001", "DBDD-20261201-0001", "2026-12-01 10:00:00", "UNCONFIRMED", 0,
-                    Json::array({orderLine("881001", "500001", "可乐 500ml", 24.0),
-                                 orderLine("881002", "500002", "雪碧 500ml", 12.0)})),
-        requisition("880002", "DBDD-20261205-0002", "2026-12-05 15:30:00", "PROCESS_COMPLETED", 0,
-                    Json::array({orderLine("882001", "500003", "矿泉水 550ml", 48.0)})),
+    // The demo records of a company the data file holds (none when it was
+    // made without the demo companies).
+    const auto companyKept = [&s](const Json& profileId) {
+        return s.queryOne("SELECT 1 FROM company WHERE profile_id = ?", {profileId}).has_value();
     };
-    for (const Json& o : orders)
-        s.run("INSERT OR REPLACE INTO sim_order_bill(vchcode, profile_id, vchtype, bill_number, bill_date, post_state, info) "
-              "VALUES(?, ?, 9005, ?, ?, ?, ?)",
-              {o["vchcode"], kProfile, o["number"], o["date"], o["postState"] == "UNCONFIRMED" ? 0 : 500, o.dump()});
-    const Json rows[] = {
-        saleRow("870001", "XSD-20261210-0001", 2000, "2026-12-10 09:12:00", 35.0, 0, "", "", ""),
-        saleRow("870002", "XSD-20261210-0002", 2000, "2026-12-10 10:05:00", 128.5, 8, "13900000001", "王小明", "60000001"),
-        saleRow("870003", "XSTH-20261211-0001", 2100, "2026-12-11 11:00:00", -12.5, 8, "13900000001", "王小明", ""),
-        saleRow("870004", "XSHH-20261212-0001", 2200, "2026-12-12 16:40:00", 3.5, 8, "13900000002", "李小红", "60000002"),
-    };
-    for (const Json& r : rows)
-        s.run("INSERT OR REPLACE INTO sim_bill_row(vchcode, profile_id, otype_id, vchtype, post_state, bill_date, info) "
-              "VALUES(?, ?, ?, ?, ?, ?, ?)",
-              {r["vchcode"], kProfile, r["otypeId"], r["vchtype"], r["postState"], r["billDate"], r.dump()});
+    for (const Json& p : member(demo, "promotions"))
+        if (companyKept(p.at("profileId")))
+            s.run("INSERT OR REPLACE INTO sim_promotion(id, profile_id, info) VALUES(?, ?, ?)",
+                  {p.at("id"), p["profileId"], p.dump()});
+    for (const Json& held : member(demo, "cards"))
+        if (companyKept(held.at("profileId")))
+            s.run("INSERT OR REPLACE INTO sim_member_card(id, profile_id, vip_id, info) VALUES(?, ?, ?, ?)",
+                  {held.at("card").at("id"), held["profileId"], held.at("vipId"), held["card"].dump()});
+    for (const Json& o : member(demo, "requisitions"))
+        if (companyKept(o.at("profileId")))
+            s.run("INSERT OR REPLACE INTO sim_order_bill(vchcode, profile_id, vchtype, bill_number, bill_date, post_state, info) "
+                  "VALUES(?, ?, 9005, ?, ?, ?, ?)",
+                  {o.at("vchcode"), o["profileId"], o.at("number"), o.at("date"),
+                   o.at("postState") == "UNCONFIRMED" ? 0 : 500, o.dump()});
+    for (const Json& r : member(demo, "listedBills"))
+        if (companyKept(r.at("profileId")))
+            s.run("INSERT OR REPLACE INTO sim_bill_row(vchcode, profile_id, otype_id, vchtype, post_state, bill_date, info) "
+                  "VALUES(?, ?, ?, ?, ?, ?, ?)",
+                  {r.at("vchcode"), r["profileId"], r.at("otypeId"), r.at("vchtype"), r.at("postState"), r.at("billDate"),
+                   r.dump()});
+}
+
+void ensureTables(Call& call) { ensureTables(call.store, call.demo); }
+
+// The record of an id in a list of the demo data; nullptr when none.
+const Json* findById(const Json& demo, const char* list, const char* idKey, const std::string& id)
+{
+    for (const Json& item : member(demo, list))
+        if (member(item, idKey) == id)
+            return &item;
+    return nullptr;
 }
 
 Json parsed(const Json& row, const char* column) { return Json::parse(row[column].get<std::string>()); }
@@ -367,7 +110,7 @@ Json saveResult(const std::string& vchcode, const std::string& number, const std
 
 Reply fullPromotionList(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     // The store id, as a text body or {"otypeId": ...}.
     std::string otypeId = call.request.body;
     Json b = call.request.json();
@@ -388,7 +131,7 @@ Reply fullPromotionList(Call& call)
 
 Reply cardsOfMember(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     const std::string vipId = textOf(body, "vipId");
     std::vector<long long> kinds;
@@ -414,20 +157,22 @@ Reply ptypeBatchQty(Call& call)
     const std::string ktypeId = textOf(body, "ktypeId");
     Json out = Json::array();
     for (const Json& line : body.value("ptypeList", Json::array())) {
-        for (int n = 1; n <= 2; ++n) {
+        for (const Json& batch : member(call.demo, "batches")) {
             Json b = Json::object();
-            b["batchId"] = "B" + line.value("ptypeId", std::string()) + "-" + std::to_string(n);
+            b["batchId"] = "B" + line.value("ptypeId", std::string()) + "-" + batch.at("suffix").get<std::string>();
             b["comboRowId"] = line.value("comboRowId", Json(nullptr));
             b["ktypeId"] = ktypeId;
             b["ptypeId"] = line.value("ptypeId", Json(nullptr));
             b["skuId"] = line.value("skuId", Json(nullptr));
-            b["batchNo"] = "2026120" + std::to_string(n);
-            b["produceDate"] = "2026-12-0" + std::to_string(n);
-            b["expireDate"] = "2027-12-0" + std::to_string(n);
-            b["batchPrice"] = 2.0 + n;
-            b["stockQty"] = 10.0 * n;
-            b["qty"] = 10.0 * n;
-            b["protectDays"] = 365;
+            b["batchNo"] = batch.at("batchNo");
+            b["produceDate"] = batch.at("produceDate");
+            b["expireDate"] = batch.at("expireDate");
+            b["batchPrice"] = batch.at("batchPrice");
+            // This call answers quantities as decimals, the batch list as
+            // whole numbers.
+            b["stockQty"] = batch.at("stockQty").get<double>();
+            b["qty"] = batch.at("stockQty").get<double>();
+            b["protectDays"] = batch.at("protectDays");
             b["enabled"] = true;
             out.push_back(std::move(b));
         }
@@ -440,18 +185,18 @@ Reply goodsBatchList(Call& call)
     const Json body = call.bodyObject();
     const std::string ptypeId = textOf(body, "ptypeId");
     Json list = Json::array();
-    for (int n = 1; n <= 2; ++n) {
+    for (const Json& batch : member(call.demo, "batches")) {
         Json b = Json::object();
-        b["batchId"] = "B" + ptypeId + "-" + std::to_string(n);
+        b["batchId"] = "B" + ptypeId + "-" + batch.at("suffix").get<std::string>();
         b["ktypeId"] = textOf(body, "ktypeId");
         b["ptypeId"] = ptypeId;
         b["skuId"] = textOf(body, "skuId");
-        b["batchNo"] = "2026120" + std::to_string(n);
-        b["produceDate"] = "2026-12-0" + std::to_string(n);
-        b["expireDate"] = "2027-12-0" + std::to_string(n);
-        b["stockQty"] = 10 * n;
-        b["batchPrice"] = 2.0 + n;
-        b["protectDays"] = 365;
+        b["batchNo"] = batch.at("batchNo");
+        b["produceDate"] = batch.at("produceDate");
+        b["expireDate"] = batch.at("expireDate");
+        b["stockQty"] = batch.at("stockQty");
+        b["batchPrice"] = batch.at("batchPrice");
+        b["protectDays"] = batch.at("protectDays");
         list.push_back(std::move(b));
     }
     Json data = Json::object();
@@ -469,92 +214,50 @@ std::string bareText(const Call& call)
     return b.is_string() ? b.get<std::string>() : call.request.body;
 }
 
-// Goods by serial number: SN0001 and SN0002 are cola with serial numbers of
-// batch 20261201; SN0003 is water kept without serial numbers; others: none.
+// Goods by serial number ("serialNumbers" of goods.json): the goods record,
+// with the serial number when the goods keeps serial numbers; others: none.
 Reply goodsBySerialNo(Call& call)
 {
     const Json body = call.bodyObject();
     const std::string sn = textOf(body, "code");
     if (textOf(body, "priceTypeEnum") != "SALE" || textOf(body, "ktypeId").empty())
         return Reply::refuse(500, "参数错误");
-    if (sn != "SN0001" && sn != "SN0002" && sn != "SN0003")
+    const Json* no = findById(call.demo, "serialNumbers", "snno", sn);
+    const Json* goods = no ? findById(call.demo, "goods", "id", member(*no, "ptypeId").get<std::string>()) : nullptr;
+    if (!goods)
         return Reply::ok(nullptr);
-    const bool cola = sn != "SN0003";
     Json g = Json::object();
-    g["id"] = cola ? "500001" : "500003";
+    g["id"] = (*goods)["id"];
     g["profileId"] = call.session->profileId;
-    g["fullname"] = cola ? "可乐 500ml" : "矿泉水 550ml";
-    g["usercode"] = cola ? "P001" : "P003";
-    g["fullbarcode"] = cola ? "6900000000011" : "6900000000035";
-    g["pcategory"] = 0;
-    g["snenabled"] = cola ? 1 : 0;
-    g["batchenabled"] = true;
-    g["batchNo"] = "ITEM-BATCH";
-    g["costMode"] = 0;
-    if (cola) {
-        Json no = Json::object();
-        no["snno"] = sn;
-        no["batchNo"] = "20261201";
-        no["ptypeId"] = "500001";
-        no["ktypeId"] = textOf(body, "ktypeId");
-        g["serialNoList"] = Json::array({no});
+    for (const char* key : {"fullname", "usercode", "fullbarcode", "pcategory", "snenabled", "batchenabled", "batchNo", "costMode"})
+        g[key] = member(*goods, key);
+    if (member(*goods, "snenabled") == 1) {
+        Json kept = Json::object();
+        kept["snno"] = sn;
+        kept["batchNo"] = member(*no, "batchNo");
+        kept["ptypeId"] = (*goods)["id"];
+        kept["ktypeId"] = textOf(body, "ktypeId");
+        g["serialNoList"] = Json::array({kept});
     }
     return Reply::ok(g);
 }
 
-// The demo combo 800001: two colas and a water.
+// A combo of goods ("combos" of goods.json) by its id; others: none.
 Reply comboById(Call& call)
 {
-    if (bareText(call) != "800001")
+    const Json* combo = findById(call.demo, "combos", "id", bareText(call));
+    if (!combo)
         return Reply::ok(nullptr);
-    const auto part = [](const char* ptypeId, const char* name, double qty) {
-        Json d = Json::object();
-        d["ptypeId"] = ptypeId;
-        d["skuId"] = std::string(ptypeId).replace(1, 1, "1");
-        d["unitId"] = std::string(ptypeId).replace(1, 1, "2");
-        d["qty"] = qty;
-        Json ptype = Json::object();
-        ptype["id"] = ptypeId;
-        ptype["fullname"] = name;
-        d["ptype"] = ptype;
-        d["brandtype"] = Json::object();
-        return d;
-    };
-    Json c = Json::object();
-    c["unitId"] = "820001";
-    c["id"] = "800001";
-    c["fullname"] = "畅饮套餐";
+    Json c = *combo;
     c["profileId"] = call.session->profileId;
-    c["suitDetails"] = Json::array({part("500001", "可乐 500ml", 2.0), part("500003", "矿泉水 550ml", 1.0)});
     return Reply::ok(c);
 }
 
-Reply baseInfoClass(Call&)
-{
-    Json list = Json::array();
-    const char* rows[][4] = {{"00000", "", "全部商品", "0"},
-                             {"00001", "00000", "饮料", "1"},
-                             {"00002", "00000", "日用品", "1"},
-                             {"0000100001", "00001", "碳酸饮料", "2"}};
-    int n = 0;
-    for (const auto& r : rows) {
-        Json c = Json::object();
-        c["basicname"] = "Ptype";
-        c["fullname"] = r[2];
-        c["icon"] = nullptr;
-        c["id"] = std::to_string(700000 + n);
-        c["leveal"] = std::stoi(r[3]);
-        c["partypeid"] = r[1];
-        c["rowindex"] = std::to_string(++n);
-        c["typeid"] = r[0];
-        list.push_back(std::move(c));
-    }
-    return Reply::ok(list);
-}
+Reply baseInfoClass(Call& call) { return Reply::ok(member(call.demo, "goodsClasses")); }
 
 Reply saveBaseInfoPtype(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     if (textOf(body, "fullname").empty())
         return Reply::refuse(500, "商品名称不能为空");
@@ -567,7 +270,7 @@ Reply saveBaseInfoPtype(Call& call)
 // text code "202".
 Reply goodsDetailsAndPreferential(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     std::string vchcode = call.request.body;
     if (Json b = call.request.json(); b.is_string())
         vchcode = b.get<std::string>();
@@ -586,7 +289,10 @@ Reply goodsDetailsAndPreferential(Call& call)
         bill["ktypeId"] = r["ktypeId"];
         bill["kfullname"] = r["kfullname"];
         bill["currencyBillTotal"] = std::to_string(r["billTotal"].get<double>());
-        bill["outDetail"] = Json::array({orderLine(vchcode + "1", "500001", "可乐 500ml", 2.0)});
+        // Every listed bill sold the same line ("listedBillLine" of bills.json).
+        Json line = member(call.demo, "listedBillLine");
+        line["detailId"] = vchcode + "1";
+        bill["outDetail"] = Json::array({line});
         bill["inDetail"] = Json::array();
         bill["payment"] = Json::array();
     } else if (call.store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sim_bill'")) {
@@ -634,20 +340,15 @@ Reply paymentListByOtype(Call& call)
 
 Reply promotionAutomation(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     return Reply::ok(call.store.setting("promotion_automation").value_or("0"));
 }
 
-Reply scoreConfiguration(Call&)
-{
-    return Reply::ok(Json::parse(R"({"id":"960001","profileId":"100001","validityType":0,
-"discountingThresholdType":2,"discountingThresholdNum":10.0,"discountingLimitType":3,"discountingLimitPercent":50.0,
-"discountingProportion":100,"discountingValue":1.0,"presentedType":1,"scoreAccrualType":1.0})"));
-}
+Reply scoreConfiguration(Call& call) { return Reply::ok(member(call.demo, "pointsRules")); }
 
 Reply insertCashBoxPayment(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     auto amount = body.find("amount");
     auto type = body.find("paymentType");
@@ -667,7 +368,7 @@ Reply insertCashBoxPayment(Call& call)
 
 Reply sendSms(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     const std::string phone = textOf(body, "phone");
     if (phone.size() != 11 || !std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -725,22 +426,25 @@ Reply inventoryDist(Call& call)
     const Json body = call.bodyObject();
     const Json params = body.value("queryParams", Json::object());
     const std::string filter = params.value("filterValue", std::string());
-    struct Goods { const char* id; const char* name; const char* code; double one; double two; };
-    const Goods goods[] = {{"500001", "可乐 500ml", "P001", 120, 40},
-                           {"500002", "雪碧 500ml", "P002", 80, 0},
-                           {"500003", "矿泉水 550ml", "P003", 300, 96}};
     Json list = Json::array();
-    for (const Goods& g : goods) {
-        if (!filter.empty() && std::string(g.name).find(filter) == std::string::npos && filter != g.code)
+    for (const Json& g : member(call.demo, "goods")) {
+        const Json& stock = member(g, "stock");
+        if (!stock.is_object())
+            continue;
+        const std::string name = g.value("fullname", std::string());
+        if (!filter.empty() && name.find(filter) == std::string::npos && filter != g.value("usercode", std::string()))
             continue;
         Json r = Json::object();
-        r["ptypeId"] = g.id;
-        r["pFullName"] = g.name;
-        r["pUserCode"] = g.code;
-        r["skuId"] = std::string(g.id).substr(0, 1) + "1" + std::string(g.id).substr(2);
-        r["stockQty"] = g.one + g.two;
-        r["600001_inventoryQty"] = g.one;
-        r["600002_inventoryQty"] = g.two;
+        r["ptypeId"] = g.at("id");
+        r["pFullName"] = name;
+        r["pUserCode"] = member(g, "usercode");
+        r["skuId"] = member(g, "skuId");
+        double total = 0;
+        for (const auto& [ktypeId, qty] : stock.items())
+            total += qty.get<double>();
+        r["stockQty"] = total;
+        for (const auto& [ktypeId, qty] : stock.items())
+            r[ktypeId + "_inventoryQty"] = qty.get<double>();
         list.push_back(std::move(r));
     }
     Json data = Json::object();
@@ -753,19 +457,15 @@ Reply inventoryDist(Call& call)
 
 Json templateOrder(Call& call)
 {
-    Json o = requisition("0", "", beijingNow(), "UNCONFIRMED", 0, Json::array());
+    Json o = member(call.demo, "newRequisition");
+    o["date"] = beijingNow();
     o["profileId"] = call.session->profileId;
-    o["show"] = false;
-    o["ktypeId"] = nullptr;
-    o["kfullname"] = nullptr;
-    o["ktypeId2"] = nullptr;
-    o["kfullname2"] = nullptr;
     return o;
 }
 
 Reply getOrderBill(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     const std::string vchcode = textOf(body, "vchcode");
     if (vchcode.empty() || vchcode == "0")
@@ -779,7 +479,7 @@ Reply getOrderBill(Call& call)
 
 Reply submitOrderBill(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     Json o = call.bodyObject();
     if (textOf(o, "ktypeId").empty() || textOf(o, "ktypeId2").empty())
         return Reply::refuse(500, "调出仓库和调入仓库不能为空");
@@ -808,7 +508,7 @@ Reply submitOrderBill(Call& call)
 
 Reply transferOrderList(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     const Json params = body.value("queryParams", Json::object());
     const long long pageIndex = std::max<long long>(1, body.value("pageIndex", 1LL));
@@ -850,7 +550,7 @@ Reply transferOrderList(Call& call)
 
 Reply allBillList(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     const Json params = body.value("queryParams", Json::object());
     const long long pageIndex = std::max<long long>(1, body.value("pageIndex", 1LL));
@@ -908,7 +608,7 @@ Json orderOfLines(Call& call, const Json& body, std::string& vchcode)
 
 Reply checkBillByDetail(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     std::string vchcode;
     const Json o = orderOfLines(call, body, vchcode);
@@ -921,7 +621,7 @@ Reply checkBillByDetail(Call& call)
 
 Reply selectDetailCreateBill(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     std::string orderKey;
     Json o = orderOfLines(call, body, orderKey);
@@ -967,7 +667,7 @@ Reply selectDetailCreateBill(Call& call)
 
 Reply deleteOrderBill(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     const std::string vchcode = textOf(body, "vchcode");
     auto row = call.store.queryOne("SELECT info FROM sim_order_bill WHERE vchcode = ? AND profile_id = ?",
@@ -995,7 +695,7 @@ Reply deleteOrderBill(Call& call)
 
 Reply goodsTransIn(Call& call)
 {
-    ensureTables(call.store);
+    ensureTables(call);
     const Json body = call.bodyObject();
     if (!body.value("details", Json()).is_array() || body["details"].empty())
         return Reply::refuse(500, "没有要入库的明细");
