@@ -85,6 +85,17 @@ concept RecordFromJson = requires(const Json& j, const T& t) {
     { t.toJson() } -> std::convertible_to<Json>;
 };
 
+// A record through its own reader (fromMap or fromJson).
+template <class T>
+    requires RecordFromMap<T> || RecordFromJson<T>
+T recordOf(const Json& v)
+{
+    if constexpr (RecordFromMap<T>)
+        return T::fromMap(v);
+    else
+        return T::fromJson(v);
+}
+
 template <>
 struct Codec<QString> {
     static std::optional<QString> read(const Json& v, std::string_view key, const Options& o)
@@ -181,13 +192,7 @@ struct Codec<std::vector<T>> {
 template <class T>
     requires RecordFromMap<T> || RecordFromJson<T>
 struct Codec<T> {
-    static std::optional<T> read(const Json& v, std::string_view, const Options&)
-    {
-        if constexpr (RecordFromMap<T>)
-            return T::fromMap(v);
-        else
-            return T::fromJson(v);
-    }
+    static std::optional<T> read(const Json& v, std::string_view, const Options&) { return recordOf<T>(v); }
     static Json write(const T& v, const Options&) { return v.toJson(); }
 };
 
@@ -198,6 +203,31 @@ concept HasCodec = requires(const Json& v, std::string_view key, const Options& 
     Codec<T>::read(v, key, o);
     Codec<T>::write(t, o);
 };
+
+// Nested records that must come as JSON objects (null too when AllowNull,
+// which the record's own reader turns into an empty record): a value of
+// another JSON type fails the outer record naming its key, where the nested
+// reader alone would accept it or name itself. For .with(...).
+template <class T>
+T objectRecord(const Json& v, std::string_view key)
+{
+    strict::asObject(v, key);
+    return recordOf<T>(v);
+}
+
+template <class T, bool AllowNull = false>
+std::vector<T> objectRecords(const Json& v, std::string_view key)
+{
+    strict::asArray(v, key);
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const Json& item : v) {
+        if (!item.is_object() && !(AllowNull && item.is_null()))
+            strict::typeError(key, "object", item);
+        out.push_back(recordOf<T>(item));
+    }
+    return out;
+}
 
 // ---- the table entries ----
 

@@ -60,6 +60,8 @@ Json jsonOfKind(const Decimal& v)
     return Json(v.toDouble());
 }
 
+Json jsonOfKind(const std::optional<Decimal>& v) { return v ? jsonOfKind(*v) : Json(nullptr); }
+
 const Json* JsonCursor::find(std::string_view key) const
 {
     if (!json_->is_object())

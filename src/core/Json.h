@@ -46,6 +46,7 @@ std::optional<Decimal> decimalOfKind(const Json& v);
 // A Decimal written by its kind: scale 0 whole (when it fits 64 bits), any
 // other scale as a fractional number.
 Json jsonOfKind(const Decimal& v);
+Json jsonOfKind(const std::optional<Decimal>& v); // null when absent
 
 // A JSON object read key by key, with lookups that follow the object's own
 // order: a record reads its keys in the order it writes them, so each lookup

@@ -10,31 +10,13 @@
 // The settings' additions to core's field tables.
 namespace settings::fields {
 
-// A nested record that must come as an object: another JSON type fails the
-// whole record with an error naming the key (the nested reader alone would
-// name the nested record, or take the value as an empty one).
-template <class T>
-T objectOf(const core::Json& v, std::string_view key)
-{
-    const core::Json& object = core::strict::asObject(v, key);
-    if constexpr (core::fields::RecordFromMap<T>)
-        return T::fromMap(object);
-    else
-        return T::fromJson(object);
-}
-
-template <class T>
-core::Json recordJson(const T& record)
-{
-    return record.toJson();
-}
-
-// The entry of a nested record held in member m, read by objectOf.
+// The entry of a nested record held in member m that must come as an object:
+// another JSON type fails the whole record naming the key.
 template <class R, class M>
 auto object(std::string_view key, M R::*m)
 {
     using T = typename core::fields::Member<M>::Value;
-    return core::fields::field(key, m).with(&objectOf<T>, &recordJson<T>);
+    return core::fields::field(key, m).with(&core::fields::objectRecord<T>, nullptr);
 }
 
 // A value as text: a text as it is, any other JSON value as its JSON form

@@ -222,7 +222,7 @@ TEST(AbstractBillDto, AFailureNamesTheHeadKeyNotTheItemsRecord)
     for (const auto& c : cases) {
         const auto r = readRecord<AbstractBillDto>(J(c.json));
         ASSERT_FALSE(r.ok()) << c.json;
-        EXPECT_TRUE(r.error.startsWith(QStringLiteral("\"%1\"").arg(QLatin1String(c.key)))) << r.error.toStdString();
+        EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("\"%1\"").arg(QLatin1String(c.key)))) << r.error().message.toStdString();
     }
 }
 

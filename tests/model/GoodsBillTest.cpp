@@ -197,12 +197,12 @@ TEST(SoldBillDetail, AFailureNamesTheKey)
         in[c.key] = c.value;
         const auto r = model::readRecord<model::BillSaleBillDetailDto>(in);
         ASSERT_FALSE(r.ok()) << c.key;
-        EXPECT_EQ(r.error.toStdString(), c.error);
+        EXPECT_EQ(r.error().message.toStdString(), c.error);
     }
     // Goods lines must be objects; a null line fails naming its list.
     const auto line = readBill(Json::parse(R"({"outDetail":[null]})"));
     ASSERT_FALSE(line.ok());
-    EXPECT_EQ(line.error.toStdString(), "\"outDetail\": expected object, got null");
+    EXPECT_EQ(line.error().message.toStdString(), "\"outDetail\": expected object, got null");
 }
 
 TEST(SoldBillDetail, RecordsAndTheirKeys)

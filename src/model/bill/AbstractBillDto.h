@@ -32,7 +32,7 @@ public:
 };
 
 // The head every bill shares. Numbers are held as they came (whole or
-// fractional, see model/json/Wire.h); the money amounts "pettyCash",
+// fractional, see core/Fields.h); the money amounts "pettyCash",
 // "currencyBillTotal", "posCurrencyBillTotal", "currencyOrderOtherincomeTotal"
 // and the payments' amounts are texts on the wire and here.
 class AbstractBillDto : public BaseRequestDto {

@@ -13,36 +13,14 @@ namespace model::billfields {
 using core::Json;
 namespace f = core::fields;
 
-// A list of records whose items must be objects (or null when AllowNull, which
-// the record's reader turns into an empty record); an item of another type
-// fails the bill naming the list's key.
-template <class T, bool AllowNull>
-std::vector<T> objects(const Json& v, std::string_view key)
-{
-    core::strict::asArray(v, key);
-    std::vector<T> out;
-    out.reserve(v.size());
-    for (const Json& item : v) {
-        if (!item.is_object() && !(AllowNull && item.is_null()))
-            core::strict::typeError(key, "object", item);
-        out.push_back(T::fromMap(item));
-    }
-    return out;
-}
-
-template <class T>
-Json records(const std::vector<T>& v)
-{
-    return f::Codec<std::vector<T>>::write(v, {});
-}
-
-// The entry of such a list; a missing list reads as an empty one.
+// A list of records whose items must be objects (null too when AllowNull);
+// a missing list reads as an empty one.
 template <bool AllowNull, class R, class M>
 auto objectList(std::string_view key, M R::*member)
 {
     using List = typename f::Member<M>::Value;
     using T = typename List::value_type;
-    return f::field(key, member).orElse(List()).with(objects<T, AllowNull>, records<T>);
+    return f::field(key, member).orElse(List()).with(f::objectRecords<T, AllowNull>, nullptr);
 }
 
 // A list of texts: no array fails as "array", an item that is no text as
@@ -85,7 +63,7 @@ void readRequired(const Json& v, std::string_view key, std::optional<T>& out)
 template <class T>
 Json writeRequired(const std::vector<T>& v)
 {
-    return records(v);
+    return f::Codec<std::vector<T>>::write(v, {});
 }
 template <class T>
 Json writeRequired(const std::optional<T>& v)

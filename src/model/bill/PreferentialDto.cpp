@@ -1,12 +1,10 @@
 #include "model/bill/PreferentialDto.h"
 
 #include "core/Fields.h"
-#include "model/json/Wire.h"
 
 namespace model {
 
 namespace f = core::fields;
-using wire::requireObject;
 
 namespace {
 
@@ -70,9 +68,9 @@ PreferentialMap PreferentialMap::fromMap(const core::Json& map)
     PreferentialMap m;
     if (map.is_null())
         return m;
-    requireObject(map, "preferentialHelp");
+    core::strict::asObject(map, "preferentialHelp");
     for (auto it = map.begin(); it != map.end(); ++it) {
-        requireObject(it.value(), it.key());
+        core::strict::asObject(it.value(), it.key());
         m.set(core::qstr(it.key()), PreferentialDto::fromMap(it.value()));
     }
     return m;

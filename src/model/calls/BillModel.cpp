@@ -6,7 +6,6 @@
 #include "core/BaseTypeUtil.h"
 #include "model/calls/PaymentVoice.h"
 #include "model/json/ReadRecord.h"
-#include "model/json/Wire.h"
 #include "settings/SpTool.h"
 
 
@@ -159,7 +158,7 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
     body["VipAsserts"] = extras.vipAssertsBillDtoBean ? extras.vipAssertsBillDtoBean->toJson() : Json(nullptr);
     body["cashierId"] = cashierId();
     body["scoreDiscount"] = core::jsonOf(extras.scoreDiscount);
-    body["giveScoreMoney"] = wire::num(extras.giveScoreMoney);
+    body["giveScoreMoney"] = core::jsonOfKind(extras.giveScoreMoney);
     body["cardDetailIds"] = textList(extras.cardDetailIds);
     const Json* gifts = core::find(billMap, "giftCouponList");
     Json giftCouponList = gifts ? *gifts : Json(nullptr);
@@ -351,7 +350,7 @@ QCoro::Task<backend::Result<core::Decimal>> BillModel::getVipBillStoreByVchcode(
     const Json* total = core::find(*data, "assertTotal");
     if (!total || total->is_null())
         co_return core::Decimal(0);
-    auto value = wire::decimalOf(*total);
+    auto value = core::decimalOfKind(*total);
     if (!value)
         co_return badData();
     co_return *value;

@@ -2,7 +2,7 @@
 
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
-#include "model/json/Wire.h"
+#include "core/Fields.h"
 #include "settings/SpTool.h"
 
 #include <exception>
@@ -63,8 +63,8 @@ std::optional<std::vector<T>> listOf(const Json* data, ReadItem readItem)
 {
     if (!data)
         return std::nullopt;
-    wire::requireObject(*data, "data");
-    const Json* list = wire::optArray(*data, "list");
+    core::strict::asObject(*data, "data");
+    const Json* list = core::strict::array(*data, "list");
     if (!list)
         return std::nullopt;
     std::vector<T> out;
@@ -105,7 +105,10 @@ QCoro::Task<Result<std::vector<PtypeBatchDto>>> BillModelOther::getPtypeBatch(
     body["ktypeId"] = core::sstr(ktypeId);
     body["ktypePointId"] = 0;
     body["ktypePointType"] = 0;
-    body["ptypeList"] = wire::list(lines);
+    Json list = Json::array();
+    for (const auto& line : lines)
+        list.push_back(line.toJson());
+    body["ptypeList"] = std::move(list);
     auto r = co_await post(context, "shopsale/bill/getPtypeBatchQty", std::move(body));
     co_return readReply<std::vector<PtypeBatchDto>>(r, [](const Json* data) {
         std::vector<PtypeBatchDto> out;
@@ -312,7 +315,7 @@ QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(
     params["showSkuStop"] = 0;
     params["priceType"] = 13;
     params["isPC"] = "true";
-    params["ktypeIds"] = wire::textList(ktypeIds);
+    params["ktypeIds"] = ktypeIds ? core::fields::Codec<QStringList>::write(*ktypeIds, {}) : Json(nullptr);
     params["stockColumnsShowtype"] = Json::array({0, 2, 1, 3});
     params["showStockPtype"] = false;
     params["skuId"] = core::sstr(skuId);
@@ -327,7 +330,7 @@ QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(
         co_return missingData();
     co_return readData<std::vector<Json>>(dataOf(r.value()), [](const Json* data) {
         auto rows = listOf<Json>(data, [](const Json& row) {
-            wire::requireObject(row, "stock row");
+            core::strict::asObject(row, "stock row");
             return row;
         });
         if (!rows)

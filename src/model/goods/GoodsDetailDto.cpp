@@ -2,7 +2,6 @@
 
 #include "model/enums/BillEnums.h"
 #include "model/goods/GoodsFields.h"
-#include "model/json/Wire.h"
 #include "model/support/TotalRounding.h"
 
 #include <charconv>
@@ -70,12 +69,12 @@ const auto& GoodsDetailDto::fields(ReadMode mode)
             f::field("valueTypeName", &L::valueTypeName),
             f::field("profileId", &L::profileId),
             f::field("fullbarcode", &L::fullbarcode),
-            f::field("fullbarcodes", &L::fullbarcodes).with(gf::recordsUnder<PtypeFullbarcodeDto, true>, nullptr),
+            f::field("fullbarcodes", &L::fullbarcodes).with(f::objectRecords<PtypeFullbarcodeDto, true>, nullptr),
             f::field("skuId", &L::skuId), // "0" for a combo row without one: settle()
             f::field("skuName", &L::skuName),
             f::field("skuPrice", &L::skuPrice),
             requiredUnlessRefill(f::field("propenabled", &L::propenabled), refill, false),
-            f::field("prop", &L::prop).with(gf::recordsUnder<PtypePropDto, true>, nullptr),
+            f::field("prop", &L::prop).with(f::objectRecords<PtypePropDto, true>, nullptr),
             f::field("propFormat", &L::propFormat),
             f::field("propValues", &L::propValues),
             f::field("unitId", &L::unitId).required(),
@@ -83,7 +82,7 @@ const auto& GoodsDetailDto::fields(ReadMode mode)
             f::field("unitCode", &L::unitCode),
             f::field("unitRate", &L::unitRate),
             f::field("orgUnitId", &L::orgUnitId), // the unit when missing or empty: settle()
-            f::field("unitList", &L::unitList).with(gf::recordsUnder<UnitsBean, true>, nullptr),
+            f::field("unitList", &L::unitList).with(f::objectRecords<UnitsBean, true>, nullptr),
             f::field("retailDefaultUnit", &L::retailDefaultUnit),
             f::field("saleDefaultUnit", &L::saleDefaultUnit),
             f::field("buyDefaultUnit", &L::buyDefaultUnit),
@@ -154,7 +153,7 @@ const auto& GoodsDetailDto::fields(ReadMode mode)
             f::field("currencyPtypePreferentialTotal", &L::currencyPtypePreferentialTotal),
             // Written rounded to the total places.
             f::field("currencyOrderPreferentialAllotTotal", &L::currencyOrderPreferentialAllotTotal)
-                .with(number, [](const Decimal& v) { return wire::num(TotalRounding::fixedNumber(v)); }),
+                .with(number, [](const Decimal& v) { return core::jsonOfKind(TotalRounding::fixedNumber(v)); }),
             f::field(" currencyOrderFeeAllotTotal", &L::currencyOrderFeeAllotTotal),
             f::field("givePreferentialTotal", &L::givePreferentialTotal),
             f::field("currencyGivePreferentialTotal", &L::currencyGivePreferentialTotal),
@@ -184,7 +183,7 @@ const auto& GoodsDetailDto::fields(ReadMode mode)
             f::field("protectDays", &L::protectDays),
             f::field("expireDay", &L::expireDay),
             requiredUnlessRefill(f::field("snenabled", &L::snenabled), refill, 0LL),
-            f::field("serialNoList", &L::serialNoList).with(gf::recordsUnder<PtypeSerialNoDto, true>, nullptr),
+            f::field("serialNoList", &L::serialNoList).with(f::objectRecords<PtypeSerialNoDto, true>, nullptr),
             f::field("snnoStrButton", &L::snnoStrButton),
 
             // Combos

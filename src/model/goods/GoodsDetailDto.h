@@ -19,7 +19,7 @@
 
 namespace model {
 
-// One goods line of a bill. Numbers keep their JSON kind (model/json/Wire.h):
+// One goods line of a bill. Numbers keep their JSON kind (core/Fields.h):
 // a default nothing replaced is written whole (0, 1), a value read or
 // computed with decimals is written fractional. Money and quantities are
 // numbers here, but saleOtypeVipPrice, buyPrice, remainUnitQty and

@@ -131,31 +131,6 @@ WrittenFrom<R, M> writtenFrom(Field<R, M> f, std::type_identity_t<Json (*)(const
     return WrittenFrom<R, M>{std::move(f), writeRec};
 }
 
-// A list of records whose items must be objects (null too when AllowNull);
-// a wrong item fails naming the list's key. For .with(...).
-template <class T, bool AllowNull>
-std::vector<T> recordsUnder(const Json& v, std::string_view key)
-{
-    core::strict::asArray(v, key);
-    std::vector<T> out;
-    out.reserve(v.size());
-    for (const Json& item : v) {
-        if (!item.is_object() && !(AllowNull && item.is_null()))
-            core::strict::typeError(key, "object", item);
-        out.push_back(T::fromMap(item));
-    }
-    return out;
-}
-
-template <class T>
-Json recordList(const std::vector<T>& items)
-{
-    Json a = Json::array();
-    for (const T& item : items)
-        a.push_back(item.toJson());
-    return a;
-}
-
 // A fresh object with room for the table's keys, filled by the table.
 template <class Table, class R>
 Json writeReserved(const Table& t, const R& rec)

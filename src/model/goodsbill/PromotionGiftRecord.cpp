@@ -1,7 +1,6 @@
 #include "model/goodsbill/PromotionGiftRecord.h"
 
 #include "core/Fields.h"
-#include "model/json/Wire.h"
 
 namespace model {
 
@@ -30,10 +29,17 @@ const auto& giftFields()
 PromotionGiftRecord PromotionGiftRecord::fromMap(const Json& map)
 {
     PromotionGiftRecord r = f::readNew<PromotionGiftRecord>(giftFields(), map, "promotion gift record");
-    if (auto count = wire::optNum(map, kGiftCount))
+    // Older replies name the count "giftMaxQty".
+    const auto number = [&map](std::string_view key) -> std::optional<core::Decimal> {
+        const Json* v = core::find(map, key);
+        if (!v || v->is_null())
+            return std::nullopt;
+        return f::Codec<core::Decimal>::read(*v, key, {});
+    };
+    if (auto count = number(kGiftCount))
         r.giftCount = *count;
     else
-        r.giftCount = wire::numOr(map, kGiftMaxQty, core::Decimal(0));
+        r.giftCount = number(kGiftMaxQty).value_or(core::Decimal(0));
     return r;
 }
 

@@ -4,14 +4,11 @@
 #include "model/goods/GoodsFields.h"
 #include "model/goods/PropsHelper.h"
 #include "model/item/DisplayFixed.h"
-#include "model/json/Wire.h"
 
 namespace model {
 
 using core::Decimal;
 using core::Json;
-using wire::decimalOf;
-using wire::num;
 namespace f = core::fields;
 
 namespace {
@@ -264,7 +261,7 @@ GoodsDetailDto PtypeSuitModel::changeModel(const std::optional<QString>& ktypeId
     line.ktypeId = ktypeId;
     line.skuPrice = 0;
     line.costMode = integerOr0(costMode);
-    line.pcategory = decimalOf(pcategory).value_or(Decimal(0));
+    line.pcategory = core::decimalOfKind(pcategory).value_or(Decimal(0));
     return line;
 }
 
@@ -322,9 +319,9 @@ GoodsDetailDto PtypeSuitDetailModel::changeModel(long long count) const
     line.unitName = unit.unitName.value_or(QString());
     line.unitRate = unit.unitRate.value_or(Decimal(0));
     line.fullbarcode = sku && sku->fullbarcode ? *sku->fullbarcode : QString();
-    line.comboQtyRate = qty ? num(*qty) : Json(nullptr);
+    line.comboQtyRate = qty ? core::jsonOfKind(*qty) : Json(nullptr);
     line.comboShareScale = scale.value_or(Decimal(0));
-    line.weight = decimalOf(goods.weight);
+    line.weight = core::decimalOfKind(goods.weight);
     line.weightUnit = goods.weightUnit ? Json(*goods.weightUnit) : Json(nullptr);
     line.skuPrice = goods.skuPrice;
     return line;

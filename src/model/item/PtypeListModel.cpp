@@ -4,14 +4,11 @@
 #include "model/goods/GoodsFields.h"
 #include "model/goods/PropsHelper.h"
 #include "model/item/DisplayFixed.h"
-#include "model/json/Wire.h"
 
 namespace model {
 
 using core::Decimal;
 using core::Json;
-using wire::decimalOf;
-using wire::num;
 namespace f = core::fields;
 namespace gf = goodsfields;
 
@@ -73,9 +70,9 @@ const auto& fields()
         f::field("skuPrice", &M::skuPrice), f::field("count", &M::count), f::field("currencyPrice", &M::currencyPrice),
         gf::converted(f::field("comboRow", &M::comboRow), looseFlag), f::field("comboId", &M::comboId),
         f::field("scale", &M::scale), f::field("gift", &M::gift),
-        f::field("comboDetails", &M::comboDetails).with(gf::recordsUnder<PtypeListModel, false>, nullptr),
+        f::field("comboDetails", &M::comboDetails).with(f::objectRecords<PtypeListModel, false>, nullptr),
         f::field("costId", &M::costId), f::field("onlyPtype", &M::onlyPtype),
-        f::field("unitSkuPtypeList", &M::unitSkuPtypeList).with(gf::recordsUnder<PtypeListModel, false>, nullptr),
+        f::field("unitSkuPtypeList", &M::unitSkuPtypeList).with(f::objectRecords<PtypeListModel, false>, nullptr),
         f::field("xcode", &M::xcode), f::field("stockQty", &M::stockQty).readOnly());
     return table;
 }
@@ -136,7 +133,7 @@ GoodsDetailDto PtypeListModel::changeModel(const std::optional<QString>& vchtype
     }
 
     // 9: cost.
-    const std::optional<Decimal> cost = decimalOf(costPrice) ? decimalOf(costPrice)
+    const std::optional<Decimal> cost = core::decimalOfKind(costPrice) ? core::decimalOfKind(costPrice)
                                         : costPrice.is_string()   ? Decimal::parse(core::qstr(costPrice.get<std::string>()))
                                                                   : std::nullopt;
     line.costPrice = cost.value_or(Decimal(0));
@@ -180,7 +177,7 @@ GoodsDetailDto PtypeListModel::changeModel(const std::optional<QString>& vchtype
     line.comboId = comboId.value_or(QString());
     line.comboShareScale = or0(scale);
     line.gift = gift;
-    line.comboQtyRate = count ? num(*count) : Json(nullptr);
+    line.comboQtyRate = count ? core::jsonOfKind(*count) : Json(nullptr);
     line.xcode = xcode;
     if (!line.skuId && comboRow)
         line.skuId = QStringLiteral("0");

@@ -1,7 +1,6 @@
 #include "model/order/OrderBillDTO.h"
 
 #include "core/Fields.h"
-#include "model/base/ObjectRecords.h"
 
 namespace model {
 
@@ -143,10 +142,10 @@ const auto& OrderBillDTO::fields()
         f::field("ktypeId2", &R::ktypeId2), f::field("kfullname", &R::kfullname).readOnly(),
         f::field("kfullname2", &R::kfullname2), f::field("billDeliverType", &R::billDeliverType).readOnly(),
         f::field("show", &R::show), f::field("currencyOrderBuyerFreightFee", &R::currencyOrderBuyerFreightFee),
-        f::field("detail", &R::detail).with(records::objectRecords<GoodsDetailDto>, nullptr),
+        f::field("detail", &R::detail).with(f::objectRecords<GoodsDetailDto>, nullptr),
         f::field("deliveryType", &R::deliveryType), f::field("accountDetail", &R::accountDetail),
-        f::field("buyer", &R::buyer).with(records::objectRecord<BuyerDto>, nullptr),
-        f::field("senderInfo", &R::senderInfo).with(records::objectRecord<SenderDTO>, nullptr),
+        f::field("buyer", &R::buyer).with(f::objectRecord<BuyerDto>, nullptr),
+        f::field("senderInfo", &R::senderInfo).with(f::objectRecord<SenderDTO>, nullptr),
         f::field("businessType", &R::businessType).readOnly(), f::field("intSubmitState", &R::intSubmitState),
         f::field("submitState", &R::submitState), f::field("intAuditState", &R::intAuditState),
         f::field("auditState", &R::auditState), f::field("intOrderOverState", &R::intOrderOverState),

@@ -1,7 +1,6 @@
 #include "model/pay/PayResult.h"
 
 #include "core/Fields.h"
-#include "model/base/ObjectRecords.h"
 
 namespace model {
 
@@ -121,7 +120,7 @@ PayResult PayResult::fromJson(const Json& map)
         f::custom<PayResult>(kSuccessed, checkSuccessed, nullptr), f::field("message", &PayResult::message),
         f::field("data", &PayResult::data).with(objectValue, nullptr),
         f::custom<PayResult>(kTradeResult, readTradeResult, nullptr),
-        f::field("resultDTO", &PayResult::resultDTO).with(records::objectRecord<BillSaveResultDto>, nullptr));
+        f::field("resultDTO", &PayResult::resultDTO).with(f::objectRecord<BillSaveResultDto>, nullptr));
     return f::readNew<PayResult>(table, map, "pay result");
 }
 

@@ -1,7 +1,6 @@
 #include "model/promotion/PromotionPtype.h"
 
 #include "core/Fields.h"
-#include "model/base/ObjectRecords.h"
 
 namespace model {
 
@@ -41,7 +40,7 @@ const auto& rowFields()
         f::field("validValue", &P::validValue),
         f::field("comboDetail", &P::comboDetail)
             .orElse(std::vector<PtypeListModel>{})
-            .with(records::objectRecords<PtypeListModel>, nullptr));
+            .with(f::objectRecords<PtypeListModel>, nullptr));
     return table;
 }
 
