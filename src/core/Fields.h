@@ -434,10 +434,13 @@ void writeInto(const Table& t, const R& rec, Json& out)
     std::apply([&](const auto&... entry) { (entry.write(rec, out), ...); }, t);
 }
 
+// A fresh object with the table's keys; room for them is made first, so the
+// key list is not grown entry by entry.
 template <class Table, class R>
 Json write(const Table& t, const R& rec)
 {
     Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<Table>);
     writeInto(t, rec, out);
     return out;
 }

@@ -269,7 +269,7 @@ void GoodsDetailDto::buildFromMap(const core::Json& map)
     setBatchId(newBatchId);
 }
 
-core::Json GoodsDetailDto::toJson() const { return gf::writeReserved(fields(ReadMode::FromMap), *this); }
+core::Json GoodsDetailDto::toJson() const { return core::fields::write(fields(ReadMode::FromMap), *this); }
 
 GoodsDetailDto GoodsDetailDto::copyOf(const GoodsDetailDto& line) { return fromMap(line.toJson()); }
 

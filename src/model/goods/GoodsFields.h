@@ -131,14 +131,4 @@ WrittenFrom<R, M> writtenFrom(Field<R, M> f, std::type_identity_t<Json (*)(const
     return WrittenFrom<R, M>{std::move(f), writeRec};
 }
 
-// A fresh object with room for the table's keys, filled by the table.
-template <class Table, class R>
-Json writeReserved(const Table& t, const R& rec)
-{
-    Json out = Json::object();
-    out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<Table>);
-    core::fields::writeInto(t, rec, out);
-    return out;
-}
-
 } // namespace model::goodsfields

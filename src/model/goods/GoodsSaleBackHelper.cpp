@@ -54,7 +54,7 @@ GoodsSaleBackHelper GoodsSaleBackHelper::fromMap(const core::Json& map)
     return f::readNew<GoodsSaleBackHelper>(fields(), map, "saleBackHelper", true);
 }
 
-core::Json GoodsSaleBackHelper::toJson() const { return goodsfields::writeReserved(fields(), *this); }
+core::Json GoodsSaleBackHelper::toJson() const { return core::fields::write(fields(), *this); }
 
 core::Decimal GoodsSaleBackHelper::remainGivePreferentialTotal() const
 {

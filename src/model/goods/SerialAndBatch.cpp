@@ -42,7 +42,7 @@ PtypeSerialNoDto PtypeSerialNoDto::fromMap(const core::Json& map)
     return f::readNew<PtypeSerialNoDto>(serialFields(), map, "serial number", true);
 }
 
-core::Json PtypeSerialNoDto::toJson() const { return gf::writeReserved(serialFields(), *this); }
+core::Json PtypeSerialNoDto::toJson() const { return core::fields::write(serialFields(), *this); }
 
 PtypeSerialNoDto PtypeSerialNoDto::scanned(const QString& code, const QString& lineBatchNo)
 {
@@ -75,7 +75,7 @@ PtypePropDto PtypePropDto::fromMap(const core::Json& map)
     return f::readNew<PtypePropDto>(propFields(), map, "property value", true);
 }
 
-core::Json PtypePropDto::toJson() const { return gf::writeReserved(propFields(), *this); }
+core::Json PtypePropDto::toJson() const { return core::fields::write(propFields(), *this); }
 
 std::size_t PtypePropDto::hashCode() const { return propvalueId ? qHash(*propvalueId) : 0; }
 

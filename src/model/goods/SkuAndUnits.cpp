@@ -130,7 +130,7 @@ const auto& ptypeUnitFields()
 
 UnitsBean UnitsBean::fromMap(const core::Json& map) { return f::readNew<UnitsBean>(unitsFields(), map, "unit", true); }
 
-core::Json UnitsBean::toJson() const { return goodsfields::writeReserved(unitsFields(), *this); }
+core::Json UnitsBean::toJson() const { return core::fields::write(unitsFields(), *this); }
 
 std::size_t UnitsBean::hashCode() const { return id ? qHash(*id) : 0; }
 
@@ -225,7 +225,7 @@ PtypeFullbarcodeDto PtypeFullbarcodeDto::fromMap(const core::Json& map)
 
 core::Json PtypeFullbarcodeDto::toJson() const
 {
-    return goodsfields::writeReserved(fullbarcodeFields(), *this);
+    return core::fields::write(fullbarcodeFields(), *this);
 }
 
 GoodsType GoodsType::fromMap(const core::Json& map)
