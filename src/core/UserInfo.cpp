@@ -1,5 +1,7 @@
 #include "core/UserInfo.h"
 
+#include "core/Json.h"
+
 #include <QStringList>
 
 namespace core {

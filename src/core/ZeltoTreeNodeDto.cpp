@@ -1,5 +1,7 @@
 #include "core/ZeltoTreeNodeDto.h"
 
+#include "core/Json.h"
+
 namespace core {
 
 ZeltoTreeNodeDto ZeltoTreeNodeDto::fromJson(const Json& map)
