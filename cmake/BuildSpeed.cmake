@@ -24,7 +24,7 @@ set(TILL_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 if(CCACHE_PROGRAM AND TILL_PCH)
   # ccache only caches files compiled with a PCH under these sloppinesses.
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
 endif()
 
 # The headers of each PCH group: those included by many files, or heavy.
@@ -65,25 +65,31 @@ function(till_pch_host group)
   endif()
 endfunction()
 
-# till_speed_up(<target> [<dir> <file>...]): the PCH of its group and unity
-# batches; the files (relative to dir) are left out of the batches. A target
-# that links Qt6::Widgets (directly or through a library) is in the widgets
-# group.
-function(till_speed_up target)
-  if(TILL_UNITY)
-    if(ARGC GREATER 2)
-      list(SUBLIST ARGN 1 -1 skip)
-      list(TRANSFORM skip PREPEND "${ARGV1}/")
-      set_source_files_properties(${skip} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TILL_UNITY_BATCH})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # In a batch each .cpp file counts as an included header, and GCC then
-      # warns about every class (a coroutine frame too) that holds a type of an
-      # anonymous namespace. The warning stays on for builds without batches.
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+# till_unity(<target> <dir> [<file>...]): unity batches for the target, the
+# files (relative to dir) left out of them.
+function(till_unity target dir)
+  if(NOT TILL_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TILL_UNITY_BATCH})
+  if(ARGN)
+    set(skip ${ARGN})
+    list(TRANSFORM skip PREPEND "${dir}/")
+    set_source_files_properties(${skip} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a batch each .cpp file counts as an included header, and GCC then
+    # warns about every class (a coroutine frame too) that holds a type of an
+    # anonymous namespace. The warning stays on for builds without batches.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# till_speed_up(<target> <dir> [<file>...]): the PCH of its group, and unity
+# batches as till_unity(). A target that links Qt6::Widgets (directly or
+# through a library) is in the widgets group.
+function(till_speed_up target dir)
+  till_unity(${target} "${dir}" ${ARGN})
   if(NOT TILL_PCH)
     return()
   endif()
