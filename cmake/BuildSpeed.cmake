@@ -41,7 +41,11 @@ set(TILL_PCH_WIDGETS ${TILL_PCH_BASE}
   <QPainter> <QPainterPath> <QScrollArea> <QVBoxLayout> <QWidget>)
 
 # The host of a group: a target with no code of its own that builds the PCH.
-# It links what its headers need, so that its flags match those of the group.
+# It links what its headers need. The targets that reuse its PCH must be
+# compiled with the same options; they may differ in Qt's QT_<module>_LIB
+# defines, which the headers in the PCH do not read. GCC refuses a PCH that
+# does not fit (and says so: CMake adds -Winvalid-pch), so a mismatch costs
+# time, never correctness.
 function(till_pch_host group)
   set(host till_pch_${group})
   if(TARGET ${host})
@@ -54,6 +58,9 @@ function(till_pch_host group)
   add_library(${host} OBJECT "${src}")
   set_target_properties(${host} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui)
+  find_package(QCoro6 REQUIRED COMPONENTS Core)
+  find_package(nlohmann_json 3.10 REQUIRED)
+  find_package(Boost REQUIRED)
   target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui QCoro6::Core
     nlohmann_json::nlohmann_json Boost::headers)
   if(group STREQUAL "widgets")
