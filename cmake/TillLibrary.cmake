@@ -1,35 +1,60 @@
-# One static library per folder of src/ (called from src/CMakeLists.txt). Sources are globbed so that adding a
-# file needs no CMake edit; DEPS names the libraries of the layers below.
+# How a folder of src/ becomes a library, and how the tests and benchmarks are
+# built. The layer order itself lives in src/CMakeLists.txt (TILL_LAYERS).
+
+# till_library(<name> [DEPS <layer>...] [QT <component>...] [LIBS <target>...]
+#              [UNITY_SKIP <file>...])
+#
+# One static library per folder of src/. Sources are globbed, so adding a file
+# needs no CMake edit.
+#   DEPS  the layers whose headers this folder includes, each of them, also
+#         those that come along through another one (scripts/check-layers
+#         compares them with the #include lines).
+#   QT    the Qt components this folder uses itself; they are found here.
+#   LIBS  other targets this folder uses itself (found before the call).
+#   UNITY_SKIP  files (relative to the folder) that unity builds compile on
+#         their own: see the rule in cmake/BuildSpeed.cmake.
+# A layer with no code yet has no target: nothing lists it in DEPS.
 function(till_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;QT;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;QT;LIBS;UNITY_SKIP" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
-  set(qt_libs)
-  foreach(q IN LISTS ARG_QT)
-    list(APPEND qt_libs Qt6::${q})
-  endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.qrc")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${dir}/*.h")
+  if(NOT sources)
+    message(FATAL_ERROR "till_library(${name}): src/${name} has no code; leave it out until it has")
+  endif()
+  list(FIND TILL_LAYERS "${name}" rank)
+  if(rank EQUAL -1 AND NOT name IN_LIST TILL_FEATURES)
+    message(FATAL_ERROR "till_library(${name}): add ${name} to TILL_LAYERS or TILL_FEATURES in src/CMakeLists.txt")
+  endif()
   set(deps)
   foreach(d IN LISTS ARG_DEPS)
+    if(NOT TARGET till_${d})
+      message(FATAL_ERROR "till_library(${name}): DEPS ${d} is no library (declared above this one?)")
+    endif()
     list(APPEND deps till_${d})
   endforeach()
-  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.qrc$")
-  if(NOT sources)
-    # A layer with no code yet still passes its dependencies up.
-    add_library(till_${name} INTERFACE)
-    target_link_libraries(till_${name} INTERFACE ${deps} ${qt_libs} ${ARG_EXTRA})
-    return()
+  set(qt_libs)
+  if(ARG_QT)
+    find_package(Qt6 REQUIRED COMPONENTS ${ARG_QT})
+    foreach(q IN LISTS ARG_QT)
+      list(APPEND qt_libs Qt6::${q})
+    endforeach()
   endif()
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${dir}/*.h")
   add_library(till_${name} STATIC ${sources} ${headers})
   target_include_directories(till_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(till_${name} PRIVATE ${TILL_WARNINGS})
-  target_link_libraries(till_${name} PUBLIC ${deps} ${qt_libs} ${ARG_EXTRA})
+  target_link_libraries(till_${name} PUBLIC ${deps} ${qt_libs} ${ARG_LIBS})
+  till_speed_up(till_${name} "${dir}" ${ARG_UNITY_SKIP})
 endfunction()
 
-# One GoogleTest executable per library, registered with CTest as one test.
-# GUI tests get a QApplication, the others a QCoreApplication.
+# till_test(<name> [GUI] LIBS <library>... [QT <component>...] [EXTRA <target>...]
+#           [UNITY_SKIP <file>...])
+#
+# One GoogleTest executable per folder of tests/, registered with CTest as one
+# test. GUI tests get a QApplication, the others a QCoreApplication. LIBS names
+# the libraries of src/ (and backendsim) the tests include.
 function(till_test name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "LIBS;QT;EXTRA;UNITY_SKIP" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT sources)
@@ -46,7 +71,15 @@ function(till_test name)
   foreach(l IN LISTS ARG_LIBS)
     list(APPEND libs till_${l})
   endforeach()
-  target_link_libraries(test_${name} PRIVATE ${main} ${libs} till_testsupport GTest::gtest GTest::gmock)
+  set(qt_libs)
+  if(ARG_QT)
+    find_package(Qt6 REQUIRED COMPONENTS ${ARG_QT})
+    foreach(q IN LISTS ARG_QT)
+      list(APPEND qt_libs Qt6::${q})
+    endforeach()
+  endif()
+  target_link_libraries(test_${name} PRIVATE ${main} ${libs} ${qt_libs} ${ARG_EXTRA} till_testsupport GTest::gtest)
+  till_speed_up(test_${name} "${dir}" ${ARG_UNITY_SKIP})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;TILL_TEST_ARTEFACTS=${PROJECT_BINARY_DIR}/artefacts")

@@ -1,5 +1,6 @@
 #include "core/BaseTypeUtil.h"
 
+#include "core/Json.h"
 #include "core/NumberText.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 
 #include <QString>
 #include <optional>

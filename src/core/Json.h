@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/JsonFwd.h"
 
 #include <QString>
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace core {
-
-// Every record reads and writes this type: keys keep the order written,
-// 64-bit integers stay exact, and a double 12.0 is written as "12.0".
-using Json = nlohmann::ordered_json;
 
 // A strict reader met a value of the wrong JSON type; the whole record fails.
 class JsonReadError : public std::runtime_error {

@@ -1,4 +1,5 @@
 #include "core/BaseTypeUtil.h"
+#include "core/Json.h"
 #include "core/UserInfo.h"
 #include "core/ZeltoTreeNodeDto.h"
 

@@ -1,12 +1,12 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
-#include "kit/widgets/ZeltoLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

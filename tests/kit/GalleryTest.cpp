@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/icons/IconFont.h"
@@ -13,7 +14,6 @@
 #include "kit/widgets/ZeltoButton.h"
 #include "kit/widgets/ZeltoContainer.h"
 #include "kit/widgets/ZeltoEmptyContainer.h"
-#include "kit/widgets/ZeltoLabel.h"
 
 #include <QDir>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "kit/lists/BaseListPage.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "kit/lists/LoadState.h"
 #include "kit/lists/ZeltoList.h"
-#include "kit/fields/ZeltoTextField.h"
+#include "kit/pages/BaseListPage.h"
 
 #include <QAbstractButton>
 #include <QApplication>

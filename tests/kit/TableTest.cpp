@@ -1,6 +1,6 @@
 #include "kit/lists/CustomColumnTable.h"
 #include "kit/lists/TableList.h"
-#include "kit/lists/ZeltoExpandedWidget.h"
+#include "kit/widgets/ZeltoExpandedWidget.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,3 +1,4 @@
+#include "kit/dialogs/ZeltoLabel.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/AppColorHelper.h"
@@ -6,7 +7,6 @@
 #include "kit/widgets/ZeltoButton.h"
 #include "kit/widgets/ZeltoContainer.h"
 #include "kit/widgets/ZeltoEmptyContainer.h"
-#include "kit/widgets/ZeltoLabel.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "LoginSimFixture.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPopWindow.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
-#include "kit/widgets/ZeltoLabel.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"

@@ -1,9 +1,9 @@
 #include "kit/dialogs/ZeltoDialog.h"
 
+#include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
-#include "kit/widgets/ZeltoLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/dialogs/ZeltoLabel.h"
 #include "kit/theme/AppColorHelper.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
-#include "kit/widgets/ZeltoLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

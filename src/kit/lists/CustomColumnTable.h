@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/lists/WeightedRow.h"
+#include "kit/widgets/WeightedRow.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/lists/LoadState.h"
-#include "kit/lists/WeightedRow.h"
 #include "kit/lists/ZeltoList.h"
+#include "kit/widgets/WeightedRow.h"
 
 #include <QWidget>
 

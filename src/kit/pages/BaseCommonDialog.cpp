@@ -1,8 +1,8 @@
 #include "kit/pages/BaseCommonDialog.h"
 
 #include "kit/icons/IconFont.h"
-#include "kit/lists/WeightedRow.h"
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/WeightedRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

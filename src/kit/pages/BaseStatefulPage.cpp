@@ -5,10 +5,10 @@
 #include "core/StringUtil.h"
 #include "kit/icons/IconFont.h"
 #include "kit/images/ZeltoImage.h"
-#include "kit/lists/ZeltoExpandedWidget.h"
 #include "kit/theme/AppColorHelper.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "kit/widgets/ZeltoExpandedWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

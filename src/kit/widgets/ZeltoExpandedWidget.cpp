@@ -1,4 +1,4 @@
-#include "kit/lists/ZeltoExpandedWidget.h"
+#include "kit/widgets/ZeltoExpandedWidget.h"
 
 #include "kit/theme/ZeltoScreenUtil.h"
 

@@ -1,4 +1,4 @@
-#include "kit/widgets/ZeltoLabel.h"
+#include "kit/dialogs/ZeltoLabel.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"

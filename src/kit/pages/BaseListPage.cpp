@@ -1,4 +1,4 @@
-#include "kit/lists/BaseListPage.h"
+#include "kit/pages/BaseListPage.h"
 
 #include "core/Alive.h"
 #include "core/DateUtil.h"

@@ -1,4 +1,4 @@
-#include "kit/lists/WeightedRow.h"
+#include "kit/widgets/WeightedRow.h"
 
 #include <QEvent>
 
