@@ -9,7 +9,7 @@ using core::Json;
 
 namespace {
 
-QString orNull(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
+QString keyPartOrNull(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 
 bool holdsNothing(const QString& text, PreferenceAbsent absent)
 {
@@ -55,7 +55,7 @@ QString preferenceKeyText(PreferenceScope scope, const char* nameText)
         return SpTool::perLoginKey(name);
     case PreferenceScope::LoginAndStore: {
         const auto store = SpTool::getStoreInfo();
-        return SpTool::perLoginKey(name) + QLatin1Char('_') + orNull(store ? store->otypeId : std::nullopt);
+        return SpTool::perLoginKey(name) + QLatin1Char('_') + keyPartOrNull(store ? store->otypeId : std::nullopt);
     }
     case PreferenceScope::ProfileStore:
         return SpTool::loginStoreKey() + QLatin1Char('_') + name;

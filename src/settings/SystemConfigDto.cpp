@@ -62,7 +62,7 @@ void readUser(const Json* v, S& r)
 
 Json userJson(const S& r) { return r.userInfo ? r.userInfo->toJson().dump() : std::string("null"); }
 
-const auto& configFields()
+const auto& systemConfigFields()
 {
     static const auto table = f::table(
         flag("sysIndustryEnabledProps", &S::sysIndustryEnabledProps),
@@ -108,10 +108,10 @@ SystemConfigDto SystemConfigDto::fromMap(const Json* m)
 {
     if (!m || !m->is_object())
         return SystemConfigDto();
-    return fields::readFresh<SystemConfigDto>(configFields(), *m);
+    return fields::readFresh<SystemConfigDto>(systemConfigFields(), *m);
 }
 
-Json SystemConfigDto::toJson() const { return f::write(configFields(), *this); }
+Json SystemConfigDto::toJson() const { return f::write(systemConfigFields(), *this); }
 
 int SystemConfigDto::digitsOf(BillDecimalType kind) const
 {

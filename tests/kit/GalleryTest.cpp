@@ -27,7 +27,7 @@ using namespace kit;
 namespace {
 
 // Lays out and polishes what was just shown, so a picture of it is complete.
-void settle()
+void settleGallery()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -180,7 +180,7 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     col->addLayout(row);
     col->addStretch(1);
     controls.show();
-    settle();
+    settleGallery();
     EXPECT_TRUE(save(&controls, "kit-gallery-controls.png"));
 
     // Dialogs, a toast and the confirmation box over a window.
@@ -196,7 +196,7 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     dialog.desc = "确定要删除选中的商品吗?删除后不可恢复。";
     DialogHandle standard = dialog.showDetached();
     waitShown(ZeltoToast::showSuccess(page, "保存成功"));
-    settle();
+    settleGallery();
     EXPECT_TRUE(save(&window, "kit-gallery-dialog.png"));
     standard.close();
 
@@ -204,19 +204,19 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     column.title = "选择操作";
     column.actionModels = std::vector<CustomButtonModel>{{"打印小票", 400}, {"重新打印", 400}, {"作废", 400}, {"关闭", 400}};
     DialogHandle four = column.showDetached();
-    settle();
+    settleGallery();
     EXPECT_TRUE(save(&window, "kit-gallery-dialog-four-actions.png"));
     four.close();
     ZeltoDialog loading(page);
     loading.isShowProgress = true;
     DialogHandle load = loading.showDetached();
-    settle();
+    settleGallery();
     EXPECT_TRUE(save(&window, "kit-gallery-loading.png"));
     load.close();
 
     auto t = ZeltoPosAlertDialog::showAlertDialog(page, QString("该商品库存不足，是否继续销售?"));
     waitShown(ZeltoToast::showMsg(page, "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码"));
-    settle();
+    settleGallery();
     EXPECT_TRUE(save(&window, "kit-gallery-pos-alert.png"));
     while (window.navigator()->depth() > 1)
         window.navigator()->pop();

@@ -1,14 +1,14 @@
 #include "model/bill/AbstractBillDto.h"
 
 #include "core/MathUtil.h"
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 #include "model/support/TotalRounding.h"
 
 namespace model {
 
 using core::Decimal;
 using core::Json;
-using namespace billfields;
+using namespace fieldforms;
 
 namespace {
 
@@ -72,7 +72,7 @@ Json roundedTotal(const Decimal& v)
 }
 
 // The head's 158 keys in wire order, after the base request's.
-const auto& headFields()
+const auto& billHeadFields()
 {
     using B = AbstractBillDto;
     static const auto table = f::table(
@@ -263,13 +263,13 @@ void AbstractBillDto::readHead(const core::Json& map)
         core::strict::typeError("bill", "object", map);
     vipStoreBalance = Decimal();
     readBase(map);
-    f::read(headFields(), map, *this);
+    f::read(billHeadFields(), map, *this);
 }
 
 core::Json AbstractBillDto::toJson() const
 {
     core::Json j = BaseRequestDto::toJson();
-    f::writeInto(headFields(), *this, j);
+    f::writeInto(billHeadFields(), *this, j);
     return j;
 }
 

@@ -1,11 +1,11 @@
 #include "model/bill/BillSaveResultDto.h"
 
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 
 namespace model {
 
 using core::Json;
-using namespace billfields;
+using namespace fieldforms;
 
 namespace {
 

@@ -8,7 +8,7 @@ namespace f = core::fields;
 
 namespace {
 
-const auto& rowFields()
+const auto& feeRowFields()
 {
     using A = AtypeFeeDTO;
     static const auto table = f::table(f::field("atypeId", &A::atypeId), f::field("atypeTotal", &A::atypeTotal),
@@ -45,10 +45,10 @@ const auto& enclosureFields()
 
 AtypeFeeDTO AtypeFeeDTO::fromMap(const core::Json& map)
 {
-    return f::readNew<AtypeFeeDTO>(rowFields(), map, "fee row", true);
+    return f::readNew<AtypeFeeDTO>(feeRowFields(), map, "fee row", true);
 }
 
-core::Json AtypeFeeDTO::toJson() const { return f::write(rowFields(), *this); }
+core::Json AtypeFeeDTO::toJson() const { return f::write(feeRowFields(), *this); }
 
 FeeDto FeeDto::fromMap(const core::Json& map) { return f::readNew<FeeDto>(feeFields(), map, "fee", true); }
 

@@ -1,12 +1,12 @@
 #include "model/bill/PaymentDto.h"
 
 #include "core/MathUtil.h"
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 
 namespace model {
 
 using core::Json;
-using namespace billfields;
+using namespace fieldforms;
 
 namespace {
 

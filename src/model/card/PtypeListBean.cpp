@@ -10,7 +10,7 @@ namespace f = core::fields;
 namespace {
 
 // Fields of any type are kept as they came; the three ids are required texts.
-const auto& rowFields()
+const auto& ptypeRowFields()
 {
     using P = PtypeListBean;
     static const auto table = f::table(
@@ -47,9 +47,9 @@ const auto& rowFields()
 
 PtypeListBean PtypeListBean::fromMap(const Json& map)
 {
-    return f::readNew<PtypeListBean>(rowFields(), map, "card goods row");
+    return f::readNew<PtypeListBean>(ptypeRowFields(), map, "card goods row");
 }
 
-Json PtypeListBean::toJson() const { return f::write(rowFields(), *this); }
+Json PtypeListBean::toJson() const { return f::write(ptypeRowFields(), *this); }
 
 } // namespace model

@@ -10,7 +10,7 @@ namespace f = core::fields;
 
 namespace {
 
-const auto& detailFields()
+const auto& cardDetailFields()
 {
     using D = DetailListBean;
     static const auto table = f::table(
@@ -66,10 +66,10 @@ const auto& cardFields()
 
 DetailListBean DetailListBean::fromMap(const Json& map)
 {
-    return f::readNew<DetailListBean>(detailFields(), map, "right detail");
+    return f::readNew<DetailListBean>(cardDetailFields(), map, "right detail");
 }
 
-Json DetailListBean::toJson() const { return f::write(detailFields(), *this); }
+Json DetailListBean::toJson() const { return f::write(cardDetailFields(), *this); }
 
 bool DetailListBean::covers(const QString& ptypeId, const QString& skuId, const QString& unitId) const
 {

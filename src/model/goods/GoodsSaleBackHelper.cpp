@@ -18,7 +18,7 @@ namespace {
 namespace f = core::fields;
 using H = GoodsSaleBackHelper;
 
-const auto& fields()
+const auto& saleBackFields()
 {
     static const auto table = f::table(
         f::field("originalGivePreferentialTotal", &H::originalGivePreferentialTotal),
@@ -51,10 +51,10 @@ const auto& fields()
 
 GoodsSaleBackHelper GoodsSaleBackHelper::fromMap(const core::Json& map)
 {
-    return f::readNew<GoodsSaleBackHelper>(fields(), map, "saleBackHelper", true);
+    return f::readNew<GoodsSaleBackHelper>(saleBackFields(), map, "saleBackHelper", true);
 }
 
-core::Json GoodsSaleBackHelper::toJson() const { return core::fields::write(fields(), *this); }
+core::Json GoodsSaleBackHelper::toJson() const { return core::fields::write(saleBackFields(), *this); }
 
 core::Decimal GoodsSaleBackHelper::remainGivePreferentialTotal() const
 {

@@ -1,14 +1,14 @@
 #include "model/goodsbill/BillSaleBillDetailDto.h"
 
 #include "core/NumberText.h"
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 
 #include <QStringList>
 
 namespace model {
 
 using core::Json;
-using namespace billfields;
+using namespace fieldforms;
 
 QString toCamelCase(const QString& text)
 {

@@ -1,13 +1,13 @@
 #include "model/goodsbill/GoodsBillDto.h"
 
 #include "core/BaseTypeUtil.h"
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 
 namespace model {
 
 using core::Decimal;
 using core::Json;
-using namespace billfields;
+using namespace fieldforms;
 
 namespace {
 

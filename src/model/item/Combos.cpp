@@ -91,7 +91,7 @@ const auto& ptypeFields()
     return table;
 }
 
-const auto& detailFields()
+const auto& comboDetailFields()
 {
     static const auto table = f::table(
         f::field("id", &PtypeSuitDetailModel::id), f::field("comboId", &PtypeSuitDetailModel::comboId),
@@ -199,10 +199,10 @@ Json PtypeBean::toJson() const { return f::write(ptypeFields(), *this); }
 
 PtypeSuitDetailModel PtypeSuitDetailModel::fromMap(const Json& map)
 {
-    return f::readNew<PtypeSuitDetailModel>(detailFields(), map, "combo detail", true);
+    return f::readNew<PtypeSuitDetailModel>(comboDetailFields(), map, "combo detail", true);
 }
 
-Json PtypeSuitDetailModel::toJson() const { return f::write(detailFields(), *this); }
+Json PtypeSuitDetailModel::toJson() const { return f::write(comboDetailFields(), *this); }
 
 PtypeSuitModel PtypeSuitModel::fromMap(const Json& map)
 {

@@ -28,7 +28,7 @@ std::optional<QString> anyText(const Json& v)
     return core::qstr(v.dump());
 }
 
-const auto& fields()
+const auto& ptypeListFields()
 {
     static const QString nullWord = QStringLiteral("null"); // what a missing text-of-anything reads as
     static const auto table = f::table(
@@ -83,10 +83,10 @@ Decimal or0(const std::optional<Decimal>& v) { return v.value_or(Decimal(0)); }
 
 PtypeListModel PtypeListModel::fromMap(const Json& map)
 {
-    return f::readNew<PtypeListModel>(fields(), map, "goods item", true);
+    return f::readNew<PtypeListModel>(ptypeListFields(), map, "goods item", true);
 }
 
-Json PtypeListModel::toJson() const { return f::write(fields(), *this); }
+Json PtypeListModel::toJson() const { return f::write(ptypeListFields(), *this); }
 
 GoodsDetailDto PtypeListModel::changeModel(const std::optional<QString>& vchtype) const
 {

@@ -173,7 +173,7 @@ namespace {
 // Amounts of a row come and go in fractional form; the values of some keys
 // are kept as they came. The marks are read from and written under "mark",
 // so a kept row reads back whole.
-const auto& rowFields()
+const auto& orderRowFields()
 {
     using R = OrderBillItem;
     static const auto table = f::table(
@@ -236,10 +236,10 @@ const auto& billListFields()
 
 OrderBillItem OrderBillItem::fromMap(const Json& map)
 {
-    return f::readNew<OrderBillItem>(rowFields(), map, "bill row", true);
+    return f::readNew<OrderBillItem>(orderRowFields(), map, "bill row", true);
 }
 
-Json OrderBillItem::toJson() const { return f::write(rowFields(), *this); }
+Json OrderBillItem::toJson() const { return f::write(orderRowFields(), *this); }
 
 OrderBillQueryListDto OrderBillQueryListDto::fromModel(const Json& data)
 {

@@ -13,7 +13,7 @@ namespace {
 long long looseTotal(const core::Json& v, std::string_view) { return core::BaseTypeUtil::toInt(v).value_or(0); }
 core::Json wholeTotal(const long long& v) { return core::Json(static_cast<std::int64_t>(v)); }
 
-const auto& headFields()
+const auto& pageHeadFields()
 {
     using P = PageInfoBase;
     static const auto table = f::table(
@@ -32,9 +32,9 @@ void PageInfoBase::readHead(const core::Json& map)
 {
     if (!map.is_object())
         core::strict::typeError("page", "object", map);
-    f::read(headFields(), map, *this);
+    f::read(pageHeadFields(), map, *this);
 }
 
-void PageInfoBase::writeHead(core::Json& json) const { f::writeInto(headFields(), *this, json); }
+void PageInfoBase::writeHead(core::Json& json) const { f::writeInto(pageHeadFields(), *this, json); }
 
 } // namespace model

@@ -10,7 +10,7 @@ namespace f = core::fields;
 namespace {
 
 // Numbers keep their JSON kind; the parts of a combo must be objects.
-const auto& rowFields()
+const auto& promotionRowFields()
 {
     using P = PromotionPtype;
     static const auto table = f::table(
@@ -48,9 +48,9 @@ const auto& rowFields()
 
 PromotionPtype PromotionPtype::fromMap(const Json& map)
 {
-    return f::readNew<PromotionPtype>(rowFields(), map, "promotion goods row");
+    return f::readNew<PromotionPtype>(promotionRowFields(), map, "promotion goods row");
 }
 
-Json PromotionPtype::toJson() const { return f::write(rowFields(), *this); }
+Json PromotionPtype::toJson() const { return f::write(promotionRowFields(), *this); }
 
 } // namespace model

@@ -1,12 +1,12 @@
 #include "model/request/BaseRequestDto.h"
 
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 
 namespace model {
 
 namespace f = core::fields;
-using billfields::textList;
-using billfields::textListJson;
+using fieldforms::textList;
+using fieldforms::textListJson;
 
 namespace {
 

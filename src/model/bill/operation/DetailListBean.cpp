@@ -8,7 +8,7 @@ namespace f = core::fields;
 
 namespace {
 
-const auto& detailFields()
+const auto& operationDetailFields()
 {
     using D = DetailListBean;
     static const auto table = f::table(
@@ -35,9 +35,9 @@ const auto& detailFields()
 
 DetailListBean DetailListBean::fromMap(const core::Json& map)
 {
-    return f::readNew<DetailListBean>(detailFields(), map, "detailList item", true);
+    return f::readNew<DetailListBean>(operationDetailFields(), map, "detailList item", true);
 }
 
-core::Json DetailListBean::toJson() const { return f::write(detailFields(), *this); }
+core::Json DetailListBean::toJson() const { return f::write(operationDetailFields(), *this); }
 
 } // namespace model::operation

@@ -1,6 +1,6 @@
-#include "model/bill/BillFields.h"
+#include "model/json/FieldForms.h"
 
-namespace model::billfields {
+namespace model::fieldforms {
 
 QStringList textList(const Json& v, std::string_view key)
 {
@@ -36,4 +36,4 @@ Json array(const Json& v, std::string_view key) { return core::strict::asArray(v
 
 Json asIs(const Json& v) { return v; }
 
-} // namespace model::billfields
+} // namespace model::fieldforms

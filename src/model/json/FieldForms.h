@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// Conversions that the bill records' field tables share: the wire forms that
-// the bills use and core's table entries do not spell out by themselves.
-namespace model::billfields {
+// Conversions that the field tables of the bill and request records share:
+// wire forms that core's table entries do not spell out by themselves.
+namespace model::fieldforms {
 
 using core::Json;
 namespace f = core::fields;
@@ -93,7 +93,7 @@ auto required()
         [](const R& rec) { return writeRequired(rec.*Member); });
 }
 
-} // namespace model::billfields
+} // namespace model::fieldforms
 
 namespace model {
 class VipBillInfoBean;
