@@ -104,7 +104,7 @@ Json objectJson(const Json& v, std::string_view key) { return core::strict::asOb
 Json arrayJson(const Json& v, std::string_view key) { return core::strict::asArray(v, key); }
 Json asIs(const Json& v) { return v; }
 
-const auto& permissionFields()
+const auto& permissionConfigFields()
 {
     using C = PermissionConfig;
     static const auto table = f::table(f::field("permissions", &C::permissions).with(&objectJson, &asIs),
@@ -127,9 +127,9 @@ Json PermissionDto::toJson() const { return f::write(permissionFields(), *this);
 
 PermissionConfig PermissionConfig::fromMap(const Json& m)
 {
-    return fields::readFresh<PermissionConfig>(permissionFields(), m);
+    return fields::readFresh<PermissionConfig>(permissionConfigFields(), m);
 }
 
-Json PermissionConfig::toJson() const { return f::write(permissionFields(), *this); }
+Json PermissionConfig::toJson() const { return f::write(permissionConfigFields(), *this); }
 
 } // namespace settings
