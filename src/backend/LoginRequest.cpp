@@ -12,14 +12,6 @@ namespace backend {
 
 namespace {
 
-void toast(const core::Alive& screen, const QString& text)
-{
-    if (!screen)
-        return;
-    if (RequestUi* ui = requestUi())
-        ui->showToast(text);
-}
-
 QString messageOf(const core::Json& body)
 {
     const core::Json* m = core::find(body, "message");
@@ -66,7 +58,7 @@ QCoro::Task<std::optional<ResponseModel>> LoginRequest::request(QObject* context
         co_return result.value();
     const RequestError& e = result.error();
     if (!e.reported && !e.message.isEmpty())
-        toast(screen, e.message);
+        toastFor(screen, e.message);
     co_return std::nullopt;
 }
 
@@ -75,7 +67,7 @@ QCoro::Task<std::optional<core::Json>> LoginRequest::loginByAccount(QObject* con
     const core::Alive screen(context);
     auto hook = [&, requestFail](const core::Json& reply) {
         if (messageOf(reply).isEmpty()) {
-            toast(screen, QString::fromUtf8(kLoginFailedMessage));
+            toastFor(screen, QString::fromUtf8(kLoginFailedMessage));
             return true;
         }
         return requestFail ? requestFail(reply) : false;
@@ -85,7 +77,7 @@ QCoro::Task<std::optional<core::Json>> LoginRequest::loginByAccount(QObject* con
         co_return std::nullopt;
     core::Json data = dataMap(*r);
     if (const core::Json* change = core::find(data, "changePassword"); change && change->is_boolean() && change->get<bool>()) {
-        toast(screen, QString::fromUtf8(kPasswordExpiredMessage));
+        toastFor(screen, QString::fromUtf8(kPasswordExpiredMessage));
         co_return std::nullopt;
     }
     co_return data;
@@ -104,7 +96,7 @@ QCoro::Task<std::optional<std::vector<settings::CompanyDto>>> LoginRequest::getC
             for (const auto& c : *list)
                 companies.push_back(settings::CompanyDto::fromMap(c));
     } catch (const std::exception&) {
-        toast(screen, QString::fromUtf8(kLoginCentreErrorMessage));
+        toastFor(screen, QString::fromUtf8(kLoginCentreErrorMessage));
         co_return std::nullopt;
     }
     co_return companies;
@@ -121,7 +113,7 @@ QCoro::Task<std::optional<core::Json>> LoginRequest::loginByProfileId(QObject* c
 QCoro::Task<bool> LoginRequest::sendCode(QObject* context, QString mobile)
 {
     if (!isMobileNumber(mobile)) {
-        toast(core::Alive(context), QString::fromUtf8(kBadMobileMessage));
+        toastFor(core::Alive(context), QString::fromUtf8(kBadMobileMessage));
         co_return false;
     }
     auto r = co_await request(context, QStringLiteral("app/sendCode/") + HttpUtil::pathSegment(mobile), std::nullopt, {},

@@ -14,14 +14,6 @@ namespace backend {
 
 namespace {
 
-void toast(const core::Alive& screen, const QString& text)
-{
-    if (!screen)
-        return;
-    if (RequestUi* ui = requestUi())
-        ui->showToast(text);
-}
-
 QString textOf(const core::Json& map, const char* key)
 {
     const core::Json* v = core::find(map, key);
@@ -46,13 +38,13 @@ QCoro::Task<bool> saveFromToken(core::Alive screen, QString token, core::Json da
     try {
         user = settings::SpTool::decodeJWtAndUpdateUser(token);
     } catch (const std::exception& e) {
-        toast(screen, RequestError::fromException(e).message);
+        toastFor(screen, RequestError::fromException(e).message);
         co_return false;
     }
     const QString server = LoginUtil::serverAddress(textOf(data, "appLoginUrl"));
     // Every later call sends the token to this address.
     if (!HttpClientManager::isAllowedAddress(QUrl(server + QStringLiteral("/")))) {
-        toast(screen, QString::fromUtf8(kUnsafeServerMessage));
+        toastFor(screen, QString::fromUtf8(kUnsafeServerMessage));
         co_return false;
     }
     user.productId = integerOf(data, "productId");
@@ -62,7 +54,7 @@ QCoro::Task<bool> saveFromToken(core::Alive screen, QString token, core::Json da
     try {
         co_await settings::SpTool::saveLoginUser(user);
     } catch (const std::exception& e) {
-        toast(screen, RequestError::fromException(e).message);
+        toastFor(screen, RequestError::fromException(e).message);
         co_return false;
     }
     co_return true;
@@ -93,7 +85,7 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QStrin
     auto fail = [&](const core::Json& reply) {
         const core::Json* m = core::find(reply, "message");
         if (m && m->is_string() && m->get<std::string>() == kWrongPasswordMessage) {
-            toast(screen, QString::fromUtf8(kWrongPasswordMessage));
+            toastFor(screen, QString::fromUtf8(kWrongPasswordMessage));
             wrongPassword = true;
             return true;
         }

@@ -10,4 +10,12 @@ void setRequestUi(RequestUi* ui) { g_requestUi = ui; }
 
 RequestUi* requestUi() { return g_requestUi; }
 
+void toastFor(const core::Alive& screen, const QString& text)
+{
+    if (!screen)
+        return;
+    if (RequestUi* ui = requestUi())
+        ui->showToast(text);
+}
+
 } // namespace backend

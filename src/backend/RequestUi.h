@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Alive.h"
+
 #include <QString>
 #include <QCoro/QCoroTask>
 
@@ -40,5 +42,8 @@ public:
 // Not owned.
 void setRequestUi(RequestUi* ui);
 RequestUi* requestUi();
+// A toast for the screen that started a step; nothing when that screen is
+// gone or no interface is installed.
+void toastFor(const core::Alive& screen, const QString& text);
 
 } // namespace backend

@@ -11,7 +11,7 @@ namespace {
 
 // A JSON number (integer or fractional) taken by its printed form; a text is
 // refused. Written whole when it is whole.
-core::Decimal numberOf(const Json& v, std::string_view key)
+core::Decimal scoreNumberOf(const Json& v, std::string_view key)
 {
     if (!v.is_number())
         core::strict::typeError(key, "number", v);
@@ -23,7 +23,7 @@ Json numberJson(const core::Decimal& v) { return core::jsonNumber(v); }
 template <class R>
 auto number(std::string_view key, std::optional<core::Decimal> R::*m)
 {
-    return f::field(key, m).with(&numberOf, &numberJson);
+    return f::field(key, m).with(&scoreNumberOf, &numberJson);
 }
 
 const auto& ptypeFields()

@@ -6,6 +6,7 @@
 #include "backend/LoginRequest.h"
 #include "backend/LoginUtil.h"
 #include "settings/PreferenceError.h"
+#include "JsonKeys.h"
 
 using namespace backend;
 using backendsim::Fault;
@@ -16,13 +17,8 @@ namespace {
 const char* kCompany = "演示超市";
 const char* kMobile = "13800138000";
 
-std::vector<std::string> keysOf(const backendsim::Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
+
 } // namespace
 
 TEST_F(LoginFlowTest, AccountLoginSavesTokenAndServerAddress)

@@ -65,7 +65,7 @@ protected:
     void onItemClick(int index, const int& item) override { clicks.emplace_back(index, item); }
 };
 
-bool settle(ScriptedListPage& page)
+bool settleList(ScriptedListPage& page)
 {
     return QTest::qWaitFor([&] { return !page.isLoading() && !page.list()->isLoading() && !page.list()->isRefreshing(); }, 3000);
 }
@@ -73,7 +73,7 @@ bool settle(ScriptedListPage& page)
 void scrollToEndAndWait(ScriptedListPage& page)
 {
     page.list()->scrollToEnd();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
 }
 
 } // namespace
@@ -103,7 +103,7 @@ TEST(ListTest, FirstPageDecidesFooterEmptyStateAndNextPage)
         page.answers = {{1, c.rows}, {2, 3}};
         page.resize(600, 400);
         page.show();
-        ASSERT_TRUE(settle(page));
+        ASSERT_TRUE(settleList(page));
         EXPECT_EQ(page.rowCount(), c.rows);
         EXPECT_EQ(page.hasMore, c.hasMore);
         EXPECT_EQ(page.emptyBox()->isVisible(), c.emptyShown);
@@ -129,12 +129,12 @@ TEST(ListTest, FailedFirstPageShowsTheErrorBodyAndRefreshRetries)
     page.answers = {{1, std::nullopt}};
     page.resize(600, 400);
     page.show();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     EXPECT_TRUE(page.showsErrorBody()) << "a failed request is not an empty list";
     EXPECT_EQ(page.errorMessage(), "网络异常");
     page.answers[1] = 4;
     page.refreshButton()->click();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     EXPECT_FALSE(page.showsErrorBody());
     EXPECT_EQ(page.rowCount(), 4);
 }
@@ -145,7 +145,7 @@ TEST(ListTest, FailedNextPageIsAskedAgainAndNoRowsAreLost)
     page.answers = {{1, 20}, {2, std::nullopt}, {3, 5}};
     page.resize(600, 400);
     page.show();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     scrollToEndAndWait(page);
     EXPECT_EQ(page.pageIndex, 1) << "the failed page is not skipped";
     EXPECT_FALSE(page.list()->isLoading()) << "the loading footer ends";
@@ -164,7 +164,7 @@ TEST(ListTest, PullToRefreshAfterThreePagesReplacesAllRows)
     page.answers = {{1, 20}, {2, 20}, {3, 20}};
     page.resize(600, 400);
     page.show();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     scrollToEndAndWait(page);
     scrollToEndAndWait(page);
     ASSERT_EQ(page.rowCount(), 60);
@@ -191,7 +191,7 @@ TEST(ListTest, FilterSubmitStoresBillNumberAndAsksPageOne)
     page.answers = {{1, 20}, {2, 20}};
     page.resize(600, 400);
     page.show();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     scrollToEndAndWait(page);
     ASSERT_NE(page.filterField(), nullptr);
     EXPECT_EQ(page.filterField()->placeholderText(), "输入单据编号");
@@ -199,7 +199,7 @@ TEST(ListTest, FilterSubmitStoresBillNumberAndAsksPageOne)
     page.filterField()->setFocus();
     page.filterField()->setText("XS-001");
     QTest::keyClick(page.filterField(), Qt::Key_Return);
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     (void)QTest::qWaitFor([&] { return page.rowCount() == 2; }, 2000);
     EXPECT_EQ(page.asked.back(), 1);
     EXPECT_EQ(page.askedParams.back().value("billNumber").toString(), "XS-001");
@@ -225,7 +225,7 @@ TEST(ListTest, TapOnARowReportsItsIndexAndRecord)
     page.answers = {{1, 3}};
     page.resize(600, 400);
     page.show();
-    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(settleList(page));
     QWidget* row = page.list()->row(2);
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));

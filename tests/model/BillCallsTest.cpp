@@ -8,6 +8,7 @@
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "TestSupport.h"
+#include "JsonKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -36,13 +37,7 @@ public:
     QStringList spoken;
 };
 
-std::vector<std::string> keysOf(const Json& o)
-{
-    std::vector<std::string> keys;
-    for (auto it = o.begin(); it != o.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 model::GoodsDetailDto line(const char* ptypeId, const char* name, const char* qty, const char* price, const char* cost = "0")
 {

@@ -6,6 +6,7 @@
 #include "model/calls/BillModelOther.h"
 #include "model/card/SsCardDto.h"
 #include "model/promotion/BillPromotionInfoDto.h"
+#include "JsonKeys.h"
 
 #include <QSignalSpy>
 
@@ -14,13 +15,7 @@ using model::BillModelOther;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 using Keys = std::vector<std::string>;
 

@@ -12,7 +12,7 @@ using model::PtypeListModel;
 
 namespace {
 
-Decimal d(const char* text) { return *Decimal::parse(text); }
+Decimal dec(const char* text) { return *Decimal::parse(text); }
 
 // Price and total places of the company for one test (2 and 2, no rounding
 // switch: half away from zero).
@@ -86,11 +86,11 @@ TEST_F(TwoPlaces, ConversionToALine)
 {
     // Price 1.333 x 3: the discounted total is fixed to the price places.
     const auto line = item(R"({"id":"1","fullname":"糖","count":3,"currencyPrice":1.333})").changeModel();
-    EXPECT_EQ(line.currencyDisedPrice, d("1.33"));
-    EXPECT_EQ(line.currencyDisedTotal, d("3.99"));
+    EXPECT_EQ(line.currencyDisedPrice, dec("1.33"));
+    EXPECT_EQ(line.currencyDisedTotal, dec("3.99"));
     EXPECT_EQ(line.currencyTotal, Decimal(4));
-    EXPECT_EQ(line.currencyDisedTaxedTotal, d("3.99"));
-    EXPECT_EQ(line.currencyDisedTaxedPrice, d("1.33"));
+    EXPECT_EQ(line.currencyDisedTaxedTotal, dec("3.99"));
+    EXPECT_EQ(line.currencyDisedTaxedPrice, dec("1.33"));
     EXPECT_EQ(line.discount, Decimal(1));
     EXPECT_EQ(line.vchtype, "SaleBill");
     EXPECT_EQ(line.unitQty, Decimal(3));
@@ -117,8 +117,8 @@ TEST_F(TwoPlaces, ConversionToALine)
     EXPECT_EQ(withUnit.unitId, "U2");
     EXPECT_EQ(withUnit.unitRate, Decimal(12));
     EXPECT_EQ(withUnit.weight, Decimal(6));
-    EXPECT_EQ(withUnit.currencyDisedPrice, d("1.7"));
-    EXPECT_EQ(withUnit.costTotal, d("2.4"));
+    EXPECT_EQ(withUnit.currencyDisedPrice, dec("1.7"));
+    EXPECT_EQ(withUnit.costTotal, dec("2.4"));
 }
 
 TEST_F(TwoPlaces, SkuPictureSerialNumbersAndCombos)
@@ -223,7 +223,7 @@ TEST_F(TwoPlaces, ComboDetailLine)
     EXPECT_EQ(line.comboQtyRate, 2);
     EXPECT_EQ(line.comboShareScale, Decimal(40));
     EXPECT_EQ(line.taxRate, Decimal(13));
-    EXPECT_EQ(line.weight, d("0.25"));
+    EXPECT_EQ(line.weight, dec("0.25"));
     // Slots 1 and 2 named, 3 is "0", 4 to 6 have no id: five properties.
     ASSERT_TRUE(line.prop.has_value());
     ASSERT_EQ(line.prop->size(), 5u);

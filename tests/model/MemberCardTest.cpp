@@ -26,7 +26,7 @@ const char* kGoodsRow = R"({"id":"1","costMode":0,"profileId":"100001","fullbarc
 "propvalueName6":"XL","propvalueId1":null,"propvalueId2":null,"propvalueId3":"v3","propvalueId4":null,
 "propvalueId5":null,"propvalueId6":"v6","skuPrice":0,"validFullName":null,"validType":null,"validValue":null})";
 
-std::string card(int cardType, const std::string& detail)
+std::string cardJson(int cardType, const std::string& detail)
 {
     return R"({"id":"C1","cardTemplateId":"T1","fullname":"券","cardType":)" + std::to_string(cardType) +
            R"(,"cardNo":"NO1","expiryDay":"2026-12-31","createTime":null,"memberEquityValues":[{"id":"R1",
@@ -48,7 +48,7 @@ std::string detail(const std::string& condition, const std::string& value)
 
 TEST(MemberCard, WrittenFormReadsBackInTheSameKeyOrder)
 {
-    const Json in = Json::parse(card(2, detail("100", "10")));
+    const Json in = Json::parse(cardJson(2, detail("100", "10")));
     const Json out = SsCardDto::fromMap(in).toJson();
     EXPECT_EQ(out.dump(), in.dump());
     EXPECT_EQ(out.size(), 14u);
@@ -67,7 +67,7 @@ TEST(MemberCard, NullsAndMissingLists)
     EXPECT_TRUE(none.memberEquityValues.empty());
     EXPECT_TRUE(none.cardDetails.empty());
 
-    Json j = Json::parse(card(2, detail("100", "10")));
+    Json j = Json::parse(cardJson(2, detail("100", "10")));
     j.erase("cardDetails");
     EXPECT_TRUE(SsCardDto::fromMap(j).cardDetails.empty());
 
@@ -123,15 +123,15 @@ TEST(MemberCard, CouponLimitTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(SsCardDto::fromMap(Json::parse(card(c.cardType, c.detail))).cardLimit(), QString::fromUtf8(c.text));
+        EXPECT_EQ(SsCardDto::fromMap(Json::parse(cardJson(c.cardType, c.detail))).cardLimit(), QString::fromUtf8(c.text));
     }
-    EXPECT_EQ(SsCardDto::fromMap(Json::parse(card(2, ""))).cardLimit(), "");
+    EXPECT_EQ(SsCardDto::fromMap(Json::parse(cardJson(2, ""))).cardLimit(), "");
     EXPECT_EQ(SsCardDto().cardLimit(), "");
 }
 
 TEST(MemberCard, DiscountRight)
 {
-    SsCardDto c = SsCardDto::fromMap(Json::parse(card(0, detail("0", "0.8"))));
+    SsCardDto c = SsCardDto::fromMap(Json::parse(cardJson(0, detail("0", "0.8"))));
     ASSERT_NE(c.discountRight(), nullptr);
     EXPECT_EQ(c.discountRight()->discountValue(), Decimal::parseOr0("0.8"));
     c.memberEquityValues[0].valueType = QStringLiteral("gift");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonKeys.h"
 #include "core/Json.h"
 
 #include <string>
@@ -9,13 +10,7 @@ namespace modeltest {
 
 inline core::Json J(const char* text) { return core::Json::parse(text); }
 
-inline std::vector<std::string> keysOf(const core::Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 inline bool allNull(const core::Json& j)
 {

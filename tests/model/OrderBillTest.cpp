@@ -2,6 +2,7 @@
 #include "model/json/ReadRecord.h"
 #include "model/order/OrderBillDTO.h"
 #include "model/order/OrderBillList.h"
+#include "JsonKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@ using model::OrderBillDTO;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 const std::vector<std::string> kOwnKeys = {
     "estimateFreightFee", "ktypeId2", "kfullname2", "show", "currencyOrderBuyerFreightFee", "detail", "deliveryType",

@@ -7,6 +7,7 @@
 #include "model/promotion/CouponGift.h"
 #include "settings/PreferenceError.h"
 #include "settings/SpTool.h"
+#include "JsonKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -18,13 +19,7 @@ using model::PromotionPtype;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 // A full promotion in the written form: every key, in the written order.
 const char* kPromotion = R"({"id":"9001","rangValue":"[{\"type\":1,\"value\":true}]","priority":3,"vipRights":true,

@@ -3,6 +3,7 @@
 #include "settings/ScoreConfiguration.h"
 #include "settings/SettingDto.h"
 #include "settings/SystemConfigDto.h"
+#include "JsonKeys.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@ using namespace settings;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 // Switches the platform road of the settings' defaults for one scope.
 struct ScopedRoad {

@@ -2,6 +2,7 @@
 #include "settings/LoginUserModel.h"
 #include "settings/ModuleVersion.h"
 #include "settings/StoreInfo.h"
+#include "JsonKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@ using namespace settings;
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& j)
-{
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
+using testsupport::keysOf;
 
 } // namespace
 

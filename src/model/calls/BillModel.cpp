@@ -37,8 +37,6 @@ RequestError badData(const std::exception& e)
     return RequestError::fromException(e, RequestError::Kind::Format, QString::fromUtf8(BillModel::kBadDataMessage));
 }
 
-Json textOrNull(const std::optional<QString>& v) { return core::jsonOf(v); }
-
 Json textList(const std::optional<QStringList>& ids)
 {
     if (!ids)
@@ -89,7 +87,7 @@ void speakIfPaid(const std::optional<QString>& status, const GoodsBillDto& bill)
         voice->speak(*text);
 }
 
-HttpUtil::Options post(Json body, bool isLoading = true)
+HttpUtil::Options postOptions(Json body, bool isLoading = true)
 {
     HttpUtil::Options o;
     o.data = std::move(body);
@@ -125,18 +123,18 @@ QCoro::Task<backend::Result<BillSaveResultDto>> BillModel::validaGoodsBill(QObje
     // The caller's map is marked before anything is sent.
     billMap["sourceTag"] = "POS";
     Json body = Json::object();
-    body["storedValue"] = textOrNull(extras.storedValue);
-    body["giveStoredValue"] = textOrNull(extras.giveStoredValue);
+    body["storedValue"] = core::jsonOf(extras.storedValue);
+    body["giveStoredValue"] = core::jsonOf(extras.giveStoredValue);
     body["VipAsserts"] = extras.vipAssertsBillDtoBean ? extras.vipAssertsBillDtoBean->toJson() : Json(nullptr);
     body["cashierId"] = cashierId();
-    body["vipId"] = textOrNull(vipId);
+    body["vipId"] = core::jsonOf(vipId);
     body["scoreDiscount"] = scoreDiscount;
     body["payMoney"] = payMoney.toStdString();
     body["giveScoreMoney"] = 0;
     body["cardDetailIds"] = textList(cardDetailIds);
     body["goodsBill"] = billMap;
     return [](QObject* ctx, Json b) -> QCoro::Task<backend::Result<BillSaveResultDto>> {
-        auto reply = co_await send(ctx, "shopsale/bill/validationGoodsBill", post(std::move(b)));
+        auto reply = co_await send(ctx, "shopsale/bill/validationGoodsBill", postOptions(std::move(b)));
         co_return saveResultOf(reply);
     }(context, std::move(body));
 }
@@ -153,8 +151,8 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
                        : mode == PaySaveBillEnum::SCANPAY ? "shopsale/bill/payOrderAndSaveBill"
                                                           : "shopsale/bill/payRefundAndSaveBill";
     Json body = Json::object();
-    body["storedValue"] = textOrNull(extras.storedValue);
-    body["giveStoredValue"] = textOrNull(extras.giveStoredValue);
+    body["storedValue"] = core::jsonOf(extras.storedValue);
+    body["giveStoredValue"] = core::jsonOf(extras.giveStoredValue);
     body["VipAsserts"] = extras.vipAssertsBillDtoBean ? extras.vipAssertsBillDtoBean->toJson() : Json(nullptr);
     body["cashierId"] = cashierId();
     body["scoreDiscount"] = core::jsonOf(extras.scoreDiscount);
@@ -167,7 +165,7 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
     body["payInfo"] = extras.payInfo ? *extras.payInfo : Json(nullptr);
     body["printTimes"] = core::jsonOf(extras.printTimes);
 
-    HttpUtil::Options o = post(std::move(body));
+    HttpUtil::Options o = postOptions(std::move(body));
     o.autoHandleError = false;
     auto reply = co_await send(context, path, std::move(o));
     if (mode == PaySaveBillEnum::COMMON) {
@@ -196,7 +194,7 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
 
 QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* context, Json payment)
 {
-    HttpUtil::Options o = post(std::move(payment));
+    HttpUtil::Options o = postOptions(std::move(payment));
     // The caller's hook declines every envelope error: the automatic path
     // shows it.
     o.onErrorCallBack = [](const Json&) { return false; };
@@ -220,7 +218,7 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
     body["paywayId"] = paywayId.toStdString();
     body["outNo"] = outNo.toStdString();
     body["requestParams"] = Json{{"goodsBill", billMap}};
-    auto reply = co_await send(context, "shopsale/bill/queryPayStatus", post(std::move(body)));
+    auto reply = co_await send(context, "shopsale/bill/queryPayStatus", postOptions(std::move(body)));
     if (!reply)
         co_return reply.error();
     const Json* data = reply.value().dataOrNull();
@@ -248,7 +246,7 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
 
 QCoro::Task<backend::Result<BillModel::Done>> BillModel::updateBillPayState(QObject* context, GoodsBillDto bill)
 {
-    auto reply = co_await send(context, "shopsale/bill/updateBillPayState", post(bill.toJson()));
+    auto reply = co_await send(context, "shopsale/bill/updateBillPayState", postOptions(bill.toJson()));
     if (reply.isOfflineRefusal())
         co_return Done{true};
     if (!reply)
@@ -258,7 +256,7 @@ QCoro::Task<backend::Result<BillModel::Done>> BillModel::updateBillPayState(QObj
 
 QCoro::Task<backend::Result<BillModel::Done>> BillModel::logicalDeleteBill(QObject* context, QString vchcode)
 {
-    auto reply = co_await send(context, "shopsale/bill/logicalDeleteBill", post(Json(vchcode.toStdString())));
+    auto reply = co_await send(context, "shopsale/bill/logicalDeleteBill", postOptions(Json(vchcode.toStdString())));
     if (reply.isOfflineRefusal())
         co_return Done{true};
     if (!reply)
@@ -268,7 +266,7 @@ QCoro::Task<backend::Result<BillModel::Done>> BillModel::logicalDeleteBill(QObje
 
 QCoro::Task<backend::Result<OperationBillResponse>> BillModel::deleteBill(QObject* context, DeleteBillRequest request)
 {
-    auto reply = co_await send(context, "shopsale/billcore/check/deleteBill", post(request.toJson()));
+    auto reply = co_await send(context, "shopsale/billcore/check/deleteBill", postOptions(request.toJson()));
     if (!reply && !reply.isOfflineRefusal())
         co_return reply.error();
     // Offline: the empty response, as for a reply without data.
@@ -288,7 +286,7 @@ QCoro::Task<backend::Result<std::optional<ResponseModel>>> BillModel::writeBatch
     Json body = Json::object();
     body["clientParams"] = Json{{"vchcode", vchcode->toStdString()}, {"vchtype", vchtype.toStdString()}};
     body["printTimes"] = printTimes;
-    auto reply = co_await send(context, "shopsale/bill/writePrintCount", post(std::move(body), false));
+    auto reply = co_await send(context, "shopsale/bill/writePrintCount", postOptions(std::move(body), false));
     if (reply.isOfflineRefusal())
         co_return std::optional<ResponseModel>();
     if (!reply)
@@ -308,7 +306,7 @@ QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* contex
     body["orderSaleMode"] = 6; // the store sale
     body["customType"] = customType;
 
-    HttpUtil::Options o = post(std::move(body));
+    HttpUtil::Options o = postOptions(std::move(body));
     const core::Alive screen(context);
     o.onErrorCallBack = [screen](const Json& reply) {
         const Json* code = core::find(reply, "code");
@@ -337,7 +335,7 @@ QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* contex
 
 QCoro::Task<backend::Result<core::Decimal>> BillModel::getVipBillStoreByVchcode(QObject* context, QString vchcode)
 {
-    auto reply = co_await send(context, "shopsale/bill/getVipBillByVchcode", post(Json(vchcode.toStdString())));
+    auto reply = co_await send(context, "shopsale/bill/getVipBillByVchcode", postOptions(Json(vchcode.toStdString())));
     if (reply.isOfflineRefusal())
         co_return core::Decimal(0);
     if (!reply)
@@ -362,7 +360,7 @@ QCoro::Task<backend::Result<Json>> BillModel::getBillVipScoreInfo(QObject* conte
     Json body = Json::object();
     body["vchcode"] = vchcode.toStdString();
     body["vipId"] = core::jsonOf(vipId);
-    auto reply = co_await send(context, "shopsale/bill/getBillVipScoreInfo", post(std::move(body)));
+    auto reply = co_await send(context, "shopsale/bill/getBillVipScoreInfo", postOptions(std::move(body)));
     if (reply.isOfflineRefusal())
         co_return Json::object();
     if (!reply)
@@ -377,7 +375,7 @@ QCoro::Task<backend::Result<Json>> BillModel::getBillVipScoreInfo(QObject* conte
 
 QCoro::Task<backend::Result<QStringList>> BillModel::saveGoodsBillList(QObject* context, Json bills)
 {
-    auto reply = co_await send(context, "shopsale/bill/submitGoodsBillList", post(std::move(bills)));
+    auto reply = co_await send(context, "shopsale/bill/submitGoodsBillList", postOptions(std::move(bills)));
     if (!reply)
         co_return reply.error();
     const Json* data = reply.value().dataOrNull();
@@ -391,7 +389,7 @@ QCoro::Task<backend::Result<QStringList>> BillModel::saveGoodsBillList(QObject* 
 
 QCoro::Task<backend::Result<BillSaveResultDto>> BillModel::jxcSaveGoodsBill(QObject* context, GoodsBillDto bill)
 {
-    auto reply = co_await send(context, "shopsale/bill/jxcSubmitGoodsBill", post(bill.toJson()));
+    auto reply = co_await send(context, "shopsale/bill/jxcSubmitGoodsBill", postOptions(bill.toJson()));
     co_return saveResultOf(reply);
 }
 

@@ -92,8 +92,6 @@ QCoro::Task<Result<std::optional<T>>> postRecord(QObject* context, const char* p
     });
 }
 
-Json textOrNull(const std::optional<QString>& v) { return core::jsonOf(v); }
-
 } // namespace
 
 // ---- goods, batches and goods classes ----
@@ -359,11 +357,11 @@ QCoro::Task<Result<std::vector<TransferOrderDTO>>> BillModelOther::getTransferOr
     std::optional<std::vector<long long>> postStateList, std::optional<QString> startTime)
 {
     Json params = Json::object();
-    params["startTime"] = textOrNull(startTime);
-    params["endTime"] = textOrNull(endTime);
-    params["billNumber"] = textOrNull(billNumber);
-    params["ktypeId"] = textOrNull(ktypeId);
-    params["ktypeId2"] = textOrNull(ktypeId2);
+    params["startTime"] = core::jsonOf(startTime);
+    params["endTime"] = core::jsonOf(endTime);
+    params["billNumber"] = core::jsonOf(billNumber);
+    params["ktypeId"] = core::jsonOf(ktypeId);
+    params["ktypeId2"] = core::jsonOf(ktypeId2);
     if (postStateList) {
         Json states = Json::array();
         for (long long s : *postStateList)
