@@ -34,8 +34,10 @@ std::string NumberText::ofDouble(double d)
     std::string out;
     if (exponent < -6 || exponent >= 21) {
         out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.'; // piece by piece: GCC 12 warns wrongly (-Wrestrict) on "." + string at -O2
+            out += digits.substr(1);
+        }
         out += exponent < 0 ? "e-" : "e+";
         out += std::to_string(std::abs(exponent));
     } else if (pointPos <= 0) {

@@ -159,7 +159,12 @@ Reply ptypeBatchQty(Call& call)
     for (const Json& line : body.value("ptypeList", Json::array())) {
         for (const Json& batch : member(call.demo, "batches")) {
             Json b = Json::object();
-            b["batchId"] = "B" + line.value("ptypeId", std::string()) + "-" + batch.at("suffix").get<std::string>();
+            // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on "B" + string at -O2.
+            std::string batchId = "B";
+            batchId += line.value("ptypeId", std::string());
+            batchId += '-';
+            batchId += batch.at("suffix").get<std::string>();
+            b["batchId"] = std::move(batchId);
             b["comboRowId"] = line.value("comboRowId", Json(nullptr));
             b["ktypeId"] = ktypeId;
             b["ptypeId"] = line.value("ptypeId", Json(nullptr));
