@@ -16,6 +16,18 @@ namespace backend {
 struct HttpClientManager::Sent {
     std::optional<RawReply> reply;
     std::optional<RequestError> error;
+    // A redirect: its status and its target as sent (possibly relative).
+    int redirectStatus = 0;
+    std::optional<QUrl> redirect;
+};
+
+// One exchange of a call: the address, method and body of this step, and
+// whether the caller's headers go along.
+struct HttpClientManager::Hop {
+    QUrl url;
+    NetMethod method = NetMethod::POST;
+    QByteArray body;
+    bool withHeaders = true;
 };
 
 namespace {
@@ -36,6 +48,22 @@ RequestError failure(RequestError::Kind kind, const QString& message, std::optio
     e.message = message;
     e.reply = std::move(reply);
     return e;
+}
+
+int defaultPortOf(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPortOf(a) == defaultPortOf(b);
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 } // namespace
@@ -106,15 +134,67 @@ bool HttpClientManager::isAllowedAddress(const QUrl& url)
     return !address.isNull() && address.isLoopback();
 }
 
+bool HttpClientManager::isAllowedRedirect(const QUrl& from, const QUrl& to)
+{
+    if (!isAllowedAddress(to))
+        return false;
+    const bool leavesHttps = from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+    return !leavesHttps;
+}
+
 QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
 {
-    QNetworkRequest req(o.url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
-    for (const auto& [name, value] : o.headers)
-        req.setRawHeader(name, value);
+    Hop hop{o.url, o.method, o.body, true};
+    for (int redirects = 0;; ++redirects) {
+        Sent sent = co_await sendHop(o, hop);
+        if (!sent.redirect)
+            co_return sent;
+        Sent refused;
+        const QUrl target = hop.url.resolved(*sent.redirect);
+        if (redirects == kMaxRedirects) {
+            refused.error = failure(RequestError::Kind::Other, QStringLiteral("重定向次数过多（超过%1次）").arg(kMaxRedirects));
+            co_return refused;
+        }
+        if (!isAllowedRedirect(hop.url, target)) {
+            // The same rule as for the first address, and never down from
+            // https: the body (passwords, bills) would travel in the clear.
+            refused.error = failure(RequestError::Kind::Other,
+                                    QStringLiteral("重定向地址不安全（仅支持https）：%1")
+                                        .arg(target.host().isEmpty() ? target.toString() : target.host()));
+            co_return refused;
+        }
+        // The token is for the server the call was made to. Once the call
+        // has left it, a later step back is still chosen by the other host,
+        // so the headers stay behind for good.
+        if (!sameOrigin(o.url, target))
+            hop.withHeaders = false;
+        // As browsers do: 303 always, and 301/302 after a POST, fetch the
+        // target with GET and no body; 307/308 repeat the request as it was.
+        const bool toGet = sent.redirectStatus == 303
+            || ((sent.redirectStatus == 301 || sent.redirectStatus == 302) && hop.method == NetMethod::POST);
+        if (toGet) {
+            hop.method = NetMethod::GET;
+            hop.body.clear();
+        }
+        hop.url = target;
+    }
+}
 
-    QNetworkReply* reply = o.method == NetMethod::GET ? network().get(req)
-                                                       : network().sendCustomRequest(req, verb(o.method), o.body);
+QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOptions& o, const Hop& hop)
+{
+    QNetworkRequest req(hop.url);
+    // Redirects come back here, where their target is checked and the
+    // headers are chosen (Qt would carry the token along to any host).
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    if (hop.withHeaders) {
+        for (const auto& [name, value] : o.headers)
+            req.setRawHeader(name, value);
+    }
+
+    QNetworkReply* reply = hop.method == NetMethod::GET ? network().get(req)
+                                                         : network().sendCustomRequest(req, verb(hop.method), hop.body);
     // Connections die with the guard, before this frame goes.
     QObject guard;
     std::optional<RequestError::Kind> timedOut;
@@ -191,7 +271,11 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
         raw.status = status.toInt();
         raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         raw.body = reply->readAll();
-        if (raw.status >= 200 && raw.status < 300) {
+        const QByteArray location = reply->rawHeader("Location");
+        if (isRedirectStatus(raw.status) && !location.isEmpty()) {
+            out.redirectStatus = raw.status;
+            out.redirect = QUrl(QString::fromUtf8(location));
+        } else if (raw.status >= 200 && raw.status < 300) {
             out.reply = raw;
         } else {
             out.error = failure(RequestError::Kind::Response, QStringLiteral("Http status error [%1]").arg(raw.status),

@@ -24,7 +24,9 @@ using ErrorCallBack = std::function<bool(const core::Json& body)>;
 // its interceptors do.
 //
 // Only https addresses are sent to, except loopback addresses (the local
-// simulator); certificate errors are never ignored.
+// simulator); certificate errors are never ignored. Redirects are followed by
+// the manager itself: each target must pass the same rule, and the caller's
+// headers (the token) go only to the address the call was made to.
 class HttpClientManager {
 public:
     static HttpClientManager& instance();
@@ -65,13 +67,22 @@ public:
 
     // http only for loopback hosts; https everywhere.
     static bool isAllowedAddress(const QUrl& url);
+    // A redirect from `from` to `to` is followed only when `to` is an allowed
+    // address and the call does not go down from https to http.
+    static bool isAllowedRedirect(const QUrl& from, const QUrl& to);
+    // How many redirects one call follows before it fails.
+    static constexpr int kMaxRedirects = 10;
 
     QNetworkAccessManager& network();
 
 private:
     HttpClientManager();
     struct Sent;
+    struct Hop;
+    // Sends the request and follows its redirects.
     QCoro::Task<Sent> send(RequestOptions& options);
+    // One exchange with one address.
+    QCoro::Task<Sent> sendHop(const RequestOptions& options, const Hop& hop);
 
     HttpClientConfig config_;
     // Owned by the application object, so it goes before Qt shuts down.

@@ -12,6 +12,28 @@ namespace {
 
 bool g_reLoginRunning = false;
 
+// Marks the re-login sequence as running for as long as it exists, so the
+// mark goes however the sequence ends (a step that throws included).
+class ReLoginRunningMark {
+public:
+    ReLoginRunningMark() { g_reLoginRunning = true; }
+    ~ReLoginRunningMark() { g_reLoginRunning = false; }
+    ReLoginRunningMark(const ReLoginRunningMark&) = delete;
+    ReLoginRunningMark& operator=(const ReLoginRunningMark&) = delete;
+};
+
+// True when the request carried a token that is no longer the saved one: its
+// session has ended already (a re-login logged it out, or a new login
+// replaced it), so its 401 must not end the present one.
+bool sentWithEndedSession(const RequestOptions& r)
+{
+    for (const auto& [name, value] : r.headers) {
+        if (name.compare("authorization", Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(value) != settings::SpTool::getLoginUser().authorization.value_or(QString());
+    }
+    return false;
+}
+
 void toast(const RequestOptions& r, const QString& text)
 {
     if (RequestUi* ui = requestUi(); ui && r.contextShown())
@@ -58,7 +80,7 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
         return true;
     }
     if (e.reply->status == 401) {
-        if (!g_reLoginRunning) {
+        if (!g_reLoginRunning && !sentWithEndedSession(r)) {
             auto running = reLogin(); // runs on; the call itself completes now
             (void)running;
         }
@@ -75,18 +97,32 @@ QCoro::Task<void> HttpInterceptor::reLogin()
 {
     if (g_reLoginRunning)
         co_return;
-    g_reLoginRunning = true;
-    if (RequestUi* ui = requestUi())
-        co_await ui->showReLogin(QString::fromUtf8(kReLoginMessage));
-    co_await LoginCenter::loginOut();
+    const ReLoginRunningMark running;
+    // Nobody awaits this sequence: whatever fails is logged here. The session
+    // is over whether or not the dialog could be shown, so the steps after it
+    // run regardless.
+    try {
+        if (RequestUi* ui = requestUi())
+            co_await ui->showReLogin(QString::fromUtf8(kReLoginMessage));
+    } catch (const std::exception& ex) {
+        qWarning() << "re-login dialog:" << ex.what();
+    }
+    try {
+        co_await LoginCenter::loginOut();
+    } catch (const std::exception& ex) {
+        qWarning() << "re-login logout:" << ex.what();
+    }
     try {
         co_await settings::SpTool::logoutCleanUp();
     } catch (const std::exception& ex) {
         qWarning() << "re-login clean-up:" << ex.what();
     }
-    if (RequestUi* ui = requestUi())
-        ui->showLoginScreen();
-    g_reLoginRunning = false;
+    try {
+        if (RequestUi* ui = requestUi())
+            ui->showLoginScreen();
+    } catch (const std::exception& ex) {
+        qWarning() << "re-login screen:" << ex.what();
+    }
 }
 
 } // namespace backend

@@ -18,7 +18,10 @@ public:
 
     // The 401 sequence: the re-login dialog, then logout (password and token
     // blanked), the login's working data cleared, and the login screen as the
-    // only screen. While one runs, further 401s open nothing.
+    // only screen. While one runs, further 401s open nothing, and neither
+    // does a 401 of a request sent with a token that is no longer the saved
+    // one (its session has ended already). The sequence never throws; a
+    // step that fails is logged and the next steps still run.
     static QCoro::Task<void> reLogin();
     static bool reLoginRunning();
 };

@@ -8,6 +8,8 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QCoro/QCoroTimer>
+#include <chrono>
 #include <stdexcept>
 
 using namespace backend;
@@ -21,6 +23,13 @@ Fault reply(int status, const std::string& body, int delayMs = 0)
     f.status = status;
     f.body = body;
     f.delayMs = delayMs;
+    return f;
+}
+
+Fault redirectTo(int status, const std::string& location)
+{
+    Fault f = reply(status, "");
+    f.location = location;
     return f;
 }
 
@@ -86,6 +95,31 @@ TEST(AddressPolicyTest, OnlyHttpsOrLoopback)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(HttpClientManager::isAllowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed);
+    }
+}
+
+TEST(AddressPolicyTest, RedirectsKeepTheRuleAndNeverLeaveHttps)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://a.example.com/sale/x", "https://b.example.com/sale/y", true},
+        {"http://127.0.0.1:1/sale/x", "http://localhost:2/sale/y", true},
+        {"http://127.0.0.1:1/sale/x", "https://a.example.com/sale/y", true},
+        {"http://127.0.0.1:1/sale/x", "http://a.example.com/sale/y", false},
+        {"https://a.example.com/sale/x", "http://a.example.com/sale/y", false},
+        // Loopback http is allowed as a first address, yet a server reached
+        // over https may not send the call (and its body) down to plain http.
+        {"https://a.example.com/sale/x", "http://127.0.0.1:18080/sale/y", false},
+        {"http://127.0.0.1:1/sale/x", "ftp://127.0.0.1/y", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(HttpClientManager::isAllowedRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))),
+                  c.allowed);
     }
 }
 
@@ -334,6 +368,87 @@ TEST_F(RequestEntryTest, RefusedConnectionIsReportedOnce)
     EXPECT_TRUE(ui_.ui.toasts[0].startsWith("服务访问被拒，请重新登陆或联系管理员！"));
 }
 
+TEST_F(RequestEntryTest, RedirectsAreFollowedAndTheTokenStaysWithItsHost)
+{
+    const std::string self = simUrl().toStdString();
+    const std::string otherHost = "http://localhost:" + std::to_string(sim().port());
+    struct Case {
+        const char* name;
+        int status;
+        std::string location;
+        bool tokenFollows;
+        const char* method; // at the target
+        bool bodyFollows;
+    };
+    const Case cases[] = {
+        {"relative, method kept", 307, "/sale/shopsale/test/new", true, "POST", true},
+        {"absolute, same server", 308, self + "/sale/shopsale/test/new", true, "POST", true},
+        {"see other", 303, "/sale/shopsale/test/new", true, "GET", false},
+        {"found after a post", 302, "new", true, "GET", false},
+        {"another host", 307, otherHost + "/sale/shopsale/test/new", false, "POST", true},
+        // Back at the first host after another: the token stays behind.
+        {"via another host", 307, otherHost + "/sale/shopsale/test/hop", false, "POST", true},
+    };
+    sim().setFault("/sale/shopsale/test/new", reply(200, R"({"code":200,"data":"moved"})"));
+    sim().setFault("/sale/shopsale/test/hop", redirectTo(307, self + "/sale/shopsale/test/new"));
+    const core::Json body = {{"billId", "870001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().clearRequests();
+        sim().setFault("/sale/shopsale/test/old", redirectTo(c.status, c.location));
+        HttpUtil::Options o;
+        o.data = body;
+        auto r = run(HttpUtil::request(nullptr, "shopsale/test/old", o));
+        ASSERT_TRUE(r.ok()) << r.error().toString().toStdString();
+        EXPECT_EQ(r.value().data, core::Json("moved"));
+        const auto at = sim().requestsTo("/sale/shopsale/test/new");
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_EQ(at[0].method, c.method);
+        EXPECT_EQ(at[0].hasHeader("authorization"), c.tokenFollows);
+        if (c.tokenFollows) {
+            EXPECT_EQ(at[0].header("authorization"), token.toStdString());
+        }
+        if (c.bodyFollows) {
+            EXPECT_EQ(at[0].json(), body);
+        } else {
+            EXPECT_TRUE(at[0].body.empty());
+        }
+    }
+    EXPECT_TRUE(ui_.ui.toasts.isEmpty());
+}
+
+TEST_F(RequestEntryTest, ARefusedRedirectEndsTheCallAsANetworkFailure)
+{
+    struct Case {
+        const char* name;
+        std::string location;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"plain http elsewhere", "http://tenant.example.invalid/sale/shopsale/test/new", "https"},
+        {"not http at all", "ftp://127.0.0.1/sale/shopsale/test/new", "https"},
+        {"endless", "/sale/shopsale/test/old", "重定向"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.ui.toasts.clear();
+        sim().clearRequests();
+        sim().setFault("/sale/shopsale/test/old", redirectTo(302, c.location));
+        auto r = run(HttpUtil::request(nullptr, "shopsale/test/old"));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, RequestError::Kind::Other);
+        EXPECT_FALSE(r.error().reply);
+        EXPECT_TRUE(r.error().message.contains(QString::fromUtf8(c.because))) << r.error().message.toStdString();
+        ASSERT_EQ(ui_.ui.toasts.size(), 1);
+        EXPECT_TRUE(ui_.ui.toasts[0].startsWith("访问失败！错误原因：")) << ui_.ui.toasts[0].toStdString();
+        // Only the first address was ever asked, and a loop ends soon.
+        const auto seen = sim().requests();
+        EXPECT_LE(seen.size(), 11u);
+        for (const auto& s : seen)
+            EXPECT_EQ(s.path, "/sale/shopsale/test/old");
+    }
+}
+
 TEST_F(RequestEntryTest, EachRequestClosesItsOwnLoadingDialog)
 {
     sim().setFault("/sale/shopsale/test/slow", reply(200, R"({"code":200})", 300));
@@ -362,6 +477,90 @@ TEST_F(RequestEntryTest, ExpiredLoginOpensTheReLoginFlow)
     EXPECT_EQ(user.company, QStringLiteral("演示超市"));
     EXPECT_EQ(user.requestUrl, simUrl());
     EXPECT_FALSE(settings::SpTool::getAutoLogin());
+}
+
+// A re-login dialog that stays open until the test presses its button, or
+// that fails.
+class HeldReLoginUi : public testsupport::RecordingRequestUi {
+public:
+    QCoro::Task<void> showReLogin(const QString& message) override
+    {
+        reLogins << message;
+        if (fail)
+            throw std::runtime_error("the dialog could not be shown");
+        while (!pressed)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    bool pressed = false;
+    bool fail = false;
+};
+
+class ReLoginTest : public RequestEntryTest {
+protected:
+    void SetUp() override
+    {
+        RequestEntryTest::SetUp();
+        setRequestUi(&held);
+    }
+    void TearDown() override
+    {
+        held.pressed = true;
+        RequestEntryTest::TearDown();
+        setRequestUi(&ui_.ui);
+    }
+    HeldReLoginUi held;
+};
+
+TEST_F(ReLoginTest, OverlappingRefusalsOpenOneDialogAndCleanUpOnce)
+{
+    // Three calls go out with the same token; the back end refuses each at
+    // its own time, the last one only after the person has logged in again.
+    sim().setFault("/sale/shopsale/test/a", reply(401, R"({"message":"expired"})"));
+    sim().setFault("/sale/shopsale/test/b", reply(401, R"({"message":"expired"})", 150));
+    sim().setFault("/sale/shopsale/test/c", reply(401, R"({"message":"expired"})", 1500));
+    auto a = HttpUtil::request(nullptr, "shopsale/test/a");
+    auto b = HttpUtil::request(nullptr, "shopsale/test/b");
+    auto c = HttpUtil::request(nullptr, "shopsale/test/c");
+    const auto ra = run(std::move(a));
+    const auto rb = run(std::move(b));
+    EXPECT_EQ(held.reLogins.size(), 1);
+    EXPECT_TRUE(HttpInterceptor::reLoginRunning());
+
+    held.pressed = true;
+    ASSERT_TRUE(waitUntil([&] { return held.loginScreens == 1 && !HttpInterceptor::reLoginRunning(); }));
+    const QString fresh = loginAs();
+    run(settings::SpTool::saveAutoLogin(true));
+    const auto rc = run(std::move(c));
+
+    for (const auto* r : {&ra, &rb, &rc}) {
+        ASSERT_FALSE(r->ok());
+        EXPECT_TRUE(r->error().reported);
+    }
+    EXPECT_FALSE(waitUntil([] { return HttpInterceptor::reLoginRunning(); }, 200));
+    EXPECT_EQ(held.reLogins.size(), 1);
+    EXPECT_EQ(held.loginScreens, 1);
+    EXPECT_TRUE(held.toasts.isEmpty());
+    // The late refusal of the old session left the new one alone.
+    EXPECT_EQ(settings::SpTool::getLoginUser().authorization, fresh);
+    EXPECT_TRUE(settings::SpTool::getAutoLogin());
+}
+
+TEST_F(ReLoginTest, AFailedStepNeverBlocksTheNextReLogin)
+{
+    held.fail = true;
+    sim().setFault("/sale/shopsale/test/a", reply(401, "{}"));
+    ASSERT_FALSE(run(HttpUtil::request(nullptr, "shopsale/test/a")).ok());
+    ASSERT_TRUE(waitUntil([] { return !HttpInterceptor::reLoginRunning(); }, 2000));
+    // The session is over all the same: logged out, on the login screen.
+    EXPECT_EQ(held.loginScreens, 1);
+    EXPECT_TRUE(settings::SpTool::getLoginUser().authorization.value_or(QString()).isEmpty());
+
+    held.fail = false;
+    held.pressed = true;
+    loginAs();
+    ASSERT_FALSE(run(HttpUtil::request(nullptr, "shopsale/test/a")).ok());
+    ASSERT_TRUE(waitUntil([&] { return held.loginScreens == 2 && !HttpInterceptor::reLoginRunning(); }));
+    EXPECT_EQ(held.reLogins.size(), 2);
 }
 
 TEST_F(RequestEntryTest, MissingServerAddressRestoresThePreferences)

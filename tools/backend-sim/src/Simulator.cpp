@@ -120,6 +120,8 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         if (fault->delayMs > 0 && !waitDelay(fault->delayMs))
             return;
         res.status = fault->status;
+        if (!fault->location.empty())
+            res.set_header("Location", fault->location);
         res.set_content(fault->body, fault->contentType.c_str());
         return;
     }

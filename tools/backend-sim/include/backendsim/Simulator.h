@@ -31,14 +31,18 @@ struct RecordedRequest {
     Json json() const;
 };
 
-// A reply forced on a path (tests use it for errors and time-outs): the
-// status and body are sent instead of the route's answer, after the delay.
+// A reply forced on a path (tests use it for errors, time-outs and
+// redirects): the status and body are sent instead of the route's answer,
+// after the delay.
 struct Fault {
     int status = 500;
     std::string body;
     int delayMs = 0;
     int times = -1; // how many requests it applies to; -1: until cleared
     std::string contentType = "application/json;charset=UTF-8";
+    // Sent as the "Location" header when not empty (with a 3xx status: a
+    // redirect to this address, absolute or relative, sent as given).
+    std::string location;
 };
 
 struct Options {
