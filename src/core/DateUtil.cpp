@@ -62,7 +62,7 @@ qsizetype replaceFirst(QString& s, const QString& what, const QString& with, qsi
     return i + with.size();
 }
 
-QString chineseText(const QDateTime& d)
+QString chineseText(const DateTime& d)
 {
     QString s = DateUtil::standardText(d);
     replaceFirst(s, QStringLiteral("-"), QStringLiteral("年"));
@@ -75,6 +75,8 @@ QString chineseText(const QDateTime& d)
 }
 
 } // namespace
+
+DateTime::DateTime(const QDateTime& at, int microsecond) : QDateTime(at), microsecond_(microsecond) {}
 
 QString toString(DateFormat f)
 {
@@ -117,7 +119,7 @@ QString DateUtil::formatDate(const std::optional<QDateTime>& date, const QString
     return out;
 }
 
-std::optional<QDateTime> DateUtil::getDateTime(const std::optional<QString>& text, std::optional<bool> isUtc)
+std::optional<DateTime> DateUtil::getDateTime(const std::optional<QString>& text, std::optional<bool> isUtc)
 {
     if (StringUtil::isEmpty(text))
         return std::nullopt;
@@ -131,9 +133,15 @@ std::optional<QDateTime> DateUtil::getDateTime(const std::optional<QString>& tex
         return std::nullopt;
     auto num = [&m](int group) { return m.captured(group).toInt(); };
     const QDate day(num(1), num(2), num(3));
+    // The fraction to the microsecond: QTime takes the milliseconds, the
+    // date the three digits after them.
     int msec = 0;
-    if (m.hasCaptured(7))
-        msec = m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    int usec = 0;
+    if (m.hasCaptured(7)) {
+        const QString micros = m.captured(7).left(6).leftJustified(6, QLatin1Char('0'));
+        msec = micros.left(3).toInt();
+        usec = micros.mid(3).toInt();
+    }
     const QTime time(m.hasCaptured(4) ? num(4) : 0, m.hasCaptured(5) ? num(5) : 0, m.hasCaptured(6) ? num(6) : 0,
                      msec);
     if (!day.isValid() || !time.isValid())
@@ -153,9 +161,10 @@ std::optional<QDateTime> DateUtil::getDateTime(const std::optional<QString>& tex
     }
     if (!result.isValid())
         return std::nullopt;
+    const DateTime read(result, usec);
     if (isUtc)
-        return *isUtc ? result.toUTC() : result.toLocalTime();
-    return result;
+        return *isUtc ? read.toUTC() : read.toLocalTime();
+    return read;
 }
 
 QString DateUtil::formatDateStr(const std::optional<QString>& text, const QString& format)
@@ -164,19 +173,21 @@ QString DateUtil::formatDateStr(const std::optional<QString>& text, const QStrin
     return d ? formatDate(d, format) : QString();
 }
 
-QString DateUtil::standardText(const QDateTime& date)
+QString DateUtil::standardText(const DateTime& date)
 {
     const QDateTime d = shown(date);
     QString s = padded(d.date().year(), 4) + QLatin1Char('-') + padded(d.date().month(), 2) + QLatin1Char('-')
         + padded(d.date().day(), 2) + QLatin1Char(' ') + padded(d.time().hour(), 2) + QLatin1Char(':')
         + padded(d.time().minute(), 2) + QLatin1Char(':') + padded(d.time().second(), 2) + QLatin1Char('.')
         + padded(d.time().msec(), 3);
+    if (date.microsecond() != 0)
+        s += padded(date.microsecond(), 3);
     if (d.timeSpec() == Qt::UTC)
         s += QLatin1Char('Z');
     return s;
 }
 
-std::optional<QString> DateUtil::getDateStrByDateTime(const std::optional<QDateTime>& date, DateFormat format)
+std::optional<QString> DateUtil::getDateStrByDateTime(const std::optional<DateTime>& date, DateFormat format)
 {
     if (!date || !date->isValid())
         return std::nullopt;

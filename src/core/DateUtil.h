@@ -33,9 +33,36 @@ QString toString(DateType t); // "DateType.Year"
 enum class ZeltoTPTimeType { Hour, Minute, Second };
 QString toString(ZeltoTPTimeType t); // "ZeltoTPTimeType.Hour"
 
-// Dates as texts and back. A date is a QDateTime shown either in UTC
-// (Qt::UTC) or in local time; a date in any other zone is treated as the same
-// instant in local time.
+// A date with microseconds. QDateTime counts whole milliseconds; a date text
+// with a six-digit fraction carries three more digits, which ride here beside
+// it. A QDateTime converts to a DateTime without microseconds; handing a
+// DateTime on as a QDateTime (or using QDateTime's arithmetic) drops them.
+class DateTime : public QDateTime {
+public:
+    DateTime() = default;
+    DateTime(const QDateTime& at, int microsecond = 0); // NOLINT: a QDateTime is a DateTime without microseconds
+
+    // The microseconds within the millisecond, 0 to 999.
+    int microsecond() const { return microsecond_; }
+
+    // The same instant in UTC or in local time, microseconds kept.
+    DateTime toUTC() const { return {QDateTime::toUTC(), microsecond_}; }
+    DateTime toLocalTime() const { return {QDateTime::toLocalTime(), microsecond_}; }
+
+    // Equal instants to the microsecond; a QDateTime has none.
+    friend bool operator==(const DateTime& a, const DateTime& b)
+    {
+        return static_cast<const QDateTime&>(a) == static_cast<const QDateTime&>(b)
+            && a.microsecond_ == b.microsecond_;
+    }
+    friend bool operator==(const DateTime& a, const QDateTime& b) { return a == DateTime(b); }
+
+private:
+    int microsecond_ = 0;
+};
+
+// Dates as texts and back. A date is shown either in UTC (Qt::UTC) or in local
+// time; a date in any other zone is treated as the same instant in local time.
 class DateUtil {
 public:
     static inline const QString kDefaultPattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -48,20 +75,22 @@ public:
     // Reads an ISO 8601 date ("/" taken as "-"): with "Z" or an offset it is a
     // UTC date, otherwise local. isUtc true converts to UTC, false to local
     // time. None for an empty (StringUtil::isEmpty) or unreadable text or an
-    // impossible date (30 February).
-    static std::optional<QDateTime> getDateTime(const std::optional<QString>& text,
+    // impossible date (30 February). A fraction of a second is kept to the
+    // microsecond; further digits are dropped.
+    static std::optional<DateTime> getDateTime(const std::optional<QString>& text,
                                                 std::optional<bool> isUtc = std::nullopt);
     // getDateTime(text, false) written by formatDate; "" when no date reads.
     static QString formatDateStr(const std::optional<QString>& text, const QString& format = kDefaultPattern);
     // The standard text of the date cut to a named format; none without a date.
-    static std::optional<QString> getDateStrByDateTime(const std::optional<QDateTime>& date,
+    static std::optional<QString> getDateStrByDateTime(const std::optional<DateTime>& date,
                                                        DateFormat format = DateFormat::NORMAL);
     // The date converted to UTC as "2024-01-01T19:04:05.000Z"; "" when the
     // text holds no date.
     static QString getUTCDateStr(const std::optional<QString>& text);
 
-    // "2024-01-02 03:04:05.678", with a trailing "Z" for a UTC date.
-    static QString standardText(const QDateTime& date);
+    // "2024-01-02 03:04:05.678", with three more digits when the microseconds
+    // are not 0 ("…05.678901") and a trailing "Z" for a UTC date.
+    static QString standardText(const DateTime& date);
 
     // Three conveniences of the platform's date texts that screens use beside
     // DateUtil: the current local time in the default pattern, a local date

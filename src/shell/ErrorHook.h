@@ -4,12 +4,18 @@
 
 #include <QApplication>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
+
+namespace kit {
+class MainWindow;
+}
 
 namespace shell {
+
+struct StartUpSteps;
 
 // The native crash-report channel ("zeltochannel/bugly_plugin"). The desktop
 // road has none; tests install a recording one.
@@ -19,6 +25,12 @@ public:
     virtual void invoke(const QString& method, const std::map<QString, QString>& arguments) = 0;
 };
 void setCrashReportChannel(CrashReportChannel* channel);
+
+// The calling thread's stack as text, innermost frame first, one a line:
+// "#0 module(function+0x1f) [0x…]" (function names where the module exports
+// them). Leaves out its own frame and `skip` frames more. Empty where the
+// platform cannot tell.
+QString captureStack(int skip = 0);
 
 // Sends each uncaught error as a crash record to the back end's error log
 // and to the native crash-report channel.
@@ -31,19 +43,21 @@ public:
     static QString wireForm(const core::Json& record);
 
     // Starts both sends and returns. The post is skipped before the root
-    // navigator exists, and for errors that arrive while an earlier report is
-    // being posted: a failing post never reports itself again.
+    // navigator exists. Posts go one at a time: a report that arrives while
+    // one is on its way waits its turn, unless the same record is already on
+    // its way or waiting (a failing post that reported itself would otherwise
+    // never end), or the queue is full.
     static void exceptionReport(const QString& type, const QString& title, const QString& stack);
     static void exceptionReport(const std::exception& error, const QString& stack = {});
 
     // The run-time type name of an error object, readable.
     static QString typeName(const std::exception& error);
 
-    // For tests: the post is sending.
+    // A post is on its way or waiting.
     static bool posting();
 
-    // Where the post goes; tests may wait for it.
-    static QCoro::Task<void> post(QString wire);
+    // Reports waiting behind the one on its way, at most.
+    static constexpr int kMaxWaiting = 32;
 };
 
 // Hands framework errors (exceptions escaping an event handler) to the error
@@ -52,6 +66,11 @@ class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // What notify does around the toolkit's delivery: an exception escaping
+    // `deliver` is reported with the stack where it was caught and the
+    // receiver it was meant for, and the event counts as not handled.
+    static bool deliverGuarded(QObject* receiver, QEvent* event, const std::function<bool()>& deliver);
 };
 
 class ExceptionReportUtil {
@@ -59,10 +78,21 @@ public:
     // From now on uncaught errors (also those ending the program) reach the
     // error hook.
     static void initExceptionCatchConfig();
+
+    // The terminate hook's report: the error being thrown (if any) with the
+    // stack at hand, to the error output and the error hook; on the
+    // application's thread it then lets the post go out, for a few seconds at
+    // most. The installed hook calls it once and ends the program.
+    static void reportTermination();
 };
 
-// The entry point's road off Windows: the keyboard-hiding binding, the error
-// hook, then the application. Returns the application's exit code.
+// Steps 2 to 4 of the guarded start on the application that exists: the
+// keyboard-hiding binding, the error hook, then the root with the welcome
+// screen, shown.
+std::unique_ptr<kit::MainWindow> startGuarded(StartUpSteps steps);
+
+// The entry point's road off Windows: a GuardedApplication, startGuarded with
+// the standard steps, the event loop. Returns the application's exit code.
 int guardedStart(int& argc, char** argv);
 
 } // namespace shell

@@ -69,13 +69,13 @@ TEST(DateUtil, GetDateTimeReadsIsoTexts)
 
     struct Case {
         const char* text;
-        QDateTime expected;
+        core::DateTime expected;
     } cases[] = {
         {"2024/01/02", local(2024, 1, 2, 0, 0, 0, 0)},
         {"20240102", local(2024, 1, 2, 0, 0, 0, 0)},
         {"2024-01-02 03:04:05", local(2024, 1, 2, 3, 4, 5, 0)},
         {"2024-01-02T03:04", local(2024, 1, 2, 3, 4, 0, 0)},
-        {"2024-01-02 03:04:05.6789", local(2024, 1, 2, 3, 4, 5, 678)},
+        {"2024-01-02 03:04:05.6789", core::DateTime(local(2024, 1, 2, 3, 4, 5, 678), 900)},
         {"2024-01-02T03:04:05.5Z", utc(2024, 1, 2, 3, 4, 5, 500)},
         {"2024-01-02T03:04:05+08:00", utc(2024, 1, 1, 19, 4, 5, 0)},
         {"2024-01-02T03:04:05-0130", utc(2024, 1, 2, 4, 34, 5, 0)},
@@ -186,4 +186,46 @@ TEST(TimeUtils, WheelLists)
     EXPECT_EQ(TimeUtils::calcMonth(5, 4), QList<int>{5});
     EXPECT_EQ(TimeUtils::calcMonth(5, 3), QList<int>{});
     EXPECT_EQ(TimeUtils::calcCount(2020, 2024), range(2020, 2024));
+}
+
+TEST(DateUtil, SixDigitFractionsKeepTheirMicroseconds)
+{
+    struct Case {
+        const char* text;
+        std::optional<bool> isUtc;
+        DateFormat format;
+        const char* expected;
+    } cases[] = {
+        {"2024-01-02 03:04:05.678901", {}, DateFormat::DEFAULT, "2024-01-02 03:04:05.678901"},
+        {"2024-01-02 03:04:05.678901", {}, DateFormat::ZH_DEFAULT, "2024年01月02日 03时04分05秒678901毫秒"},
+        {"2024-01-02 03:04:05.678901", {}, DateFormat::NORMAL, "2024-01-02 03:04:05"},
+        {"2024-01-02 03:04:05.000001", {}, DateFormat::DEFAULT, "2024-01-02 03:04:05.000001"},
+        {"2024-01-02 03:04:05.6789", {}, DateFormat::DEFAULT, "2024-01-02 03:04:05.678900"},
+        // Zero microseconds are not written.
+        {"2024-01-02 03:04:05.678000", {}, DateFormat::DEFAULT, "2024-01-02 03:04:05.678"},
+        // Digits past the sixth are dropped, not rounded.
+        {"2024-01-02 03:04:05.1234569", {}, DateFormat::DEFAULT, "2024-01-02 03:04:05.123456"},
+        // A change of zone keeps them.
+        {"2024-01-02T03:04:05.678901Z", {}, DateFormat::DEFAULT, "2024-01-02 03:04:05.678901Z"},
+        {"2024-01-02T03:04:05.678901Z", false, DateFormat::DEFAULT, "2024-01-02 11:04:05.678901"},
+        {"2024-01-02 11:04:05.678901", true, DateFormat::DEFAULT, "2024-01-02 03:04:05.678901Z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateUtil::getDateStrByDateTime(DateUtil::getDateTime(QString::fromUtf8(c.text), c.isUtc), c.format),
+                  QString::fromUtf8(c.expected))
+            << c.text << " " << core::toString(c.format).toStdString();
+
+    EXPECT_EQ(DateUtil::getUTCDateStr("2024-01-02 03:04:05.000001"), "2024-01-01T19:04:05.000001Z");
+    EXPECT_EQ(DateUtil::getUTCDateStr("2024-01-02T03:04:05.123456+01:00"), "2024-01-02T02:04:05.123456Z");
+    // Patterns know no microseconds: "SSS" stays the milliseconds.
+    EXPECT_EQ(DateUtil::formatDateStr("2024-01-02 03:04:05.678901", "ss.SSS"), "05.678");
+
+    // A date is equal to another only to the microsecond; a QDateTime has none.
+    const core::DateTime withMicros(local(2024, 1, 2, 3, 4, 5, 678), 901);
+    EXPECT_EQ(DateUtil::standardText(withMicros), "2024-01-02 03:04:05.678901");
+    EXPECT_EQ(withMicros, *DateUtil::getDateTime("2024-01-02T03:04:05.678901"));
+    EXPECT_FALSE(withMicros == local(2024, 1, 2, 3, 4, 5, 678));
+    EXPECT_FALSE(local(2024, 1, 2, 3, 4, 5, 678) == withMicros);
+    EXPECT_TRUE(core::DateTime(local(2024, 1, 2, 3, 4, 5, 678)) == local(2024, 1, 2, 3, 4, 5, 678));
+    EXPECT_EQ(withMicros.toUTC().microsecond(), 901);
 }

@@ -5,9 +5,14 @@
 #include "kit/theme/PlatformUtil.h"
 #include "shell/Application.h"
 #include "shell/ErrorHook.h"
+#include "shell/KeyboardHidden.h"
+#include "shell/StartUp.h"
 
 #include <QLabel>
+#include <QRegularExpression>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 using namespace logintest;
 using shell::BuglyPlugin;
@@ -21,6 +26,11 @@ struct RecordingChannel : shell::CrashReportChannel {
     }
     std::vector<std::pair<QString, std::map<QString, QString>>> calls;
 };
+
+[[noreturn]] void throwOutOfRange()
+{
+    throw std::out_of_range("escaped");
+}
 
 class ErrorHookTest : public SimTest {
 protected:
@@ -43,6 +53,16 @@ protected:
         window = std::make_unique<kit::MainWindow>();
         kit::Navigator::setGlobal(window->navigator());
         window->navigator()->push(new QLabel(QStringLiteral("home")));
+    }
+    static core::Json recordOf(const std::pair<QString, std::map<QString, QString>>& call)
+    {
+        const QString wire = call.second.at(QStringLiteral("error"));
+        return core::Json::parse(core::Json::parse(wire.toStdString()).get<std::string>());
+    }
+    static int frameCount(const core::Json& record)
+    {
+        static const QRegularExpression frame(QStringLiteral("^#\\d+ \\S"), QRegularExpression::MultilineOption);
+        return static_cast<int>(QString::fromStdString(record["description"]).count(frame));
     }
     RecordingChannel channel;
     std::unique_ptr<kit::MainWindow> window;
@@ -111,16 +131,141 @@ TEST_F(ErrorHookTest, PostsTheWireTextToTheErrorLog)
     EXPECT_EQ(record["proflileId"], "100001");
 }
 
-TEST_F(ErrorHookTest, AFailingPostIsNeverReportedAgain)
+TEST_F(ErrorHookTest, AReportFromAnotherThreadIsPostedFromTheApplicationsThread)
 {
+    loginAs();
+    openWindow();
+    std::thread worker([] { BuglyPlugin::exceptionReport(std::runtime_error("in a worker")); });
+    worker.join();
+    ASSERT_TRUE(waitUntil([&] { return !sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").empty(); }));
+    const auto posted = sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").front();
+    EXPECT_EQ(core::Json::parse(core::Json::parse(posted.body).get<std::string>())["title"], "in a worker");
+}
+
+TEST_F(ErrorHookTest, ReportsWaitTheirTurnWhileAPostIsInFlight)
+{
+    kit::ScopedPlatform android(kit::Platform::Android);
     loginAs();
     openWindow();
     sim().setFault("/sale/shopsale/systemConfig/addPosErrorLog", backendsim::Fault{500, "", 150, -1});
     BuglyPlugin::exceptionReport(std::runtime_error("first"));
     ASSERT_TRUE(BuglyPlugin::posting());
-    // Whatever reaches the hook while the post is on its way (its own failure
-    // among it) is not posted.
+    BuglyPlugin::exceptionReport(std::runtime_error("second"));
+    BuglyPlugin::exceptionReport(std::logic_error("third"));
+    // A report equal to one in flight or waiting (a failing post reporting
+    // itself, say) is not queued again: it would never end.
+    BuglyPlugin::exceptionReport(std::runtime_error("first"));
     BuglyPlugin::exceptionReport(std::runtime_error("second"));
     ASSERT_TRUE(waitUntil([] { return !BuglyPlugin::posting(); }));
+    std::vector<std::string> titles;
+    for (const auto& posted : sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog"))
+        titles.push_back(core::Json::parse(core::Json::parse(posted.body).get<std::string>())["title"]);
+    EXPECT_EQ(titles, (std::vector<std::string>{"first", "second", "third"}));
+    // Every report still reached the channel.
+    EXPECT_EQ(channel.calls.size(), 5u);
+}
+
+TEST_F(ErrorHookTest, GuardedStartHooksErrorsBeforeTheWelcomeRuns)
+{
+    kit::ScopedPlatform android(kit::Platform::Android);
+    loginAs();
+    const auto previousTerminate = std::get_terminate();
+    shell::StartUpSteps steps;
+    steps.initApplication = [](QWidget*) {};
+    steps.initLoginCenter = [] {};
+    steps.openPreferences = []() -> QCoro::Task<void> {
+        throw std::runtime_error("preferences unreadable");
+        co_return;
+    };
+    steps.initHttp = [] {};
+    steps.initScanner = [] {};
+    steps.loginPage = [] { return new QLabel(QStringLiteral("login")); };
+    window = shell::startGuarded(std::move(steps));
+    const bool reported = waitUntil([&] { return !channel.calls.empty(); });
+    const bool terminateHooked = std::get_terminate() != previousTerminate;
+    shell::setStartUpErrorHandler({});
+    std::set_terminate(previousTerminate);
+
+    EXPECT_TRUE(shell::TextInputBinding::installed());
+    EXPECT_TRUE(terminateHooked);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(reported);
+    const auto record = recordOf(channel.calls.front());
+    EXPECT_EQ(record["type"], "std::runtime_error");
+    EXPECT_EQ(record["title"], "preferences unreadable");
+    EXPECT_GT(frameCount(record), 2) << record["description"];
+    // The login screen came first, so the root navigator was there to post it.
+    ASSERT_TRUE(waitUntil([] { return !BuglyPlugin::posting(); }));
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").size(), 1u);
+}
+
+TEST_F(ErrorHookTest, NotifyReportsWhatEscapesAHandlerAndCarriesOn)
+{
+    kit::ScopedPlatform android(kit::Platform::Android);
+    struct Thrower : QObject {
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User)
+                throw std::invalid_argument("bad input");
+            if (e->type() == QEvent::User + 1)
+                throw 42;
+            if (e->type() == QEvent::User + 2)
+                return true;
+            return QObject::event(e);
+        }
+    } target;
+    const auto deliver = [&](QEvent::Type type) {
+        QEvent event(type);
+        return shell::GuardedApplication::deliverGuarded(&target, &event,
+                                                         [&] { return QCoreApplication::sendEvent(&target, &event); });
+    };
+    EXPECT_FALSE(deliver(QEvent::User));
+    EXPECT_FALSE(deliver(QEvent::Type(QEvent::User + 1)));
+    EXPECT_TRUE(deliver(QEvent::Type(QEvent::User + 2)));
+
+    ASSERT_EQ(channel.calls.size(), 2u);
+    const auto thrown = recordOf(channel.calls[0]);
+    EXPECT_EQ(thrown["type"], "std::invalid_argument");
+    EXPECT_EQ(thrown["title"], "bad input");
+    const QString description = QString::fromStdString(thrown["description"]);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("caught delivering event User to QObject\n#0 "))) << thrown["description"];
+    EXPECT_GT(frameCount(thrown), 2);
+    const auto odd = recordOf(channel.calls[1]);
+    EXPECT_EQ(odd["type"], "int");
+    EXPECT_EQ(odd["title"], "unknown error");
+    EXPECT_TRUE(QString::fromStdString(odd["description"]).startsWith(QStringLiteral("caught delivering event 1001 to QObject")));
+}
+
+TEST_F(ErrorHookTest, TerminationReportLetsItsPostGoOutFirst)
+{
+    loginAs();
+    openWindow();
+    sim().setFault("/sale/shopsale/systemConfig/addPosErrorLog", backendsim::Fault{500, "", 300, -1});
+    try {
+        throw std::length_error("too long");
+    } catch (...) {
+        shell::ExceptionReportUtil::reportTermination();
+    }
+    // Back only once the post went out: the program ends right after.
+    EXPECT_FALSE(BuglyPlugin::posting());
+    const auto posted = sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog");
+    ASSERT_EQ(posted.size(), 1u);
+    const auto record = core::Json::parse(core::Json::parse(posted.front().body).get<std::string>());
+    EXPECT_EQ(record["type"], "std::length_error");
+    EXPECT_EQ(record["title"], "too long");
+    EXPECT_GT(frameCount(record), 2);
+}
+
+TEST(ErrorHookDeathTest, TerminationIsReportedWithItsStack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The record goes to the error output too: the process ends before
+    // anything else could carry it.
+    EXPECT_DEATH(
+        {
+            kit::ScopedPlatform android(kit::Platform::Android);
+            shell::ExceptionReportUtil::initExceptionCatchConfig();
+            []() noexcept { throwOutOfRange(); }();
+        },
+        "std::out_of_range: escaped\n#0 [^\n]+\n#1 ");
 }
