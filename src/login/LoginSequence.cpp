@@ -64,12 +64,10 @@ QCoro::Task<void> LoginSequence::runClick()
         ui_->showToast(QString::fromUtf8(kPrivacyUncheckedMessage));
         co_return;
     }
+    // Offline, both tabs log in with the account fields: the till can check
+    // only an account and its password, and refusing the phone tab would
+    // protect nothing, as the same fields log in from the account tab.
     if (backend::OfflineMode::isOffline()) {
-        if (form_->isPhoneLogin) {
-            // Offline the till can check only an account and its password.
-            ui_->showToast(QString::fromUtf8(backend::kOfflineMessage));
-            co_return;
-        }
         co_await loginOffLine();
         co_return;
     }
@@ -199,9 +197,17 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
         const QString password = std::exchange(acceptedPassword_, QString());
         if (!password.isEmpty() && !user.isPhoneLogin.value_or(false)) {
             // Not waited for: the verifier takes its time and the till goes on.
-            offlineLoginStore().insertLoginUser(user.company.value_or(QString()), user.toJson(), password,
-                                                user.user.value_or(QString()));
+            offlineLoginStore().insertLoginUser(user.company.value_or(QString()), user.withoutSecrets().toJson(),
+                                                password, user.user.value_or(QString()));
         }
+    }
+    if (!SpTool::secretsKept()) {
+        // The next start would find no token: say so now, and keep automatic
+        // login off rather than let it fail then without a word.
+        co_await SpTool::saveAutoLogin(false);
+        if (!alive)
+            co_return;
+        ui_->showToast(QString::fromUtf8(kSecretsNotKeptMessage));
     }
     QDateTime loginTime = QDateTime::currentDateTime();
     if (ui_->isShown()) {
@@ -268,7 +274,8 @@ QCoro::Task<void> LoginSequence::autoLogin()
 QCoro::Task<void> LoginSequence::loginOffLine()
 {
     const core::Alive alive(this);
-    if (form_->isPhoneLogin || form_->pwd.isEmpty()) {
+    // An empty password proves nothing, whatever an offline copy holds.
+    if (form_->pwd.isEmpty()) {
         ui_->showCentreToast(QString::fromUtf8(kNoOfflineUserMessage));
         co_return;
     }

@@ -40,14 +40,15 @@ inline constexpr const char* kNoStoreMessage =
     "无法找到允许Pondix登录的门店， 请检查在QXR资料-门店中是否存在开启【门店登录】的门店且登录职员的拥有该部分门店的店铺数据权限";
 inline constexpr const char* kUpdateCheckFailedMessage = "升级验证失败，请联系管理员！";
 inline constexpr const char* kNoOfflineUserMessage = "无此用户离线数据或账号密码错误";
+inline constexpr const char* kSecretsNotKeptMessage = "系统凭据库拒绝保存登录凭据，下次启动不会自动登录";
 
 // The way from the tap on "登录" (or from a start with a saved login) to the
 // home screen: checks, the login itself, the version step, store and
 // register, the data sync, the login record and the hand-over.
 //
 // The offline copy of a login is kept only after an account login, with the
-// password the login centre has just accepted; the offline login runs only
-// from the account tab.
+// password the login centre has just accepted. The offline login checks the
+// account fields (company, account, password) on either tab.
 class LoginSequence : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,12 @@ namespace settings {
 
 namespace {
 
+std::function<bool(const QString&)>& writeRefusal()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
 template <class JobT>
 QCoro::Task<QKeychain::Error> run(JobT* job)
 {
@@ -44,8 +50,17 @@ QCoro::Task<CredentialStore::ReadResult> CredentialStore::read(const QString& ke
     co_return result;
 }
 
+void CredentialStore::setWriteRefusalForTesting(std::function<bool(const QString& key)> refuses)
+{
+    writeRefusal() = std::move(refuses);
+}
+
 QCoro::Task<bool> CredentialStore::write(const QString& key, const QString& secret)
 {
+    if (writeRefusal() && writeRefusal()(key)) {
+        qWarning("credential store: writing failed (refused)");
+        co_return false;
+    }
     auto job = std::make_unique<QKeychain::WritePasswordJob>(serviceName());
     job->setKey(key);
     job->setTextData(secret);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 
 namespace settings {
@@ -25,6 +26,10 @@ public:
     static QCoro::Task<bool> remove(const QString& key);
 
     static QString serviceName();
+
+    // For tests of a refusing Secret Service (locked, or gone): while set, a
+    // write whose key the hook names fails without reaching the store.
+    static void setWriteRefusalForTesting(std::function<bool(const QString& key)> refuses);
 };
 
 } // namespace settings

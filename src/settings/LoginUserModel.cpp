@@ -50,6 +50,16 @@ LoginUserModel LoginUserModel::fromMap(const Json& m) { return fields::readFresh
 
 Json LoginUserModel::toJson() const { return f::write(userFields(), *this); }
 
+LoginUserModel LoginUserModel::withoutSecrets() const
+{
+    LoginUserModel copy = *this;
+    copy.pwd.reset();
+    copy.authorization.reset();
+    copy.qxrSessionId.reset();
+    copy.redisKey.reset();
+    return copy;
+}
+
 bool LoginUserModel::isEmpty() const
 {
     return !company && !user && !loginName && !etypeName && !userCode && !pwd && !mobile && !isPhoneLogin

@@ -13,7 +13,9 @@ namespace settings {
 // with every field absent stands for nobody logged in.
 //
 // The password (`pwd`) and the token (`authorization`) are not part of the
-// written form: the preference store keeps them in the credential store.
+// written form. They and the server session ids (`qxrSessionId`,
+// `redisKey`) are the user's secrets: the preference store keeps them in the
+// credential store, and a copy written to a file is made withoutSecrets().
 class LoginUserModel {
 public:
     std::optional<QString> company;
@@ -49,6 +51,9 @@ public:
     static LoginUserModel fromMap(const core::Json& map);
     // Every key but "authorization" (25 keys); absent fields as null.
     core::Json toJson() const;
+
+    // This user with the password, the token and the session ids taken out.
+    LoginUserModel withoutSecrets() const;
 
     // True when no field is set (nobody logged in).
     bool isEmpty() const;

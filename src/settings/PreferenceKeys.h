@@ -78,10 +78,12 @@ using S = PreferenceScope;
 using A = PreferenceAbsent;
 using Maps = std::vector<Json>;
 
-// ---- the login user (its token and password live in the credential store)
+// ---- the login user (its token, password and session ids live in the
+// credential store)
 inline constexpr PreferenceKey<LoginUserModel, form::Object> loginUser{
     .name = "login_user", .scope = S::Global, .fallback = [] { return LoginUserModel(); }};
-// The token's "profile" claim, as the JSON text it came in.
+// The token's "profile" claim, as the JSON text it came in, less the session
+// ids.
 inline constexpr PreferenceKey<QString, form::Text> profile{
     .name = "profile", .scope = S::Global, .fallback = [] { return QString(); }, .absent = A::EmptyText};
 

@@ -24,18 +24,34 @@ namespace {
 
 QString orNull(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 
-// The token and password held for the stored login user. They live in the
-// credential store; this copy lets the synchronous getter fill them in.
+// The secrets of the stored login user: its token, password and server
+// session ids. They live in the credential store; this copy lets the
+// synchronous getter fill them in.
 struct Secrets {
     QString owner;
     std::optional<QString> authorization;
     std::optional<QString> pwd;
+    std::optional<QString> qxrSessionId;
+    std::optional<QString> redisKey;
 };
 
 Secrets& secrets()
 {
     static Secrets s;
     return s;
+}
+
+// False while the credential store holds something else than the secrets
+// above, because it refused the last write (or removal) for their owner.
+bool& secretsKeptFlag()
+{
+    static bool kept = true;
+    return kept;
+}
+
+Secrets secretsOf(const QString& owner, const LoginUserModel& user)
+{
+    return Secrets{owner, user.authorization, user.pwd, user.qxrSessionId, user.redisKey};
 }
 
 QString credentialKey(const LoginUserModel& user)
@@ -46,6 +62,37 @@ QString credentialKey(const LoginUserModel& user)
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
 QString textOf(const Json& j) { return QString::fromUtf8(core::dumpJson(j)); }
+
+bool holdsSecrets(const Secrets& s)
+{
+    return hasText(s.authorization) || hasText(s.pwd) || hasText(s.qxrSessionId) || hasText(s.redisKey);
+}
+
+// Writes the owner's entry, or removes it when there is nothing to keep.
+// True when the credential store now holds what `s` holds.
+QCoro::Task<bool> storeSecrets(Secrets s)
+{
+    if (!holdsSecrets(s))
+        co_return co_await CredentialStore::remove(s.owner);
+    Json entry = Json::object();
+    entry["authorization"] = core::jsonOf(s.authorization);
+    entry["pwd"] = core::jsonOf(s.pwd);
+    entry["qxrSessionId"] = core::jsonOf(s.qxrSessionId);
+    entry["redisKey"] = core::jsonOf(s.redisKey);
+    co_return co_await CredentialStore::write(s.owner, textOf(entry));
+}
+
+// The token's profile claim as kept in the file: without the session ids
+// that identify the login on the server.
+QString profileWithoutSessionIds(const QString& text)
+{
+    auto profile = core::parseJson(text.toUtf8());
+    if (!profile || !profile->is_object() || (!profile->contains("qxrSessionId") && !profile->contains("redisKey")))
+        return text;
+    profile->erase("qxrSessionId");
+    profile->erase("redisKey");
+    return textOf(*profile);
+}
 
 QDateTime readDateTime(const QString& text)
 {
@@ -143,26 +190,19 @@ QCoro::Task<void> SpTool::saveLoginUser(LoginUserModel user)
 {
     // Never the field values: the record holds the token and password.
     qInfo().noquote() << QStringLiteral("*****登陆成功账号信息*****") << QStringLiteral("LoginUserModel");
-    const QString profile = parseJwt(user.authorization.value_or(QString()));
+    const QString profile = profileWithoutSessionIds(parseJwt(user.authorization.value_or(QString())));
 
     const QString owner = credentialKey(user);
     const QString previousOwner = secrets().owner;
-    secrets() = Secrets{owner, user.authorization, user.pwd};
+    secrets() = secretsOf(owner, user);
 
     auto profileWrite = prefs::save(keys::profile, profile);
-    auto userWrite = prefs::save(keys::loginUser, user);
+    auto userWrite = prefs::save(keys::loginUser, user.withoutSecrets());
 
     // Only the last login user's secrets are remembered.
     if (!previousOwner.isEmpty() && previousOwner != owner)
         co_await CredentialStore::remove(previousOwner);
-    if (hasText(user.authorization) || hasText(user.pwd)) {
-        Json entry = Json::object();
-        entry["authorization"] = core::jsonOf(user.authorization);
-        entry["pwd"] = core::jsonOf(user.pwd);
-        co_await CredentialStore::write(owner, textOf(entry));
-    } else {
-        co_await CredentialStore::remove(owner);
-    }
+    secretsKeptFlag() = co_await storeSecrets(secrets());
     co_await profileWrite;
     co_await userWrite;
 }
@@ -176,6 +216,8 @@ LoginUserModel SpTool::getLoginUser()
     if (!s.owner.isEmpty() && s.owner == credentialKey(*user)) {
         user->authorization = s.authorization;
         user->pwd = s.pwd;
+        user->qxrSessionId = s.qxrSessionId;
+        user->redisKey = s.redisKey;
     }
     return *user;
 }
@@ -183,6 +225,7 @@ LoginUserModel SpTool::getLoginUser()
 QCoro::Task<bool> SpTool::loadCredentials()
 {
     secrets() = Secrets{};
+    secretsKeptFlag() = true;
     std::optional<LoginUserModel> user;
     try {
         user = prefs::find(keys::loginUser);
@@ -193,20 +236,43 @@ QCoro::Task<bool> SpTool::loadCredentials()
         co_return false;
     const QString owner = credentialKey(*user);
     const auto read = co_await CredentialStore::read(owner);
-    if (read.status != CredentialStore::Status::Ok)
-        co_return false;
-    auto entry = core::parseJson(read.secret.toUtf8());
-    if (!entry || !entry->is_object())
-        co_return false;
-    secrets() = Secrets{owner, core::lenient::string(*entry, "authorization"), core::lenient::string(*entry, "pwd")};
-    co_return true;
+    bool found = false;
+    if (read.status == CredentialStore::Status::Ok) {
+        if (auto entry = core::parseJson(read.secret.toUtf8()); entry && entry->is_object()) {
+            secrets() = Secrets{owner, core::lenient::string(*entry, "authorization"), core::lenient::string(*entry, "pwd"),
+                                core::lenient::string(*entry, "qxrSessionId"), core::lenient::string(*entry, "redisKey")};
+            found = true;
+        }
+    }
+    if (user->qxrSessionId || user->redisKey) {
+        // An earlier version kept the session ids in the file: move them to
+        // the credential store (they leave the file also when it refuses).
+        Secrets moved = secrets();
+        moved.owner = owner;
+        if (!moved.qxrSessionId)
+            moved.qxrSessionId = user->qxrSessionId;
+        if (!moved.redisKey)
+            moved.redisKey = user->redisKey;
+        secrets() = moved;
+        secretsKeptFlag() = co_await storeSecrets(moved);
+        co_await prefs::save(keys::loginUser, user->withoutSecrets());
+    }
+    const QString profile = prefs::get(keys::profile);
+    if (const QString kept = profileWithoutSessionIds(profile); kept != profile)
+        co_await prefs::save(keys::profile, kept);
+    co_return found;
 }
+
+bool SpTool::secretsKept() { return secretsKeptFlag(); }
 
 QCoro::Task<void> SpTool::clearLoginSecrets()
 {
     LoginUserModel user = getLoginUser();
     user.pwd = QString();
     user.authorization = QString();
+    // The session ended with the token.
+    user.qxrSessionId.reset();
+    user.redisKey.reset();
     co_await saveLoginUser(std::move(user));
 }
 

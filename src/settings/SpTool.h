@@ -41,17 +41,25 @@ public:
 
     // ---- login user ----
     // Stores the token's "profile" claim under "profile", then the user under
-    // "login_user". The token and the password go to the credential store;
-    // the file holds neither. Throws PreferenceError (before storing anything)
-    // when the token cannot be decoded.
+    // "login_user". The user's secrets (token, password and the session ids
+    // "qxrSessionId" and "redisKey") go to the credential store; the file
+    // holds none of them. Throws PreferenceError (before storing anything)
+    // when the token cannot be decoded. A credential store that refuses the
+    // write does not fail the save: the secrets stay in memory for this run
+    // and secretsKept() turns false.
     static QCoro::Task<void> saveLoginUser(LoginUserModel user);
-    // The stored user with its token and password filled in from the
-    // credential store (loaded at start-up by loadCredentials or set by the
-    // last saveLoginUser); an empty record when nothing is stored.
+    // The stored user with its secrets filled in from the credential store
+    // (loaded at start-up by loadCredentials or set by the last
+    // saveLoginUser); an empty record when nothing is stored.
     static LoginUserModel getLoginUser();
-    // Start-up: reads the stored user's token and password from the credential
-    // store into memory. True when they were found.
+    // Start-up: reads the stored user's secrets from the credential store into
+    // memory. True when they were found. Session ids that an earlier version
+    // left in the file move to the credential store.
     static QCoro::Task<bool> loadCredentials();
+    // False when the credential store refused to keep the secrets of the last
+    // saveLoginUser: a new start would not find them, so it cannot log in by
+    // itself.
+    static bool secretsKept();
 
     // The login token's "profile" claim (the JSON text of the profile); the
     // empty text for an empty token. Throws PreferenceError with the message
@@ -158,8 +166,8 @@ public:
     static QCoro::Task<bool> saveBackOfficeUrl(const QString& url);
 
     // ---- logout ----
-    // Empties the stored user's password and token (here and in the
-    // credential store) and stores the user again.
+    // Empties the stored user's secrets (here and in the credential store)
+    // and stores the user again.
     static QCoro::Task<void> clearLoginSecrets();
     // The clean-up after a shift-handover logout or a forced re-login: the
     // shift key to 0, the promotion list, the requisition layouts, the

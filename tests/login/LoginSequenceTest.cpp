@@ -3,6 +3,7 @@
 #include "login/LoginForm.h"
 #include "login/LoginSequence.h"
 #include "login/StoreSelectorModel.h"
+#include "settings/CredentialStore.h"
 #include "settings/SpCustomUtil.h"
 
 #include <QFile>
@@ -126,11 +127,21 @@ TEST_F(LoginSequenceTest, AccountLoginRunsToTheHomeScreen)
     QFile pref(settings::SpCustomUtil::preferencesPath()), backup(settings::SpCustomUtil::backupPath());
     ASSERT_TRUE(pref.open(QIODevice::ReadOnly));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
-    EXPECT_EQ(pref.readAll(), backup.readAll());
+    const QByteArray kept = pref.readAll();
+    EXPECT_EQ(kept, backup.readAll());
+    // The server session ids of the token stay out of the file (and so out of
+    // its backup).
+    ASSERT_TRUE(user.qxrSessionId.has_value() && user.redisKey.has_value());
+    EXPECT_FALSE(kept.contains(user.qxrSessionId->toUtf8()));
+    EXPECT_FALSE(kept.contains(user.redisKey->toUtf8()));
 
-    // The offline copy holds the password the login centre accepted, as a verifier.
+    // The offline copy holds the password the login centre accepted, as a
+    // verifier, and no session ids.
     ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
     EXPECT_EQ(QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan")).size(), 1u);
+    const auto& copy = offline.rows().begin()->second.json;
+    EXPECT_TRUE(copy.value("qxrSessionId", core::Json()).is_null());
+    EXPECT_TRUE(copy.value("redisKey", core::Json()).is_null());
 }
 
 TEST_F(LoginSequenceTest, ChecksStopTheLoginBeforeAnythingIsSent)
@@ -250,6 +261,21 @@ TEST_F(LoginSequenceTest, FailingStepsEndTheSequenceWhereTheyHappen)
     EXPECT_EQ(screen.homes, 1);
 }
 
+TEST_F(LoginSequenceTest, RefusedCredentialStoreIsToldAndAutomaticLoginStaysOff)
+{
+    struct Refusal {
+        Refusal() { settings::CredentialStore::setWriteRefusalForTesting([](const QString&) { return true; }); }
+        ~Refusal() { settings::CredentialStore::setWriteRefusalForTesting({}); }
+    } refusal;
+    typeAccount();
+    click();
+    // The login completes; the cashier learns why the next start will ask again.
+    EXPECT_EQ(screen.homes, 1);
+    EXPECT_TRUE(screen.toasts.contains(QString::fromUtf8(login::kSecretsNotKeptMessage))) << screen.toasts.join(" | ").toStdString();
+    EXPECT_FALSE(SpTool::getAutoLogin());
+    EXPECT_FALSE(LoginSequence::canAutoLogin());
+}
+
 TEST_F(LoginSequenceTest, ScreenGoneSkipsDialogsAndTheWayHome)
 {
     typeAccount();
@@ -325,16 +351,45 @@ TEST_F(LoginSequenceTest, OfflineLogin)
     EXPECT_FALSE(SpTool::getLoginUser().authorization.has_value() && !SpTool::getLoginUser().authorization->isEmpty());
 }
 
-TEST_F(LoginSequenceTest, OfflineLoginRunsOnlyFromTheAccountTab)
+TEST_F(LoginSequenceTest, OfflineLoginFromThePhoneTabUsesTheAccountFields)
 {
     typeAccount();
     click();
     ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
     backend::OfflineMode::setOffline(true);
-    const auto homesBefore = screen.homes;
-    // The account fields still hold a valid login, but the phone tab proves nothing.
-    typePhone();
-    click();
-    EXPECT_EQ(screen.homes, homesBefore);
-    EXPECT_EQ(screen.toasts.last(), QString::fromUtf8(backend::kOfflineMessage));
+    // The switch was turned on the account tab; the flag stays on the phone tab.
+    form.selectTab(true);
+    form.setMobile(QStringLiteral("13800138000"));
+    const auto sent = sim().requests().size();
+
+    // The phone tab's own checks still come first; then the account fields
+    // decide, as they would from the account tab.
+    struct Case {
+        const char* smsCode;
+        const char* pwd;
+        const char* toast;       // the last ordinary toast, if any
+        const char* centreToast; // the offline refusal, if any
+        bool home;
+    } cases[] = {
+        {"", "demo123", "请输入验证码", nullptr, false},
+        {"123456", "wrong", backend::kOfflineMessage, login::kNoOfflineUserMessage, false},
+        {"123456", "", nullptr, login::kNoOfflineUserMessage, false}, // an empty password never matches
+        {"123456", "demo123", backend::kOfflineMessage, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.smsCode) + " / " + c.pwd);
+        screen.toasts.clear();
+        screen.centreToasts.clear();
+        const int homesBefore = screen.homes;
+        form.setSmsCodeInput(QString::fromUtf8(c.smsCode));
+        form.setPwd(QString::fromUtf8(c.pwd));
+        click();
+        EXPECT_EQ(screen.toasts.isEmpty() ? QString() : screen.toasts.last(), QString::fromUtf8(c.toast));
+        EXPECT_EQ(screen.centreToasts.isEmpty() ? QString() : screen.centreToasts.last(), QString::fromUtf8(c.centreToast));
+        EXPECT_EQ(screen.homes, homesBefore + (c.home ? 1 : 0));
+    }
+    EXPECT_EQ(sim().requests().size(), sent); // nothing sent offline
+    EXPECT_EQ(SpTool::getLoginUser().profileId, QStringLiteral("100001"));
+    EXPECT_EQ(SpTool::getLoginUser().user, QStringLiteral("zhangsan"));
+    EXPECT_FALSE(SpTool::getAutoLogin());
 }

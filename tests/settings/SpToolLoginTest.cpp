@@ -39,7 +39,10 @@ LoginUserModel demoUser()
     u.requestUrl = "http://127.0.0.1:18080/sale";
     u.productId = 88;
     u.pwd = "s3cret-pass";
-    u.authorization = tokenFor({{"profileId", "100"}, {"employeeId", "7"}});
+    // The back end's profile claim carries the session ids as well.
+    u.authorization = tokenFor({{"profileId", "100"}, {"employeeId", "7"}, {"qxrSessionId", "sess-4711"}, {"redisKey", "rk-0815"}});
+    u.qxrSessionId = "sess-4711";
+    u.redisKey = "rk-0815";
     return u;
 }
 
@@ -70,6 +73,18 @@ QCoro::Task<QString> failureOf(QCoro::Task<void> task)
     co_return QString();
 }
 
+QString demoCredentialKey() { return QStringLiteral("login\x1f演示公司\x1f") + "cashier1"; }
+
+// While it lives, the credential store refuses every write, as a locked or
+// failing Secret Service does.
+struct RefusingSecretService {
+    RefusingSecretService()
+    {
+        CredentialStore::setWriteRefusalForTesting([](const QString&) { return true; });
+    }
+    ~RefusingSecretService() { CredentialStore::setWriteRefusalForTesting({}); }
+};
+
 } // namespace
 
 using SpToolLogin = StoreTest;
@@ -83,16 +98,20 @@ TEST_F(SpToolLogin, BeforeLoginTheKeysCarryNullParts)
     EXPECT_THROW(SpTool::getPromotionList(), PreferenceError);
 }
 
-TEST_F(SpToolLogin, SavedUserKeepsPasswordAndTokenOutOfBothFiles)
+TEST_F(SpToolLogin, SavedUserKeepsItsSecretsOutOfBothFiles)
 {
     const LoginUserModel user = demoUser();
     QCoro::waitFor(SpTool::saveLoginUser(user));
+    EXPECT_TRUE(SpTool::secretsKept());
 
     const LoginUserModel back = SpTool::getLoginUser();
     EXPECT_EQ(back.authorization, user.authorization);
     EXPECT_EQ(back.pwd, user.pwd);
+    EXPECT_EQ(back.qxrSessionId, user.qxrSessionId);
+    EXPECT_EQ(back.redisKey, user.redisKey);
     EXPECT_EQ(back.requestUrl, user.requestUrl);
     EXPECT_EQ(SpTool::loginKey(), QStringLiteral("100_7"));
+    // The profile claim is kept without the session ids it came with.
     EXPECT_EQ(SpCustomUtil::getString("profile"), QStringLiteral(R"({"profileId":"100","employeeId":"7"})"));
 
     QCoro::waitFor(SpCustomUtil::backupPreferences());
@@ -102,24 +121,76 @@ TEST_F(SpToolLogin, SavedUserKeepsPasswordAndTokenOutOfBothFiles)
         EXPECT_FALSE(bytes.contains("s3cret-pass")) << path.toStdString();
         EXPECT_FALSE(bytes.contains(user.authorization->toUtf8())) << path.toStdString();
         EXPECT_FALSE(bytes.contains("authorization")) << path.toStdString();
+        EXPECT_FALSE(bytes.contains("sess-4711")) << path.toStdString();
+        EXPECT_FALSE(bytes.contains("rk-0815")) << path.toStdString();
     }
 
     // They are in the credential store, where a new run finds them.
-    auto found = QCoro::waitFor(CredentialStore::read(QStringLiteral("login\x1f演示公司\x1f") + "cashier1"));
+    auto found = QCoro::waitFor(CredentialStore::read(demoCredentialKey()));
     ASSERT_EQ(found.status, CredentialStore::Status::Ok);
-    EXPECT_TRUE(found.secret.contains("s3cret-pass"));
-    EXPECT_TRUE(found.secret.contains(*user.authorization));
+    for (const QString& secret : {*user.pwd, *user.authorization, *user.qxrSessionId, *user.redisKey})
+        EXPECT_TRUE(found.secret.contains(secret)) << secret.toStdString();
     reopen();
     EXPECT_TRUE(QCoro::waitFor(SpTool::loadCredentials()));
     EXPECT_EQ(SpTool::getLoginUser().authorization, user.authorization);
+    EXPECT_EQ(SpTool::getLoginUser().qxrSessionId, user.qxrSessionId);
+    EXPECT_EQ(SpTool::getLoginUser().redisKey, user.redisKey);
 
-    // Logout empties both, here and in the credential store.
+    // Logout empties them all, here and in the credential store.
     QCoro::waitFor(SpTool::clearLoginSecrets());
     EXPECT_EQ(SpTool::getLoginUser().authorization, QString());
     EXPECT_EQ(SpTool::getLoginUser().pwd, QString());
+    EXPECT_FALSE(SpTool::getLoginUser().qxrSessionId.has_value());
+    EXPECT_FALSE(SpTool::getLoginUser().redisKey.has_value());
     EXPECT_EQ(SpTool::getLoginUser().user, QStringLiteral("cashier1"));
-    EXPECT_EQ(QCoro::waitFor(CredentialStore::read(QStringLiteral("login\x1f演示公司\x1f") + "cashier1")).status,
-              CredentialStore::Status::NotFound);
+    EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
+}
+
+TEST_F(SpToolLogin, SessionIdsLeftInTheFileByAnEarlierVersionMoveToTheCredentialStore)
+{
+    // What an earlier version left: the session ids in the file, only the
+    // token and password in the credential store.
+    const LoginUserModel user = demoUser();
+    Json record = user.toJson();
+    record["qxrSessionId"] = "sess-4711";
+    record["redisKey"] = "rk-0815";
+    ASSERT_TRUE(QCoro::waitFor(SpCustomUtil::putString("login_user", QString::fromStdString(record.dump()))));
+    ASSERT_TRUE(QCoro::waitFor(SpCustomUtil::putString(
+        "profile", R"({"profileId":"100","employeeId":"7","qxrSessionId":"sess-4711","redisKey":"rk-0815"})")));
+    Json entry = {{"authorization", user.authorization->toStdString()}, {"pwd", user.pwd->toStdString()}};
+    ASSERT_TRUE(QCoro::waitFor(CredentialStore::write(demoCredentialKey(), QString::fromStdString(entry.dump()))));
+
+    reopen();
+    EXPECT_TRUE(QCoro::waitFor(SpTool::loadCredentials()));
+    EXPECT_EQ(SpTool::getLoginUser().qxrSessionId, QStringLiteral("sess-4711"));
+    EXPECT_EQ(SpTool::getLoginUser().redisKey, QStringLiteral("rk-0815"));
+    EXPECT_EQ(SpTool::getLoginUser().authorization, user.authorization);
+    const QByteArray bytes = readFile(SpCustomUtil::preferencesPath());
+    ASSERT_TRUE(bytes.contains("cashier1"));
+    EXPECT_FALSE(bytes.contains("sess-4711"));
+    EXPECT_FALSE(bytes.contains("rk-0815"));
+    EXPECT_TRUE(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).secret.contains("sess-4711"));
+}
+
+TEST_F(SpToolLogin, RefusedCredentialWriteIsReported)
+{
+    const LoginUserModel user = demoUser();
+    {
+        RefusingSecretService refusing;
+        QCoro::waitFor(SpTool::saveLoginUser(user));
+        EXPECT_FALSE(SpTool::secretsKept());
+        // This run goes on with the secrets in memory; the file still holds none.
+        EXPECT_EQ(SpTool::getLoginUser().authorization, user.authorization);
+        EXPECT_EQ(SpTool::getLoginUser().pwd, user.pwd);
+        const QByteArray bytes = readFile(SpCustomUtil::preferencesPath());
+        ASSERT_TRUE(bytes.contains("cashier1"));
+        EXPECT_FALSE(bytes.contains("s3cret-pass"));
+        EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
+    }
+    // The next save that the store accepts clears the report.
+    QCoro::waitFor(SpTool::saveLoginUser(user));
+    EXPECT_TRUE(SpTool::secretsKept());
+    EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::Ok);
 }
 
 TEST_F(SpToolLogin, TokenPayloadDecoding)
