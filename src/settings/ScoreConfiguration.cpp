@@ -9,16 +9,20 @@ namespace f = core::fields;
 
 namespace {
 
-// A JSON number (integer or fractional) taken by its printed form; a text is
-// refused. Written whole when it is whole.
+// A JSON number (integer or fractional) kept in its kind, so that the rules
+// stored in the preferences are written back as the back end sent them (1.0
+// stays 1.0, 1 stays 1); a text is refused.
 core::Decimal scoreNumberOf(const Json& v, std::string_view key)
 {
     if (!v.is_number())
         core::strict::typeError(key, "number", v);
-    return core::strict::asDecimal(v, key);
+    auto d = core::decimalOfKind(v);
+    if (!d)
+        core::strict::typeError(key, "finite number", v);
+    return *d;
 }
 
-Json numberJson(const core::Decimal& v) { return core::jsonNumber(v); }
+Json numberJson(const core::Decimal& v) { return core::jsonOfKind(v); }
 
 template <class R>
 auto number(std::string_view key, std::optional<core::Decimal> R::*m)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
+#include <functional>
+
 using core::Json;
 using model::JsonConvert;
 
@@ -79,11 +82,82 @@ TEST(JsonConvert, DatesMapsAndRegisteredRecords)
 
     EXPECT_TRUE(jc().collection().containsKey("PayResultDtoTradeResult"));
     EXPECT_FALSE(jc().collection().containsKey("NoSuchRecord"));
-    // The pay records register themselves, the status answer first.
-    const std::vector<QString> names = jc().collection().names();
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[0], "PayResultDtoEntity");
-    EXPECT_EQ(names[1], "PayResultDtoTradeResult");
+}
+
+// The registry is filled when it is made, whichever headers a program
+// includes: a fresh one already holds every generated record of the model.
+TEST(JsonConvertRegistry, AFreshRegistryHoldsTheModelsGeneratedRecords)
+{
+    const model::JsonConvertClassCollection fresh;
+    EXPECT_EQ(fresh.names(), (std::vector<QString>{"PayResultDtoEntity", "PayResultDtoTradeResult"}));
+    EXPECT_EQ(jc().collection().names(), fresh.names());
+    EXPECT_EQ(fresh["StockCheckInfoEntity"], nullptr);
+}
+
+// Each registered reader builds the record its own generated reader builds,
+// through the registry and through the converter.
+TEST(JsonConvertRegistry, EachEntryReadsItsRecord)
+{
+    struct Entry {
+        const char* name;
+        const char* map;
+        std::function<Json(const std::any&)> written;      // the registry's result, written
+        std::function<Json(const Json&)> direct;           // the record's own reader, written
+        std::function<std::optional<Json>(const Json&)> viaConvert;
+    };
+    const Entry entries[] = {
+        {"PayResultDtoEntity",
+         R"({"ordNo":"N1","ordMctId":"77","status":1,"outNo":"T1","tradeAmount":1250.0,"remark":{"a":1}})",
+         [](const std::any& a) { return std::any_cast<model::PayResultDtoEntity>(a).toJson(); },
+         [](const Json& m) { return model::PayResultDtoEntity::fromJson(m).toJson(); },
+         [](const Json& m) -> std::optional<Json> {
+             auto r = jc().convert<model::PayResultDtoEntity>(m);
+             return r ? std::optional(r->toJson()) : std::nullopt;
+         }},
+        {"PayResultDtoTradeResult", R"({"error_msg":"余额不足","amount":12.5,"status":4})",
+         [](const std::any& a) { return std::any_cast<model::PayResultDtoTradeResult>(a).toJson(); },
+         [](const Json& m) { return model::PayResultDtoTradeResult::fromJson(m).toJson(); },
+         [](const Json& m) -> std::optional<Json> {
+             auto r = jc().convert<model::PayResultDtoTradeResult>(m);
+             return r ? std::optional(r->toJson()) : std::nullopt;
+         }},
+    };
+    const model::JsonConvertClassCollection fresh;
+    ASSERT_EQ(std::size(entries), fresh.names().size());
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        const Json map = Json::parse(e.map);
+        const auto* reader = fresh[e.name];
+        ASSERT_NE(reader, nullptr);
+        const Json expected = e.direct(map);
+        EXPECT_EQ(e.written((*reader)(map)), expected);
+        EXPECT_EQ(e.viaConvert(map), expected);
+        // A value that is no map gives none.
+        DebugLines debug;
+        EXPECT_FALSE(e.viaConvert(Json::array()).has_value());
+        EXPECT_EQ(debug.lines.size(), 1);
+    }
+}
+
+// The owners of the other generated records add theirs: only listed names,
+// each once, kept in the registry's order whatever the order of adding.
+TEST(JsonConvertRegistry, OwnersAddListedRecordsOnce)
+{
+    model::JsonConvertClassCollection registry;
+    const auto reader = [](const Json&) { return std::any(7); };
+    EXPECT_TRUE(registry.add("StockCheckInfoEntity", reader));
+    EXPECT_TRUE(registry.add("BillChannelCountEntity", reader));
+    EXPECT_EQ(registry.names(), (std::vector<QString>{"BillChannelCountEntity", "StockCheckInfoEntity",
+                                                      "PayResultDtoEntity", "PayResultDtoTradeResult"}));
+    EXPECT_EQ(std::any_cast<int>((*registry["StockCheckInfoEntity"])(Json::object())), 7);
+
+    EXPECT_FALSE(registry.add("StockCheckInfoEntity", [](const Json&) { return std::any(8); }));
+    EXPECT_EQ(std::any_cast<int>((*registry["StockCheckInfoEntity"])(Json::object())), 7);
+    EXPECT_FALSE(registry.add("PayResultDtoEntity", reader));
+    EXPECT_FALSE(registry.add("NoSuchRecord", reader));
+    EXPECT_FALSE(registry.containsKey("NoSuchRecord"));
+    EXPECT_FALSE(registry.add("StockCreateEntity", nullptr));
+    EXPECT_FALSE(registry.containsKey("StockCreateEntity"));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -18,7 +19,8 @@ JsonConvert::DebugSink& sink()
 
 } // namespace
 
-JsonConvertClassCollection::JsonConvertClassCollection() = default;
+// The constructor and typeNames() are in model/registry: they name records
+// that use this converter.
 
 const JsonConvertClassCollection::Reader* JsonConvertClassCollection::operator[](const QString& name) const
 {
@@ -33,19 +35,19 @@ bool JsonConvertClassCollection::containsKey(const QString& name) const { return
 std::vector<QString> JsonConvertClassCollection::names() const
 {
     std::vector<QString> out;
-    for (const auto& entry : readers_)
-        out.push_back(entry.first);
+    for (const QString& name : typeNames())
+        if (containsKey(name))
+            out.push_back(name);
     return out;
 }
 
-void JsonConvertClassCollection::add(const QString& name, Reader reader)
+bool JsonConvertClassCollection::add(const QString& name, Reader reader)
 {
-    for (auto& [n, r] : readers_)
-        if (n == name) {
-            r = std::move(reader);
-            return;
-        }
+    const auto& listed = typeNames();
+    if (!reader || std::find(listed.begin(), listed.end(), name) == listed.end() || containsKey(name))
+        return false;
     readers_.emplace_back(name, std::move(reader));
+    return true;
 }
 
 JsonConvert& JsonConvert::instance()

@@ -30,24 +30,30 @@ template <> struct JsonConvertName<QDateTime> { static constexpr const char* val
 template <> struct JsonConvertName<bool> { static constexpr const char* value = "bool"; };
 template <> struct JsonConvertName<core::Json> { static constexpr const char* value = "Map"; };
 
-// Readers of record types by name.
+// Readers of record types by name. Only the type names of the generated
+// records (typeNames(), in a fixed order) can be registered. The model's own
+// records are registered by the constructor; the records of the layers above
+// (channel orders, stocktaking) are added by their owners at start-up, before
+// their first conversion.
 class JsonConvertClassCollection {
 public:
     using Reader = std::function<std::any(const core::Json&)>;
 
     JsonConvertClassCollection();
 
+    // Every name the registry can hold, in its order.
+    static const std::vector<QString>& typeNames();
+
     // The reader registered under the name; nullptr when there is none.
     const Reader* operator[](const QString& name) const;
     bool containsKey(const QString& name) const;
-    // The registered names in registration order.
+    // The registered names, in the order of typeNames().
     std::vector<QString> names() const;
 
-    // A record is registered by its owner before any conversion of it: the
-    // model's own records when their header is first used (see
-    // registerJsonConvertRecord), those built in the layers above (channel
-    // orders, stocktaking) at start-up.
-    void add(const QString& name, Reader reader);
+    // Registers the reader of a listed name. False, and nothing changes, for a
+    // name that typeNames() does not hold or that has a reader already: an
+    // entry, once made, is never replaced.
+    bool add(const QString& name, Reader reader);
 
 private:
     std::vector<std::pair<QString, Reader>> readers_;
@@ -171,15 +177,14 @@ ConvertedField<R, M> converted(std::string_view key, M R::*member)
 }
 
 // Registers T's generated reader (T::fromJson) under its JsonConvertName in
-// the application-wide converter; gives true, so that a header can register
-// its records once for every program that uses them:
-//     inline const bool kMyRecordsConvertible = registerMyRecords();
+// the application-wide converter: for the owners of the records of the layers
+// above, at start-up. False when the name is not one of typeNames() or is
+// registered already.
 template <typename T>
 bool registerJsonConvertRecord()
 {
-    JsonConvert::instance().collection().add(QString::fromLatin1(JsonConvertName<T>::value),
-                                             [](const core::Json& m) { return std::any(T::fromJson(m)); });
-    return true;
+    return JsonConvert::instance().collection().add(QString::fromLatin1(JsonConvertName<T>::value),
+                                                    [](const core::Json& m) { return std::any(T::fromJson(m)); });
 }
 
 } // namespace model

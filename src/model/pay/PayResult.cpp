@@ -7,11 +7,6 @@ namespace model {
 using core::Json;
 namespace f = core::fields;
 
-bool registerPayRecordConversions()
-{
-    return registerJsonConvertRecord<PayResultDtoEntity>() && registerJsonConvertRecord<PayResultDtoTradeResult>();
-}
-
 namespace {
 
 // Every value converted to text where it can be.

@@ -55,12 +55,6 @@ public:
 template <> struct JsonConvertName<PayResultDtoEntity> { static constexpr const char* value = "PayResultDtoEntity"; };
 template <> struct JsonConvertName<PayResultDtoTradeResult> { static constexpr const char* value = "PayResultDtoTradeResult"; };
 
-// Registers the two records above with the generated-conversion registry
-// (the status answer first); every program that names them does so before
-// its first conversion.
-bool registerPayRecordConversions();
-inline const bool kPayRecordsConvertible = registerPayRecordConversions();
-
 // The answer of a save with a scan payment (and of a member scan payment):
 // status "1" paid, "4" cancelled by the customer, "9" waiting.
 class PayResult {
