@@ -1,6 +1,8 @@
 #include "login/CompanySelect.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "login/DialogCard.h"
@@ -8,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,32 +19,16 @@ using kit::ScreenAdapter;
 
 namespace {
 
-const QColor kBlue(0x22, 0x88, 0xFC);
-
-// The round check mark of a row.
-class RoundCheck : public QWidget {
-public:
-    explicit RoundCheck(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(ScreenAdapter::wi(36), ScreenAdapter::wi(36));
-        setCursor(Qt::PointingHandCursor);
-    }
-    bool checked = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(checked ? kBlue : QColor(0xDE, 0xDE, 0xDE));
-        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        QPen tick(Qt::white, std::max(2.0, width() / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(tick);
-        const double w = width();
-        p.drawPolyline(QPolygonF({QPointF(w * 0.28, w * 0.52), QPointF(w * 0.44, w * 0.68), QPointF(w * 0.74, w * 0.36)}));
-    }
-};
+// The round check mark of a row: the kit's "roundcheckfill", grey or blue.
+kit::ZeltoCheckBox* roundCheck(bool on, std::function<void(bool)> tapped, QWidget* parent)
+{
+    const double side = ScreenAdapter::w(36);
+    auto* off = new kit::ZeltoIconFont(kit::ZeltoIconNames::roundcheckfill, side, QStringLiteral("#DEDEDE"));
+    auto* onMark = new kit::ZeltoIconFont(kit::ZeltoIconNames::roundcheckfill, side, QStringLiteral("#2288FC"));
+    auto* box = new kit::ZeltoCheckBox(off, std::move(tapped), onMark, on, true, side, parent);
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
+}
 
 } // namespace
 
@@ -63,7 +48,7 @@ CompanySelect::CompanySelect(std::vector<LoginCompany> companies, std::function<
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(ScreenAdapter::wi(24), 0, ScreenAdapter::wi(24), 0);
         line->setSpacing(ScreenAdapter::wi(20));
-        auto* mark = new RoundCheck(row);
+        auto* mark = roundCheck(i == selected_, [this, i](bool) { select(i); }, row);
         auto* name = new QLabel(companies_[i].companyName.value_or(QString()), row);
         name->setObjectName(QStringLiteral("name"));
         QFont nf = name->font();
@@ -116,8 +101,7 @@ void CompanySelect::restyle()
 {
     for (int i = 0; i < int(rows_.size()); ++i) {
         const bool on = i == selected_;
-        static_cast<RoundCheck*>(marks_[i])->checked = on;
-        marks_[i]->update();
+        static_cast<kit::ZeltoCheckBox*>(marks_[i])->setValue(on);
         rows_[i]->setStyleSheet(on ? QStringLiteral("login--TapBox{border:%1px solid #2288FC;border-radius:8px;background:white}")
                                          .arg(ScreenAdapter::wi(4))
                                    : QStringLiteral("login--TapBox{border:%1px solid #C5C5C5;border-radius:8px;background:white}")

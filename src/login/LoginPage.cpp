@@ -7,6 +7,8 @@
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/fields/FocusTextField.h"
 #include "kit/icons/IconFont.h"
 #include "kit/theme/AppColorHelper.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -20,13 +22,11 @@
 #include "settings/SpTool.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,33 +49,38 @@ QFont pixelFont(const QFont& base, double designSize, int weight = QFont::Normal
     return f;
 }
 
-// The rounded frame of one input row with its glyph on the left.
-QWidget* inputRow(const QString& iconName, QLineEdit* edit, QWidget* trailing = nullptr, QWidget* trailing2 = nullptr)
-{
-    auto* row = new QFrame;
-    row->setObjectName(QStringLiteral("inputRow"));
-    row->setStyleSheet(QStringLiteral("QFrame#inputRow{border:1px solid #DCDFE6;border-radius:%1px;background:white}")
-                           .arg(ScreenAdapter::wi(8)));
-    row->setFixedHeight(ScreenAdapter::wi(88));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(ScreenAdapter::wi(24), 0, ScreenAdapter::wi(16), 0);
-    line->setSpacing(ScreenAdapter::wi(16));
-    auto* icon = new kit::IconFont(iconName, ScreenAdapter::w(36), QStringLiteral("#999999"));
-    line->addWidget(icon);
-    edit->setFrame(false);
-    edit->setStyleSheet(QStringLiteral("border:none;background:transparent;color:#333333"));
-    edit->setFont(pixelFont(edit->font(), 30));
-    line->addWidget(edit, 1);
-    if (trailing)
-        line->addWidget(trailing);
-    if (trailing2)
-        line->addWidget(trailing2);
-    return row;
-}
+// One input row of the login screen: the kit's bordered field with its
+// glyph, hint and limits. Every edit goes to `onChanged`.
+struct LoginRowSpec {
+    QString hint;
+    QString icon;
+    int maxLength = 0;
+    bool digitsOnly = false;
+    kit::KeyboardType keyboard = kit::KeyboardType::text;
+    bool obscure = false;
+    QWidget* trailing = nullptr;
+    std::function<void(const QString&)> onChanged;
+};
 
-QRegularExpressionValidator* digits(QObject* parent)
+kit::FocusTextField* loginRow(LoginRowSpec spec)
 {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
+    kit::FocusTextFieldOptions o;
+    o.hint = spec.hint;
+    o.obscure = spec.obscure;
+    o.keyboardType = spec.keyboard;
+    o.trailing = spec.trailing;
+    if (spec.digitsOnly)
+        o.inputFormatters.push_back(kit::digitsOnlyFormatter());
+    o.inputFormatters.push_back(kit::lengthLimitingFormatter(spec.maxLength));
+    o.icon = new kit::IconFont(spec.icon, ScreenAdapter::w(36), QStringLiteral("#999999"));
+    o.textStyle = kit::TextStyle{.color = QColor(0x33, 0x33, 0x33), .fontSize = ScreenAdapter::w(30)};
+    o.padding = QMargins(ScreenAdapter::wi(24), 0, ScreenAdapter::wi(16), 0);
+    o.borderColor = QColor(0xDC, 0xDF, 0xE6);
+    o.onChanged = std::move(spec.onChanged);
+    auto* field = new kit::FocusTextField(std::move(o));
+    field->setFixedHeight(ScreenAdapter::wi(88));
+    field->input()->setStyleSheet(QStringLiteral("border:none;background:transparent"));
+    return field;
 }
 
 } // namespace
@@ -108,10 +113,10 @@ LoginPage::LoginPage(QWidget* parent)
         // An unreadable saved user starts as a first login.
     }
     form_->loadSaved(saved, backend::OfflineMode::isOffline());
-    company_->setText(form_->company);
-    user_->setText(form_->user);
-    pwd_->setText(form_->pwd);
-    mobile_->setText(form_->mobile);
+    company_->setValue(form_->company);
+    user_->setValue(form_->user);
+    pwd_->setValue(form_->pwd);
+    mobile_->setValue(form_->mobile);
     tab_->setPhoneSelected(form_->isPhoneSelect);
     version_->setText(QStringLiteral("Brelmont 版本 V") + QCoreApplication::applicationVersion());
     connect(form_, &LoginForm::changed, this, &LoginPage::render);
@@ -183,16 +188,6 @@ void LoginPage::build()
     auto* acc = new QVBoxLayout(accountBlock_);
     acc->setContentsMargins(0, 0, 0, 0);
     acc->setSpacing(ScreenAdapter::wi(24));
-    company_ = new QLineEdit;
-    company_->setPlaceholderText(QStringLiteral("公司名"));
-    company_->setMaxLength(100);
-    user_ = new QLineEdit;
-    user_->setPlaceholderText(QStringLiteral("账号"));
-    user_->setMaxLength(200);
-    pwd_ = new QLineEdit;
-    pwd_->setPlaceholderText(QStringLiteral("密码"));
-    pwd_->setMaxLength(200);
-    pwd_->setEchoMode(QLineEdit::Password);
     auto* eye = new TapBox;
     auto* eyeRow = new QHBoxLayout(eye);
     eyeRow->setContentsMargins(0, 0, 0, 0);
@@ -202,54 +197,48 @@ void LoginPage::build()
     eyeRow->addWidget(eyeOpen_);
     eye_ = eye;
     connect(eye, &TapBox::tapped, this, [this] { form_->toggleObscure(); });
-    acc->addWidget(inputRow(QStringLiteral("gongsiming"), company_));
-    acc->addWidget(inputRow(QStringLiteral("yonghuming"), user_));
-    acc->addWidget(inputRow(QStringLiteral("mima"), pwd_, eye_));
-    checkEdit_ = new QLineEdit;
-    checkEdit_->setPlaceholderText(QStringLiteral("请输入验证码"));
-    checkEdit_->setMaxLength(4);
-    checkEdit_->setValidator(digits(checkEdit_));
+    company_ = loginRow({.hint = QStringLiteral("公司名"), .icon = QStringLiteral("gongsiming"), .maxLength = 100,
+                         .onChanged = [this](const QString& t) { form_->setCompany(t); }});
+    user_ = loginRow({.hint = QStringLiteral("账号"), .icon = QStringLiteral("yonghuming"), .maxLength = 200,
+                      .onChanged = [this](const QString& t) { form_->setUser(t); }});
+    pwd_ = loginRow({.hint = QStringLiteral("密码"), .icon = QStringLiteral("mima"), .maxLength = 200, .obscure = true,
+                     .trailing = eye_, .onChanged = [this](const QString& t) {
+                         const QString kept = form_->setPwd(t);
+                         if (kept != t)
+                             pwd_->setValue(kept);
+                     }});
+    acc->addWidget(company_);
+    acc->addWidget(user_);
+    acc->addWidget(pwd_);
     checkPicture_ = new ZeltoCheckCode(QString(), 50, 120, 40);
     connect(checkPicture_, &ZeltoCheckCode::tapped, this, [this] { form_->refreshCheckCode(); });
-    checkRow_ = inputRow(QStringLiteral("tuxingyanzhengma"), checkEdit_, checkPicture_);
+    checkEdit_ = loginRow({.hint = QStringLiteral("请输入验证码"), .icon = QStringLiteral("tuxingyanzhengma"), .maxLength = 4,
+                           .digitsOnly = true, .trailing = checkPicture_,
+                           .onChanged = [this](const QString& t) { form_->setCheckCodeInput(t); }});
+    checkRow_ = checkEdit_;
     acc->addWidget(checkRow_);
     col->addWidget(accountBlock_);
-
-    connect(company_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setCompany(t); });
-    connect(user_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setUser(t); });
-    connect(pwd_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString kept = form_->setPwd(t);
-        if (kept != t)
-            pwd_->setText(kept);
-    });
-    connect(checkEdit_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setCheckCodeInput(t); });
 
     // The phone block.
     phoneBlock_ = new QWidget(card);
     auto* ph = new QVBoxLayout(phoneBlock_);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->setSpacing(ScreenAdapter::wi(24));
-    mobile_ = new QLineEdit;
-    mobile_->setPlaceholderText(QStringLiteral("手机号"));
-    mobile_->setMaxLength(11);
-    mobile_->setValidator(digits(mobile_));
-    mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    sms_ = new QLineEdit;
-    sms_->setPlaceholderText(QStringLiteral("验证码"));
-    sms_->setMaxLength(6);
-    sms_->setValidator(digits(sms_));
-    sms_->setInputMethodHints(Qt::ImhDigitsOnly);
     smsButton_ = new QPushButton;
     smsButton_->setFlat(true);
     smsButton_->setCursor(Qt::PointingHandCursor);
     smsButton_->setFont(pixelFont(font(), 28));
     smsButton_->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#2288FC}QPushButton:disabled{color:#999999}"));
     connect(smsButton_, &QPushButton::clicked, this, [this] { onSmsClick(); });
-    ph->addWidget(inputRow(QStringLiteral("shoujihao_copy"), mobile_));
-    ph->addWidget(inputRow(QStringLiteral("yanzhengma"), sms_, smsButton_));
+    mobile_ = loginRow({.hint = QStringLiteral("手机号"), .icon = QStringLiteral("shoujihao_copy"), .maxLength = 11,
+                        .digitsOnly = true, .keyboard = kit::KeyboardType::phone,
+                        .onChanged = [this](const QString& t) { form_->setMobile(t); }});
+    sms_ = loginRow({.hint = QStringLiteral("验证码"), .icon = QStringLiteral("yanzhengma"), .maxLength = 6,
+                     .digitsOnly = true, .keyboard = kit::KeyboardType::number, .trailing = smsButton_,
+                     .onChanged = [this](const QString& t) { form_->setSmsCodeInput(t); }});
+    ph->addWidget(mobile_);
+    ph->addWidget(sms_);
     col->addWidget(phoneBlock_);
-    connect(mobile_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setMobile(t); });
-    connect(sms_, &QLineEdit::textEdited, this, [this](const QString& t) { form_->setSmsCodeInput(t); });
 
     // The button, with the offline switch beside it on the account tab.
     auto* buttonRow = new QHBoxLayout;
@@ -264,23 +253,24 @@ void LoginPage::build()
     off->setContentsMargins(0, 0, 0, 0);
     auto* offLabel = new QLabel(QStringLiteral("离线登录"), offlineRow_);
     offLabel->setFont(pixelFont(font(), 26));
-    offlineSwitch_ = new QCheckBox(offlineRow_);
-    offlineSwitch_->setCursor(Qt::PointingHandCursor);
-    off->addWidget(offLabel);
-    off->addWidget(offlineSwitch_);
-    connect(offlineSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+    offlineSwitch_ = new kit::ZeltoPosSwitch(false, [this](bool on) {
         backend::OfflineMode::setOffline(on);
         form_->setOffLine(on);
-    });
+    }, ScreenAdapter::w(73), ScreenAdapter::w(40), offlineRow_);
+    off->addWidget(offLabel);
+    off->addWidget(offlineSwitch_);
     buttonRow->addWidget(offlineRow_);
     col->addLayout(buttonRow);
 
     // The privacy row.
     auto* privacy = new QHBoxLayout;
     privacy->setSpacing(ScreenAdapter::wi(8));
-    privacyBox_ = new QCheckBox(card);
+    const double boxSide = ScreenAdapter::w(30);
+    privacyBox_ = new kit::ZeltoCheckBox(new kit::ZeltoIconFont(kit::ZeltoIconNames::square, boxSide, QStringLiteral("#999999")),
+                                         [this](bool) { form_->togglePrivacy(); },
+                                         new kit::ZeltoIconFont(kit::ZeltoIconNames::squarecheck, boxSide, QStringLiteral("#2288FC")),
+                                         false, true, boxSide, card);
     privacyBox_->setCursor(Qt::PointingHandCursor);
-    connect(privacyBox_, &QCheckBox::clicked, this, [this] { form_->togglePrivacy(); });
     privacyText_ = new TapLabel(QStringLiteral("我已阅读并同意"), card);
     connect(privacyText_, &TapLabel::tapped, this, [this] { form_->togglePrivacy(); });
     auto* links = new QLabel(card);
@@ -297,9 +287,6 @@ void LoginPage::build()
     for (QWidget* w : std::initializer_list<QWidget*>{privacyText_, links})
         w->setFont(pixelFont(font(), 24));
     privacyText_->setStyleSheet(QStringLiteral("color:#666666"));
-    const QString indicator = QStringLiteral("QCheckBox::indicator{width:%1px;height:%1px}").arg(ScreenAdapter::wi(30));
-    privacyBox_->setStyleSheet(indicator);
-    offlineSwitch_->setStyleSheet(indicator);
     privacy->addWidget(privacyBox_);
     privacy->addWidget(privacyText_);
     privacy->addWidget(links);
@@ -327,13 +314,10 @@ void LoginPage::render()
     accountBlock_->setVisible(!phone);
     phoneBlock_->setVisible(phone);
     offlineRow_->setVisible(form_->offlineSwitchShown());
-    {
-        const QSignalBlocker block(offlineSwitch_);
-        offlineSwitch_->setChecked(form_->offLine);
-    }
-    privacyBox_->setChecked(form_->privacyCheck);
+    offlineSwitch_->setValue(form_->offLine);
+    privacyBox_->setValue(form_->privacyCheck);
     loginButton_->setEnabled(form_->loginEnable);
-    pwd_->setEchoMode(form_->obscureText || form_->pwdRemembered ? QLineEdit::Password : QLineEdit::Normal);
+    pwd_->input()->setEchoMode(form_->obscureText || form_->pwdRemembered ? QLineEdit::Password : QLineEdit::Normal);
     eye_->setVisible(form_->eyeShown());
     eyeClosed_->setVisible(form_->obscureText);
     eyeOpen_->setVisible(!form_->obscureText);
@@ -347,6 +331,18 @@ void LoginPage::render()
     }
     smsButton_->setText(countdown_->label());
     smsButton_->setEnabled(countdown_->enabled());
+}
+
+QLineEdit* LoginPage::companyEdit() const { return company_->input(); }
+QLineEdit* LoginPage::userEdit() const { return user_->input(); }
+QLineEdit* LoginPage::pwdEdit() const { return pwd_->input(); }
+QLineEdit* LoginPage::checkCodeEdit() const { return checkEdit_->input(); }
+QLineEdit* LoginPage::mobileEdit() const { return mobile_->input(); }
+QLineEdit* LoginPage::smsEdit() const { return sms_->input(); }
+
+std::vector<kit::FocusTextField*> LoginPage::inputRows() const
+{
+    return {company_, user_, pwd_, checkEdit_, mobile_, sms_};
 }
 
 QCoro::Task<void> LoginPage::onSmsClick()

@@ -6,14 +6,17 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace kit {
+class FocusTextField;
 class ZeltoButton;
+class ZeltoCheckBox;
+class ZeltoPosSwitch;
 }
 
 namespace login {
@@ -41,22 +44,25 @@ public:
 
     // The parts tests and the sequence reach.
     LoginSelectTab* tab() const { return tab_; }
-    QLineEdit* companyEdit() const { return company_; }
-    QLineEdit* userEdit() const { return user_; }
-    QLineEdit* pwdEdit() const { return pwd_; }
+    QLineEdit* companyEdit() const;
+    QLineEdit* userEdit() const;
+    QLineEdit* pwdEdit() const;
     QWidget* eyeButton() const { return eye_; }
     QWidget* checkCodeRow() const { return checkRow_; }
-    QLineEdit* checkCodeEdit() const { return checkEdit_; }
+    QLineEdit* checkCodeEdit() const;
     ZeltoCheckCode* checkCodePicture() const { return checkPicture_; }
-    QLineEdit* mobileEdit() const { return mobile_; }
-    QLineEdit* smsEdit() const { return sms_; }
+    QLineEdit* mobileEdit() const;
+    QLineEdit* smsEdit() const;
+    // The input rows themselves, in screen order: company, account, password,
+    // graphic code, mobile, SMS code.
+    std::vector<kit::FocusTextField*> inputRows() const;
     QPushButton* smsButton() const { return smsButton_; }
     kit::ZeltoButton* loginButton() const { return loginButton_; }
     QWidget* accountBlock() const { return accountBlock_; }
     QWidget* phoneBlock() const { return phoneBlock_; }
     QWidget* offlineRow() const { return offlineRow_; }
-    QCheckBox* offlineSwitch() const { return offlineSwitch_; }
-    QCheckBox* privacyBox() const { return privacyBox_; }
+    kit::ZeltoPosSwitch* offlineSwitch() const { return offlineSwitch_; }
+    kit::ZeltoCheckBox* privacyBox() const { return privacyBox_; }
     TapLabel* privacyText() const { return privacyText_; }
     QLabel* versionLabel() const { return version_; }
 
@@ -97,22 +103,22 @@ private:
     LoginSelectTab* tab_ = nullptr;
     QWidget* accountBlock_ = nullptr;
     QWidget* phoneBlock_ = nullptr;
-    QLineEdit* company_ = nullptr;
-    QLineEdit* user_ = nullptr;
-    QLineEdit* pwd_ = nullptr;
+    kit::FocusTextField* company_ = nullptr;
+    kit::FocusTextField* user_ = nullptr;
+    kit::FocusTextField* pwd_ = nullptr;
     QWidget* eye_ = nullptr;
     QWidget* eyeClosed_ = nullptr;
     QWidget* eyeOpen_ = nullptr;
     QWidget* checkRow_ = nullptr;
-    QLineEdit* checkEdit_ = nullptr;
+    kit::FocusTextField* checkEdit_ = nullptr;
     ZeltoCheckCode* checkPicture_ = nullptr;
-    QLineEdit* mobile_ = nullptr;
-    QLineEdit* sms_ = nullptr;
+    kit::FocusTextField* mobile_ = nullptr;
+    kit::FocusTextField* sms_ = nullptr;
     QPushButton* smsButton_ = nullptr;
     kit::ZeltoButton* loginButton_ = nullptr;
     QWidget* offlineRow_ = nullptr;
-    QCheckBox* offlineSwitch_ = nullptr;
-    QCheckBox* privacyBox_ = nullptr;
+    kit::ZeltoPosSwitch* offlineSwitch_ = nullptr;
+    kit::ZeltoCheckBox* privacyBox_ = nullptr;
     TapLabel* privacyText_ = nullptr;
     QLabel* version_ = nullptr;
 };

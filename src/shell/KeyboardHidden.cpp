@@ -1,5 +1,6 @@
 #include "shell/KeyboardHidden.h"
 
+#include "kit/icons/IconFont.h"
 #include "kit/theme/PlatformUtil.h"
 
 #include <QAction>
@@ -8,8 +9,6 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 
 namespace shell {
 
@@ -44,19 +43,10 @@ public:
     }
 };
 
+// The application icon set's "shanchu_2" at 18 in its own colours.
 QIcon clearIcon()
 {
-    QPixmap pix(36, 36);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xC0, 0xC4, 0xCC));
-    p.drawEllipse(QRectF(2, 2, 32, 32));
-    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(12, 12), QPointF(24, 24));
-    p.drawLine(QPointF(24, 12), QPointF(12, 24));
-    return QIcon(pix);
+    return QIcon(kit::IconFont::pixmap(kit::IconNames::shanchu_2, 18));
 }
 
 } // namespace

@@ -83,6 +83,24 @@ TEST(ChoiceTest, CheckBoxReportsCurrentValueAndDisabledShowsUntickedOnGrey)
     EXPECT_EQ(reported.size(), 1u);
 }
 
+TEST(ChoiceTest, PosSwitchShowsItsValueAndReportsTheTurnedValueWithoutKeepingIt)
+{
+    std::vector<bool> reported;
+    ZeltoPosSwitch sw(false, [&](bool v) { reported.push_back(v); }, 73, 40);
+    sw.show();
+    EXPECT_EQ(sw.size(), QSize(73, 40));
+    EXPECT_EQ(sw.iconName(), "guan");
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_EQ(reported, std::vector<bool>{true});
+    EXPECT_FALSE(sw.value()) << "the owner sets the new value";
+    const QImage off = sw.grab().toImage();
+    sw.setValue(true);
+    EXPECT_EQ(sw.iconName(), "kai_1");
+    EXPECT_TRUE(sw.grab().toImage() != off) << "the drawing follows the value";
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+}
+
 TEST(ChoiceTest, CheckBoxWithoutCallbackStillTakesTheTap)
 {
     struct Below : QWidget {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,11 +115,24 @@ TEST(CommonDialogTest, TitledListWeightsTitlesAndOmitsAnEmptyTitleRow)
     const auto labels = row->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[1]->width(), 3 * labels[0]->width());
+    auto* list = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->parentWidget(), row->parentWidget()) << "title row and list share one column";
+    EXPECT_EQ(list->geometry().top(), row->geometry().bottom() + 1) << "the list follows the title row";
 
     auto* bare = new ListDialog;
     auto r2 = bare->show(&host.window);
     QApplication::processEvents();
     EXPECT_EQ(bare->findChild<QWidget*>("listTitleRow"), nullptr);
-    auto* firstRow = bare->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively);
+    // Without titles the list starts at the top of the content, its first row first.
+    auto* bareList = bare->findChild<QScrollArea*>();
+    ASSERT_NE(bareList, nullptr);
+    EXPECT_EQ(bareList->geometry().top(), 0);
+    EXPECT_EQ(bareList->verticalScrollBar()->value(), 0);
+    QLabel* firstRow = nullptr;
+    for (auto* label : bareList->widget()->findChildren<QLabel*>())
+        if (label->text() == "row 0")
+            firstRow = label;
     ASSERT_NE(firstRow, nullptr);
+    EXPECT_EQ(firstRow->mapTo(bareList->viewport(), QPoint(0, 0)).y(), 0);
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -83,10 +84,28 @@ QWidget* iconGrid(const QString& title, const std::vector<icons::IconDrawing>& t
     return box;
 }
 
-bool save(QWidget* w, const QString& name)
+// Distinct colours of a picture, counted up to `enough`: a blank picture has one or two.
+int galleryColours(const QImage& image, int enough = 16)
 {
-    const QString path = QDir(testsupport::artefactDir()).filePath(name);
-    return w->grab().save(path);
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seen.insert(image.pixel(x, y));
+            if (seen.size() >= enough)
+                return int(seen.size());
+        }
+    return int(seen.size());
+}
+
+// A picture of `w` for the reviewer: it must be the widget's size and hold a
+// drawing, not one flat colour. Returned so a test can compare pictures.
+QImage shoot(QWidget* w, const QString& name)
+{
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(shot.size(), w->size() * shot.devicePixelRatio()) << name.toStdString();
+    EXPECT_GE(galleryColours(shot), 16) << name.toStdString() << " is blank";
+    EXPECT_TRUE(shot.save(QDir(testsupport::artefactDir()).filePath(name))) << name.toStdString();
+    return shot;
 }
 
 } // namespace
@@ -109,7 +128,7 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
                                                    [](ZeltoIconNames n) { return new ZeltoIconFont(n, 48, "#FF2C68FF"); },
                                                    QColor(Qt::white)));
     icons.adjustSize();
-    EXPECT_TRUE(save(&icons, "kit-gallery-icons.png"));
+    shoot(&icons, "kit-gallery-icons.png");
 
     // The controls.
     QWidget controls;
@@ -181,7 +200,7 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     col->addStretch(1);
     controls.show();
     settleGallery();
-    EXPECT_TRUE(save(&controls, "kit-gallery-controls.png"));
+    shoot(&controls, "kit-gallery-controls.png");
 
     // Dialogs, a toast and the confirmation box over a window.
     MainWindow window;
@@ -192,12 +211,15 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     window.navigator()->push(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settleGallery();
+    // Each dialog must show in the window's picture, not beside it.
+    const QImage bare = shoot(&window, "kit-gallery-window.png");
     ZeltoDialog dialog(page);
     dialog.desc = "确定要删除选中的商品吗?删除后不可恢复。";
     DialogHandle standard = dialog.showDetached();
     waitShown(ZeltoToast::showSuccess(page, "保存成功"));
     settleGallery();
-    EXPECT_TRUE(save(&window, "kit-gallery-dialog.png"));
+    EXPECT_TRUE(shoot(&window, "kit-gallery-dialog.png") != bare) << "kit-gallery-dialog.png shows its dialog";
     standard.close();
 
     ZeltoDialog column(page);
@@ -205,19 +227,19 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     column.actionModels = std::vector<CustomButtonModel>{{"打印小票", 400}, {"重新打印", 400}, {"作废", 400}, {"关闭", 400}};
     DialogHandle four = column.showDetached();
     settleGallery();
-    EXPECT_TRUE(save(&window, "kit-gallery-dialog-four-actions.png"));
+    EXPECT_TRUE(shoot(&window, "kit-gallery-dialog-four-actions.png") != bare) << "kit-gallery-dialog-four-actions.png shows its dialog";
     four.close();
     ZeltoDialog loading(page);
     loading.isShowProgress = true;
     DialogHandle load = loading.showDetached();
     settleGallery();
-    EXPECT_TRUE(save(&window, "kit-gallery-loading.png"));
+    EXPECT_TRUE(shoot(&window, "kit-gallery-loading.png") != bare) << "kit-gallery-loading.png shows its dialog";
     load.close();
 
     auto t = ZeltoPosAlertDialog::showAlertDialog(page, QString("该商品库存不足，是否继续销售?"));
     waitShown(ZeltoToast::showMsg(page, "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码"));
     settleGallery();
-    EXPECT_TRUE(save(&window, "kit-gallery-pos-alert.png"));
+    EXPECT_TRUE(shoot(&window, "kit-gallery-pos-alert.png") != bare) << "kit-gallery-pos-alert.png shows its dialog";
     while (window.navigator()->depth() > 1)
         window.navigator()->pop();
     for (int i = 0; i < 10; ++i)

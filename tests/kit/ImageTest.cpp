@@ -4,6 +4,7 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 
+#include "KitMessageCatcher.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QMap>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -149,12 +152,25 @@ TEST_F(ImageTest, UnreachablePictureRetriesThreeTimesThenShowsErrorAndReloadsOnT
 
 TEST_F(ImageTest, PictureArrivingAfterTheControlClosedIsDropped)
 {
-    PictureServer server;
-    server.answers["/late.png"] = {200, "image/png", pngBytes()};
-    auto* image = new ZeltoImage(server.url("/late.png"), 50, 50);
-    delete image;
-    QTest::qWait(200); // the answer arrives with nobody to take it; no crash under the sanitizers
-    SUCCEED();
+    // The request is under way when the control closes. A picture that then
+    // arrives goes to nobody; a failure is not tried again for nobody.
+    struct Case {
+        const char* path;
+        bool served;
+    };
+    for (const Case c : {Case{"/late.png", true}, Case{"/late-missing.png", false}}) {
+        const kittest::KitMessageCatcher messages;
+        PictureServer server;
+        if (c.served)
+            server.answers[c.path] = {200, "image/png", pngBytes()};
+        auto* image = new ZeltoImage(server.url(c.path), 50, 50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.hits[c.path] == 1; }, 3000)) << c.path;
+        delete image;
+        // A fixed wait past the three retries, 100 ms apart, a live control would get.
+        QTest::qWait(600);
+        EXPECT_EQ(server.hits[c.path], 1) << c.path;
+        EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join('\n').toStdString();
+    }
 }
 
 TEST_F(ImageTest, FitRectTable)
@@ -226,6 +242,90 @@ TEST_F(ImageTest, DoubleTapZoomsAndBlocksTheCloseUntilHalfASecondAfterItSettles)
     viewer->requestClose();
     EXPECT_TRUE(route.isReady());
     EXPECT_FALSE(nav->contains(viewer));
+}
+
+namespace {
+
+// Wheel notches (120 each, negative zooms out) over the middle of a picture.
+void turnWheel(ZoomablePicture& picture, int notches)
+{
+    const QPointF at = QRectF(picture.rect()).center();
+    QWheelEvent e(at, picture.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&picture, &e);
+}
+
+// A touchpad's pinch gesture: its begin, zoom steps of `value` each and its end.
+void touchpadPinch(ZoomablePicture& picture, Qt::NativeGestureType type, double value = 0)
+{
+    const QPointF at = QRectF(picture.rect()).center();
+    QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, at, at, picture.mapToGlobal(at), value,
+                          QPointF());
+    QApplication::sendEvent(&picture, &e);
+}
+
+} // namespace
+
+TEST_F(ImageTest, WheelAndTouchpadPinchZoomWithTheStretchAndSpringBack)
+{
+    // Each case zooms step by step from 1; while it acts the scale may pass
+    // the bounds 1 and 4 only as far as 0.7 and 4.5, and once it lets go the
+    // scale springs back within them.
+    struct Case {
+        const char* name;
+        std::vector<std::function<void(ZoomablePicture&)>> steps; // the last one lets go
+        double highest;
+        double lowest;
+        double settled;
+    };
+    const auto wheel = [](int notches) { return [notches](ZoomablePicture& p) { turnWheel(p, notches); }; };
+    const auto pinch = [](double value) {
+        return [value](ZoomablePicture& p) { touchpadPinch(p, Qt::ZoomNativeGesture, value); };
+    };
+    const auto begin = [](ZoomablePicture& p) { touchpadPinch(p, Qt::BeginNativeGesture); };
+    const auto end = [](ZoomablePicture& p) { touchpadPinch(p, Qt::EndNativeGesture); };
+    const auto rest = [](ZoomablePicture&) { QTest::qWait(ZoomablePicture::wheelRestMs + 50); };
+    const double inTwo = std::pow(1.2, 2);
+    const std::vector<Case> cases = {
+        {"two notches in stay inside", {wheel(1), wheel(1), rest}, inTwo, 1.0, inTwo},
+        {"many notches in stretch to 4.5, settle at 4", {wheel(5), wheel(5), wheel(5), rest}, 4.5, 1.0, 4.0},
+        {"notches out stretch to 0.7, settle at 1", {wheel(-3), wheel(-3), rest}, 1.0, 0.7, 1.0},
+        {"pinch open past the top", {begin, pinch(1.0), pinch(1.0), pinch(1.0), end}, 4.5, 1.0, 4.0},
+        {"pinch closed past the bottom", {begin, pinch(-0.2), pinch(-0.2), end}, 1.0, 0.7, 1.0},
+        {"pinch within the bounds", {begin, pinch(0.5), end}, 1.5, 1.0, 1.5},
+    };
+    for (const Case& c : cases) {
+        ZoomablePicture picture(LargeImageItem::encoded(pngBytes()));
+        picture.resize(400, 300);
+        ASSERT_EQ(picture.state(), ZoomablePicture::State::loaded) << c.name;
+        double highest = picture.scale(), lowest = picture.scale();
+        for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) {
+            c.steps[i](picture);
+            highest = std::max(highest, picture.scale());
+            lowest = std::min(lowest, picture.scale());
+        }
+        EXPECT_NEAR(highest, c.highest, 1e-9) << c.name;
+        EXPECT_NEAR(lowest, c.lowest, 1e-9) << c.name;
+        c.steps.back()(picture);
+        (void)QTest::qWaitFor([&] { return !picture.springing(); }, 2000);
+        EXPECT_NEAR(picture.scale(), c.settled, 1e-9) << c.name;
+    }
+}
+
+TEST_F(ImageTest, DoubleTapRightAfterAWheelZoomOutStartsFromTheBounds)
+{
+    ZeltoLargeImage viewer(QString(), {LargeImageItem::encoded(pngBytes())});
+    viewer.resize(800, 600);
+    ZoomablePicture* picture = viewer.page(0);
+    ASSERT_EQ(picture->state(), ZoomablePicture::State::loaded);
+    turnWheel(*picture, -5);
+    ASSERT_NEAR(picture->scale(), ZoomablePicture::minStretch, 1e-9);
+    // Before the spring back: the double tap counts the scale as 1, so it zooms in.
+    viewer.doubleTap(QPointF(100, 100));
+    (void)QTest::qWaitFor([&] { return picture->scale() == 4.0; }, 2000);
+    EXPECT_DOUBLE_EQ(picture->scale(), 4.0);
+    QTest::qWait(ZoomablePicture::wheelRestMs + 50);
+    EXPECT_DOUBLE_EQ(picture->scale(), 4.0) << "the wheel's pending let-go no longer acts";
 }
 
 TEST_F(ImageTest, SaveStoresOnlyARealPictureAndReportsSuccessOnlyThen)

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include "KitMessageCatcher.h"
 #include <QCoro/QCoroTimer>
 
 #include <deque>
@@ -38,6 +40,8 @@ public:
     std::vector<QVariantMap> askedParams;
     std::vector<std::pair<int, int>> clicks;
     int delayMs = 5;
+    // Answers handed back, counted outside the page so they can be seen after it closed.
+    std::shared_ptr<int> answered = std::make_shared<int>(0);
 
 protected:
     QCoro::Task<std::optional<std::vector<int>>> onRequestData() override
@@ -48,7 +52,9 @@ protected:
         auto it = answers.find(page);
         const std::optional<int> n = it == answers.end() ? std::optional<int>(0) : it->second;
         // Only locals after the wait: the page may be closed by then.
+        const std::shared_ptr<int> answers = answered;
         co_await later(delayMs);
+        ++*answers;
         if (!n)
             throw std::runtime_error("Exception: 网络异常");
         std::vector<int> rows;
@@ -234,15 +240,21 @@ TEST(ListTest, TapOnARowReportsItsIndexAndRecord)
 
 TEST(ListTest, ListClosedWhileAPageLoadsIsLeftAlone)
 {
-    auto* page = new ScriptedListPage;
-    page->answers = {{1, 20}};
-    page->delayMs = 30;
-    page->show();
-    delete page;
-    // A fixed wait past the page's answer delay: the page is gone, so there is
-    // nothing to await; the answer must then arrive without harm.
-    QTest::qWait(80);
-    SUCCEED();
+    // The answer, rows or a failure, comes back after the page closed: it
+    // reaches the list's code and nothing there acts on the closed page.
+    for (const std::optional<int> rows : {std::optional<int>(20), std::optional<int>()}) {
+        const kittest::KitMessageCatcher messages;
+        auto* page = new ScriptedListPage;
+        page->answers = {{1, rows}};
+        page->delayMs = 30;
+        page->show();
+        const std::shared_ptr<int> answered = page->answered;
+        ASSERT_EQ(*answered, 0) << "still waiting when the page closes";
+        delete page;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *answered == 1; }, 3000)) << "the answer came back";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join('\n').toStdString();
+    }
 }
 
 TEST(ListTest, ZeltoListLoadsMoreOnlyWithControllerAndMore)

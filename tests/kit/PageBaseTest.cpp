@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include "KitMessageCatcher.h"
 #include <QCoro/QCoroTimer>
 
 #include <stdexcept>
@@ -32,6 +34,8 @@ public:
     QLineEdit* field = nullptr;
     QWidget* rightContent = nullptr;
     bool mayLeave = true;
+    // Start-up steps that ran to their end, counted outside the page.
+    std::shared_ptr<int> stepsEnded = std::make_shared<int>(0);
 
 protected:
     std::optional<QCoro::Task<void>> onInitState() override
@@ -40,9 +44,9 @@ protected:
             return std::nullopt;
         const std::size_t i = std::size_t(runs++);
         std::optional<std::string> failure = i < failures.size() ? failures[i] : std::nullopt;
-        return work(failure);
+        return work(failure, stepsEnded, async);
     }
-    QCoro::Task<void> work(std::optional<std::string> failure)
+    static QCoro::Task<void> work(std::optional<std::string> failure, std::shared_ptr<int> ended, bool async)
     {
         if (async) {
             QTimer t;
@@ -50,6 +54,7 @@ protected:
             t.start(10);
             co_await t;
         }
+        ++*ended;
         if (failure)
             throw std::runtime_error(*failure);
     }
@@ -162,12 +167,18 @@ TEST(PageBaseTest, FailedStartUpShowsErrorBodyAndRefreshRunsItAgain)
 
 TEST(PageBaseTest, StartUpFinishingAfterThePageClosedTouchesNothing)
 {
+    // The step fails after its page closed: the failure reaches the page
+    // base's code, which leaves the closed page and says nothing.
+    const kittest::KitMessageCatcher messages;
     auto* page = new ScriptedPage;
     page->failures = {"late"};
     page->ensureBuilt();
+    const std::shared_ptr<int> ended = page->stepsEnded;
+    ASSERT_EQ(*ended, 0) << "still running when the page closes";
     delete page;
-    QTest::qWait(50); // the step ends with its page gone; the sanitizers watch
-    SUCCEED();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ended == 1; }, 3000)) << "the step ran to its end";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join('\n').toStdString();
 }
 
 TEST(PageBaseTest, HooksOfAbsentFrameIsNotAsked)

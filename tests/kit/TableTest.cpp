@@ -1,6 +1,8 @@
 #include "kit/lists/CustomColumnTable.h"
 #include "kit/lists/TableList.h"
 #include "kit/widgets/ZeltoExpandedWidget.h"
+#include "kit/icons/IconFont.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QCoro/QCoroTimer>
 
+#include <cmath>
 #include <map>
 
 using namespace kit;
@@ -203,4 +206,43 @@ TEST(TableTest, ExpandedBoxStartsClosedAndToggles)
     EXPECT_TRUE(detail->isVisible());
     QTest::mouseClick(box.strip(), Qt::LeftButton);
     EXPECT_FALSE(detail->isVisible());
+}
+
+TEST(TableTest, ExpandedBoxStripShowsTheKitsChevronTurnedWhileOpen)
+{
+    ZeltoExpandedWidget box({new QLabel("detail")});
+    box.resize(300, 200);
+    box.show();
+    QApplication::processEvents();
+    QWidget* strip = box.strip();
+    const double iconSize = ZeltoScreenUtil::instance(&box).setWidth(16);
+    const QRect chevron = ZeltoExpandedWidget::chevronRect(strip->size(), iconSize);
+    ASSERT_TRUE(QRect(QPoint(), strip->size()).contains(chevron));
+
+    // What the icon set's "xianshigengduo" looks like there on the strip's white.
+    QWidget reference;
+    reference.setAutoFillBackground(true);
+    QPalette pal = reference.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    reference.setPalette(pal);
+    reference.resize(strip->size());
+    auto* icon = new ZeltoIconFont(ZeltoIconNames::xianshigengduo, chevron.width(), QString(), &reference);
+    icon->move(chevron.topLeft());
+    const QImage expected = reference.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage closed = strip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(closed == expected) << "the icon set's chevron, not a drawing of its own";
+
+    QTest::mouseClick(strip, Qt::LeftButton);
+    const QImage open = strip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage turned = closed.copy(chevron).mirrored(true, true);
+    const QImage seen = open.copy(chevron);
+    int off = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) {
+            const QRgb a = seen.pixel(x, y), b = turned.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+                ++off;
+        }
+    EXPECT_FALSE(open == closed) << "turned while open";
+    EXPECT_LE(off, seen.width() * seen.height() / 50) << "half a turn of the same chevron";
 }

@@ -35,23 +35,6 @@ struct FieldHost {
     }
 };
 
-TextInputFormatter digitsOnly()
-{
-    return [](const TextEditingValue&, const TextEditingValue& v) {
-        TextEditingValue out = v;
-        out.text.clear();
-        int removedBefore = 0;
-        for (int i = 0; i < v.text.size(); ++i) {
-            if (v.text[i].isDigit())
-                out.text += v.text[i];
-            else if (i < v.selectionEnd)
-                ++removedBefore;
-        }
-        out.selectionStart = out.selectionEnd = v.selectionEnd - removedBefore;
-        return out;
-    };
-}
-
 } // namespace
 
 TEST(TextFieldTest, DefaultTextReturnsOnRebuildOnlyWhileUnfocused)
@@ -107,7 +90,7 @@ TEST(TextFieldTest, CallerFormattersRunBeforeTheLengthLimit)
     FieldHost host;
     ZeltoTextFieldOptions options;
     options.maxLength = 10;
-    options.inputFormatters = {digitsOnly()};
+    options.inputFormatters = {digitsOnlyFormatter()};
     auto* field = new ZeltoTextField(10, 20, options);
     host.add(field);
     host.showActive();
@@ -121,6 +104,25 @@ TEST(TextFieldTest, CallerFormattersRunBeforeTheLengthLimit)
     field->clear();
     field->insert("12ab345678901234");
     EXPECT_EQ(field->text(), "1234567890");
+}
+
+TEST(TextFieldTest, DigitsOnlyDropsOtherCharactersAndKeepsTheCursorOnItsDigit)
+{
+    struct Case {
+        TextEditingValue typed;
+        TextEditingValue kept;
+    };
+    const std::vector<Case> cases = {
+        {{"123", 3, 3}, {"123", 3, 3}},
+        {{"1a2", 2, 2}, {"12", 1, 1}},         // cursor after the letter: back over it
+        {{"ab12cd", 4, 4}, {"12", 2, 2}},
+        {{"1２3", 3, 3}, {"13", 2, 2}},         // a full-width digit is not 0-9
+        {{"x1y2", 1, 4}, {"12", 0, 2}},        // a selection keeps its ends on the digits
+        {{"", 0, 0}, {"", 0, 0}},
+    };
+    const TextInputFormatter digits = digitsOnlyFormatter();
+    for (const Case& c : cases)
+        EXPECT_EQ(digits({}, c.typed), c.kept) << c.typed.text.toStdString();
 }
 
 TEST(TextFieldTest, ActionKeyGivesUpFocusThenReports)
@@ -160,4 +162,11 @@ TEST(TextFieldTest, FocusTextFieldKeepsValueAndHint)
     QTest::keyClicks(field->input(), "c");
     EXPECT_EQ(field->value(), "abc");
     EXPECT_EQ(reported, QStringList({"abc"}));
+
+    // A hint of the caller's own stands as it is.
+    FocusTextFieldOptions own;
+    own.label = "公司名";
+    own.hint = QStringLiteral("公司名");
+    FocusTextField plain(own);
+    EXPECT_EQ(plain.input()->placeholderText(), "公司名");
 }

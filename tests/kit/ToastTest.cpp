@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "KitMessageCatcher.h"
+
 using namespace kit;
 
 namespace {
@@ -84,17 +86,29 @@ TEST_F(ToastFixture, TwoToastsOneSecondApartOverlapForOneSecond)
 
 TEST_F(ToastFixture, AToastRemovedEarlyStartsNoFadeOut)
 {
-    auto* overlay = new QWidget(&window);
-    overlay->resize(400, 300);
-    overlay->show();
-    QPointer<ZeltoToastView> toast = ZeltoToast::show(overlay, "x");
-    // Fixed waits on purpose: removed halfway through the fade-in, then past
-    // the moment the fade-out would have started.
-    QTest::qWait(100);
-    delete toast.data(); // its screen is closed before the fade-in ends
-    QTest::qWait(1500);
-    EXPECT_FALSE(toast);
-    delete overlay;
+    // The window a toast lies on closes halfway through the fade-in: the toast
+    // goes with it, and its hold and fade-out never run on what is gone. A
+    // toast on another window lives its own two seconds untouched.
+    const kittest::KitMessageCatcher messages;
+    auto* other = new QWidget;
+    other->resize(400, 300);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<ZeltoToastView> gone = ZeltoToast::show(other, "x");
+    QPointer<ZeltoToastView> stays = ZeltoToast::show(&window, "y");
+    ASSERT_TRUE(gone && stays);
+    ASSERT_EQ(gone->window(), other);
+    waitUntil(clock, 100);
+    delete other;
+    EXPECT_FALSE(gone) << "removed with its window";
+    // Fixed waits on purpose: past the moment the fade-out would have started.
+    waitUntil(clock, 1700);
+    EXPECT_TRUE(stays) << "the other toast is left alone";
+    waitUntil(clock, 2200);
+    EXPECT_FALSE(stays);
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join('\n').toStdString();
 }
 
 TEST_F(ToastFixture, KindsColoursAndPlaces)

@@ -4,6 +4,9 @@
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPopWindow.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/fields/FocusTextField.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
@@ -17,7 +20,8 @@
 #include "login/TapLabel.h"
 #include "login/ZeltoCheckCode.h"
 
-#include <QCheckBox>
+#include <QPointer>
+#include <QSet>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,16 +81,115 @@ protected:
 
 TEST_F(LoginPageTest, RendersAtTheTillsScreenSize)
 {
+    // Pictures of both tabs for a reviewer: the window's size, a drawing in
+    // them (not one flat colour), and different for the two tabs.
+    const auto colours = [](const QImage& image) {
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width() && seen.size() < 64; x += 2)
+                seen.insert(image.pixel(x, y));
+        return int(seen.size());
+    };
     auto* page = open();
     page->tab()->passwordItem()->tapped();
     settle();
-    const QImage shot = window->grab().toImage();
-    EXPECT_EQ(shot.size(), QSize(1920, 1080));
-    const QString path = testsupport::artefactDir() + QStringLiteral("/login-screen-1920x1080.png");
-    EXPECT_TRUE(shot.save(path));
+    const QImage account = window->grab().toImage();
+    EXPECT_EQ(account.size(), QSize(1920, 1080));
+    EXPECT_GE(colours(account), 64) << "blank";
+    EXPECT_TRUE(account.save(testsupport::artefactDir() + QStringLiteral("/login-screen-1920x1080.png")));
     page->tab()->phoneItem()->tapped();
     settle();
-    EXPECT_TRUE(window->grab().save(testsupport::artefactDir() + QStringLiteral("/login-screen-phone-1920x1080.png")));
+    const QImage phone = window->grab().toImage();
+    EXPECT_EQ(phone.size(), QSize(1920, 1080));
+    EXPECT_GE(colours(phone), 64) << "blank";
+    EXPECT_TRUE(phone != account) << "the tabs differ";
+    EXPECT_TRUE(phone.save(testsupport::artefactDir() + QStringLiteral("/login-screen-phone-1920x1080.png")));
+}
+
+TEST_F(LoginPageTest, InputRowsAreTheKitsFieldsWithTheirHintsAndLimits)
+{
+    auto* page = open();
+    struct Row {
+        QString hint;
+        int maxLength;
+        bool digitsOnly;
+        QLineEdit::EchoMode echo;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("公司名"), 100, false, QLineEdit::Normal},
+        {QStringLiteral("账号"), 200, false, QLineEdit::Normal},
+        {QStringLiteral("密码"), 200, false, QLineEdit::Password},
+        {QStringLiteral("请输入验证码"), 4, true, QLineEdit::Normal},
+        {QStringLiteral("手机号"), 11, true, QLineEdit::Normal},
+        {QStringLiteral("验证码"), 6, true, QLineEdit::Normal},
+    };
+    const std::vector<kit::FocusTextField*> fields = page->inputRows();
+    ASSERT_EQ(fields.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        kit::FocusTextField* field = fields[i];
+        const Row& row = rows[i];
+        ASSERT_NE(field, nullptr) << i;
+        EXPECT_EQ(field->input()->placeholderText(), row.hint);
+        EXPECT_EQ(field->input()->echoMode(), row.echo) << row.hint.toStdString();
+        // Typed text passes the row's formatters: letters are dropped where
+        // only digits go, and the text stops at the row's length.
+        field->input()->setFocus();
+        field->input()->clear();
+        field->input()->insert(QStringLiteral("1a").repeated(120));
+        const QString expected = (row.digitsOnly ? QStringLiteral("1").repeated(120) : QStringLiteral("1a").repeated(120))
+                                     .left(row.maxLength);
+        EXPECT_EQ(field->value(), expected) << row.hint.toStdString();
+    }
+    EXPECT_EQ(page->form()->company, QStringLiteral("1a").repeated(50)) << "edits reach the form";
+    EXPECT_EQ(page->form()->mobile, QStringLiteral("1").repeated(11));
+}
+
+TEST_F(LoginPageTest, PrivacyBoxIsTheKitsCheckBoxWithTheSquareIcons)
+{
+    auto* page = open();
+    kit::ZeltoCheckBox* box = page->privacyBox();
+    const auto shownIcon = [box] {
+        auto* icon = dynamic_cast<kit::ZeltoIconFont*>(box->shownWidget());
+        return icon && icon->name() ? kit::ZeltoIconFont::nameOf(*icon->name()) : QString();
+    };
+    EXPECT_FALSE(box->value());
+    EXPECT_EQ(shownIcon(), QStringLiteral("square"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(page->form()->privacyCheck);
+    EXPECT_TRUE(box->value());
+    EXPECT_EQ(shownIcon(), QStringLiteral("squarecheck"));
+    page->privacyText()->tapped();
+    settle();
+    EXPECT_FALSE(box->value());
+}
+
+TEST_F(LoginPageTest, PrivacyNoticeOpensWithEveryLoginScreenAndATapOutsideKeepsIt)
+{
+    LoginPage::setShowPrivacyNotice(true);
+    for (int opening = 1; opening <= 2; ++opening) {
+        open();
+        QPointer<login::SafeTipWidget> tip;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (auto* shown : window->findChildren<login::SafeTipWidget*>())
+                    if (shown->isVisible())
+                        tip = shown;
+                return !tip.isNull();
+            },
+            3000))
+            << "opening " << opening;
+        // A tap on the dimmed barrier, well outside the notice.
+        QWidget* barrier = tip->parentWidget() ? tip->parentWidget()->parentWidget() : nullptr;
+        ASSERT_NE(barrier, nullptr);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+        settle();
+        ASSERT_TRUE(tip) << "opening " << opening;
+        EXPECT_TRUE(tip->isVisible()) << "a tap outside does not close it";
+        tip->agreeButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip || !tip->isVisible(); }, 3000)) << "同意 closes it";
+        window->navigator()->pop();
+        settle();
+    }
 }
 
 TEST_F(LoginPageTest, FirstStartOpensThePhoneTab)
@@ -95,7 +198,7 @@ TEST_F(LoginPageTest, FirstStartOpensThePhoneTab)
     EXPECT_TRUE(page->phoneBlock()->isVisible());
     EXPECT_FALSE(page->accountBlock()->isVisible());
     EXPECT_FALSE(page->loginButton()->isEnabled());
-    EXPECT_FALSE(page->privacyBox()->isChecked());
+    EXPECT_FALSE(page->privacyBox()->value());
     EXPECT_FALSE(page->offlineRow()->isVisible());
     EXPECT_TRUE(page->versionLabel()->text().startsWith(QStringLiteral("Brelmont 版本 V")));
 }
@@ -106,8 +209,10 @@ TEST_F(LoginPageTest, OfflineSwitchOnlyOnTheAccountTabAndItsFlagStays)
     page->tab()->passwordItem()->tapped();
     settle();
     ASSERT_TRUE(page->offlineRow()->isVisible());
-    page->offlineSwitch()->click();
+    QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
     EXPECT_TRUE(backend::OfflineMode::isOffline());
+    EXPECT_TRUE(page->offlineSwitch()->value());
+    EXPECT_EQ(page->offlineSwitch()->iconName(), QStringLiteral("kai_1"));
     page->tab()->phoneItem()->tapped();
     settle();
     EXPECT_FALSE(page->offlineRow()->isVisible());
@@ -236,10 +341,25 @@ TEST(CompanySelect, FirstIsPreselectedAndConfirmHandsOverTheSelection)
     EXPECT_EQ(select.selectedIndex(), 0);
     EXPECT_EQ(select.rowText(2), QString());
 
+    // The round check mark is the kit's check box with "roundcheckfill".
+    const auto mark = [&select](int i) { return dynamic_cast<kit::ZeltoCheckBox*>(select.checkMark(i)); };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(mark(i), nullptr);
+        auto* icon = dynamic_cast<kit::ZeltoIconFont*>(mark(i)->shownWidget());
+        ASSERT_TRUE(icon && icon->name());
+        EXPECT_EQ(*icon->name(), kit::ZeltoIconNames::roundcheckfill);
+        EXPECT_EQ(mark(i)->value(), i == 0);
+    }
+
     QTest::mouseClick(select.row(1), Qt::LeftButton);
     EXPECT_EQ(select.selectedIndex(), 1);
+    EXPECT_TRUE(mark(1)->value());
+    EXPECT_FALSE(mark(0)->value());
     QTest::mouseClick(select.checkMark(1), Qt::LeftButton);
     EXPECT_EQ(select.selectedIndex(), 1);
+    QTest::mouseClick(select.checkMark(0), Qt::LeftButton);
+    EXPECT_EQ(select.selectedIndex(), 0) << "a tap on a mark selects its row";
+    QTest::mouseClick(select.row(1), Qt::LeftButton);
     EXPECT_FALSE(chosen.has_value()); // nothing until "确定"
     QTest::mouseClick(select.confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(chosen.has_value());

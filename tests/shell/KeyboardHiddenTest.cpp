@@ -1,6 +1,8 @@
+#include "kit/icons/IconFont.h"
 #include "kit/theme/PlatformUtil.h"
 #include "shell/KeyboardHidden.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -129,6 +131,10 @@ TEST_F(KeyboardTest, ClearIconOnlyWithFocusAndText)
     EXPECT_FALSE(field->clearButtonShown());
     QTest::keyClicks(field, "12");
     EXPECT_TRUE(field->clearButtonShown());
+    // The icon is the icon set's "shanchu_2" at 18, not a drawing of the field's own.
+    ASSERT_EQ(field->actions().size(), 1);
+    EXPECT_EQ(field->actions()[0]->icon().pixmap(QSize(18, 18), 2.0).toImage(),
+              kit::IconFont::pixmap(kit::IconNames::shanchu_2, 18).toImage());
     plain->setFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(field->clearButtonShown());

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -157,6 +158,42 @@ void ZeltoCheckBox::paintEvent(QPaintEvent*)
     const QRectF square(box.center().x() - imageSize_ / 2, box.center().y() - imageSize_ / 2, imageSize_, imageSize_);
     path.addRoundedRect(square, imageSize_ / 2, imageSize_ / 2);
     p.fillPath(path, QColor("#D5D6D7"));
+}
+
+ZeltoPosSwitch::ZeltoPosSwitch(bool value, std::function<void(bool)> onChanged, double width, double height, QWidget* parent)
+    : QWidget(parent), value_(value), onChanged_(std::move(onChanged))
+{
+    setFixedSize(int(std::lround(width)), int(std::lround(height)));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ZeltoPosSwitch::setValue(bool value)
+{
+    if (value_ == value)
+        return;
+    value_ = value;
+    update();
+}
+
+QString ZeltoPosSwitch::iconName() const { return IconFont::nameOf(value_ ? IconNames::kai_1 : IconNames::guan); }
+
+void ZeltoPosSwitch::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void ZeltoPosSwitch::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (onChanged_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        onChanged_(!value_);
+}
+
+void ZeltoPosSwitch::paintEvent(QPaintEvent*)
+{
+    const IconNames name = value_ ? IconNames::kai_1 : IconNames::guan;
+    const icons::IconDrawing& drawing = icons::applicationIcons()[std::size_t(name)];
+    QSvgRenderer renderer(IconFont::svgText(name).toUtf8());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p, iconDrawRect(drawing, QRectF(rect())));
 }
 
 } // namespace kit

@@ -110,4 +110,26 @@ private:
     double imageSize_;
 };
 
+// The till's on/off switch: the icon "kai_1" when on and "guan" when off,
+// filling a box of the given size. It keeps no state: a tap reports the
+// turned value and the owner sets it.
+class ZeltoPosSwitch : public QWidget {
+    Q_OBJECT
+public:
+    ZeltoPosSwitch(bool value, std::function<void(bool)> onChanged, double width, double height, QWidget* parent = nullptr);
+
+    bool value() const { return value_; }
+    void setValue(bool value);
+    QString iconName() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool value_;
+    std::function<void(bool)> onChanged_;
+};
+
 } // namespace kit

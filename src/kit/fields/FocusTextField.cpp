@@ -20,7 +20,7 @@ FocusTextField::FocusTextField(FocusTextFieldOptions options, QWidget* parent)
     }
     input_ = new QLineEdit(this);
     input_->setFrame(false);
-    input_->setPlaceholderText(QStringLiteral("请输入") + options_.label);
+    input_->setPlaceholderText(options_.hint.value_or(QStringLiteral("请输入") + options_.label));
     input_->setEchoMode(options_.obscure ? QLineEdit::Password : QLineEdit::Normal);
     if (options_.textStyle)
         input_->setFont(options_.textStyle->font(input_->font()));

@@ -11,6 +11,7 @@ namespace kit {
 
 struct FocusTextFieldOptions {
     QString label;                 // the hint reads "请输入" + label
+    std::optional<QString> hint;   // a hint of the caller's own, in place of "请输入" + label
     QString value;
     bool obscure = false;          // passwords
     KeyboardType keyboardType = KeyboardType::text;

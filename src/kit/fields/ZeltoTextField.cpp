@@ -54,6 +54,28 @@ TextInputFormatter lengthLimitingFormatter(int maxLength)
     };
 }
 
+TextInputFormatter digitsOnlyFormatter()
+{
+    return [](const TextEditingValue&, const TextEditingValue& newValue) {
+        const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+        TextEditingValue kept;
+        for (int i = 0; i < newValue.text.size(); ++i) {
+            if (isDigit(newValue.text[i]))
+                kept.text += newValue.text[i];
+            else {
+                // A dropped character before the cursor moves the cursor back.
+                if (i < newValue.selectionStart)
+                    ++kept.selectionStart;
+                if (i < newValue.selectionEnd)
+                    ++kept.selectionEnd;
+            }
+        }
+        kept.selectionStart = newValue.selectionStart - kept.selectionStart;
+        kept.selectionEnd = newValue.selectionEnd - kept.selectionEnd;
+        return kept;
+    };
+}
+
 ZeltoTextField::ZeltoTextField(double contentPadding, double fontSize, ZeltoTextFieldOptions options, QWidget* parent)
     : QLineEdit(parent), padding_(contentPadding), fontSize_(fontSize), options_(std::move(options))
 {

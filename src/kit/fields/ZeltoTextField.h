@@ -30,6 +30,8 @@ using TextInputFormatter = std::function<TextEditingValue(const TextEditingValue
 // At most `maxLength` characters: a longer edit is cut, or refused when the
 // text was already full.
 TextInputFormatter lengthLimitingFormatter(int maxLength);
+// Digits 0-9 only: every other character of an edit is dropped.
+TextInputFormatter digitsOnlyFormatter();
 
 enum class TextInputAction { done, next, search, go, send };
 enum class KeyboardType { text, number, phone, decimal };

@@ -145,6 +145,17 @@ QString IconFont::nameOf(IconNames name) { return icons::applicationIcons()[std:
 
 QSize IconFont::sizeHint() const { return boxSize(); }
 
+QPixmap IconFont::pixmap(IconNames name, double size, const QString& color, qreal devicePixelRatio)
+{
+    IconFont icon(name, size, color);
+    const int side = icon.width();
+    QPixmap pm(QSize(side, side) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    icon.render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pm;
+}
+
 ZeltoIconFont::ZeltoIconFont(std::optional<ZeltoIconNames> name, double size, const QString& color, QWidget* parent)
     : IconBox(drawingOf(icons::packageIcons(), name), size, color, parent), name_(name)
 {

@@ -2,6 +2,7 @@
 
 #include "kit/icons/IconData.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -49,6 +50,9 @@ public:
     static IconNames getIconNames(IconNames name) { return name; }
     static QString svgText(IconNames name, const QString& color = {});
     static QString nameOf(IconNames name);
+    // The icon drawn on a transparent pixmap `size` logical pixels square, for
+    // the places that take a QIcon (a field's end, a menu).
+    static QPixmap pixmap(IconNames name, double size, const QString& color = {}, qreal devicePixelRatio = 2);
     using IconBox::svgText;
 
     std::optional<IconNames> name() const { return name_; }

@@ -14,7 +14,9 @@
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGestureEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -69,6 +71,13 @@ ZoomablePicture::ZoomablePicture(LargeImageItem item, QWidget* parent) : QWidget
     // A tap counts once no second tap follows, so a double tap never closes.
     tapTimer_->setInterval(QApplication::doubleClickInterval());
     connect(tapTimer_, &QTimer::timeout, this, &ZoomablePicture::tapped);
+    wheelRest_ = new QTimer(this);
+    wheelRest_->setSingleShot(true);
+    wheelRest_->setInterval(wheelRestMs);
+    connect(wheelRest_, &QTimer::timeout, this, &ZoomablePicture::endPinch);
+    // A touch screen's pinch; single touches still arrive as mouse taps.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
     reload();
 }
 
@@ -112,8 +121,13 @@ QRectF ZoomablePicture::pictureRect() const
 
 void ZoomablePicture::setScale(double scale, QPointF focal)
 {
+    scaleWithin(scale, focal, minScale, maxScale);
+}
+
+void ZoomablePicture::scaleWithin(double scale, QPointF focal, double low, double high)
+{
     const double old = scale_;
-    scale_ = std::clamp(scale, minScale, maxScale);
+    scale_ = std::clamp(scale, low, high);
     // Keep the point under the finger where it is.
     const QPointF c = QRectF(rect()).center();
     offset_ = focal - c - (focal - c - offset_) * (scale_ / old);
@@ -121,8 +135,96 @@ void ZoomablePicture::setScale(double scale, QPointF focal)
     update();
 }
 
+void ZoomablePicture::pinchBy(double factor, QPointF focal)
+{
+    if (state_ != State::loaded || !(factor > 0) || !std::isfinite(factor))
+        return;
+    stopSpring();
+    pinchFocal_ = focal;
+    scaleWithin(scale_ * factor, focal, minStretch, maxStretch);
+}
+
+void ZoomablePicture::endPinch()
+{
+    wheelRest_->stop();
+    const double target = std::clamp(scale_, minScale, maxScale);
+    if (target == scale_)
+        return;
+    stopSpring();
+    auto* anim = new QVariantAnimation(this);
+    spring_ = anim;
+    anim->setDuration(springMs);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    anim->setStartValue(scale_);
+    anim->setEndValue(target);
+    const QPointF focal = pinchFocal_;
+    connect(anim, &QVariantAnimation::valueChanged, this,
+            [this, focal](const QVariant& v) { scaleWithin(v.toDouble(), focal, minStretch, maxStretch); });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ZoomablePicture::settleNow()
+{
+    stopSpring();
+    wheelRest_->stop();
+    setScale(scale_, pinchFocal_);
+}
+
+bool ZoomablePicture::springing() const { return spring_ && spring_->state() == QAbstractAnimation::Running; }
+
+void ZoomablePicture::stopSpring()
+{
+    if (spring_) {
+        spring_->disconnect(this);
+        spring_->stop();
+    }
+}
+
+void ZoomablePicture::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y();
+    if (notches == 0 || state_ != State::loaded) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // One notch (120) zooms by a fifth; a touchpad's finer steps by as much less.
+    pinchBy(std::pow(1.2, notches / 120.0), event->position());
+    wheelRest_->start();
+}
+
+bool ZoomablePicture::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        // A touchpad's pinch: the value is the change of scale since the last step.
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture: stopSpring(); break;
+        case Qt::ZoomNativeGesture: pinchBy(1.0 + gesture->value(), gesture->position()); break;
+        case Qt::EndNativeGesture: endPinch(); break;
+        default: return QWidget::event(event);
+        }
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
+                pinchBy(pinch->scaleFactor(), mapFromGlobal(pinch->centerPoint()));
+            if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
+                endPinch();
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void ZoomablePicture::resetZoom()
 {
+    stopSpring();
+    wheelRest_->stop();
     scale_ = 1.0;
     offset_ = {};
     update();
@@ -347,6 +449,7 @@ void ZeltoLargeImage::doubleTap(QPointF position)
         zoom_->stop();
         zoom_->deleteLater();
     }
+    picture->settleNow();
     const double from = picture->scale();
     const double to = from == 1.0 ? ZoomablePicture::maxScale : 1.0;
     auto* anim = new QVariantAnimation(this);

@@ -35,18 +35,34 @@ struct LargeImageItem {
 };
 
 // One page of the viewer: the picture with double-tap zoom between 1 and 4.
+// The wheel, a touchpad pinch and a touch pinch zoom too; while they act the
+// scale may stretch to 0.7 and 4.5, and it springs back to the bounds once
+// they let go.
 class ZoomablePicture : public QWidget {
     Q_OBJECT
 public:
     enum class State { loading, failed, loaded };
     static constexpr double minScale = 1.0;
     static constexpr double maxScale = 4.0;
+    static constexpr double minStretch = 0.7;
+    static constexpr double maxStretch = 4.5;
+    // How long the wheel must rest before its zoom counts as let go.
+    static constexpr int wheelRestMs = 250;
+    static constexpr int springMs = 200;
 
     explicit ZoomablePicture(LargeImageItem item, QWidget* parent = nullptr);
 
     State state() const { return state_; }
     double scale() const { return scale_; }
     void setScale(double scale, QPointF focal);
+    // One step of a pinch (or a wheel notch): multiplies the scale by `factor`
+    // about `focal`, within the stretch.
+    void pinchBy(double factor, QPointF focal);
+    // The pinch let go: a scale past the bounds springs back to them.
+    void endPinch();
+    bool springing() const;
+    // Stops a pinch or its spring at once, the scale back within the bounds.
+    void settleNow();
     void resetZoom();
     void reload();
     bool isAbsent() const { return item_.kind == LargeImageItem::Kind::absent; }
@@ -62,11 +78,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     QRectF pictureRect() const;
     void clampOffset();
+    void scaleWithin(double scale, QPointF focal, double low, double high);
+    void stopSpring();
 
     LargeImageItem item_;
     State state_ = State::loading;
@@ -78,6 +98,9 @@ private:
     bool dragging_ = false;
     bool pressed_ = false;
     class QTimer* tapTimer_;
+    class QTimer* wheelRest_;
+    QPointer<QVariantAnimation> spring_;
+    QPointF pinchFocal_;
     int generation_ = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "kit/widgets/ZeltoExpandedWidget.h"
 
+#include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,14 +32,21 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // The kit's "xianshigengduo" in its own colours, centred, turned about
+        // its own centre while open.
+        const ZeltoIconNames name = ZeltoIconNames::xianshigengduo;
+        const icons::IconDrawing& drawing = icons::packageIcons()[std::size_t(name)];
+        QSvgRenderer renderer(ZeltoIconFont::svgText(name).toUtf8());
+        const QRect box = ZeltoExpandedWidget::chevronRect(size(), iconSize_);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        if (owner_->expanded())
+        p.translate(box.topLeft());
+        if (owner_->expanded()) {
+            p.translate(box.width() / 2.0, box.height() / 2.0);
             p.rotate(180);
-        const double s = std::max(6.0, iconSize_);
-        p.setPen(QPen(QColor("#999999"), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(-s / 2, -s / 4), QPointF(0, s / 4), QPointF(s / 2, -s / 4)}));
+            p.translate(-box.width() / 2.0, -box.height() / 2.0);
+        }
+        renderer.render(&p, iconDrawRect(drawing, QRectF(0, 0, box.width(), box.height())));
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -52,6 +61,12 @@ private:
 };
 
 } // namespace
+
+QRect ZeltoExpandedWidget::chevronRect(QSize strip, double iconSize)
+{
+    const int side = std::max(1, int(std::lround(iconSize)));
+    return QRect((strip.width() - side) / 2, (strip.height() - side) / 2, side, side);
+}
 
 ZeltoExpandedWidget::ZeltoExpandedWidget(std::vector<QWidget*> children, QWidget* parent) : QWidget(parent)
 {

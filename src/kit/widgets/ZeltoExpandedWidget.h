@@ -17,6 +17,8 @@ public:
     void toggle();
     QWidget* strip() const { return strip_; }
     QWidget* body() const { return body_; }
+    // Where the strip draws its chevron icon of `iconSize`: centred, whole pixels.
+    static QRect chevronRect(QSize strip, double iconSize);
 
 private:
     bool expanded_ = false;
