@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -121,6 +122,31 @@ TEST(NumberFieldTest, PasteKeepsDigitsAndTheOldCursor)
     EXPECT_EQ(places->text(), "1.2");
 }
 
+TEST(NumberFieldTest, ShowsNoClearButton)
+{
+    // A tap on a clear button would empty a quantity: the number field has none.
+    auto* field = new ZeltoNumberTextField(16, 0, {}, {});
+    field->setText(QStringLiteral("12"));
+    NumberFieldWindow host(field);
+    ASSERT_TRUE(field->hasFocus());
+    for (auto* button : field->findChildren<QToolButton*>())
+        EXPECT_FALSE(button->isVisible());
+
+    // A field that has one shows it only while focused and not empty.
+    ZeltoTextFieldOptions o;
+    o.showClear = true;
+    auto* plain = new ZeltoTextField(0, 16, o);
+    NumberFieldWindow other(plain);
+    const auto buttons = plain->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    EXPECT_FALSE(buttons.front()->isVisible());
+    QTest::keyClicks(plain, "a");
+    EXPECT_TRUE(buttons.front()->isVisible());
+    QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    EXPECT_EQ(plain->text(), "");
+    EXPECT_FALSE(buttons.front()->isVisible());
+}
+
 TEST(NumberFieldTest, NewMaximumRulesLaterEditsAndKeepsTheText)
 {
     auto* field = new ZeltoNumberTextField(16, 50, {}, {});
@@ -190,3 +216,4 @@ TEST(DecimalScaleInputFormatterTest, KeysGiveANumberAtAllTimes)
         EXPECT_EQ(field->cursorPosition(), field->text().size()) << "cursor at the end";
     }
 }
+
