@@ -3,6 +3,8 @@
 #include "core/Decimal.h"
 #include "core/StringUtil.h"
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
