@@ -6,6 +6,9 @@
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/fields/DecimalScaleInputFormatter.h"
+#include "kit/fields/PriceKeyBoard.h"
+#include "kit/fields/ZeltoNumberTextField.h"
 #include "kit/icons/IconFont.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -244,4 +247,61 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
         window.navigator()->pop();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
+}
+
+// The number fields and the price keyboard's three layouts.
+TEST(Gallery, RendersTheNumberInputs)
+{
+    ZeltoScreenUtil::resetForTests();
+    ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    ScreenAdapter::setup(QSize(1920, 1080));
+
+    QWidget inputs;
+    inputs.setAutoFillBackground(true);
+    QPalette pal = inputs.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF5F7FAu));
+    inputs.setPalette(pal);
+    inputs.resize(1400, 900);
+    auto* col = new QVBoxLayout(&inputs);
+    col->setSpacing(14);
+
+    col->addWidget(caption("ZeltoNumberTextField (two places) and a DecimalScaleInputFormatter field (max 100)", 16));
+    auto* fields = new QHBoxLayout;
+    ZeltoNumberTextFieldOptions two;
+    two.decimalCount = 2;
+    two.minWidth = 300;
+    auto* number = new ZeltoNumberTextField(24, 0, {}, two);
+    number->setText(QStringLiteral("12.50"));
+    fields->addWidget(number);
+    ZeltoTextFieldOptions amount;
+    DecimalScaleInputFormatter scale;
+    scale.scale = 2;
+    scale.max = 100;
+    amount.inputFormatters = {scale};
+    amount.minWidth = 300;
+    auto* amountField = new ZeltoTextField(8, 24, amount);
+    amountField->setText(QStringLiteral("99.9"));
+    fields->addWidget(amountField);
+    fields->addStretch(1);
+    col->addLayout(fields);
+
+    col->addWidget(caption("PriceKeyBoard: default, with 清空, with 确定", 16));
+    auto* pads = new QHBoxLayout;
+    pads->setSpacing(30);
+    PriceKeyBoardOptions clear;
+    clear.keyList = PriceKeyBoardOptions::clearKeyList();
+    PriceKeyBoardOptions confirm;
+    confirm.keyList = PriceKeyBoardOptions::confirmKeyList();
+    confirm.isPhone = true;
+    confirm.allowEmpty = true;
+    for (auto* pad : {new PriceKeyBoard(number), new PriceKeyBoard(number, clear), new PriceKeyBoard(number, confirm)}) {
+        pad->setFixedWidth(420);
+        pads->addWidget(pad);
+    }
+    pads->addStretch(1);
+    col->addLayout(pads);
+    col->addStretch(1);
+    inputs.show();
+    settleGallery();
+    shoot(&inputs, "kit-gallery-number-inputs.png");
 }

@@ -194,8 +194,16 @@ bool ZeltoTextField::clearIconVisible() const
 
 void ZeltoTextField::refreshClear()
 {
-    if (clear_)
-        clear_->setVisible(clearIconVisible());
+    if (!clear_)
+        return;
+    const bool visible = clearIconVisible();
+    clear_->setVisible(visible);
+    // The line edit's button for the action does not follow the action's
+    // visibility by itself: left alone it shows (and clears the field on a
+    // tap) in fields that have no clear icon at all.
+    for (QObject* o : clear_->associatedObjects())
+        if (auto* button = qobject_cast<QWidget*>(o); button && button != this)
+            button->setVisible(visible);
 }
 
 void ZeltoTextField::tapClear()
