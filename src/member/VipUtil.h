@@ -36,6 +36,11 @@ inline bool isValidVip(const std::optional<VipWithLevelAssertsRightsCardDTO>& re
 {
     return isValidVip(record ? &*record : nullptr, now);
 }
+inline bool isValidVip(const VipWithLevelAssertsRightsCardDTO& record,
+                       const QDateTime& now = QDateTime::currentDateTime())
+{
+    return isValidVip(&record, now);
+}
 
 // The vipType a member's record passes to isVipExpired: 1 for a paid level,
 // 0 otherwise (also without a level).
