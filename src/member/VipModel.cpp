@@ -211,7 +211,11 @@ QCoro::Task<Result<std::optional<CardCouponCardTemplate>>> CardTemplateModel::ge
 {
     using One = std::optional<CardCouponCardTemplate>;
     // The id is the back end's, but it goes into the path: encoded, so that
-    // "/", "?", "#" or ".." cannot change the target.
+    // "/", "?" or "#" cannot change the target. No encoding keeps "." and
+    // ".." (or nothing) from being read as a step in the path, so those ask
+    // for nothing.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        co_return One();
     auto r = co_await HttpUtil::request(context,
                                         QStringLiteral("member/cardTemplate/getCardTemplateInit/")
                                             + HttpUtil::pathSegment(id),

@@ -63,6 +63,7 @@ public:
         QObject* context, QStringList ids);
 
     // One template by id (a GET; the id is percent-encoded into the path).
+    // An empty id, "." or ".." gives nullopt without a request.
     static QCoro::Task<backend::Result<std::optional<CardCouponCardTemplate>>> getCardTemplateById(QObject* context,
                                                                                                     QString id);
 };

@@ -272,4 +272,17 @@ TEST_F(MemberCallsTest, TemplateIdIsEncodedIntoThePath)
     const std::string target = all.back().target;
     EXPECT_EQ(target, "/sale/member/cardTemplate/getCardTemplateInit/a%2Fb%3Fc%3D1%23d");
     EXPECT_TRUE(all.back().params.empty());
+
+    // Ids that a path would take as a step up, here or elsewhere, or as no
+    // segment at all, are not asked for.
+    const auto before = sim().requests().size();
+    for (const char* id : {"..", ".", ""}) {
+        auto r = run(CardTemplateModel::getCardTemplateById(nullptr, id));
+        ASSERT_TRUE(r.ok()) << id;
+        EXPECT_FALSE(r.value()) << id;
+    }
+    EXPECT_EQ(sim().requests().size(), before);
+    // A dot inside an id is harmless and stays.
+    (void)run(CardTemplateModel::getCardTemplateById(nullptr, "..a"));
+    EXPECT_EQ(sim().requests().back().target, "/sale/member/cardTemplate/getCardTemplateInit/..a");
 }
