@@ -52,6 +52,7 @@ struct Simulator::Impl {
         addShiftRoutes(router);
         addBillDataRoutes(router);
         addBillRoutes(router);
+        addMemberRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

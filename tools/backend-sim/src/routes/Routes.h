@@ -11,6 +11,7 @@ void addStoreRoutes(Router& router);        // "/sale/shopsale/store/..."
 void addShiftRoutes(Router& router);        // "/sale/shopsale/shiftchanges/..."
 void addBillDataRoutes(Router& router);     // promotions, member cards, batches, cash box, stock, order bills
 void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bill calls
+void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels, members, card templates
 // The tables of saved bills, scan payments and stock the bill calls use.
 void createBillSchema(Store& store);
 

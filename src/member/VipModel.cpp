@@ -1,0 +1,230 @@
+#include "member/VipModel.h"
+
+#include "backend/HttpUtil.h"
+#include "core/Json.h"
+#include "settings/SpTool.h"
+
+namespace member {
+
+using backend::HttpUtil;
+using backend::NetMethod;
+using backend::RequestError;
+using backend::ResponseModel;
+using backend::Result;
+using core::Json;
+
+namespace {
+
+// The reply's data read by `read`; a read failure is the call's failure.
+// Offline `read` gets no data, as for a reply without data.
+template <class T, class Read>
+Result<T> readMemberReply(const Result<ResponseModel>& r, Read read)
+{
+    if (!r && !r.isOfflineRefusal())
+        return r.error();
+    const Json* data = r ? r.value().dataOrNull() : nullptr;
+    try {
+        return read(data);
+    } catch (const core::JsonReadError& e) {
+        return RequestError::fromException(e);
+    } catch (const Json::exception& e) {
+        return RequestError::fromException(e);
+    }
+}
+
+// Each element of a JSON list read by `readItem`, in order.
+template <class T, class ReadItem>
+std::vector<T> memberListOf(const Json& list, std::string_view key, ReadItem readItem)
+{
+    if (!list.is_array())
+        core::strict::typeError(key, "array", list);
+    std::vector<T> out;
+    out.reserve(list.size());
+    for (const Json& item : list)
+        out.push_back(readItem(item));
+    return out;
+}
+
+// The list under `key` of the data object; nullopt without data or list.
+template <class T, class ReadItem>
+MaybeList<T> listUnder(const Json* data, const char* key, ReadItem readItem)
+{
+    if (!data)
+        return std::nullopt;
+    core::strict::asObject(*data, "data");
+    const auto it = data->find(key);
+    if (it == data->end() || it->is_null())
+        return std::nullopt;
+    return memberListOf<T>(*it, key, readItem);
+}
+
+// The data itself as a list; nullopt without data.
+template <class T, class ReadItem>
+MaybeList<T> dataList(const Json* data, ReadItem readItem)
+{
+    if (!data)
+        return std::nullopt;
+    return memberListOf<T>(*data, "data", readItem);
+}
+
+QCoro::Task<Result<ResponseModel>> postMember(QObject* context, const char* path, std::optional<Json> body)
+{
+    co_return co_await HttpUtil::request(context, QString::fromLatin1(path), NetMethod::POST, std::move(body));
+}
+
+QString ownStoreId()
+{
+    const auto store = settings::SpTool::getStoreInfo();
+    return store && store->otypeId ? *store->otypeId : QString();
+}
+
+Json kindList(const std::vector<long long>& kinds)
+{
+    Json out = Json::array();
+    for (long long k : kinds)
+        out.push_back(k);
+    return out;
+}
+
+QCoro::Task<Result<MaybeList<model::SsCardDto>>> postCardQuery(QObject* context, Json body)
+{
+    auto r = co_await postMember(context, "member/card/getCardByVipId", std::move(body));
+    co_return readMemberReply<MaybeList<model::SsCardDto>>(r, [](const Json* data) {
+        return dataList<model::SsCardDto>(data, [](const Json& c) { return model::SsCardDto::fromMap(c); });
+    });
+}
+
+} // namespace
+
+// ---- reference data ----
+
+QCoro::Task<Result<MaybeList<VipTag>>> VipModel::getVipTagList(QObject* context)
+{
+    auto r = co_await postMember(context, "member/vip/getAllTags", std::nullopt);
+    co_return readMemberReply<MaybeList<VipTag>>(
+        r, [](const Json* data) { return listUnder<VipTag>(data, "tags", &VipTag::fromJson); });
+}
+
+QCoro::Task<Result<MaybeList<VipLevelDto>>> VipModel::getVipLevelList(QObject* context,
+                                                                       std::optional<long long> vipType)
+{
+    Json body = Json::object();
+    body["stoped"] = 0;
+    body["vipType"] = vipType ? Json(*vipType) : Json(nullptr);
+    auto r = co_await postMember(context, "member/vipLevel/getVipLevelList", std::move(body));
+    co_return readMemberReply<MaybeList<VipLevelDto>>(
+        r, [](const Json* data) { return dataList<VipLevelDto>(data, &VipLevelDto::fromJson); });
+}
+
+QCoro::Task<Result<MaybeList<CardTemplate>>> VipModel::getRightsCardTemplateList(QObject* context)
+{
+    Json body = Json::object();
+    body["page"] = 1;
+    body["pageSize"] = 99999;
+    body["stoped"] = 0;
+    auto r = co_await postMember(context, "member/rightscard/getRightsCardList", std::move(body));
+    co_return readMemberReply<MaybeList<CardTemplate>>(
+        r, [](const Json* data) { return listUnder<CardTemplate>(data, "list", &CardTemplate::fromJson); });
+}
+
+// ---- members ----
+
+QCoro::Task<Result<MaybeList<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVipWithLevelScoreRightsCardByCode(
+    QObject* context, QString phone, bool fuzzyQuery)
+{
+    using List = MaybeList<VipWithLevelAssertsRightsCardDTO>;
+    if (phone.isEmpty())
+        co_return List();
+    const QString otypeId = ownStoreId();
+    if (otypeId.isEmpty())
+        co_return List();
+    Json body = Json::object();
+    body["code"] = core::sstr(phone);
+    body["otypeId"] = core::sstr(otypeId);
+    body["type"] = 4;
+    if (!fuzzyQuery)
+        body["fuzzyQuery"] = false;
+    auto r = co_await postMember(context, "member/vip/getVipByCode", std::move(body));
+    co_return readMemberReply<List>(r, [](const Json* data) {
+        return dataList<VipWithLevelAssertsRightsCardDTO>(data, &VipWithLevelAssertsRightsCardDTO::fromJson);
+    });
+}
+
+QCoro::Task<Result<std::optional<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVipWithLevelScoreRightsCardById(
+    QObject* context, QString vipId, QString otypeId)
+{
+    using One = std::optional<VipWithLevelAssertsRightsCardDTO>;
+    if (vipId.isEmpty())
+        co_return One();
+    Json body = Json::object();
+    body["vipId"] = core::sstr(vipId);
+    body["otypeId"] = core::sstr(otypeId);
+    auto r = co_await postMember(context, "member/vip/getVipWithRightsAndOtypeById", std::move(body));
+    co_return readMemberReply<One>(r, [](const Json* data) -> One {
+        if (!data)
+            return std::nullopt;
+        return VipWithLevelAssertsRightsCardDTO::fromJson(*data);
+    });
+}
+
+QCoro::Task<Result<std::optional<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVipById(QObject* context,
+                                                                                           QString vipId)
+{
+    co_return co_await getVipWithLevelScoreRightsCardById(context, std::move(vipId), ownStoreId());
+}
+
+QCoro::Task<Result<MaybeList<model::SsCardDto>>> VipModel::getCardByVipId(QObject* context,
+                                                                          std::vector<long long> cardTypes,
+                                                                          QString otypeId, QString vipId)
+{
+    Json body = Json::object();
+    body["vipId"] = core::sstr(vipId);
+    body["otypeId"] = core::sstr(otypeId);
+    body["cardType"] = kindList(cardTypes);
+    co_return co_await postCardQuery(context, std::move(body));
+}
+
+// ---- cards and card templates ----
+
+QCoro::Task<Result<MaybeList<model::SsCardDto>>> CardTemplateModel::getCardByVipId(QObject* context, QString vipId)
+{
+    Json body = Json::object();
+    body["vipId"] = core::sstr(vipId);
+    body["cardType"] = kindList({0, 1});
+    co_return co_await postCardQuery(context, std::move(body));
+}
+
+QCoro::Task<Result<MaybeList<CardCouponCardTemplate>>> CardTemplateModel::getCardTemplateListByIds(QObject* context,
+                                                                                                   QStringList ids)
+{
+    Json body = Json::array();
+    for (const QString& id : ids)
+        body.push_back(core::sstr(id));
+    auto r = co_await postMember(context, "member/cardTemplate/getCardTemplateListByIds", std::move(body));
+    co_return readMemberReply<MaybeList<CardCouponCardTemplate>>(r, [](const Json* data) {
+        return dataList<CardCouponCardTemplate>(data, &CardCouponCardTemplate::fromMap);
+    });
+}
+
+QCoro::Task<Result<std::optional<CardCouponCardTemplate>>> CardTemplateModel::getCardTemplateById(QObject* context,
+                                                                                                 QString id)
+{
+    using One = std::optional<CardCouponCardTemplate>;
+    // The id is the back end's, but it goes into the path: encoded, so that
+    // "/", "?" or "#" cannot change the target. No encoding keeps "." and
+    // ".." (or nothing) from being read as a step in the path, so those ask
+    // for nothing.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        co_return One();
+    auto r = co_await HttpUtil::request(context,
+                                        QStringLiteral("member/cardTemplate/getCardTemplateInit/")
+                                            + HttpUtil::pathSegment(id),
+                                        NetMethod::GET);
+    co_return readMemberReply<One>(r, [&r](const Json* data) -> One {
+        if (!r || !r.value().code || !data || !data->is_object())
+            return std::nullopt;
+        return CardCouponCardTemplate::fromMap(*data);
+    });
+}
+
+} // namespace member

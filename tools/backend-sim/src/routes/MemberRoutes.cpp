@@ -1,0 +1,151 @@
+// The member calls: tags, levels, rights-card templates, the member search by
+// phone and the member by id, and the card templates. Everything is answered
+// from the demo data (data/members.json) as read at start; members are seen
+// only from the stores listed in their "otypeIds".
+#include "routes/Routes.h"
+
+#include "Data.h"
+
+namespace backendsim {
+
+namespace {
+
+// The text of a body value, "" when absent; a Refusal when it is not a text.
+std::string memberTextOf(const Json& body, const char* key)
+{
+    auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return {};
+    if (!it->is_string())
+        throw Refusal(500, std::string(key) + " 必须是文本");
+    return it->get<std::string>();
+}
+
+bool ofCaller(const Call& call, const Json& item) { return member(item, "profileId") == call.session->profileId; }
+
+Reply allTags(Call& call)
+{
+    Json tags = Json::array();
+    for (const Json& t : member(call.demo, "vipTags"))
+        if (ofCaller(call, t))
+            tags.push_back(t);
+    Json data = Json::object();
+    data["tags"] = std::move(tags);
+    return Reply::ok(data);
+}
+
+// Levels not stopped (the till asks with "stoped" 0), of one vipType when
+// the body names one.
+Reply vipLevelList(Call& call)
+{
+    const Json body = call.bodyObject();
+    const Json vipType = member(body, "vipType");
+    Json out = Json::array();
+    for (const Json& level : member(call.demo, "vipLevels")) {
+        if (member(body, "stoped") == 0 && member(level, "stoped") == true)
+            continue;
+        if (!vipType.is_null() && member(level, "vipType") != vipType)
+            continue;
+        out.push_back(level);
+    }
+    return Reply::ok(out);
+}
+
+Reply rightsCardList(Call& call)
+{
+    Json list = Json::array();
+    for (const Json& t : member(call.demo, "rightsCardTemplates"))
+        if (ofCaller(call, t))
+            list.push_back(t);
+    Json data = Json::object();
+    data["total"] = list.size();
+    data["list"] = std::move(list);
+    return Reply::ok(data);
+}
+
+bool visibleFrom(const Json& entry, const std::string& otypeId)
+{
+    for (const Json& id : member(entry, "otypeIds"))
+        if (id == otypeId)
+            return true;
+    return false;
+}
+
+// Members by phone: the phone contains the code, or with "fuzzyQuery" false
+// equals it. "type" 4 is the till's search; others are refused.
+Reply vipByCode(Call& call)
+{
+    const Json body = call.bodyObject();
+    const std::string code = memberTextOf(body, "code");
+    const std::string otypeId = memberTextOf(body, "otypeId");
+    if (member(body, "type") != 4)
+        throw Refusal(500, "查询类型错误");
+    const bool exact = member(body, "fuzzyQuery") == false;
+    Json out = Json::array();
+    for (const Json& entry : member(call.demo, "vips")) {
+        if (!ofCaller(call, entry) || !visibleFrom(entry, otypeId))
+            continue;
+        const Json& record = member(entry, "record");
+        const std::string phone = member(member(record, "vip"), "phone").get<std::string>();
+        if (exact ? phone == code : phone.find(code) != std::string::npos)
+            out.push_back(record);
+    }
+    return Reply::ok(out);
+}
+
+// One member seen from a store; none for an unknown member or a store he
+// does not belong to.
+Reply vipById(Call& call)
+{
+    const Json body = call.bodyObject();
+    const std::string vipId = memberTextOf(body, "vipId");
+    const std::string otypeId = memberTextOf(body, "otypeId");
+    for (const Json& entry : member(call.demo, "vips")) {
+        const Json& record = member(entry, "record");
+        if (ofCaller(call, entry) && member(member(record, "vip"), "id") == vipId && visibleFrom(entry, otypeId))
+            return Reply::ok(record);
+    }
+    return Reply::ok(nullptr);
+}
+
+const Json* templateOf(const Call& call, const Json& id)
+{
+    for (const Json& t : member(call.demo, "cardTemplates"))
+        if (ofCaller(call, t) && member(t, "id") == id)
+            return &t;
+    return nullptr;
+}
+
+// The templates of a list of ids, in the list's order; unknown ids are left out.
+Reply cardTemplatesByIds(Call& call)
+{
+    Json ids = call.request.json();
+    if (!ids.is_array())
+        throw Refusal(500, "参数必须是模板编号列表");
+    Json out = Json::array();
+    for (const Json& id : ids)
+        if (const Json* t = templateOf(call, id))
+            out.push_back(*t);
+    return Reply::ok(out);
+}
+
+Reply cardTemplateInit(Call& call)
+{
+    const Json* t = templateOf(call, Json(call.pathParams["id"]));
+    return Reply::ok(t ? *t : Json(nullptr));
+}
+
+} // namespace
+
+void addMemberRoutes(Router& r)
+{
+    r.tenant("POST", "member/vip/getAllTags", allTags);
+    r.tenant("POST", "member/vipLevel/getVipLevelList", vipLevelList);
+    r.tenant("POST", "member/rightscard/getRightsCardList", rightsCardList);
+    r.tenant("POST", "member/vip/getVipByCode", vipByCode);
+    r.tenant("POST", "member/vip/getVipWithRightsAndOtypeById", vipById);
+    r.tenant("POST", "member/cardTemplate/getCardTemplateListByIds", cardTemplatesByIds);
+    r.tenant("GET", "member/cardTemplate/getCardTemplateInit/{id}", cardTemplateInit);
+}
+
+} // namespace backendsim
