@@ -50,7 +50,10 @@ ZeltoSearch::ZeltoSearch(ZeltoSearchOptions options, QWidget* parent)
     gap->setFixedWidth(ScreenAdapter::wi(10));
     addChild(gap);
     addChild(field_);
-    // The field takes the width the icon leaves.
+    // The field takes the width the icon leaves: no free room stays at the end.
+    for (int i = boxLayout()->count() - 1; i >= 0; --i)
+        if (boxLayout()->itemAt(i)->spacerItem())
+            delete boxLayout()->takeAt(i);
     boxLayout()->setStretchFactor(field_, 1);
 }
 

@@ -34,9 +34,15 @@ private:
 
 } // namespace
 
-BaseGoodsDialog::BaseGoodsDialog(QWidget* parent) : BaseCommonDialog(parent) {}
+BaseGoodsDialog::BaseGoodsDialog(QWidget* parent) : BaseCommonDialog(parent)
+{
+    // Lists and fields inside show on the box's white.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
 
-QMargins BaseGoodsDialog::dialogPadding() const { return QMargins(ScreenAdapter::wi(20, this), 0, ScreenAdapter::wi(28, this), 0); }
+QMargins BaseGoodsDialog::dialogPadding() const { return QMargins(ScreenAdapter::wi(20), 0, ScreenAdapter::wi(28), 0); }
 
 QWidget* BaseGoodsDialog::buildTitle()
 {
@@ -45,13 +51,13 @@ QWidget* BaseGoodsDialog::buildTitle()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* row = new QWidget(area);
-    row->setFixedHeight(ScreenAdapter::hi(72, this));
+    row->setFixedHeight(ScreenAdapter::hi(72));
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(20, 0, 0, 0);
     auto* text = new QLabel(title(), row);
     text->setObjectName(QStringLiteral("dialogTitle"));
     QFont f = text->font();
-    f.setPixelSize(std::max(1, qRound(ScreenAdapter::sp(26, this))));
+    f.setPixelSize(std::max(1, qRound(ScreenAdapter::sp(26))));
     f.setWeight(QFont::Bold);
     text->setFont(f);
     QPalette pal = text->palette();
@@ -64,7 +70,7 @@ QWidget* BaseGoodsDialog::buildTitle()
     close->setFixedWidth(80);
     auto* cl = new QHBoxLayout(close);
     cl->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new IconFont(IconNames::close, ScreenAdapter::w(25, this));
+    auto* icon = new IconFont(IconNames::close, ScreenAdapter::w(25));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     cl->addWidget(icon, 0, Qt::AlignCenter);
     rl->addWidget(close);

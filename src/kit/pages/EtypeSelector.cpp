@@ -157,8 +157,21 @@ EtypeSelector::EtypeSelector(OnSelect onSelect, QWidget* parent)
     addChild(header);
     addChild(etypeLine());
     addChild(listArea);
+    // The list takes the height the rows above leave.
+    for (int i = boxLayout()->count() - 1; i >= 0; --i)
+        if (boxLayout()->itemAt(i)->spacerItem())
+            delete boxLayout()->takeAt(i);
     boxLayout()->setStretchFactor(listArea, 1);
+    // The panel covers the window; its margins leave the white column in the
+    // middle. A dialog sizes its body before it reaches the window, so the
+    // panel asks for the screen's size outright.
+    setMinimumSize(sizeHint());
     load();
+}
+
+QSize EtypeSelector::sizeHint() const
+{
+    return ScreenAdapter::screenSize().toSize();
 }
 
 void EtypeSelector::load()

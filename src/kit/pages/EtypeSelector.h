@@ -33,6 +33,9 @@ public:
     // (case-sensitive; an absent name or code matches nothing).
     static bool matches(const settings::StoreEtype& etype, const QString& filter);
 
+    // The panel fills the window; its margins leave the white column in the middle.
+    QSize sizeHint() const override;
+
 private:
     void load();
     QWidget* buildList();

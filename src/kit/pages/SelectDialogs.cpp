@@ -132,10 +132,13 @@ QPushButton* bottomButton(const QString& text, bool filled)
 SingleSelectDialog::SingleSelectDialog(QString title, QStringList texts, QWidget* parent)
     : BaseCommonDialog(parent), title_(std::move(title)), texts_(std::move(texts))
 {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
 }
 
-double SingleSelectDialog::dialogWidth() const { return ScreenAdapter::w(696, this); }
-double SingleSelectDialog::dialogHeight() const { return ScreenAdapter::h(720, this); }
+double SingleSelectDialog::dialogWidth() const { return ScreenAdapter::w(696); }
+double SingleSelectDialog::dialogHeight() const { return ScreenAdapter::h(720); }
 
 QWidget* SingleSelectDialog::buildTitle()
 {
@@ -144,9 +147,9 @@ QWidget* SingleSelectDialog::buildTitle()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* row = new QWidget;
-    row->setFixedHeight(ScreenAdapter::hi(72, this));
+    row->setFixedHeight(ScreenAdapter::hi(72));
     auto* rl = new QHBoxLayout(row);
-    rl->setContentsMargins(ScreenAdapter::wi(32, this), 0, ScreenAdapter::wi(30, this), 0);
+    rl->setContentsMargins(ScreenAdapter::wi(32), 0, ScreenAdapter::wi(30), 0);
     QLabel* text = oneLineText(title_, 26, 700);
     text->setObjectName(QStringLiteral("dialogTitle"));
     text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -156,7 +159,7 @@ QWidget* SingleSelectDialog::buildTitle()
     close->setObjectName(QStringLiteral("dialogClose"));
     auto* cl = new QHBoxLayout(close);
     cl->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new IconFont(IconNames::close, ScreenAdapter::w(20, this));
+    auto* icon = new IconFont(IconNames::close, ScreenAdapter::w(20));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     cl->addWidget(icon);
     rl->addWidget(close);
@@ -181,8 +184,8 @@ QWidget* SingleSelectDialog::buildContent()
         auto* row = new TapArea([this, i] { closeDialog(i); });
         row->setObjectName(QStringLiteral("selectRow%1").arg(i));
         auto* rl = new QHBoxLayout(row);
-        rl->setContentsMargins(ScreenAdapter::wi(32, this), ScreenAdapter::hi(20, this), ScreenAdapter::wi(30, this),
-                               ScreenAdapter::hi(20, this));
+        rl->setContentsMargins(ScreenAdapter::wi(32), ScreenAdapter::hi(20), ScreenAdapter::wi(30),
+                               ScreenAdapter::hi(20));
         QLabel* label = rowText(texts_[i], 22);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         rl->addWidget(label);
@@ -193,7 +196,7 @@ QWidget* SingleSelectDialog::buildContent()
     return scroll;
 }
 
-void SingleSelectDialog::paintEvent(QPaintEvent*) { paintWhiteBox(this, ScreenAdapter::w(6, this)); }
+void SingleSelectDialog::paintEvent(QPaintEvent*) { paintWhiteBox(this, ScreenAdapter::w(6)); }
 
 // ---- multi select ----
 
@@ -209,8 +212,8 @@ const std::vector<MultiSelectEntry>& MultiSelectDialog::entries() const
     return entries_ ? *entries_ : none;
 }
 
-double MultiSelectDialog::dialogWidth() const { return ScreenAdapter::w(696, this); }
-double MultiSelectDialog::dialogHeight() const { return ScreenAdapter::h(720, this); }
+double MultiSelectDialog::dialogWidth() const { return ScreenAdapter::w(696); }
+double MultiSelectDialog::dialogHeight() const { return ScreenAdapter::h(720); }
 
 void MultiSelectDialog::showEvent(QShowEvent* event)
 {
@@ -247,9 +250,9 @@ QWidget* MultiSelectDialog::buildContent()
     column->addWidget(selectDivider());
 
     auto* bottom = new QWidget;
-    bottom->setFixedHeight(ScreenAdapter::hi(122, this));
+    bottom->setFixedHeight(ScreenAdapter::hi(122));
     auto* bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(ScreenAdapter::wi(32, this), 0, ScreenAdapter::wi(30, this), 0);
+    bl->setContentsMargins(ScreenAdapter::wi(32), 0, ScreenAdapter::wi(30), 0);
     QPushButton* all = bottomButton(QStringLiteral("全选"), false);
     all->setObjectName(QStringLiteral("selectAll"));
     QPushButton* cancel = bottomButton(QStringLiteral("取消"), false);
@@ -277,17 +280,17 @@ QWidget* MultiSelectDialog::buildListItem(int index)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* row = new QWidget;
-    row->setFixedHeight(ScreenAdapter::hi(76, this));
+    row->setFixedHeight(ScreenAdapter::hi(76));
     auto* rl = new QHBoxLayout(row);
-    rl->setContentsMargins(ScreenAdapter::wi(32, this), 0, ScreenAdapter::wi(30, this), 0);
+    rl->setContentsMargins(ScreenAdapter::wi(32), 0, ScreenAdapter::wi(30), 0);
     rl->addWidget(rowText(entry.text, 22), 1);
     auto* check = new TapArea([this, index] { tapCheck(index); });
     check->setObjectName(QStringLiteral("check"));
     check->setProperty("selected", entry.isSelect);
     auto* cl = new QHBoxLayout(check);
-    const int pad = ScreenAdapter::hi(20, this);
+    const int pad = ScreenAdapter::hi(20);
     cl->setContentsMargins(pad, pad, pad, pad);
-    auto* icon = new IconFont(entry.isSelect ? IconNames::xuanzhong : IconNames::weixuanzhong, ScreenAdapter::w(30, this));
+    auto* icon = new IconFont(entry.isSelect ? IconNames::xuanzhong : IconNames::weixuanzhong, ScreenAdapter::w(30));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     cl->addWidget(icon);
     rl->addWidget(check);
@@ -364,14 +367,14 @@ MemoInputDialog::MemoInputDialog(QString text, QWidget* parent) : BaseGoodsDialo
 
 QString MemoInputDialog::text() const { return editor_->toPlainText(); }
 
-double MemoInputDialog::dialogWidth() const { return ScreenAdapter::w(574, this); }
-double MemoInputDialog::dialogHeight() const { return ScreenAdapter::h(420, this); }
+double MemoInputDialog::dialogWidth() const { return ScreenAdapter::w(574); }
+double MemoInputDialog::dialogHeight() const { return ScreenAdapter::h(420); }
 
 QWidget* MemoInputDialog::buildContent()
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    const int m = ScreenAdapter::wi(20, this);
+    const int m = ScreenAdapter::wi(20);
     column->setContentsMargins(m, m, m, m);
     column->addWidget(editor_);
     return content;
