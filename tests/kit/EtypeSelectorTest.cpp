@@ -19,7 +19,7 @@ using namespace kit;
 
 namespace {
 
-settings::StoreEtype etype(std::optional<QString> name, std::optional<QString> code)
+settings::StoreEtype storeEtype(std::optional<QString> name, std::optional<QString> code)
 {
     settings::StoreEtype e;
     e.etypeName = std::move(name);
@@ -36,8 +36,8 @@ protected:
         settings::SpCustomUtil::open();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        store.etypeList = {etype("张三", "ZS01"), etype("李四", "LS02"), etype("王张", "Tom03"),
-                           etype(std::nullopt, "NN04"), etype("Tom", std::nullopt)};
+        store.etypeList = {storeEtype("张三", "ZS01"), storeEtype("李四", "LS02"), storeEtype("王张", "Tom03"),
+                           storeEtype(std::nullopt, "NN04"), storeEtype("Tom", std::nullopt)};
         ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
     }
     void TearDown() override { settings::SpCustomUtil::close(); }

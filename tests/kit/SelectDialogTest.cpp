@@ -70,7 +70,7 @@ QCoro::Task<std::vector<ShopWrapper>> answerWhenOpen(Gate* gate, std::vector<Sho
 
 QString nameOf(const Shop& s) { return s.name; }
 
-void tap(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void tapWidget(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 QWidget* checkOf(MultiSelectDialog* dialog, int index)
 {
@@ -78,7 +78,7 @@ QWidget* checkOf(MultiSelectDialog* dialog, int index)
     return item ? item->findChild<QWidget*>("check") : nullptr;
 }
 
-std::vector<QString> names(const std::optional<std::vector<Shop>>& shops)
+std::vector<QString> shopNames(const std::optional<std::vector<Shop>>& shops)
 {
     std::vector<QString> out;
     for (const Shop& s : shops.value_or(std::vector<Shop>{}))
@@ -96,14 +96,14 @@ TEST(SelectDialogTest, SingleSelectGivesTheTappedItemOrNone)
     auto* dialog = host.top<SingleSelectDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("dialogTitle")->text(), "请选择打印机");
-    tap(dialog->findChild<QWidget*>("dialogClose"));
+    tapWidget(dialog->findChild<QWidget*>("dialogClose"));
     ASSERT_TRUE(closed.isReady());
     EXPECT_FALSE(QCoro::waitFor(closed).has_value());
 
     auto chosen = selectOne(&host.window, "请选择打印机", printers, [](const QString& s) { return s; });
     dialog = host.top<SingleSelectDialog>();
     ASSERT_NE(dialog, nullptr);
-    tap(dialog->findChild<QWidget*>("selectRow1"));
+    tapWidget(dialog->findChild<QWidget*>("selectRow1"));
     ASSERT_TRUE(chosen.isReady());
     EXPECT_EQ(QCoro::waitFor(chosen), std::optional<QString>("厨房打印机"));
 }
@@ -119,8 +119,8 @@ TEST(SelectDialogTest, MultiSelectBeforeTheLoaderAnswers)
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->loaded());
     EXPECT_EQ(checkOf(dialog, 0), nullptr) << "nothing listed yet";
-    tap(dialog->findChild<QPushButton*>("selectAll"));
-    tap(dialog->findChild<QPushButton*>("confirm"));
+    tapWidget(dialog->findChild<QPushButton*>("selectAll"));
+    tapWidget(dialog->findChild<QPushButton*>("confirm"));
     ASSERT_TRUE(result.isReady());
     EXPECT_FALSE(QCoro::waitFor(result).has_value());
     emit gate.open(); // a late answer finds no dialog
@@ -152,18 +152,18 @@ TEST(SelectDialogTest, MultiSelectTicksReturnInListOrder)
         for (int index : c.taps) {
             QWidget* check = checkOf(dialog, index);
             ASSERT_NE(check, nullptr);
-            tap(check);
+            tapWidget(check);
             QApplication::processEvents();
         }
         if (c.selectAll)
-            tap(dialog->findChild<QPushButton*>("selectAll"));
+            tapWidget(dialog->findChild<QPushButton*>("selectAll"));
         QApplication::processEvents();
         // What is drawn follows the state.
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(checkOf(dialog, i)->property("selected").toBool(), dialog->entries()[std::size_t(i)].isSelect);
-        tap(dialog->findChild<QPushButton*>("confirm"));
+        tapWidget(dialog->findChild<QPushButton*>("confirm"));
         ASSERT_TRUE(result.isReady());
-        EXPECT_EQ(names(QCoro::waitFor(result)), c.want);
+        EXPECT_EQ(shopNames(QCoro::waitFor(result)), c.want);
     }
 }
 
@@ -176,7 +176,7 @@ TEST(SelectDialogTest, MultiSelectCancelGivesNone)
     auto* dialog = host.top<MultiSelectDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(checkOf(dialog, 0)->property("selected").toBool()) << "a preselected item shows ticked";
-    tap(dialog->findChild<QPushButton*>("cancel"));
+    tapWidget(dialog->findChild<QPushButton*>("cancel"));
     ASSERT_TRUE(result.isReady());
     EXPECT_FALSE(QCoro::waitFor(result).has_value());
 }
@@ -193,7 +193,7 @@ TEST(SelectDialogTest, RemarkKeepsTwoHundredCharactersAndIsReturnedOnClose)
     EXPECT_EQ(editor->toPlainText(), QString(200, QChar(u'备')));
     QTest::keyClicks(editor, "x");
     EXPECT_EQ(editor->toPlainText().size(), 200) << "a full remark takes no more";
-    tap(dialog->findChild<QWidget*>("dialogClose"));
+    tapWidget(dialog->findChild<QWidget*>("dialogClose"));
     ASSERT_TRUE(result.isReady());
     EXPECT_EQ(QCoro::waitFor(result), QString(200, QChar(u'备')));
 

@@ -1,6 +1,5 @@
 #include "kit/pages/SelectDialogs.h"
 
-#include "core/Alive.h"
 #include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
@@ -9,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -224,16 +224,17 @@ void MultiSelectDialog::showEvent(QShowEvent* event)
     }
 }
 
-QCoro::Task<> MultiSelectDialog::load()
+void MultiSelectDialog::load()
 {
     if (!loader_)
-        co_return;
-    const core::Alive alive(this);
-    auto entries = co_await loader_();
-    if (!alive)
-        co_return;
-    entries_ = std::move(entries);
-    redraw();
+        return;
+    // A dialog closed before the answer ignores it.
+    loader_().then([self = QPointer<MultiSelectDialog>(this)](std::vector<MultiSelectEntry> entries) {
+        if (!self)
+            return;
+        self->entries_ = std::move(entries);
+        self->redraw();
+    });
 }
 
 QWidget* MultiSelectDialog::buildContent()

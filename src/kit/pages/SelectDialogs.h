@@ -69,7 +69,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<> load();
+    void load();
     void redraw();
     void tapCheck(int index);
     void selectAll();
