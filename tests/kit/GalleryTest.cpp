@@ -305,3 +305,121 @@ TEST(Gallery, RendersTheNumberInputs)
     settleGallery();
     shoot(&inputs, "kit-gallery-number-inputs.png");
 }
+
+// ---- Input controls: count stepper, search box, choice and remark dialogs, employee selector ----
+
+#include "kit/fields/ZeltoCountStepper.h"
+#include "kit/fields/ZeltoSearch.h"
+#include "kit/pages/EtypeSelector.h"
+#include "kit/pages/SelectDialogs.h"
+#include "model/base/SelectWrapperBean.h"
+#include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
+
+namespace {
+
+QLabel* stepperSign(const QString& sign)
+{
+    auto* l = caption(sign, 20);
+    l->setFixedSize(22, 22);
+    return l;
+}
+
+ZeltoCountStepper* galleryStepper(const char* start, double maximum)
+{
+    ZeltoCountStepperOptions o;
+    o.addContent = stepperSign("+");
+    o.subContent = stepperSign("-");
+    o.border = BoxBorder{QColor("#DDDDDD"), 1};
+    o.borderRadius = 4;
+    o.decimalPlaces = 2;
+    o.fontSize = 16;
+    o.minWidth = 60;
+    o.notifier = new ZeltoCountStepperNotifier(*core::Decimal::parse(start), core::Decimal::fromDouble(maximum));
+    return new ZeltoCountStepper(o);
+}
+
+QCoro::Task<std::vector<model::SelectWrapperBean<QString>>> galleryTags(std::vector<model::SelectWrapperBean<QString>> tags)
+{
+    co_return tags;
+}
+
+} // namespace
+
+TEST(Gallery, RendersTheInputControls)
+{
+    testsupport::TempDataHome home;
+    settings::SpCustomUtil::open();
+    settings::StoreInfo store;
+    for (int i = 0; i < 12; ++i) {
+        settings::StoreEtype e;
+        e.etypeName = QStringLiteral("业务员%1").arg(i + 1);
+        e.usercode = QStringLiteral("YW%1").arg(i + 1, 3, 10, QChar('0'));
+        store.etypeList.push_back(e);
+    }
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ZeltoScreenUtil::resetForTests();
+    ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    ScreenAdapter::setup(QSize(1920, 1080));
+
+    MainWindow window;
+    Navigator::setGlobal(window.navigator());
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, QColor("#F5F7FA"));
+    page->setPalette(pal);
+    auto* col = new QVBoxLayout(page);
+    auto* steppers = new QHBoxLayout;
+    steppers->addWidget(galleryStepper("0", 10));
+    steppers->addWidget(galleryStepper("2.5", 10));
+    steppers->addWidget(galleryStepper("10", 10));
+    steppers->addStretch(1);
+    col->addLayout(steppers);
+    ZeltoSearchOptions so;
+    so.hintText = QStringLiteral("请输入商品名称/条码");
+    so.backgroundColor = QColor("#EEEEEE");
+    so.hintColor = QColor("#999999");
+    so.isShowClear = true;
+    col->addWidget(new ZeltoSearch(so));
+    col->addStretch(1);
+    window.navigator()->push(page);
+    window.resize(1920, 1080);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settleGallery();
+    const QImage bare = shoot(&window, "kit-gallery-inputs.png");
+
+    auto single = selectOne(page, QStringLiteral("会员类型"), std::vector<QString>{"免费会员", "付费会员"},
+                            [](const QString& s) { return s; });
+    settleGallery();
+    EXPECT_TRUE(shoot(&window, "kit-gallery-single-select.png") != bare) << "kit-gallery-single-select.png shows its dialog";
+    window.navigator()->pop();
+
+    std::vector<QString> tags{"常客", "学生", "教师", "企业客户", "生日月"};
+    std::vector<model::SelectWrapperBean<QString>> wrappers;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        wrappers.emplace_back(&tags[i], i != 1, i % 2 == 1);
+    auto many = selectMany<model::SelectWrapperBean<QString>>(page, QStringLiteral("标签"),
+                                                               [&] { return galleryTags(wrappers); },
+                                                               [](const QString& s) { return s; });
+    settleGallery();
+    EXPECT_TRUE(shoot(&window, "kit-gallery-multi-select.png") != bare) << "kit-gallery-multi-select.png shows its dialog";
+    window.navigator()->pop();
+
+    auto memo = MemoInputDialog::ask(page, QStringLiteral("少冰，打包带走"));
+    settleGallery();
+    EXPECT_TRUE(shoot(&window, "kit-gallery-memo.png") != bare) << "kit-gallery-memo.png shows its dialog";
+    window.navigator()->pop();
+
+    ZeltoDialog etypes(page);
+    etypes.child = new EtypeSelector([](const QWidget*, const settings::StoreEtype&) {});
+    DialogHandle selector = etypes.showDetached();
+    settleGallery();
+    EXPECT_TRUE(shoot(&window, "kit-gallery-etype-selector.png") != bare) << "kit-gallery-etype-selector.png shows its dialog";
+    selector.close();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    Navigator::setGlobal(nullptr);
+    settings::SpCustomUtil::close();
+}
