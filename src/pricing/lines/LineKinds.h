@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "model/goods/GoodsDetailDto.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace pricing {
+
+using LineList = std::vector<model::GoodsDetailDto*>;
+// Combo details grouped by their header's row key (comboRowParId).
+using ComboDetailMap = std::map<QString, LineList>;
+// Combo headers by their own row key (comboRowId).
+using ComboRowMap = std::map<QString, model::GoodsDetailDto*>;
+
+// Which kind of line a goods line is, whether two lines are the same goods,
+// unit, SKU, combo and batch, and the sorting of a list of lines into combo
+// headers, combo details and plain lines.
+class GoodsTool {
+public:
+    // A combo header: comboRow set, or goods category 2.
+    static bool isComboRow(const model::GoodsDetailDto& line);
+    // A combo detail: a combo id on a line that is no header, or a header row
+    // key of its own ("0", "0E-8" and empty count as none).
+    static bool isComboDetail(const model::GoodsDetailDto& line);
+
+    // Same goods and, unless both are combo headers, the same unit and SKU (no
+    // SKU is the empty SKU); with comparePrice also the same price.
+    static bool compareUnitSku(const model::GoodsDetailDto& a, const model::GoodsDetailDto& b,
+                               bool comparePrice = true);
+    static bool compareUnitSkuById(bool compareSku, bool bothComboRows, const QString& ptypeIdA,
+                                   const QString& ptypeIdB, const QString& skuIdA, const QString& skuIdB,
+                                   const QString& unitIdA, const QString& unitIdB);
+    // Both or neither are headers; two headers are of the same combo.
+    static bool compareComboRow(const model::GoodsDetailDto& a, const model::GoodsDetailDto& b);
+    // Both or neither are details; two details are of the same combo at the
+    // same share scale.
+    static bool compareComboDetail(const model::GoodsDetailDto& a, const model::GoodsDetailDto& b);
+    // The same batch: lines costed by batch price are the same batch at the
+    // same batch price, others at the same batch number; a line costed by
+    // batch price never shares a batch with one that is not.
+    static bool compareBatch(const model::GoodsDetailDto& a, const model::GoodsDetailDto& b);
+    // A batch-managed line that already names its batch (a number, or a
+    // production and expiry date with a shelf life).
+    static bool isGoodsBindWithBatch(const model::GoodsDetailDto& line);
+
+    struct ComboSort {
+        ComboDetailMap* details = nullptr; // where details go; none: not sorted out
+        ComboRowMap* comboMap = nullptr;   // where headers go; none: not sorted out
+        LineList* normalGoodsList = nullptr;
+        std::function<bool(const model::GoodsDetailDto&)> filter; // none accepts all
+        bool addWhenFalse = false; // sort refused lines too (they stay out of the result)
+    };
+    // The lines the filter accepts, in order; the lines to sort go into the
+    // header map, the detail map or the plain list, the first that was given
+    // and fits.
+    static LineList filterGoodsListAndGetCombo(std::vector<model::GoodsDetailDto>& lines, const ComboSort& sort);
+    // The header's details; an empty list for a line that is no header or
+    // has none.
+    static LineList getComboDetailsFromMap(const model::GoodsDetailDto& header, const ComboDetailMap& details);
+};
+
+class BillGoodsUtil {
+public:
+    // A gift line made from a gift coupon.
+    static bool isCouponGift(const model::GoodsDetailDto& line);
+    // A gift line of a promotion other than half price; with the flag, of the
+    // same-goods kind or not as asked.
+    static bool isPromotionFullGift(const model::GoodsDetailDto& line,
+                                    std::optional<bool> sameGoodsGift = std::nullopt);
+};
+
+// How quantities are shown: places and the till's rounding mode (on, and
+// 1 up or 2 down; off or another type rounds half away from zero).
+struct QtyDisplay {
+    int places = 2;
+    bool enableRounding = false;
+    long long roundingType = 0;
+};
+
+class BillTool {
+public:
+    // A combo detail that belongs to a header, for lists that leave details out.
+    static bool comboDetailRow(const model::GoodsDetailDto& line);
+    // The stock in the line's unit as shown: "0" for goods category 1.
+    static QString getStockQty(const std::optional<core::Decimal>& stockQty,
+                               const std::optional<core::Decimal>& unitRate, const core::Decimal& pcategory,
+                               const QtyDisplay& display);
+    // The property value names joined with ":".
+    static QString getPropName(const std::optional<std::vector<model::PtypePropDto>>& prop);
+};
+
+} // namespace pricing
