@@ -64,6 +64,17 @@ struct FilterFixture : ::testing::Test {
     }
 };
 
+FilterBoxOptions multiBox()
+{
+    FilterBoxOptions o;
+    o.filterType = FilterBoxType::multi;
+    o.title = QStringLiteral("平台类型");
+    o.items = {{QStringLiteral("a"), "1", false}, {QStringLiteral("b"), "2", false}, {QStringLiteral("c"), "3", false}};
+    return o;
+}
+
+} // namespace
+
 TEST_F(FilterFixture, BarOpensOnTheLastThreeCalendarDays)
 {
     auto* host = new Host(at("2026-12-14 10:30:00"));
@@ -194,15 +205,6 @@ TEST(FilterBoxItemTest, WritesItsThreeKeys)
     EXPECT_EQ(toString(FilterBoxType::multi), QStringLiteral("FilterBoxType.multi"));
 }
 
-FilterBoxOptions multiBox()
-{
-    FilterBoxOptions o;
-    o.filterType = FilterBoxType::multi;
-    o.title = QStringLiteral("平台类型");
-    o.items = {{QStringLiteral("a"), "1", false}, {QStringLiteral("b"), "2", false}, {QStringLiteral("c"), "3", false}};
-    return o;
-}
-
 TEST_F(FilterFixture, MultiBoxJoinsTheChosenTexts)
 {
     FilterBox box(multiBox());
@@ -283,5 +285,3 @@ TEST_F(FilterFixture, DropBoxWritesTheChosenValueOnlyWhenEnabled)
     FilterBox empty(o);
     EXPECT_EQ(empty.dropDown()->count(), 0);
 }
-
-} // namespace

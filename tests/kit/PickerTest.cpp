@@ -42,6 +42,34 @@ struct DateWheels {
     }
 };
 
+struct PickerSheetFixture : ::testing::Test {
+    MainWindow window;
+    QWidget* page = new QWidget;
+    void SetUp() override
+    {
+        Navigator::setGlobal(window.navigator());
+        window.navigator()->push(page);
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QPushButton* button(QWidget* sheet, const QString& text)
+    {
+        QPushButton* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            if (!sheet)
+                return false;
+            for (auto* b : sheet->findChildren<QPushButton*>())
+                if (b->text() == text && b->isVisible())
+                    found = b;
+            return found != nullptr;
+        }, 3000);
+        return found;
+    }
+};
+
+} // namespace
+
 TEST(DatePickerCustomTest, LimitsShapeTheMonthAndDayLists)
 {
     DateWheels w({2024, 4, 20}, {2024, 3, 15}, {2024, 5, 10});
@@ -168,32 +196,6 @@ TEST(DateTimePickerTest, WithoutAStartBothPagesStartNow)
     EXPECT_EQ(picker.timePart().hour, before.time().hour());
 }
 
-struct PickerSheetFixture : ::testing::Test {
-    MainWindow window;
-    QWidget* page = new QWidget;
-    void SetUp() override
-    {
-        Navigator::setGlobal(window.navigator());
-        window.navigator()->push(page);
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-    QPushButton* button(QWidget* sheet, const QString& text)
-    {
-        QPushButton* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            if (!sheet)
-                return false;
-            for (auto* b : sheet->findChildren<QPushButton*>())
-                if (b->text() == text && b->isVisible())
-                    found = b;
-            return found != nullptr;
-        }, 3000);
-        return found;
-    }
-};
-
 TEST_F(PickerSheetFixture, ConfirmWithoutTurningHandsBackTheValuePassedIn)
 {
     const QDateTime start(QDate(2024, 3, 9), QTime(14, 5, 30, 250));
@@ -244,5 +246,3 @@ TEST(ProductionDateTest, ConfirmHandsBackTheShownDate)
         EXPECT_EQ(got.front(), c.expected) << c.name;
     }
 }
-
-} // namespace

@@ -40,7 +40,7 @@ namespace {
 
 // The text a drop-down choice writes: a text value as it is, anything else in
 // its JSON form.
-QString valueText(const core::Json& value)
+QString dropChoiceText(const core::Json& value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
@@ -49,7 +49,7 @@ QString valueText(const core::Json& value)
     return QString::fromStdString(value.dump());
 }
 
-QLineEdit* boxField()
+QLineEdit* filterBoxField()
 {
     auto* field = new QLineEdit;
     field->setFrame(false);
@@ -81,7 +81,7 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
     auto* label = new QLabel(options_.title + QStringLiteral(": "));
     label->setStyleSheet(QStringLiteral("font-size:24px;"));
     row->addWidget(label);
-    controller_ = boxField();
+    controller_ = filterBoxField();
     controller_->setText(options_.text);
 
     switch (options_.filterType) {
@@ -139,7 +139,7 @@ bool FilterBox::choose(int index)
     const FilterBoxItem& item = options_.items.at(index);
     options_.selectedValue = item.value;
     drop_->setCurrentIndex(index);
-    controller_->setText(valueText(item.value));
+    controller_->setText(dropChoiceText(item.value));
     return true;
 }
 

@@ -17,9 +17,9 @@ namespace kit {
 namespace {
 
 // A label that reports a tap.
-class TapLabel : public QLabel {
+class PopupValueLabel : public QLabel {
 public:
-    TapLabel(const QString& text, std::function<void(QLabel*)> onTap) : QLabel(text), onTap_(std::move(onTap)) {}
+    PopupValueLabel(const QString& text, std::function<void(QLabel*)> onTap) : QLabel(text), onTap_(std::move(onTap)) {}
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -32,7 +32,7 @@ private:
     std::function<void(QLabel*)> onTap_;
 };
 
-QFrame* whiteBox(int height)
+QFrame* filterWhiteBox(int height)
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("filterWhiteBox"));
@@ -96,7 +96,7 @@ QWidget* FilterMixin::buildSaleBillTimeQuery(QWidget*)
 
 QWidget* FilterMixin::buildFilterValueQuery(QWidget*)
 {
-    QFrame* box = whiteBox(56);
+    QFrame* box = filterWhiteBox(56);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 0, 8, 0);
     auto* label = new QLabel(valueLabel);
@@ -127,13 +127,13 @@ QWidget* FilterMixin::buildPopupFilterWidget(QWidget*, const QString& label, con
                                              const QStringList& choices,
                                              std::function<void(const QString&)> onSelected)
 {
-    QFrame* box = whiteBox(60);
+    QFrame* box = filterWhiteBox(60);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 0, 0, 0);
     auto* caption = new QLabel(label);
     caption->setStyleSheet(QStringLiteral("font-size:24px;"));
     row->addWidget(caption);
-    auto* current = new TapLabel(value, [choices, onSelected](QLabel* anchor) {
+    auto* current = new PopupValueLabel(value, [choices, onSelected](QLabel* anchor) {
         ZeltoPopWindow::show(anchor, buildPopupList(choices, onSelected, 100));
     });
     current->setObjectName(QStringLiteral("popupFilterValue"));

@@ -44,7 +44,7 @@ std::optional<QString> FilterRangeRule::refuseEnd(const QString& startText, cons
 
 namespace {
 
-QLineEdit* rangeEnd()
+QLineEdit* rangeEndField()
 {
     auto* field = new QLineEdit;
     field->setReadOnly(true);
@@ -58,7 +58,7 @@ QLineEdit* rangeEnd()
 
 // The day of a limit; an end whose text does not read (an owner that has not
 // filled it yet) limits by the fallback instead.
-core::PDuration dayOf(const std::optional<QDateTime>& at, const QDateTime& fallback)
+core::PDuration limitDayOf(const std::optional<QDateTime>& at, const QDateTime& fallback)
 {
     core::PDuration d;
     d.parse(at.value_or(fallback));
@@ -68,7 +68,7 @@ core::PDuration dayOf(const std::optional<QDateTime>& at, const QDateTime& fallb
 } // namespace
 
 FilterTimeRange::FilterTimeRange(QString label, std::function<QDateTime()> latestDate, QWidget* parent)
-    : QWidget(parent), latestDate_(std::move(latestDate)), start_(rangeEnd()), end_(rangeEnd())
+    : QWidget(parent), latestDate_(std::move(latestDate)), start_(rangeEndField()), end_(rangeEndField())
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
@@ -124,7 +124,7 @@ void FilterTimeRange::openStart()
             if (self)
                 self->pickStart(at);
         },
-        dayOf(FilterRangeRule::read(end_->text()), latestDate_()), dayOf(earliest, earliest));
+        limitDayOf(FilterRangeRule::read(end_->text()), latestDate_()), limitDayOf(earliest, earliest));
 }
 
 void FilterTimeRange::openEnd()
@@ -136,8 +136,8 @@ void FilterTimeRange::openEnd()
             if (self)
                 self->pickEnd(at);
         },
-        dayOf(latestDate_(), latestDate_()),
-        dayOf(FilterRangeRule::read(start_->text()), latestDate_().addSecs(-FilterRangeRule::reachBackSeconds)));
+        limitDayOf(latestDate_(), latestDate_()),
+        limitDayOf(FilterRangeRule::read(start_->text()), latestDate_().addSecs(-FilterRangeRule::reachBackSeconds)));
 }
 
 bool FilterTimeRange::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@ PickerWheel::PickerWheel(QString suffix, QWidget* parent) : QListWidget(parent),
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The chosen row shows by its colour only: the selection band is clear.
@@ -46,6 +47,14 @@ void PickerWheel::jumpTo(int row)
     row = std::clamp(row, 0, int(values_.size()) - 1);
     setCurrentRow(row);
     scrollToItem(item(row), QAbstractItemView::PositionAtCenter);
+}
+
+void PickerWheel::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    // The chosen row sits in the middle once the wheel has its height.
+    if (QListWidgetItem* chosen = currentItem())
+        scrollToItem(chosen, QAbstractItemView::PositionAtCenter);
 }
 
 } // namespace kit

@@ -28,6 +28,9 @@ signals:
     // The wheel came to rest on this row after a turn.
     void rested(int row);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QString suffix_;
     QList<int> values_;

@@ -11,13 +11,13 @@ using core::TimeUtils;
 
 namespace {
 
-bool isLimit(const std::optional<int>& v)
+bool isDateLimit(const std::optional<int>& v)
 {
     return v && *v != 0;
 }
 
 // Row of `value` in a freshly made list: its position, or the first row.
-int startRow(const QList<int>& list, const std::optional<int>& value)
+int wheelStartRow(const QList<int>& list, const std::optional<int>& value)
 {
     const int at = value ? int(list.indexOf(*value)) : -1;
     return at < 0 ? 0 : at;
@@ -25,7 +25,7 @@ int startRow(const QList<int>& list, const std::optional<int>& value)
 
 // Row of a kept value in a list made anew: past the end it goes to the last
 // row, below the start to the first.
-int refitRow(const QList<int>& list, int value)
+int wheelRefitRow(const QList<int>& list, int value)
 {
     if (list.isEmpty())
         return 0;
@@ -35,7 +35,7 @@ int refitRow(const QList<int>& list, int value)
     return at < 0 ? 0 : at;
 }
 
-int valueAt(const QList<int>& list, int row)
+int wheelValueAt(const QList<int>& list, int row)
 {
     return list.isEmpty() ? 0 : list.at(row);
 }
@@ -57,20 +57,20 @@ ZeltoDatePickerCustom::ZeltoDatePickerCustom(core::PDuration initDate, core::PDu
         row->addWidget(w, 1);
 
     const QList<int> years = TimeUtils::calcCount(minDate_.year.value_or(0), maxDate_.year.value_or(0));
-    const int yearRow = startRow(years, initDate_.year);
-    working_.year = valueAt(years, yearRow);
+    const int yearRow = wheelStartRow(years, initDate_.year);
+    working_.year = wheelValueAt(years, yearRow);
     year_->setValues(years, yearRow);
 
     const auto [firstMonth, lastMonth] = monthBounds(*working_.year);
     const QList<int> months = TimeUtils::calcMonth(firstMonth, lastMonth);
-    const int monthRow = startRow(months, initDate_.month);
-    working_.month = valueAt(months, monthRow);
+    const int monthRow = wheelStartRow(months, initDate_.month);
+    working_.month = wheelValueAt(months, monthRow);
     month_->setValues(months, monthRow);
 
     const auto [firstDay, lastDay] = dayBounds(*working_.year, *working_.month);
     const QList<int> days = TimeUtils::calcDay(*working_.year, *working_.month, firstDay, lastDay);
-    const int dayRow = startRow(days, initDate_.day);
-    working_.day = valueAt(days, dayRow);
+    const int dayRow = wheelStartRow(days, initDate_.day);
+    working_.day = wheelValueAt(days, dayRow);
     day_->setValues(days, dayRow);
 
     connect(year_, &PickerWheel::rested, this, [this](int r) { turn(DateType::Year, r); });
@@ -100,18 +100,18 @@ int ZeltoDatePickerCustom::row(DateType type) const
 
 std::pair<int, int> ZeltoDatePickerCustom::monthBounds(int year) const
 {
-    const int first = isLimit(minDate_.month) && minDate_.year == year ? *minDate_.month : 1;
-    const int last = isLimit(maxDate_.month) && maxDate_.year == year ? *maxDate_.month : 12;
+    const int first = isDateLimit(minDate_.month) && minDate_.year == year ? *minDate_.month : 1;
+    const int last = isDateLimit(maxDate_.month) && maxDate_.year == year ? *maxDate_.month : 12;
     return {first, last};
 }
 
 std::pair<int, int> ZeltoDatePickerCustom::dayBounds(int year, int month) const
 {
-    if (!isLimit(minDate_.day) && !isLimit(maxDate_.day))
+    if (!isDateLimit(minDate_.day) && !isDateLimit(maxDate_.day))
         return {1, 31};
     const int first = minDate_.year == year && minDate_.month == month ? minDate_.day.value_or(0) : 1;
     // An upper day of 0 is no limit, as everywhere else.
-    const int last = maxDate_.year == year && maxDate_.month == month && isLimit(maxDate_.day) ? *maxDate_.day : 31;
+    const int last = maxDate_.year == year && maxDate_.month == month && isDateLimit(maxDate_.day) ? *maxDate_.day : 31;
     return {first, last};
 }
 
@@ -121,15 +121,15 @@ void ZeltoDatePickerCustom::refit(bool months)
     if (months) {
         const auto [first, last] = monthBounds(year);
         const QList<int> list = TimeUtils::calcMonth(first, last);
-        const int r = refitRow(list, working_.month.value_or(0));
-        working_.month = valueAt(list, r);
+        const int r = wheelRefitRow(list, working_.month.value_or(0));
+        working_.month = wheelValueAt(list, r);
         month_->setValues(list, r);
     }
     const int month = working_.month.value_or(0);
     const auto [first, last] = dayBounds(year, month);
     const QList<int> list = TimeUtils::calcDay(year, month, first, last);
-    const int r = refitRow(list, working_.day.value_or(0));
-    working_.day = valueAt(list, r);
+    const int r = wheelRefitRow(list, working_.day.value_or(0));
+    working_.day = wheelValueAt(list, r);
     day_->setValues(list, r);
 }
 

@@ -16,16 +16,16 @@ using core::ZeltoTPTimeType;
 
 namespace {
 
-int timeRow(const QList<int>& list, const std::optional<int>& value)
+int timeStartRow(const QList<int>& list, const std::optional<int>& value)
 {
     const int at = value ? int(list.indexOf(*value)) : -1;
     return at < 0 ? 0 : at;
 }
 
 // A tab caption that reports a click.
-class TabCaption : public QLabel {
+class PickerTabCaption : public QLabel {
 public:
-    TabCaption(const QString& text, std::function<void()> onTap) : QLabel(text), onTap_(std::move(onTap)) {}
+    PickerTabCaption(const QString& text, std::function<void()> onTap) : QLabel(text), onTap_(std::move(onTap)) {}
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -66,7 +66,7 @@ ZeltoTimePicker::ZeltoTimePicker(core::ZeltoTPTimeData initTime, core::ZeltoTPTi
         const int low = std::max(0, mins[i].value_or(0));
         const int high = std::min(tops[i], maxs[i].value_or(tops[i]));
         const QList<int> list = core::TimeUtils::calcCount(low, high);
-        const int r = timeRow(list, inits[i]);
+        const int r = timeStartRow(list, inits[i]);
         working_.setTime(type, list.isEmpty() ? 0 : list.at(r));
         wheels_[i] = new PickerWheel(suffixes[i], this);
         wheels_[i]->setValues(list, r);
@@ -122,7 +122,7 @@ ZeltoDateTimePicker::ZeltoDateTimePicker(std::optional<QDateTime> initDateTime, 
     for (int i = 0; i < 2; ++i) {
         auto* col = new QVBoxLayout;
         col->setSpacing(17);
-        tabs_[i] = new TabCaption(captions[i], [this, i] { showPage(ZeltoDateTimePickerType(i)); });
+        tabs_[i] = new PickerTabCaption(captions[i], [this, i] { showPage(ZeltoDateTimePickerType(i)); });
         bars_[i] = new QWidget;
         bars_[i]->setFixedSize(55, 4);
         bars_[i]->setStyleSheet(QStringLiteral("background:#2288FC;border-radius:2px;"));
