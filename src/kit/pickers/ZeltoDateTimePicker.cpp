@@ -179,8 +179,11 @@ void ZeltoDateTimePicker::report()
     if (!datePart_.year || !datePart_.month || !datePart_.day || !timePart_.hour || !timePart_.minute
         || !timePart_.second)
         return;
-    const QDateTime at(QDate(*datePart_.year, *datePart_.month, *datePart_.day),
-                       QTime(*timePart_.hour, *timePart_.minute, *timePart_.second), Qt::LocalTime);
+    const QDate day(*datePart_.year, *datePart_.month, *datePart_.day);
+    // Limits given the wrong way round leave empty wheels: there is no date to report.
+    if (!day.isValid())
+        return;
+    const QDateTime at(day, QTime(*timePart_.hour, *timePart_.minute, *timePart_.second), Qt::LocalTime);
     if (onChanged_)
         onChanged_(at);
 }
