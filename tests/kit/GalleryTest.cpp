@@ -423,3 +423,97 @@ TEST(Gallery, RendersTheInputControls)
     Navigator::setGlobal(nullptr);
     settings::SpCustomUtil::close();
 }
+
+// The filter bar, the filter boxes and the date-time picker's two pages.
+#include "kit/filters/FilterBox.h"
+#include "kit/filters/FilterMixin.h"
+#include "kit/pickers/ZeltoDateTimePicker.h"
+
+namespace {
+
+struct GalleryFilterHost : QWidget, FilterMixin {
+    GalleryFilterHost() : FilterMixin(QDateTime(QDate(2026, 12, 14), QTime(10, 30))) {}
+};
+
+} // namespace
+
+TEST(Gallery, RendersTheFiltersAndPickers)
+{
+    ZeltoScreenUtil::resetForTests();
+    ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    ScreenAdapter::setup(QSize(1920, 1080));
+
+    GalleryFilterHost filters;
+    filters.setAutoFillBackground(true);
+    QPalette pal = filters.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF5F7FAu));
+    filters.setPalette(pal);
+    filters.resize(1700, 900);
+    auto* col = new QVBoxLayout(&filters);
+    col->setSpacing(14);
+    filters.initFilterRange();
+    col->addWidget(caption("FilterMixin bar", 16));
+    col->addWidget(filters.buildFilterBar(&filters));
+
+    col->addWidget(caption("FilterBox: date, text (enabled, disabled), drop, multi, scan", 16));
+    FilterBoxOptions date;
+    date.filterType = FilterBoxType::date;
+    date.title = QStringLiteral("盘点时间");
+    date.boxWidth = 700;
+    date.latestTime = QDateTime(QDate(2026, 12, 15), QTime(0, 0));
+    date.startTime = QStringLiteral("2026-12-12 00:00:00");
+    date.endTime = QStringLiteral("2026-12-15 00:00:00");
+    col->addWidget(new FilterBox(date));
+    auto* row = new QHBoxLayout;
+    FilterBoxOptions text;
+    text.title = QStringLiteral("盘点编号");
+    text.text = QStringLiteral("PD20261214001");
+    row->addWidget(new FilterBox(text));
+    text.enabled = false;
+    text.title = QStringLiteral("盘点时间");
+    text.text = QStringLiteral("2026-12-14 10:30:00");
+    row->addWidget(new FilterBox(text));
+    FilterBoxOptions drop;
+    drop.filterType = FilterBoxType::drop;
+    drop.title = QStringLiteral("完成状态");
+    drop.items = {{QStringLiteral("全部"), "", false}, {QStringLiteral("已完成"), "1", false}};
+    drop.selectedValue = core::Json("1");
+    row->addWidget(new FilterBox(drop));
+    row->addStretch(1);
+    col->addLayout(row);
+    auto* row2 = new QHBoxLayout;
+    FilterBoxOptions multi;
+    multi.filterType = FilterBoxType::multi;
+    multi.title = QStringLiteral("平台类型");
+    multi.boxWidth = 400;
+    multi.items = {{QStringLiteral("美团"), "mt", false}, {QStringLiteral("饿了么"), "elm", false}};
+    auto* multiBox = new FilterBox(multi);
+    multiBox->toggle(0, true);
+    multiBox->toggle(1, true);
+    row2->addWidget(multiBox);
+    FilterBoxOptions scan;
+    scan.filterType = FilterBoxType::scan;
+    scan.title = QStringLiteral("扫码盘点");
+    scan.boxWidth = 500;
+    row2->addWidget(new FilterBox(scan));
+    row2->addStretch(1);
+    col->addLayout(row2);
+
+    col->addWidget(caption("ZeltoDateTimePicker: 日期 and 时间 pages", 16));
+    auto* pickers = new QHBoxLayout;
+    const QDateTime at(QDate(2024, 3, 9), QTime(14, 5, 30));
+    auto* datePage = new ZeltoDateTimePicker(at, {});
+    auto* timePage = new ZeltoDateTimePicker(at, {});
+    timePage->showPage(ZeltoDateTimePickerType::Time);
+    for (auto* p : {datePage, timePage}) {
+        p->setFixedWidth(520);
+        p->setAutoFillBackground(true);
+        pickers->addWidget(p);
+    }
+    pickers->addStretch(1);
+    col->addLayout(pickers);
+    col->addStretch(1);
+    filters.show();
+    settleGallery();
+    shoot(&filters, "kit-gallery-filters-pickers.png");
+}
