@@ -10,7 +10,6 @@ using core::Decimal;
 using pricing::DecimalDisplayHelper;
 using Kind = model::PtypePopValueChangeType;
 
-namespace {
 
 // Injects the company configuration and the till's rounding mode.
 class PricingFixture : public ::testing::Test {
@@ -78,6 +77,7 @@ TEST_F(DisplayRounding, GettersAndTrailingZeros)
     EXPECT_THROW(DecimalDisplayHelper::formatDecimal("x1", 2), core::FormatError);
 }
 
+namespace {
 model::GoodsDetailDto lineOf(const Decimal& price, const Decimal& qty)
 {
     model::GoodsDetailDto line;
@@ -87,6 +87,7 @@ model::GoodsDetailDto lineOf(const Decimal& price, const Decimal& qty)
     pricing::GoodsQtyUtil::onQtyChange(line, qty);
     return line;
 }
+} // namespace
 
 using LinePrice = PricingFixture;
 
@@ -167,7 +168,6 @@ TEST_F(LinePrice, ReturnLineShareFollowsQuantity)
     }
 }
 
-} // namespace
 
 #include "StoreFixture.h"
 #include "backend/ShopConfigModel.h"
@@ -176,7 +176,6 @@ TEST_F(LinePrice, ReturnLineShareFollowsQuantity)
 
 #include <QCoro/QCoroTask>
 
-namespace {
 
 class ConfigHandOver : public StoreTest {
 protected:
@@ -202,4 +201,3 @@ TEST_F(ConfigHandOver, SavedShopConfigurationReachesTheHelper)
     EXPECT_EQ(model::TotalRounding::totalFixed(QStringLiteral("1.2346")), "1.235");
 }
 
-} // namespace
