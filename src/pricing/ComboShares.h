@@ -21,6 +21,27 @@ using Lines = std::vector<model::GoodsDetailDto*>;
 using AmountOf = std::function<core::Decimal(const model::GoodsDetailDto&)>;
 using SetAmount = std::function<void(model::GoodsDetailDto&, const core::Decimal&)>;
 
+// Combo details filed under their row's id, rows in the order first met.
+struct ComboDetailGroups {
+    std::vector<std::pair<QString, Lines>> groups;
+    void add(const QString& rowId, model::GoodsDetailDto* detail)
+    {
+        for (auto& [id, lines] : groups)
+            if (id == rowId) {
+                lines.push_back(detail);
+                return;
+            }
+        groups.emplace_back(rowId, Lines{detail});
+    }
+    Lines of(const QString& rowId) const
+    {
+        for (const auto& [id, lines] : groups)
+            if (id == rowId)
+                return lines;
+        return {};
+    }
+};
+
 // Shares an amount of a combo row over its details so that the shares add up
 // to the amount exactly: by share scale, smallest first, the largest taking
 // the rest.

@@ -31,27 +31,6 @@ Decimal firstDetailRate(const model::card::MemberEquityValuesBean& equity)
     return d && d->valueDetail ? *d->valueDetail : Decimal(1);
 }
 
-// Lines filed under a key, keys in the order first met.
-struct Filed {
-    std::vector<std::pair<QString, Lines>> groups;
-    void add(const QString& key, GoodsDetailDto* line)
-    {
-        for (auto& [k, lines] : groups)
-            if (k == key) {
-                lines.push_back(line);
-                return;
-            }
-        groups.emplace_back(key, Lines{line});
-    }
-    Lines of(const QString& key) const
-    {
-        for (const auto& [k, lines] : groups)
-            if (k == key)
-                return lines;
-        return {};
-    }
-};
-
 } // namespace
 
 Decimal CardUtil::getDiscountEquityValue(const model::card::MemberEquityValuesBean& equity)
@@ -136,7 +115,7 @@ void DiscountUtil::handleSingleGoodsVip(GoodsDetailDto& line, bool validMember)
 void DiscountUtil::handleVipPrice(model::GoodsBillDto& bill, bool validMember)
 {
     bill.preferentialHelp.remove(Preferential::vipPrice);
-    Filed details;
+    ComboDetailGroups details;
     std::vector<GoodsDetailDto*> rows;
     for (auto& line : bill.outDetail) {
         line.preferentialHelp.remove(Preferential::vipPrice);
@@ -231,7 +210,7 @@ void DiscountUtil::handleDiscount(model::GoodsBillDto& bill, bool validMember,
         std::optional<QString> id;
     };
     std::vector<Remembered> rows;
-    Filed details;
+    ComboDetailGroups details;
     for (auto& line : bill.outDetail) {
         line.preferentialHelp.remove(kind);
         if (!validMember || equities.empty() || !isEligible(line))
