@@ -37,11 +37,26 @@ QCoro::Task<Result<settings::PermissionConfig>> ShopConfigModel::getSysConfigAnd
     co_return readData<settings::PermissionConfig>(r);
 }
 
+namespace {
+std::function<void()>& systemConfigSavedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
 QCoro::Task<void> ShopConfigModel::saveAllSystemConfig(std::optional<core::Json> map)
 {
     if (!map)
         co_return;
     co_await settings::SpTool::saveAllSystemConfig(*map);
+    if (auto& hook = systemConfigSavedHook())
+        hook();
+}
+
+void ShopConfigModel::setSystemConfigSavedHook(std::function<void()> hook)
+{
+    systemConfigSavedHook() = std::move(hook);
 }
 
 QCoro::Task<Result<ResponseModel>> ShopConfigModel::registerLoginUsing(QObject* context)

@@ -4,6 +4,8 @@
 #include "settings/ModuleVersion.h"
 #include "settings/PermissionDto.h"
 
+#include <functional>
+
 namespace backend {
 
 // Tenant calls of the login: version and employee, permissions and system
@@ -26,8 +28,12 @@ public:
     static QCoro::Task<std::optional<Result<ResponseModel>>> addPosErrorLog(QObject* context, QString text);
 
     // Keeps the company's system configuration as it came; nothing without a
-    // map. (The display rounding reads the kept configuration.)
+    // map. Then the saved-configuration hook runs, so that the display
+    // rounding (a layer above) takes up the new configuration.
     static QCoro::Task<void> saveAllSystemConfig(std::optional<core::Json> map);
+    // Called after each save of the system configuration; one hook, replaced
+    // by the next call (an empty function removes it).
+    static void setSystemConfigSavedHook(std::function<void()> hook);
 };
 
 } // namespace backend
