@@ -29,8 +29,14 @@ settings::SettingDto currentSetting()
     return s.settingSource ? s.settingSource() : settings::SpTool::getSetting();
 }
 
-// The exact value of a finite double: mantissa times a power of two, written
-// as a decimal without loss (every binary fraction terminates in base ten).
+QString fixedExact(const QString& value, int places)
+{
+    return DecimalDisplayHelper::removeTrailingZero(
+        QString::fromStdString(core::Decimal::parseOr0(value.trimmed()).toFixed(std::max(places, 0))));
+}
+
+} // namespace
+
 core::Decimal exactBinaryValue(double d)
 {
     if (!std::isfinite(d) || d == 0.0)
@@ -48,14 +54,6 @@ core::Decimal exactBinaryValue(double d)
         five *= 5;
     return core::Decimal(m * five, k);
 }
-
-QString fixedExact(const QString& value, int places)
-{
-    return DecimalDisplayHelper::removeTrailingZero(
-        QString::fromStdString(core::Decimal::parseOr0(value.trimmed()).toFixed(std::max(places, 0))));
-}
-
-} // namespace
 
 const settings::SystemConfigDto& DecimalDisplayHelper::config()
 {

@@ -9,6 +9,11 @@
 
 namespace pricing {
 
+// The exact value of a finite double (2.675 is 2.67499999999999982236431605997495353221893310546875):
+// mantissa times a power of two, written as a decimal without loss. Rounding
+// "the binary value" half away from zero starts here; 0 for a non-finite value.
+core::Decimal exactBinaryValue(double d);
+
 // Turns numbers into the texts the till shows, prints and stores, and fixes
 // the decimal places of the price arithmetic. The company configuration is
 // taken once (at first use, or when the shop configuration is saved); the

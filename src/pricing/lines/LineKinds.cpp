@@ -1,5 +1,7 @@
 #include "pricing/lines/LineKinds.h"
 
+#include "pricing/DecimalDisplayHelper.h"
+
 #include "core/StringUtil.h"
 
 #include <cmath>
@@ -16,23 +18,6 @@ const QString kZeroKey = QStringLiteral("0");
 
 QString orEmpty(const std::optional<QString>& t) { return t.value_or(QString()); }
 
-// The exact value a double holds (2.675 is 2.67499999999999982236431605997495353221893310546875).
-Decimal exactBinaryValue(double d)
-{
-    if (!std::isfinite(d) || d == 0.0)
-        return Decimal(0);
-    int exp = 0;
-    const double m = std::frexp(d, &exp);
-    const auto mantissa = static_cast<long long>(std::ldexp(m, 53));
-    const int shift = exp - 53;
-    Decimal::BigInt unscaled = mantissa;
-    if (shift >= 0)
-        return Decimal(unscaled << shift, 0);
-    Decimal::BigInt five = 1;
-    for (int i = 0; i < -shift; ++i)
-        five *= 5;
-    return Decimal(unscaled * five, -shift);
-}
 
 // A quantity as shown: fixed to the places by the till's rounding mode, then
 // without trailing zeros. Rounding up or down works on the decimal value the
