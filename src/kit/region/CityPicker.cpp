@@ -288,7 +288,7 @@ void CityPicker::refresh()
     pages_->setCurrentIndex(level_);
 }
 
-QCoro::Task<void> CityPicker::show(QWidget* context, CityAddress initAddress, OnConfirm onConfirm)
+QCoro::Task<void> CityPicker::open(QWidget* context, CityAddress initAddress, OnConfirm onConfirm)
 {
     auto* picker = new CityPicker(std::move(onConfirm), std::move(initAddress));
     co_await ZeltoBottomSheet::show(context, picker);

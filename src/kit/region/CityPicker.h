@@ -34,7 +34,7 @@ public:
     // Opens a picker in a sheet from the bottom of `context`'s window and
     // completes when it closes (`onConfirm` has run by then if a region was
     // chosen).
-    static QCoro::Task<void> show(QWidget* context, CityAddress initAddress, OnConfirm onConfirm);
+    static QCoro::Task<void> open(QWidget* context, CityAddress initAddress, OnConfirm onConfirm);
 
     // The item tapped on a level (by its row in that level's list).
     void tapItem(PickerType level, int row);
