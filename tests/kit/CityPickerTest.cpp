@@ -1,7 +1,11 @@
 #include "core/Json.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "kit/region/CityPicker.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -154,4 +158,33 @@ TEST(CityPickerTest, RestoresARealAddressFromTheRegionFile)
     // Without the street the district page is shown.
     CityPicker noStreet([](const CityAddress&) {}, address("广东省", "深圳市", "南山区", ""));
     EXPECT_EQ(noStreet.currentLevel(), 2);
+}
+
+// Opened in a sheet: a choice or the close icon closes the sheet.
+TEST(CityPickerTest, OpensInASheetThatClosesOnAChoiceOrTheCloseIcon)
+{
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "choose" : "close");
+        kit::MainWindow window;
+        kit::Navigator::setGlobal(window.navigator());
+        window.navigator()->push(new QLabel("home"));
+        window.show();
+        std::optional<CityAddress> reported;
+        auto task = CityPicker::open(&window, address("", "", "", ""), [&](const CityAddress& a) { reported = a; });
+        CityPicker* picker = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (picker = window.findChild<CityPicker*>()) != nullptr; }, 2000));
+        if (choose) {
+            for (const auto& [level, name] : std::vector<std::pair<PickerType, QString>>{
+                     {PickerType::PROVINCE, "北京市"}, {PickerType::CITY, "市辖区"}, {PickerType::DISTRICT, "东城区"}})
+                picker->tapItem(level, rowOf(*picker, level, name));
+            picker->tapItem(PickerType::STREET, 0);
+        } else {
+            picker->closePicker();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+        EXPECT_EQ(reported.has_value(), choose);
+        if (choose) {
+            EXPECT_EQ(reported->value("district"), QStringLiteral("东城区"));
+        }
+    }
 }

@@ -1,7 +1,10 @@
 #include "FakePhotoChannel.h"
 #include "kit/gallery/PhotoPicker.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -177,4 +180,69 @@ TEST(PhotoPickerTest, ACachedThumbnailShowsAtOnce)
     // The fake has no thumbnails: the other cell keeps its placeholder and
     // nothing is cached for it.
     EXPECT_EQ(kit::ImageLruCache::getData(AssetEntity{QStringLiteral("a1")}), std::nullopt);
+}
+
+namespace {
+
+// Runs pickAsset in a window with the fake as the platform's gallery.
+struct PickRun {
+    kit::MainWindow window;
+    std::shared_ptr<FakePhotoChannel> channel = std::make_shared<FakePhotoChannel>();
+    std::optional<std::optional<std::vector<AssetEntity>>> outcome;
+
+    explicit PickRun(bool permitted)
+    {
+        kit::Navigator::setGlobal(window.navigator());
+        window.navigator()->push(new QLabel("home"));
+        channel->itemCount = 5;
+        kit::PhotoPicker::setPlatformChannel(channel);
+        kit::PhotoPicker::setPermissionCheck([permitted]() -> QCoro::Task<bool> { co_return permitted; });
+    }
+    ~PickRun()
+    {
+        kit::PhotoPicker::setPlatformChannel(nullptr);
+        kit::PhotoPicker::setPermissionCheck({});
+    }
+    QCoro::Task<void> pick()
+    {
+        outcome = co_await kit::PhotoPicker::pickAsset(&window, 2, PickType::all);
+    }
+    PhotoMainPage* page() const { return window.findChild<PhotoMainPage*>(); }
+};
+
+} // namespace
+
+TEST(PhotoPickerTest, PickAssetReturnsWhatThePageWasClosedWith)
+{
+    {
+        SCOPED_TRACE("confirmed");
+        PickRun run(true);
+        auto task = run.pick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.page() && run.page()->loaded(); }, 2000));
+        run.page()->toggle(3);
+        run.page()->sure();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.outcome.has_value(); }, 1000));
+        ASSERT_TRUE(run.outcome->has_value());
+        ASSERT_EQ((*run.outcome)->size(), 1u);
+        EXPECT_EQ((**run.outcome)[0].id, QStringLiteral("a3"));
+        EXPECT_EQ(run.window.navigator()->pageCount(), 1);
+    }
+    {
+        SCOPED_TRACE("left by the back action");
+        PickRun run(true);
+        auto task = run.pick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.page() != nullptr; }, 2000));
+        kit::NavigateUtil::pop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.outcome.has_value(); }, 1000));
+        EXPECT_FALSE(run.outcome->has_value());
+    }
+    {
+        SCOPED_TRACE("permission refused");
+        PickRun run(false);
+        auto task = run.pick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.outcome.has_value(); }, 1000));
+        EXPECT_FALSE(run.outcome->has_value());
+        EXPECT_EQ(run.page(), nullptr);
+        EXPECT_TRUE(run.channel->calls.empty());
+    }
 }
