@@ -517,3 +517,28 @@ TEST(Gallery, RendersTheFiltersAndPickers)
     settleGallery();
     shoot(&filters, "kit-gallery-filters-pickers.png");
 }
+
+#include "FakePhotoChannel.h"
+#include "kit/gallery/PhotoPicker.h"
+#include "kit/region/CityPicker.h"
+
+TEST(Gallery, RendersTheCityAndPhotoPickers)
+{
+    CityPicker city([](const CityAddress&) {},
+                    {{"province", "广东省"}, {"city", "深圳市"}, {"district", "南山区"}, {"street", "南头街道"}});
+    city.resize(480, 560);
+    city.show();
+    settleGallery();
+    shoot(&city, "kit-gallery-city-picker.png");
+
+    auto channel = std::make_shared<kittest::FakePhotoChannel>();
+    channel->itemCount = 23;
+    PhotoMainPage photos(PhotoPickerOptions::themed(nullptr, 3, PickType::all), PhotoManager(channel), {});
+    photos.resize(480, 640);
+    photos.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photos.loaded() && photos.provider().noMore(); }, 3000));
+    for (int i : {2, 0, 7})
+        photos.toggle(i);
+    settleGallery();
+    shoot(&photos, "kit-gallery-photo-picker.png");
+}
