@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include "kit/widgets/TapArea.h"
+
 namespace kit {
 
 namespace {
@@ -28,22 +30,6 @@ QWidget* line(int height, QColor color)
     w->setPalette(pal);
     return w;
 }
-
-class CloseBox : public QWidget {
-public:
-    CloseBox(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
 
 } // namespace
 
@@ -99,7 +85,7 @@ QWidget* BaseCommonDialog::buildTitle()
     rl->addWidget(text);
     rl->addStretch(1);
     if (showCloseButton()) {
-        auto* box = new CloseBox([this] { onCloseButtonClick(); });
+        auto* box = new TapArea([this] { onCloseButtonClick(); });
         box->setObjectName(QStringLiteral("dialogClose"));
         box->setFixedWidth(60);
         auto* bl = new QHBoxLayout(box);

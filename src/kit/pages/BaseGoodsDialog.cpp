@@ -12,27 +12,9 @@
 
 #include <functional>
 
+#include "kit/widgets/TapArea.h"
+
 namespace kit {
-
-namespace {
-
-class GoodsCloseArea : public QWidget {
-public:
-    explicit GoodsCloseArea(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-
-} // namespace
 
 BaseGoodsDialog::BaseGoodsDialog(QWidget* parent) : BaseCommonDialog(parent)
 {
@@ -65,7 +47,7 @@ QWidget* BaseGoodsDialog::buildTitle()
     text->setPalette(pal);
     rl->addWidget(text);
     rl->addStretch(1);
-    auto* close = new GoodsCloseArea([this] { onCloseButtonClick(); });
+    auto* close = new TapArea([this] { onCloseButtonClick(); });
     close->setObjectName(QStringLiteral("dialogClose"));
     close->setFixedWidth(80);
     auto* cl = new QHBoxLayout(close);

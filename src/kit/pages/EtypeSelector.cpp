@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "kit/widgets/TapArea.h"
+
 namespace kit {
 
 namespace {
@@ -58,22 +60,6 @@ QWidget* twoThirdsRow(QLabel* left, QLabel* right, QMargins padding)
     return row;
 }
 
-class EtypeTap : public QWidget {
-public:
-    explicit EtypeTap(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-
 ZeltoContainerOptions panelOptions()
 {
     ZeltoContainerOptions o;
@@ -112,7 +98,7 @@ EtypeSelector::EtypeSelector(OnSelect onSelect, QWidget* parent)
     caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     tl->addWidget(caption);
     tl->addStretch(1);
-    auto* close = new EtypeTap([this] { NavigateUtil::pop(this); });
+    auto* close = new TapArea([this] { NavigateUtil::pop(this); });
     close->setObjectName(QStringLiteral("etypeClose"));
     auto* cl = new QHBoxLayout(close);
     const int pad = ScreenAdapter::wi(8);
@@ -204,7 +190,7 @@ QWidget* EtypeSelector::buildList()
     column->setSpacing(0);
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         const settings::StoreEtype etype = shown_[i];
-        auto* item = new EtypeTap([this, etype] {
+        auto* item = new TapArea([this, etype] {
             if (onSelect_)
                 onSelect_(this, etype);
         });

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "kit/widgets/TapArea.h"
+
 namespace kit {
 
 namespace {
@@ -78,23 +80,6 @@ QLabel* rowText(const QString& text, double fontUnits)
     label->setText(text);
     return label;
 }
-
-// A widget that runs `onTap` when a press is let go inside it.
-class TapArea : public QWidget {
-public:
-    explicit TapArea(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
 
 void paintWhiteBox(QWidget* w, double radius)
 {
