@@ -1,6 +1,10 @@
 #include "pricing/points/ScoreDiscountUtil.h"
 
+#include "model/goodsbill/GoodsBillDto.h"
+#include "pricing/DecimalDisplayHelper.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace pricing {
 
@@ -75,6 +79,12 @@ bool ScoreDiscountUtil::allowScoreDiscountByTotal(const Decimal& amount, const S
     return amount >= getScoreDiscountThreshold(config);
 }
 
+bool ScoreDiscountUtil::allowScoreDiscount(const model::GoodsBillDto& bill, const ScoreConfiguration* config)
+{
+    return allowScoreDiscountByTotal(
+        BillPreferentialTool::getBillTotalBeforeBillPreferential(bill, model::Preferential::scoreDiscount), config);
+}
+
 ScoreDiscountHandler::Outcome ScoreDiscountHandler::handle(const Request& r)
 {
     const Decimal& total = r.eligibleTotal;
@@ -89,6 +99,41 @@ ScoreDiscountHandler::Outcome ScoreDiscountHandler::handle(const Request& r)
     if (money <= Decimal(0))
         return {};
     return {used, money};
+}
+
+long long ScoreDiscountHandler::handle(model::GoodsBillDto& bill, const BillPoints& points) const
+{
+    bill.preferentialHelp.remove(preferential);
+    Lines eligible;
+    ComboDetailGroups details;
+    const Decimal total = filterGoodsListAndCalculateTotal(bill.outDetail, eligible, details);
+
+    Request request;
+    request.member = points.member ? &*points.member : nullptr;
+    request.pointsOn = points.pointsOn;
+    request.useMostPoints = points.useMostPoints;
+    request.requestedPoints = points.requestedPoints;
+    request.config = points.config;
+    request.eligibleTotal = total;
+    request.totalPlaces = DecimalDisplayHelper::totalPlaces();
+    const Outcome outcome = handle(request);
+    if (outcome.points <= 0)
+        return outcome.points;
+
+    sharePreferentialToGoods(bill, outcome.money, details, eligible, total);
+    if (auto* entry = bill.preferentialHelp.find(preferential))
+        entry->value = Decimal(outcome.points);
+    return outcome.points;
+}
+
+std::function<void(model::GoodsBillDto&)> ScoreDiscountHandler::stage(BillPoints points, bool validMember)
+{
+    points.pointsOn = points.pointsOn && validMember;
+    return [points = std::move(points)](model::GoodsBillDto& bill) {
+        const long long used = ScoreDiscountHandler().handle(bill, points);
+        if (used != points.requestedPoints && points.pointsUsed)
+            points.pointsUsed(used);
+    };
 }
 
 } // namespace pricing
