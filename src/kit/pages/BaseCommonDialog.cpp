@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "kit/widgets/ScrollColumn.h"
 #include "kit/widgets/TapArea.h"
 
 namespace kit {
@@ -176,18 +177,12 @@ QWidget* ListAndListTitleMixin::buildListTitleRow()
 
 QWidget* ListAndListTitleMixin::buildList()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget;
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    ScrollColumn list;
+    QScrollArea* scroll = list.scroll;
+    QVBoxLayout* column = list.column;
     for (int i = 0; i < itemCount(); ++i)
         column->addWidget(buildListItem(i));
     column->addStretch(1);
-    scroll->setWidget(rows);
     return scroll;
 }
 

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "kit/widgets/ScrollColumn.h"
 #include "kit/widgets/TapArea.h"
 
 namespace kit {
@@ -180,14 +181,9 @@ void EtypeSelector::load()
 QWidget* EtypeSelector::buildList()
 {
     const QColor bold = AppColorHelper(this).getTitleBoldTextColor();
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget;
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    ScrollColumn list;
+    QScrollArea* scroll = list.scroll;
+    QVBoxLayout* column = list.column;
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         const settings::StoreEtype etype = shown_[i];
         auto* item = new TapArea([this, etype] {
@@ -214,7 +210,6 @@ QWidget* EtypeSelector::buildList()
         column->addWidget(item);
     }
     column->addStretch(1);
-    scroll->setWidget(rows);
     return scroll;
 }
 

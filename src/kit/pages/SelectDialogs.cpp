@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "kit/widgets/ScrollColumn.h"
 #include "kit/widgets/TapArea.h"
 
 namespace kit {
@@ -155,14 +156,9 @@ QWidget* SingleSelectDialog::buildTitle()
 
 QWidget* SingleSelectDialog::buildContent()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget;
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    ScrollColumn list;
+    QScrollArea* scroll = list.scroll;
+    QVBoxLayout* column = list.column;
     for (int i = 0; i < texts_.size(); ++i) {
         if (i > 0)
             column->addWidget(selectDivider());
@@ -177,7 +173,6 @@ QWidget* SingleSelectDialog::buildContent()
         column->addWidget(row);
     }
     column->addStretch(1);
-    scroll->setWidget(rows);
     return scroll;
 }
 
