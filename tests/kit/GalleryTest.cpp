@@ -100,6 +100,23 @@ int galleryColours(const QImage& image, int enough = 16)
     return int(seen.size());
 }
 
+// Every picture is taken at the design size, 1920 x 1080.
+void atDesignSize()
+{
+    ZeltoScreenUtil::resetForTests();
+    ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    ScreenAdapter::setup(QSize(1920, 1080));
+}
+
+// The light grey board the controls of a picture stand on.
+void paintBoard(QWidget& board)
+{
+    board.setAutoFillBackground(true);
+    QPalette pal = board.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF5F7FAu));
+    board.setPalette(pal);
+}
+
 // A picture of `w` for the reviewer: it must be the widget's size and hold a
 // drawing, not one flat colour. Returned so a test can compare pictures.
 QImage shoot(QWidget* w, const QString& name)
@@ -115,9 +132,7 @@ QImage shoot(QWidget* w, const QString& name)
 
 TEST(Gallery, RendersTheControlsAndBothIconSets)
 {
-    ZeltoScreenUtil::resetForTests();
-    ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    ScreenAdapter::setup(QSize(1920, 1080));
+    atDesignSize();
 
     // Both icon sets, default colours on a light grey so white paths show, and recoloured.
     QWidget icons;
@@ -252,15 +267,10 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
 // The number fields and the price keyboard's three layouts.
 TEST(Gallery, RendersTheNumberInputs)
 {
-    ZeltoScreenUtil::resetForTests();
-    ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    ScreenAdapter::setup(QSize(1920, 1080));
+    atDesignSize();
 
     QWidget inputs;
-    inputs.setAutoFillBackground(true);
-    QPalette pal = inputs.palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF5F7FAu));
-    inputs.setPalette(pal);
+    paintBoard(inputs);
     inputs.resize(1400, 900);
     auto* col = new QVBoxLayout(&inputs);
     col->setSpacing(14);
@@ -358,9 +368,7 @@ TEST(Gallery, RendersTheInputControls)
         store.etypeList.push_back(e);
     }
     ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
-    ZeltoScreenUtil::resetForTests();
-    ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    ScreenAdapter::setup(QSize(1920, 1080));
+    atDesignSize();
 
     MainWindow window;
     Navigator::setGlobal(window.navigator());
@@ -439,15 +447,10 @@ struct GalleryFilterHost : QWidget, FilterMixin {
 
 TEST(Gallery, RendersTheFiltersAndPickers)
 {
-    ZeltoScreenUtil::resetForTests();
-    ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    ScreenAdapter::setup(QSize(1920, 1080));
+    atDesignSize();
 
     GalleryFilterHost filters;
-    filters.setAutoFillBackground(true);
-    QPalette pal = filters.palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF5F7FAu));
-    filters.setPalette(pal);
+    paintBoard(filters);
     filters.resize(1700, 900);
     auto* col = new QVBoxLayout(&filters);
     col->setSpacing(14);
