@@ -47,6 +47,8 @@
 //   .readOnly()     read, never written; .writeOnly(): written, never read
 //   .with(r, w)     a conversion of the entry's own: r(const Json& value,
 //                   std::string_view key) -> member type, w(const member&) -> Json
+//   .convertedBy(r) a conversion that may give nothing, r(const Json&) ->
+//                   std::optional<member type>: nothing reads as absent
 // A Decimal without .fractional/.whole/.asText keeps its JSON kind: a whole
 // JSON number reads with scale 0 and is written whole, a fractional one reads
 // with a scale of at least 1 and is written fractional.
@@ -247,6 +249,7 @@ struct Field {
     using Value = typename Member<M>::Value;
     using ReadFn = Value (*)(const Json& value, std::string_view key);
     using WriteFn = Json (*)(const Value& value);
+    using MaybeReadFn = std::optional<Value> (*)(const Json& value);
 
     std::string_view key;
     M R::*member;
@@ -254,6 +257,7 @@ struct Field {
     std::optional<M> fallback{};
     ReadFn readFn = nullptr;
     WriteFn writeFn = nullptr;
+    MaybeReadFn maybeReadFn = nullptr;
 
     Field lenient() const { return with_([](Options& o) { o.lenient = true; }); }
     Field required() const { return with_([](Options& o) { o.required = true; }); }
@@ -268,6 +272,15 @@ struct Field {
     {
         Field f = *this;
         f.fallback = std::move(value);
+        return f;
+    }
+    // A conversion of the entry's own that may give nothing: then the entry
+    // reads as if the key were missing (its fallback, the record's value, or
+    // none). Written by the member's type.
+    Field convertedBy(MaybeReadFn r) const
+    {
+        Field f = *this;
+        f.maybeReadFn = r;
         return f;
     }
     Field with(ReadFn r, WriteFn w) const
@@ -322,6 +335,8 @@ struct Field {
 private:
     std::optional<Value> readValue(const Json& v) const
     {
+        if (maybeReadFn)
+            return maybeReadFn(v);
         if (readFn)
             return readFn(v, key);
         if constexpr (HasCodec<Value>)

@@ -143,3 +143,38 @@ TEST(Fields, EntriesWithTheirOwnConversionNeedNoCodec)
     EXPECT_EQ(p.colour, Colour::Blue);
     EXPECT_EQ(f::write(t, p).dump(), R"({"colour":"blue"})");
 }
+
+TEST(Fields, AConversionThatGivesNothingReadsAsAbsent)
+{
+    struct Flags {
+        std::optional<bool> on;
+        QString word = QStringLiteral("kept");
+    };
+    // 0/1 and "Y"/"N" flags; anything else is no flag at all.
+    static const auto t = f::table(
+        f::field("on", &Flags::on).convertedBy([](const Json& v) -> std::optional<bool> {
+            if (v == 1 || v == "Y")
+                return true;
+            if (v == 0 || v == "N")
+                return false;
+            return std::nullopt;
+        }),
+        f::field("word", &Flags::word).convertedBy([](const Json& v) -> std::optional<QString> {
+            return v.is_string() ? std::optional(QString::fromStdString(v.get<std::string>())) : std::nullopt;
+        }).orElse(QStringLiteral("fallback")));
+    struct Case {
+        const char* json;
+        std::optional<bool> on;
+        const char* word;
+    } cases[] = {
+        {R"({"on":1,"word":"w"})", true, "w"},
+        {R"({"on":"N","word":7})", false, "fallback"},
+        {R"({"on":"maybe"})", std::nullopt, "fallback"},
+    };
+    for (const auto& c : cases) {
+        const Flags r = f::readNew<Flags>(t, Json::parse(c.json), "flags");
+        EXPECT_EQ(r.on, c.on) << c.json;
+        EXPECT_EQ(r.word, QString::fromLatin1(c.word)) << c.json;
+    }
+    EXPECT_EQ(f::write(t, Flags{true, QStringLiteral("x")}).dump(), R"({"on":true,"word":"x"})");
+}

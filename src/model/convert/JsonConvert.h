@@ -136,44 +136,23 @@ private:
     JsonConvertClassCollection collection_;
 };
 
+// The application-wide conversion of one present value (see convert).
+template <typename T>
+std::optional<T> convertValue(const core::Json& value)
+{
+    return JsonConvert::instance().convert<T>(value);
+}
+
 // A field-table entry (see core/Fields.h) of a generated reader: a present
 // value is converted by the application-wide converter and set only when the
 // conversion gives a value, so a missing, null or unconvertible value keeps
 // the record's default; the member is written by its type as any table entry
 // writes it.
 template <class R, class M>
-struct ConvertedField {
-    using Value = typename core::fields::Member<M>::Value;
-
-    std::string_view key;
-    M R::*member;
-
-    template <class Source>
-    void read(const Source& source, R& rec) const
-    {
-        const core::Json* v = source.find(key);
-        if (!v)
-            return;
-        if (auto r = JsonConvert::instance().convert<Value>(*v))
-            rec.*member = std::move(*r);
-    }
-
-    void write(const R& rec, core::Json& out) const
-    {
-        const M& m = rec.*member;
-        core::Json value;
-        if constexpr (core::fields::Member<M>::optional)
-            value = m ? core::fields::Codec<Value>::write(*m, {}) : core::Json(nullptr);
-        else
-            value = core::fields::Codec<Value>::write(m, {});
-        out.get_ref<core::Json::object_t&>().emplace_back(std::string(key), std::move(value));
-    }
-};
-
-template <class R, class M>
-ConvertedField<R, M> converted(std::string_view key, M R::*member)
+auto converted(std::string_view key, M R::*member)
 {
-    return ConvertedField<R, M>{key, member};
+    using Value = typename core::fields::Member<M>::Value;
+    return core::fields::field(key, member).convertedBy(&convertValue<Value>);
 }
 
 // Registers T's generated reader (T::fromJson) under its JsonConvertName in

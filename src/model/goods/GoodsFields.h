@@ -35,39 +35,6 @@ struct OneValue {
     const Json* find(std::string_view) const { return value; }
 };
 
-// An entry whose present value goes through a conversion of its own that may
-// give nothing: then the entry reads as if the key were missing (its
-// fallback, or none).
-template <class R, class M>
-struct Converted {
-    using Value = typename Field<R, M>::Value;
-    Field<R, M> field;
-    std::optional<Value> (*convert)(const Json& value);
-
-    template <class Source>
-    void read(const Source& source, R& rec) const
-    {
-        if (!field.options.read)
-            return;
-        const Json* v = source.find(field.key);
-        if (v && !v->is_null()) {
-            if (auto got = convert(*v)) {
-                rec.*(field.member) = std::move(*got);
-                return;
-            }
-        }
-        field.read(OneValue{nullptr}, rec);
-    }
-    void write(const R& rec, Json& out) const { field.write(rec, out); }
-};
-
-template <class R, class M>
-Converted<R, M> converted(Field<R, M> f,
-                          std::type_identity_t<std::optional<typename Field<R, M>::Value> (*)(const Json&)> convert)
-{
-    return Converted<R, M>{std::move(f), convert};
-}
-
 // An entry read from one of two keys: the first that holds a value (not
 // null) wins, each read by the entry's rules under its own key. Written
 // under the entry's key.
