@@ -321,3 +321,15 @@ TEST(PrinterAddress, UsbIdsAreHexAndOnlyPrinterNodesAreWritten)
     devices::LinePrinterTransport elsewhere(QStringLiteral("/tmp/not-a-printer"));
     EXPECT_FALSE(QCoro::waitFor(elsewhere.send(QByteArray("x"))).ok);
 }
+
+TEST_F(PrinterConnection, StoredPrinterThatCannotBeReachedIsAFailedJob)
+{
+    PrinterConnections::setUsbConnector(nullptr);
+    store([](settings::SettingDto& s) {
+        s.printerType = 1;
+        s.usbPrinter = settings::UsbPrinterInfo{QStringLiteral("P"), QStringLiteral("printer"), QStringLiteral("?"),
+                                                QStringLiteral("usb:1-4")};
+    });
+    EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查usb连接")});
+}
