@@ -1,9 +1,12 @@
 #include "shell/HomePage.h"
 
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
+#include "shell/settings/SystemConfigPage.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -41,6 +44,11 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     col->addStretch(1);
     col->addWidget(title);
     col->addWidget(summary_);
+    // Until the home menu exists, its settings entry lives here.
+    settingsEntry_ = new QPushButton(QStringLiteral("系统配置"), this);
+    settingsEntry_->setObjectName(QStringLiteral("settingsEntry"));
+    connect(settingsEntry_, &QPushButton::clicked, this, [this] { kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage); });
+    col->addWidget(settingsEntry_, 0, Qt::AlignCenter);
     col->addStretch(2);
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace shell {
 
@@ -13,9 +14,11 @@ class HomePage : public QWidget {
 public:
     explicit HomePage(QWidget* parent = nullptr);
     QLabel* summary() const { return summary_; }
+    QPushButton* settingsEntry() const { return settingsEntry_; }
 
 private:
     QLabel* summary_;
+    QPushButton* settingsEntry_ = nullptr;
 };
 
 } // namespace shell

@@ -14,6 +14,8 @@
 
 namespace kit {
 
+FilterTimeRange* FilterMixin::timeRange() const { return range_; }
+
 namespace {
 
 // A label that reports a tap.

@@ -59,7 +59,7 @@ public:
     static QWidget* buildPopupList(const QStringList& choices, std::function<void(const QString&)> onSelected,
                                    int width);
 
-    FilterTimeRange* timeRange() const { return range_; }
+    FilterTimeRange* timeRange() const;
     QLineEdit* valueController() const { return value_; }
 
 private:
