@@ -2,6 +2,7 @@
 // running filter.
 #include "SimFixture.h"
 #include "backend/OfflineMode.h"
+#include "pricing/promotion/PromotionHandler.h"
 #include "pricing/promotion/PromotionList.h"
 #include "settings/SpTool.h"
 
@@ -178,4 +179,28 @@ TEST_F(PromotionListTest, KeptListIsReadAgainOnlyWhenItChanges)
     const auto rest = PromotionListCache::getPromotionList(noon);
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0]->id, "c");
+}
+
+TEST_F(PromotionListTest, AutomaticGiftChoiceFollowsTheBackEndAndSurvivesAFailure)
+{
+    const auto path = std::string("/sale/shopsale/promotion/getPromotionAutomation");
+    const struct {
+        int status;
+        const char* reply;
+        bool before, after;
+    } cases[] = {
+        {200, R"({"code":200,"data":"1"})", true, false},
+        {200, R"({"code":200,"data":"0"})", false, true},
+        {500, R"({"code":500,"message":"x"})", false, false}, // a failure keeps what was held
+    };
+    for (const auto& c : cases) {
+        backendsim::Fault f;
+        f.status = c.status;
+        f.body = c.reply;
+        sim().setFault(path, f);
+        pricing::PromotionHelper::promotionAutomation = c.before;
+        run(pricing::PromotionHelper::refreshPromotionAutomation(nullptr));
+        EXPECT_EQ(pricing::PromotionHelper::promotionAutomation, c.after) << c.reply;
+    }
+    pricing::PromotionHelper::promotionAutomation = true;
 }
