@@ -9,6 +9,7 @@
 #include "pricing/lines/LineKinds.h"
 #include "pricing/promotion/PromotionList.h"
 #include "pricing/promotion/PromotionRules.h"
+#include "pricing/promotion/PromotionUtil.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -44,53 +45,6 @@ public:
     // Asks the back end and keeps the answer; a failed request keeps the
     // value held.
     static QCoro::Task<> refreshPromotionAutomation(QObject* context);
-};
-
-using GoodsList = std::list<model::GoodsDetailDto>;
-using CouponGiftList = std::list<model::CouponGift>;
-
-// The bill's out lines and gift coupons while the promotions run, held
-// where inserting or removing one moves no other, so that a line or coupon
-// is known by its address for the whole run. Written back to the bill, in
-// order, when it ends.
-class PromotionLines {
-public:
-    explicit PromotionLines(model::GoodsBillDto& bill);
-    ~PromotionLines();
-    PromotionLines(const PromotionLines&) = delete;
-    PromotionLines& operator=(const PromotionLines&) = delete;
-
-    // Every line, in order.
-    LineList all();
-    // Where a line stands; end() when it is not in the list.
-    GoodsList::iterator find(const model::GoodsDetailDto* line);
-    CouponGiftList::iterator find(const model::CouponGift* coupon);
-
-    model::GoodsBillDto& bill;
-    GoodsList goods;
-    CouponGiftList coupons;
-};
-
-// What promotion marks and entries a line gets.
-struct PromotionUtil {
-    // The promotion's id, kind and flags on the line.
-    static void setGoodsPromotion(model::GoodsDetailDto& line, const model::BillPromotionInfoDto& promotion);
-    // The line's "goodsPromotion" entry; a combo row instead shares its
-    // promoted total over its details, each recording what its share took
-    // off, and gets no entry itself.
-    static void setPreferential(model::GoodsDetailDto& line, const model::BillPromotionInfoDto& promotion,
-                                const core::Decimal& amount, const LineList& details);
-    static void setPromotionPreferential(model::GoodsDetailDto& line, const QString& promotionId,
-                                         const core::Decimal& amount);
-    // The promoted price (or total) becomes the given one; the drop of the
-    // promoted total is the line's "goodsPromotion" entry.
-    static void setPriceAndSetPreferential(model::GoodsDetailDto& line, const model::BillPromotionInfoDto& promotion,
-                                           const core::Decimal& price, const LineList& details);
-    static void setTotalAndSetPreferential(model::GoodsDetailDto& line, const model::BillPromotionInfoDto& promotion,
-                                           const core::Decimal& total, const LineList& details);
-    // Back to no promotion: marks, flags and both promotion entries go
-    // (hints too when asked); prices and totals stay.
-    static void cleanGoodsPromotion(model::GoodsDetailDto& line, bool cleanHints = true);
 };
 
 // What every promotion kind's handler shares: its promotions in priority
