@@ -4,6 +4,10 @@
 #include "backend/OfflineMode.h"
 #include "pricing/promotion/PromotionHandler.h"
 #include "pricing/promotion/PromotionList.h"
+#include "pricing/promotion/SpecialPricePromotionHandler.h"
+#include "model/goodsbill/GoodsBillDto.h"
+#include "pricing/DecimalDisplayHelper.h"
+#include "pricing/GoodsLineRules.h"
 #include "settings/SpTool.h"
 
 using core::Json;
@@ -203,4 +207,50 @@ TEST_F(PromotionListTest, AutomaticGiftChoiceFollowsTheBackEndAndSurvivesAFailur
         EXPECT_EQ(pricing::PromotionHelper::promotionAutomation, c.after) << c.reply;
     }
     pricing::PromotionHelper::promotionAutomation = true;
+}
+
+TEST_F(PromotionListTest, DemoRulesDecodeAndTheDemoSpecialPriceApplies)
+{
+    QStringList log;
+    pricing::setRuleLog([&log](const QString& line) { log << line; });
+    auto r = run(PromotionModel::getFullPromotionList(nullptr, false));
+    ASSERT_TRUE(r.ok() && r.value());
+    for (const auto& p : *r.value()) {
+        for (const auto& s : p.strategy) {
+            const bool giftConditions = s.strategyType == 2 && (p.promotionType == 3 || p.promotionType == 5);
+            if (giftConditions) {
+                EXPECT_TRUE(pricing::parseCondition(&s, pricing::PromotionGiftScope::sameGoods)) << p.id.toStdString();
+                EXPECT_TRUE(pricing::parseCondition(&s, pricing::PromotionGiftScope::specifiedGoods)) << p.id.toStdString();
+            } else {
+                EXPECT_TRUE(pricing::parseStrategyRule(&s)) << p.id.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(log.isEmpty());
+    pricing::setRuleLog({});
+
+    pricing::DecimalDisplayHelper::setConfig(settings::SystemConfigDto{});
+    pricing::DecimalDisplayHelper::setSettingSource([] { return settings::SettingDto{}; });
+    const auto& special = r.value()->front();
+    ASSERT_EQ(special.promotionType, 0);
+    const auto& listed = special.ptypeList.front();
+    model::GoodsBillDto bill;
+    model::GoodsDetailDto line;
+    line.ptypeId = *listed.ptypeId;
+    line.skuId = listed.skuId;
+    line.unitId = *listed.unitId;
+    line.currencyPrice = *listed.retailPrice;
+    pricing::GoodsQtyUtil::onQtyChange(line, core::Decimal(2));
+    bill.outDetail = {line};
+    {
+        pricing::PromotionLines lines(bill);
+        pricing::SpecialPricePromotionHandler handler({std::make_shared<model::BillPromotionInfoDto>(special)}, lines,
+                                                      false, {}, [](const model::GoodsDetailDto& l, bool) {
+                                                          return l.currencyPrice;
+                                                      });
+        auto candidates = lines.all();
+        EXPECT_TRUE(handler.handle(candidates).empty());
+    }
+    EXPECT_EQ(bill.outDetail[0].promotedPrice, *core::Decimal::parse(listed.preferential->toStdString()));
+    pricing::DecimalDisplayHelper::reset();
 }

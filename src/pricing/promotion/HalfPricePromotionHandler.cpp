@@ -137,8 +137,8 @@ bool HalfPricePromotionHandler::executeHalfPricePromotion(const LineList& group,
                 halfDetails = details;
             },
             promotion);
-    PromotionUtil::setTotalAndSetPreferential(*half, promotion, mul(half->discountTotal, Decimal::parseOr0("0.5"), Places::Total),
-                                              halfDetails);
+    const Decimal halfTotal = mul(half->discountTotal, Decimal::parseOr0("0.5"), Places::Total);
+    PromotionUtil::setTotalAndSetPreferential(*half, promotion, halfTotal, halfDetails);
     executedGoodsGiftSet.insert(half);
     return true;
 }

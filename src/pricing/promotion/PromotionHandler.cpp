@@ -99,8 +99,8 @@ bool PromotionHandler::isGoodsInPromotion(GoodsDetailDto& line, std::optional<lo
         return true;
     if (*scope != 1 && *scope != 3)
         return false;
-    const auto found = std::find_if(promotion.ptypeList.begin(), promotion.ptypeList.end(),
-                                    [&](const model::PromotionPtype& e) { return matchesPromotionGoods(e, line, validateBatchNo); });
+    const auto matches = [&](const model::PromotionPtype& e) { return matchesPromotionGoods(e, line, validateBatchNo); };
+    const auto found = std::find_if(promotion.ptypeList.begin(), promotion.ptypeList.end(), matches);
     const bool listed = found != promotion.ptypeList.end();
     if (listed && onGoodsInPromotion)
         onGoodsInPromotion(*found, line, *scope);
@@ -133,9 +133,10 @@ void PromotionHandler::addGoodsHint(bool met, GoodsDetailDto& line, const Promot
         removeCurrentPromotionTypeHintFromHintList(line.promotionHints, std::nullopt, isSameGoods);
     } else {
         const bool giftKind = PromotionTypeExtension::isGiftKind(type);
-        const bool hasOne = std::any_of(line.promotionHints->begin(), line.promotionHints->end(), [&](const PromotionHints& h) {
+        const auto ofKind = [&](const PromotionHints& h) {
             return h.promotionType == typeValue() && (!giftKind || h.showDetail != isSameGoods);
-        });
+        };
+        const bool hasOne = std::any_of(line.promotionHints->begin(), line.promotionHints->end(), ofKind);
         if (hasOne)
             return;
     }

@@ -186,8 +186,9 @@ std::vector<GoodsDetailDto> PromotionUtil::generateGiftComboDetailsFromGoods(
     const Decimal total = row.currencyTotal;
     Decimal sum;
     LineList sorted = sourceDetails;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const GoodsDetailDto* a, const GoodsDetailDto* b) { return a->comboShareScale < b->comboShareScale; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const GoodsDetailDto* a, const GoodsDetailDto* b) {
+        return a->comboShareScale < b->comboShareScale;
+    });
     std::vector<GoodsDetailDto> out;
     out.reserve(sorted.size());
     for (size_t i = 0; i < sorted.size(); ++i) {
