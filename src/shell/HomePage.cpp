@@ -1,7 +1,11 @@
 #include "shell/HomePage.h"
 
+#include "kit/hotkeys/HotkeyManager.h"
+#include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
 #include "settings/SpTool.h"
+#include "shell/hotkeys/HotkeyManagerPage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,7 +45,33 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     col->addStretch(1);
     col->addWidget(title);
     col->addWidget(summary_);
+    addHotkeyEntry(col);
     col->addStretch(2);
+    // The home frame owns the hotkeys while it lives.
+    kit::HotkeyManager::registerAllHotkey();
+}
+
+HomePage::~HomePage()
+{
+    kit::HotkeyManager::unregisterAllHotkey();
+    kit::HotkeyManager::unregisterAllCallback();
+}
+
+void HomePage::addHotkeyEntry(QVBoxLayout* column)
+{
+    bool granted = false;
+    try {
+        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().shopsalehotkeyedit);
+    } catch (const std::exception&) {
+    }
+    if (!kit::PlatformUtil::isWindows() || !granted)
+        return;
+    kit::ZeltoButtonOptions o;
+    o.text = QStringLiteral("快捷键设置");
+    o.onPressed = [this] { shell::showHotkeyManagerPage(this).then([](const QVariant&) {}); };
+    hotkeyEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
+    hotkeyEntry_->setObjectName(QStringLiteral("homeHotkeySettings"));
+    column->addWidget(hotkeyEntry_, 0, Qt::AlignHCenter);
 }
 
 } // namespace shell

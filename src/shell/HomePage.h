@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace shell {
 
@@ -12,10 +13,16 @@ class HomePage : public QWidget {
     Q_OBJECT
 public:
     explicit HomePage(QWidget* parent = nullptr);
+    ~HomePage() override;
     QLabel* summary() const { return summary_; }
+    // "快捷键设置": on the desktop road for a user granted hotkey editing.
+    QWidget* hotkeyEntry() const { return hotkeyEntry_; }
 
 private:
+    void addHotkeyEntry(QVBoxLayout* column);
+
     QLabel* summary_;
+    QWidget* hotkeyEntry_ = nullptr;
 };
 
 } // namespace shell
