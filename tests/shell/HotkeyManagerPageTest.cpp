@@ -175,10 +175,16 @@ TEST_F(HotkeyPage, ShowsTheElevenActionsWithTheirKeys)
 
 TEST_F(HotkeyPage, AnInvalidCombinationIsRefusedWithAToast)
 {
-    record(HotkeyType::saveDraft, Qt::Key_F1, Qt::AltModifier);
-    EXPECT_TRUE(toasts().contains(QStringLiteral("录入的快捷键不合法")));
-    EXPECT_EQ(box(HotkeyType::saveDraft)->label(), QStringLiteral("Alt+G"));
-    EXPECT_FALSE(box(HotkeyType::saveDraft)->isSelected());
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> presses[] = {
+        {Qt::Key_A, Qt::ShiftModifier}, {Qt::Key_A, Qt::AltModifier | Qt::ControlModifier}, {Qt::Key_F1, Qt::AltModifier}};
+    for (const auto& [key, modifiers] : presses) {
+        for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+            delete t;
+        record(HotkeyType::saveDraft, key, modifiers);
+        EXPECT_EQ(toasts(), QStringList{QStringLiteral("录入的快捷键不合法")}) << key;
+        EXPECT_EQ(box(HotkeyType::saveDraft)->label(), QStringLiteral("Alt+G")) << key;
+        EXPECT_FALSE(box(HotkeyType::saveDraft)->isSelected()) << key;
+    }
 }
 
 TEST_F(HotkeyPage, AClashAsksAndOverrideMovesTheKey)
