@@ -7,6 +7,7 @@
 #include "kit/widgets/ZeltoButton.h"
 #include "shell/BrowserPage.h"
 #include "shell/update/HtmlText.h"
+#include "shell/update/UpdateProgressDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,7 +134,7 @@ UpdateDialog::UpdateDialog(core::VersionInfo record, QString localVersion, QWidg
     if (!forceUpdate_)
         cancel_ = addButton(QStringLiteral(" 取消 "), false, [this] { close(); });
     // The offer stays open under whatever the install step shows.
-    update_ = addButton(QStringLiteral(" 立即更新 "), true, [this] { installUpdate(this, record_); });
+    update_ = addButton(QStringLiteral(" 立即更新 "), true, [this] { installUpdate(this, record_, forceUpdate_); });
 }
 
 void UpdateDialog::handleBack()
@@ -154,21 +155,23 @@ NewestVersionDialog::NewestVersionDialog(QWidget* parent) : UpdateBox(QStringLit
     addButton(QStringLiteral(" 确定 "), false, [this] { close(); });
 }
 
-bool installUpdate(QWidget* context, const core::VersionInfo& record)
+bool installUpdate(QWidget* context, const core::VersionInfo& record, bool forced)
 {
-    if (!kit::PlatformUtil::isWindows()) {
-        // The in-app download of the tablet road is not part of this till.
-        qWarning("update: no install step on this platform road");
-        return false;
-    }
-    const QString address = record.updateUrl + QLatin1Char('_') + record.versionName() + QStringLiteral(".exe");
+    const bool desktop = kit::PlatformUtil::isWindows();
+    if (!desktop && !kit::PlatformUtil::isAndroid())
+        return false; // no install step on the other roads
+    const QString address =
+        record.updateUrl + QLatin1Char('_') + record.versionName() + (desktop ? QStringLiteral(".exe") : QStringLiteral(".apk"));
     const auto url = BrowserPage::checkedAddress(address);
     if (!url || url->scheme().toLower() != QLatin1String("https")) {
-        qWarning("update: refused an installer address that is not https");
+        qWarning("update: refused a package address that is not https");
         kit::ZeltoToast::show(context, kUnsafeUpdateMessage);
         return false;
     }
-    return BrowserPage::open(context, url->toString(QUrl::FullyEncoded));
+    if (desktop)
+        return BrowserPage::open(context, url->toString(QUrl::FullyEncoded));
+    installOnTablet(context, record, forced).then([](bool) {});
+    return true;
 }
 
 QCoro::Task<backend::UpdateCheck> runUpdateCheck(QWidget* context)

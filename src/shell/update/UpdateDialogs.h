@@ -65,11 +65,13 @@ public:
     static inline const QString kText = QStringLiteral("当前已是最新版本，无需更新");
 };
 
-// The install step of an accepted offer. On the desktop road the installer's
-// address (updateUrl + "_" + version + ".exe") opens in the system browser,
-// only when it is https with a host; the till itself runs nothing it
-// downloads. True when the browser took the address.
-bool installUpdate(QWidget* context, const core::VersionInfo& record);
+// The install step of an accepted offer, only for an https address with a
+// host. On the desktop road the installer's address (updateUrl + "_" +
+// version + ".exe") opens in the system browser and the till itself runs
+// nothing it downloads; on the tablet road the package (".apk") downloads in
+// UpdateProgressDialog and goes to the system installer. False when it was
+// refused.
+bool installUpdate(QWidget* context, const core::VersionInfo& record, bool forced = false);
 inline const QString kUnsafeUpdateMessage = QStringLiteral("更新地址不安全，请联系客服或者前往官网下载");
 
 // The cashier's update check (the update button, the version card): an
