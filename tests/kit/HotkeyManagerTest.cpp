@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QCoro/QCoroTask>
@@ -139,6 +140,21 @@ TEST_F(HotkeyWindow, DigitRowAndKeypadFireTheSameAction)
     // The hotkey does not reach the field; other keys do.
     press(Qt::Key_A, Qt::NoModifier, 600);
     EXPECT_EQ(field->text(), QStringLiteral("a"));
+}
+
+TEST_F(HotkeyWindow, AHotkeyComesBeforeTheWindowsOwnShortcut)
+{
+    int shortcutRuns = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), &window);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcutRuns; });
+    store(settings::SettingDto::defaultHotkeys());
+    listen(HotkeyType::selectGoods);
+    press(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(runs, std::vector{HotkeyType::selectGoods});
+    EXPECT_EQ(shortcutRuns, 0);
+    HotkeyManager::unregisterAllHotkey();
+    press(Qt::Key_S, Qt::AltModifier, 600);
+    EXPECT_EQ(shortcutRuns, 1); // without the hotkey the shortcut has it
 }
 
 TEST_F(HotkeyWindow, OneGateOfHalfASecondForAllActions)

@@ -32,7 +32,8 @@ bool HotkeyFacility::eventFilter(QObject* watched, QEvent* event)
 {
     // A key press reaches the window first and then its focus widget; the
     // widget's copy is the one that counts.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || entries_.empty())
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !override) || !watched->isWidgetType() || entries_.empty())
         return false;
     if (qobject_cast<HotkeyRecorder*>(watched))
         return false;
@@ -42,6 +43,12 @@ bool HotkeyFacility::eventFilter(QObject* watched, QEvent* event)
     for (const Entry& e : entries_) {
         if (!PosKeyCode::sameKeys(e.combination, *pressed))
             continue;
+        if (override) {
+            // A hotkey comes before the window's shortcuts and mnemonics:
+            // taking the override makes the press arrive as a key press.
+            event->accept();
+            return true;
+        }
         // The handler may register anew; keep what it needs.
         const Handler handler = e.handler;
         const settings::HotKey combination = e.combination;

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 class QLabel;
 
 namespace kit {
