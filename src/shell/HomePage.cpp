@@ -48,11 +48,22 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     addHotkeyEntry(col);
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
+    currentHome() = this;
     kit::HotkeyManager::registerAllHotkey();
+}
+
+HomePage*& HomePage::currentHome()
+{
+    static HomePage* home = nullptr;
+    return home;
 }
 
 HomePage::~HomePage()
 {
+    // A home replaced by a newer one leaves the newer one's hotkeys alone.
+    if (currentHome() != this)
+        return;
+    currentHome() = nullptr;
     kit::HotkeyManager::unregisterAllHotkey();
     kit::HotkeyManager::unregisterAllCallback();
 }

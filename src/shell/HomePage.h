@@ -20,6 +20,7 @@ public:
 
 private:
     void addHotkeyEntry(QVBoxLayout* column);
+    static HomePage*& currentHome();
 
     QLabel* summary_;
     QWidget* hotkeyEntry_ = nullptr;

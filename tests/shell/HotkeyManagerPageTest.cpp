@@ -250,6 +250,14 @@ TEST_F(StoreTest, HomeOwnsTheHotkeysAndOffersTheirSettingsOnlyWhenGranted)
         EXPECT_EQ(kit::HotkeyManager::registeredCount(), 11);
     }
     EXPECT_EQ(kit::HotkeyManager::registeredCount(), 0);
+    {
+        // A home that goes after its successor came leaves the hotkeys to it.
+        auto* earlier = new shell::HomePage;
+        shell::HomePage later;
+        delete earlier;
+        EXPECT_EQ(kit::HotkeyManager::registeredCount(), 11);
+    }
+    EXPECT_EQ(kit::HotkeyManager::registeredCount(), 0);
 
     QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"shopsalehotkeyedit":true})")));
     shell::HomePage home;
