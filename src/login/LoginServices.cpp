@@ -4,6 +4,7 @@
 #include "backend/RequestUi.h"
 #include "backend/ShopConfigModel.h"
 #include "backend/StoreModel.h"
+#include "backend/VersionCheck.h"
 #include "core/UserInfo.h"
 #include "settings/SystemConfigDto.h"
 #include "settings/SpTool.h"
@@ -125,11 +126,9 @@ public:
         co_await settings::SpTool::saveVersionInfo(versionInfo);
     }
 
-    QCoro::Task<std::optional<bool>> checkVersionUpdate(QObject*, core::VersionInfo) override
+    QCoro::Task<std::optional<bool>> checkVersionUpdate(QObject* context, core::VersionInfo versionInfo) override
     {
-        // The update offer comes with the version check; until then there is
-        // never an update to offer.
-        co_return false;
+        co_return co_await backend::VersionCheck::checkVersionUpdate(context, versionInfo);
     }
 
     QString systemConfigUserFullName() override

@@ -1,8 +1,12 @@
 #include "shell/HomePage.h"
 
-#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/Navigator.h"
+#include "kit/theme/PlatformUtil.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
 #include "settings/SpTool.h"
+#include "shell/hotkeys/HotkeyManagerPage.h"
 #include "shell/settings/SystemConfigPage.h"
 
 #include <QLabel>
@@ -49,7 +53,44 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     settingsEntry_->setObjectName(QStringLiteral("settingsEntry"));
     connect(settingsEntry_, &QPushButton::clicked, this, [this] { kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage); });
     col->addWidget(settingsEntry_, 0, Qt::AlignCenter);
+    addHotkeyEntry(col);
     col->addStretch(2);
+    // The home frame owns the hotkeys while it lives.
+    currentHome() = this;
+    kit::HotkeyManager::registerAllHotkey();
+}
+
+HomePage*& HomePage::currentHome()
+{
+    static HomePage* home = nullptr;
+    return home;
+}
+
+HomePage::~HomePage()
+{
+    // A home replaced by a newer one leaves the newer one's hotkeys alone.
+    if (currentHome() != this)
+        return;
+    currentHome() = nullptr;
+    kit::HotkeyManager::unregisterAllHotkey();
+    kit::HotkeyManager::unregisterAllCallback();
+}
+
+void HomePage::addHotkeyEntry(QVBoxLayout* column)
+{
+    bool granted = false;
+    try {
+        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().shopsalehotkeyedit);
+    } catch (const std::exception&) {
+    }
+    if (!kit::PlatformUtil::isWindows() || !granted)
+        return;
+    kit::ZeltoButtonOptions o;
+    o.text = QStringLiteral("快捷键设置");
+    o.onPressed = [this] { shell::showHotkeyManagerPage(this).then([](const QVariant&) {}); };
+    hotkeyEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
+    hotkeyEntry_->setObjectName(QStringLiteral("homeHotkeySettings"));
+    column->addWidget(hotkeyEntry_, 0, Qt::AlignHCenter);
 }
 
 } // namespace shell

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace shell {
 
@@ -13,12 +14,19 @@ class HomePage : public QWidget {
     Q_OBJECT
 public:
     explicit HomePage(QWidget* parent = nullptr);
+    ~HomePage() override;
     QLabel* summary() const { return summary_; }
     QPushButton* settingsEntry() const { return settingsEntry_; }
+    // "快捷键设置": on the desktop road for a user granted hotkey editing.
+    QWidget* hotkeyEntry() const { return hotkeyEntry_; }
 
 private:
+    void addHotkeyEntry(QVBoxLayout* column);
+    static HomePage*& currentHome();
+
     QLabel* summary_;
     QPushButton* settingsEntry_ = nullptr;
+    QWidget* hotkeyEntry_ = nullptr;
 };
 
 } // namespace shell

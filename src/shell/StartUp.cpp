@@ -12,6 +12,7 @@
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/HomePage.h"
+#include "shell/update/UpdateDialogs.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -143,6 +144,7 @@ void installAppScreens()
     static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
     backend::setRequestUi(&requestUi);
     login::setHomePageFactory([] { return new HomePage; });
+    installUpdateUi();
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)

@@ -30,6 +30,8 @@ bool ZeltoWebViewWidget::isOpenable(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+bool ZeltoWebViewWidget::openExternally(const QUrl& url) { return isOpenable(url) && opener()(url); }
+
 ZeltoWebViewWidget::ZeltoWebViewWidget(const QString& url, const QString& title, QWidget* parent)
     : BaseStatefulPage(PageOptions{0, true, false}, parent), url_(url), title_(title)
 {

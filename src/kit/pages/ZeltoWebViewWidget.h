@@ -22,6 +22,9 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
     static bool isOpenable(const QUrl& url);
+    // Hands an openable address to the opener; false for another address or
+    // when the opener fails.
+    static bool openExternally(const QUrl& url);
 
     QString url() const { return url_; }
     QLabel* statusLabel() const { return status_; }

@@ -1,5 +1,5 @@
 // Version and employee, permissions and configuration, the back-office
-// login link and the till's error log.
+// login link, the till's error log and the current version of the till.
 #include "routes/Routes.h"
 
 namespace backendsim {
@@ -82,6 +82,9 @@ Reply moduleSwitchAndVersion(Call& call)
     return Reply::ok(data);
 }
 
+// The company's version record, the one the login's version reply carries.
+Reply appVersion(Call& call) { return Reply::ok(parsedColumn(companyRow(call), "version_info")); }
+
 Reply permission(Call& call)
 {
     const Json c = companyRow(call);
@@ -126,6 +129,7 @@ void addSystemConfigRoutes(Router& r)
     r.tenant("GET", "shopsale/systemConfig/getPermission", permission);
     r.tenant("GET", "shopsale/systemConfig/registerLoginUsing", registerLoginUsing);
     r.tenant("POST", "shopsale/systemConfig/addPosErrorLog", addPosErrorLog);
+    r.tenant("GET", "shopsale/appVersion/getAppVersion", appVersion);
 }
 
 } // namespace backendsim
