@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <map>
 
-Q_LOGGING_CATEGORY(lcLocalDb, "till.localdb")
+Q_LOGGING_CATEGORY(lcLocalDb, "till.localdb", QtInfoMsg)
 
 namespace localdb {
 
