@@ -162,6 +162,8 @@ QVariant sqlValueOf(const Json& v)
     }
 }
 
+} // namespace
+
 Json jsonOfSqlValue(const QVariant& v)
 {
     if (v.isNull())
@@ -183,8 +185,6 @@ Json jsonOfSqlValue(const QVariant& v)
         return core::sstr(v.toString());
     }
 }
-
-} // namespace
 
 PtypeDO PtypeDO::fromMap(const Json& map) { return f::readNew<PtypeDO>(ptypeRowFields(), map, "ptype"); }
 Json PtypeDO::toJson() const { return f::write(ptypeRowFields(), *this); }

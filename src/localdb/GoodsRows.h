@@ -221,5 +221,8 @@ QList<QVariantMap> toRows(const std::vector<R>& records, W writer)
 // A query row (column name to SQL value) as a JSON object with camelCase
 // keys, the form the goods records read.
 core::Json jsonOfRow(const QVariantMap& row);
+// One SQL value as JSON: integers and reals as numbers, NULL as null, the
+// rest as text.
+core::Json jsonOfSqlValue(const QVariant& value);
 
 } // namespace localdb

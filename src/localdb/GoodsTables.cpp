@@ -30,8 +30,9 @@ QString skuColumns()
 
 const TableSpec& specOf(GoodsTable t)
 {
-    // The first index of each table is its lookup index; the others make
-    // the scan (an exact barcode or code) an index look-up.
+    // The first index of each table is its lookup index. The others make the
+    // scan (an exact barcode or code) an index look-up, and let the text
+    // search test a goods item's barcodes without reading their rows.
     static const std::vector<TableSpec> specs = {
         {"ptype",
          "usercode TEXT, partypeid TEXT, snenabled INTEGER, propenabled INTEGER, batchenabled INTEGER, typeid TEXT, "
@@ -54,7 +55,9 @@ const TableSpec& specOf(GoodsTable t)
          "gifted INTEGER",
          {{"idx_comboId", "combo_id"}}},
         {"ptype_fullbarcode", "ptype_id TEXT, sku_id TEXT, unit_id TEXT, fullbarcode TEXT, defaulted INTEGER",
-         {{"idx_ptypeId_skuId_unitId", "ptype_id, sku_id, unit_id"}, {"idx_fullbarcode", "fullbarcode"}}},
+         {{"idx_ptypeId_skuId_unitId", "ptype_id, sku_id, unit_id"},
+          {"idx_fullbarcode", "fullbarcode"},
+          {"idx_ptypeId_fullbarcode", "ptype_id, fullbarcode"}}},
         {"ptype_xcode", "ptype_id TEXT, sku_id TEXT, unit_id TEXT, xcode TEXT, defaulted INTEGER, info_type INTEGER",
          {{"idx_ptypeId_skuId_unitId", "ptype_id, sku_id, unit_id"}, {"idx_xcode", "xcode"}}},
     };

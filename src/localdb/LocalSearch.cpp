@@ -195,6 +195,34 @@ BoundSql unitSkuStatement(const GoodsGeneration& g, const UnitSkuOptions& o, con
     return sql;
 }
 
+// Query rows (camelCase keys) as goods records, with the SKU and unit of the
+// row when it has them.
+std::vector<model::PtypeListModel> recordsOf(const std::vector<Json>& rows)
+{
+    std::vector<model::PtypeListModel> records;
+    records.reserve(rows.size());
+    for (const Json& j : rows) {
+        model::PtypeListModel r = model::PtypeListModel::fromMap(j);
+        const Json* skuId = core::find(j, "skuId");
+        if (skuId && skuId->is_string() && !skuId->get<std::string>().empty()) {
+            if (auto sku = model::SkuBean::fromMap(j)) {
+                sku->id = core::qstr(skuId->get<std::string>());
+                const Json* pic = core::find(j, "skuPicUrl");
+                sku->picUrl = pic && pic->is_string() ? std::optional<QString>(core::qstr(pic->get<std::string>())) : std::nullopt;
+                r.sku = std::move(sku);
+            }
+        }
+        const Json* unitId = core::find(j, "unitId");
+        if (unitId && unitId->is_string() && !unitId->get<std::string>().empty()) {
+            model::UnitsBean unit = model::UnitsBean::fromMap(j);
+            unit.id = core::qstr(unitId->get<std::string>());
+            r.unit = std::move(unit);
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
 std::vector<model::PtypeListModel> unitSkuRecordsByIds(const GoodsGeneration& g, const QString& ktypeId,
                                                        const QString& otypeId, const QStringList& ids)
 {
@@ -203,7 +231,7 @@ std::vector<model::PtypeListModel> unitSkuRecordsByIds(const GoodsGeneration& g,
     UnitSkuOptions o;
     o.ktypeId = ktypeId;
     o.otypeId = otypeId;
-    return PtypeDbManager::changePtypeListModelFromSelectResult(selectRows(g.db, unitSkuStatement(g, o, &ids)));
+    return recordsOf(selectJsonRows(g.db, unitSkuStatement(g, o, &ids)));
 }
 
 void attachComboDetails(const GoodsGeneration& g, std::vector<model::PtypeListModel>& records)
@@ -248,7 +276,7 @@ std::vector<model::PtypeListModel> PtypeDbManager::searchUnitSku(const GoodsGene
     }
     BoundSql sql = unitSkuStatement(g, o, nullptr);
     DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
-    auto records = changePtypeListModelFromSelectResult(selectRows(g.db, sql));
+    auto records = recordsOf(selectJsonRows(g.db, sql));
     attachComboDetails(g, records);
     return records;
 }
@@ -281,7 +309,7 @@ std::vector<model::PtypeListModel> PtypeDbManager::searchPtype(const GoodsGenera
     }
     sql.add(QStringLiteral(" ORDER BY ptype.rowid"));
     DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
-    auto goods = changePtypeListModelFromSelectResult(selectRows(g.db, sql));
+    auto goods = recordsOf(selectJsonRows(g.db, sql));
 
     QStringList ids;
     for (const auto& r : goods)
@@ -315,29 +343,11 @@ std::vector<model::PtypeListModel> PtypeDbManager::searchPtype(const GoodsGenera
 
 std::vector<model::PtypeListModel> PtypeDbManager::changePtypeListModelFromSelectResult(const QList<QVariantMap>& rows)
 {
-    std::vector<model::PtypeListModel> records;
-    records.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QVariantMap& row : rows) {
-        const Json j = jsonOfRow(row);
-        model::PtypeListModel r = model::PtypeListModel::fromMap(j);
-        const Json* skuId = core::find(j, "skuId");
-        if (skuId && skuId->is_string() && !skuId->get<std::string>().empty()) {
-            if (auto sku = model::SkuBean::fromMap(j)) {
-                sku->id = core::qstr(skuId->get<std::string>());
-                const Json* pic = core::find(j, "skuPicUrl");
-                sku->picUrl = pic && pic->is_string() ? std::optional<QString>(core::qstr(pic->get<std::string>())) : std::nullopt;
-                r.sku = std::move(sku);
-            }
-        }
-        const Json* unitId = core::find(j, "unitId");
-        if (unitId && unitId->is_string() && !unitId->get<std::string>().empty()) {
-            model::UnitsBean unit = model::UnitsBean::fromMap(j);
-            unit.id = core::qstr(unitId->get<std::string>());
-            r.unit = std::move(unit);
-        }
-        records.push_back(std::move(r));
-    }
-    return records;
+    std::vector<Json> json;
+    json.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QVariantMap& row : rows)
+        json.push_back(jsonOfRow(row));
+    return recordsOf(json);
 }
 
 std::map<QString, std::vector<model::PtypeListModel>> PtypeDbManager::getComboDetailsByIds(const GoodsGeneration& g,
@@ -362,21 +372,23 @@ std::map<QString, std::vector<model::PtypeListModel>> PtypeDbManager::getComboDe
               QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = ptype_sku.id AND m.unit_id = ptype_unit.id"));
     sql.add(QStringLiteral(" WHERE ptype_combo_detail.combo_id IN (")).bindList(comboIds).add(QStringLiteral(") ORDER BY ptype_combo_detail.rowid"));
 
-    QList<QVariantMap> rows = selectRows(g.db, sql);
-    QList<QVariantMap> kept;
-    for (QVariantMap& row : rows) {
-        if (row.value(QStringLiteral("id")).isNull()) {
+    std::vector<Json> kept;
+    for (Json& row : selectJsonRows(g.db, sql)) {
+        const Json* id = core::find(row, "id");
+        if (!id || id->is_null()) {
             // A content line of goods that are not in the goods table: the
             // rest of the combo (and the search) stays usable.
+            const Json* combo = core::find(row, "comboId");
             qCWarning(lcLocalDb) << "combo content line without its goods item skipped, combo"
-                                 << row.value(QStringLiteral("combo_id")).toString();
+                                 << (combo && combo->is_string() ? core::qstr(combo->get<std::string>()) : QString());
             continue;
         }
         // The content line's gift flag is the goods record's "gift".
-        row.insert(QStringLiteral("gift"), row.value(QStringLiteral("gifted")).toLongLong() == 1);
+        const Json* gifted = core::find(row, "gifted");
+        row["gift"] = gifted && gifted->is_number_integer() && gifted->get<std::int64_t>() == 1;
         kept.push_back(std::move(row));
     }
-    for (auto& r : changePtypeListModelFromSelectResult(kept)) {
+    for (auto& r : recordsOf(kept)) {
         const QString combo = r.comboId.value_or(QString());
         byCombo[combo].push_back(std::move(r));
     }
@@ -420,8 +432,8 @@ std::vector<model::PtypeUnitDto> PtypeDbManager::getPtypeUnitList(const GoodsGen
         .bind(ptypeId)
         .add(QStringLiteral(" ORDER BY ptype_unit.rowid"));
     std::vector<model::PtypeUnitDto> units;
-    for (const QVariantMap& row : selectRows(g.db, sql))
-        units.push_back(model::PtypeUnitDto::fromJson(jsonOfRow(row)));
+    for (const Json& row : selectJsonRows(g.db, sql))
+        units.push_back(model::PtypeUnitDto::fromJson(row));
     return units;
 }
 
@@ -438,8 +450,8 @@ std::vector<model::GoodsType> PtypeDbManager::getPtypeAllRootType(const GoodsGen
         .add(named(g, GoodsTable::Ptype))
         .add(QStringLiteral(" WHERE classed = 1 AND partypeid = '00000' ORDER BY rowid"));
     std::vector<model::GoodsType> types;
-    for (const QVariantMap& row : selectRows(g.db, sql))
-        types.push_back(model::GoodsType::fromMap(jsonOfRow(row)));
+    for (const Json& row : selectJsonRows(g.db, sql))
+        types.push_back(model::GoodsType::fromMap(row));
     return types;
 }
 

@@ -1,6 +1,9 @@
 #include "localdb/LocalSql.h"
 
 #include "localdb/DatabaseHelper.h"
+#include "localdb/GoodsRows.h"
+
+#include "core/BaseTypeUtil.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,9 +40,11 @@ QString escapeLike(const QString& text)
 QString containsPattern(const QString& text) { return QLatin1Char('%') + escapeLike(text) + QLatin1Char('%'); }
 QString startsWithPattern(const QString& text) { return escapeLike(text) + QLatin1Char('%'); }
 
-QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql)
+namespace {
+
+void execSelect(QSqlQuery& q, const BoundSql& sql)
 {
-    QSqlQuery q(db);
+    qCDebug(lcLocalDb).noquote() << sql.text;
     q.setForwardOnly(true);
     if (!q.prepare(sql.text))
         throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
@@ -47,6 +52,34 @@ QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql)
         q.bindValue(static_cast<int>(i), sql.values.at(i));
     if (!q.exec())
         throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
+}
+
+} // namespace
+
+std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql)
+{
+    QSqlQuery q(db);
+    execSelect(q, sql);
+    const QSqlRecord record = q.record();
+    const int columns = record.count();
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        keys.push_back(core::sstr(core::BaseTypeUtil::changeUnderscoreCaseToCamelCase(record.fieldName(i))));
+    std::vector<core::Json> rows;
+    while (q.next()) {
+        core::Json row = core::Json::object();
+        for (int i = 0; i < columns; ++i)
+            row[keys[static_cast<std::size_t>(i)]] = jsonOfSqlValue(q.value(i));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql)
+{
+    QSqlQuery q(db);
+    execSelect(q, sql);
     QList<QVariantMap> rows;
     const QSqlRecord record = q.record();
     const int columns = record.count();

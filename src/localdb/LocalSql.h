@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/Json.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <vector>
 
 namespace localdb {
 
@@ -39,6 +42,9 @@ QString startsWithPattern(const QString& text);
 // Runs a statement and gives its rows (column name to value). Throws
 // DatabaseError.
 QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql);
+// The same with each row as a JSON object with camelCase keys (the form the
+// goods records read); column names are converted once per statement.
+std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql);
 // Runs statements of one shape with rows of values in one transaction: all
 // or nothing. Throws DatabaseError.
 void runBatch(QSqlDatabase db, const QString& sql, const QList<QVariantList>& rows);

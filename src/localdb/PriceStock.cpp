@@ -75,8 +75,8 @@ std::vector<Json> PtypeDbManager::selectPriceList(const GoodsGeneration& g, cons
             .bind(otypeId);
         // One row per item even where several price rows match: the first.
         sql.add(QStringLiteral(" GROUP BY temp.primaryId ORDER BY temp.primaryId"));
-        for (const QVariantMap& row : selectRows(g.db, sql))
-            out.push_back(jsonOfRow(row));
+        for (Json& row : selectJsonRows(g.db, sql))
+            out.push_back(std::move(row));
     }
     return out;
 }

@@ -51,7 +51,7 @@ TEST(GoodsTableNames, AreTheBaseNameAndTheDecimalStamp)
         for (GoodsTable t : localdb::kGoodsTables)
             all += PtypeDbManager::indexNames(t, stamp);
     all.removeDuplicates();
-    EXPECT_EQ(all.size(), 2 * 12);
+    EXPECT_EQ(all.size(), 2 * 13);
 }
 
 TEST_F(GoodsTablesTest, DroppingOldGenerationsKeepsExactlyTheCurrentTablesAndTheirIndexes)
