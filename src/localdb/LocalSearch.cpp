@@ -3,7 +3,6 @@
 #include "localdb/LocalSql.h"
 #include "localdb/PtypeDbManager.h"
 
-#include "core/StringUtil.h"
 #include "model/goods/PtypePriceDto.h"
 #include "model/goods/UnitsBean.h"
 #include "model/item/PtypeListModel.h"
@@ -39,20 +38,21 @@ QString skuAndUnitColumns()
 const QString kPriceSku = QStringLiteral("(CASE WHEN ptype.sku_price = 1 THEN ptype_sku.id ELSE '0' END)");
 
 // A LEFT JOIN that meets at most one row of the table: the first (by
-// insertion) of the rows matching `where`, preferring rows for which
+// insertion) of the rows `m` matching `where`, preferring rows for which
 // `prefer` holds. Several barcodes, codes or price rows of one goods, SKU and
 // unit thus never repeat a result row.
-void joinFirst(BoundSql& sql, const GoodsGeneration& g, GoodsTable t, const QString& where,
-               const std::optional<std::pair<QString, QVariant>>& prefer = std::nullopt)
+void joinFirst(BoundSql& sql, const GoodsGeneration& g, GoodsTable t, const BoundSql& where, const BoundSql& prefer = {})
 {
-    const QString alias = PtypeDbManager::baseName(t);
-    sql.add(QStringLiteral(" LEFT JOIN %1 ON %2.rowid = (SELECT m.rowid FROM %3 AS m WHERE %4 ORDER BY ")
-                .arg(from(g, t), alias, named(g, t), where));
-    if (prefer) {
-        sql.add(QStringLiteral("(")).add(prefer->first).add(QStringLiteral(" ")).bind(prefer->second).add(QStringLiteral(") DESC, "));
-    }
+    sql.add(QStringLiteral(" LEFT JOIN %1 ON %2.rowid = (SELECT m.rowid FROM %3 AS m WHERE ")
+                .arg(from(g, t), PtypeDbManager::baseName(t), named(g, t)));
+    sql.append(where).add(QStringLiteral(" ORDER BY "));
+    if (!prefer.text.isEmpty())
+        sql.add(QStringLiteral("(")).append(prefer).add(QStringLiteral(") DESC, "));
     sql.add(QStringLiteral("m.rowid LIMIT 1)"));
 }
+
+BoundSql condition(const QString& text) { return BoundSql{text, {}}; }
+BoundSql condition(const QString& text, const QVariant& value) { return BoundSql{text, {value}}; }
 
 struct Filter {
     enum Kind { None, Scan, Text } kind = None;
@@ -112,40 +112,24 @@ BoundSql unitSkuStatement(const GoodsGeneration& g, const UnitSkuOptions& o, con
     sql.add(QStringLiteral(" LEFT JOIN %1 ON ptype.id = ptype_unit.ptype_id").arg(from(g, GoodsTable::Unit)));
 
     const QString sameUnit = QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = ptype_sku.id AND m.unit_id = ptype_unit.id");
-    // The barcode row shown is one that matches the scan or the text when
-    // there is one. ESCAPE must follow the pattern, so the text form is
-    // spelled out.
-    if (o.filter.kind == Filter::Text) {
-        sql.add(QStringLiteral(" LEFT JOIN %1 ON ptype_fullbarcode.rowid = (SELECT m.rowid FROM %2 AS m WHERE %3 ORDER BY (m.fullbarcode LIKE ")
-                    .arg(from(g, GoodsTable::FullBarcode), named(g, GoodsTable::FullBarcode), sameUnit))
-            .bind(containsPattern(o.filter.text))
-            .add(QStringLiteral(" ESCAPE '\\') DESC, m.rowid LIMIT 1)"));
-    } else if (o.filter.kind == Filter::Scan) {
-        joinFirst(sql, g, GoodsTable::FullBarcode, sameUnit,
-                  std::pair<QString, QVariant>(QStringLiteral("m.fullbarcode ="), o.filter.text));
-    } else {
-        joinFirst(sql, g, GoodsTable::FullBarcode, sameUnit);
-    }
-    joinFirst(sql, g, GoodsTable::PtypePrice,
-              QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = %1 AND m.unit_id = ptype_unit.id").arg(kPriceSku));
-    std::optional<std::pair<QString, QVariant>> preferXcode;
+    // The barcode and the code shown are ones that match the scan or the
+    // text when there are such.
+    BoundSql preferBarcode;
+    if (o.filter.kind == Filter::Text)
+        preferBarcode = condition(QStringLiteral("m.fullbarcode LIKE ? ESCAPE '\\'"), containsPattern(o.filter.text));
+    else if (o.filter.kind == Filter::Scan)
+        preferBarcode = condition(QStringLiteral("m.fullbarcode = ?"), o.filter.text);
+    joinFirst(sql, g, GoodsTable::FullBarcode, condition(sameUnit), preferBarcode);
+    const QString samePrice = QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = %1 AND m.unit_id = ptype_unit.id").arg(kPriceSku);
+    joinFirst(sql, g, GoodsTable::PtypePrice, condition(samePrice));
+    BoundSql preferXcode;
     if (o.filter.kind == Filter::Scan && !o.filter.skuBarCode.isEmpty())
-        preferXcode = std::pair<QString, QVariant>(QStringLiteral("m.xcode ="), o.filter.skuBarCode);
-    joinFirst(sql, g, GoodsTable::Xcode, sameUnit, preferXcode);
-    if (store) {
-        const QString alias = PtypeDbManager::baseName(GoodsTable::OtypePrice);
-        sql.add(QStringLiteral(" LEFT JOIN %1 ON %2.rowid = (SELECT m.rowid FROM %3 AS m WHERE ")
-                    .arg(from(g, GoodsTable::OtypePrice), alias, named(g, GoodsTable::OtypePrice)))
-            .add(QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = %1 AND m.unit_id = ptype_unit.id AND m.xtype_id = ").arg(kPriceSku))
-            .bind(o.otypeId)
-            .add(QStringLiteral(" ORDER BY m.rowid LIMIT 1)"));
-    }
-    if (stock) {
-        sql.add(QStringLiteral(" LEFT JOIN %1 ON ptype_stock.rowid = (SELECT m.rowid FROM %2 AS m WHERE m.sku_id = ptype_sku.id AND m.ktype_id = ")
-                    .arg(from(g, GoodsTable::Stock), named(g, GoodsTable::Stock)))
-            .bind(o.ktypeId)
-            .add(QStringLiteral(" ORDER BY m.rowid LIMIT 1)"));
-    }
+        preferXcode = condition(QStringLiteral("m.xcode = ?"), o.filter.skuBarCode);
+    joinFirst(sql, g, GoodsTable::Xcode, condition(sameUnit), preferXcode);
+    if (store)
+        joinFirst(sql, g, GoodsTable::OtypePrice, condition(samePrice + QStringLiteral(" AND m.xtype_id = ?"), o.otypeId));
+    if (stock)
+        joinFirst(sql, g, GoodsTable::Stock, condition(QStringLiteral("m.sku_id = ptype_sku.id AND m.ktype_id = ?"), o.ktypeId));
 
     sql.add(QStringLiteral(" WHERE ptype.classed = 0 AND (ptype.pcategory = 2 OR ptype_sku.id IS NOT NULL)"));
     if (o.limit)
@@ -172,24 +156,20 @@ BoundSql unitSkuStatement(const GoodsGeneration& g, const UnitSkuOptions& o, con
         sql.add(QStringLiteral(")"));
     } else if (o.filter.kind == Filter::Text) {
         const QString pattern = containsPattern(o.filter.text);
-        const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
+        const auto like = [&](const QString& column) { return condition(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), pattern); };
+        BoundSql goodsMatch;
+        goodsMatch.append(like(QStringLiteral("ptype.fullname"))).add(QStringLiteral(" OR "));
+        goodsMatch.append(like(QStringLiteral("ptype.usercode"))).add(QStringLiteral(" OR "));
+        goodsMatch.append(like(QStringLiteral("ptype.namepy"))).add(QStringLiteral(" OR "));
+        goodsMatch.append(like(QStringLiteral("ptype.barcode")));
         // First a test on the goods item alone (its names, codes or any of
         // its barcodes), so goods that cannot match are passed over before
         // their SKUs and units are joined; then the row's own barcode.
-        BoundSql goodsMatch;
-        goodsMatch.add(QStringLiteral("ptype.fullname") + like + QStringLiteral(" OR ptype.usercode") + like +
-                       QStringLiteral(" OR ptype.namepy") + like + QStringLiteral(" OR ptype.barcode") + like);
-        goodsMatch.values << pattern << pattern << pattern << pattern;
-        sql.add(QStringLiteral(" AND (")).add(goodsMatch.text);
-        sql.values += goodsMatch.values;
-        sql.add(QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 AS b WHERE b.ptype_id = ptype.id AND b.fullbarcode").arg(named(g, GoodsTable::FullBarcode)))
-            .add(like)
+        sql.add(QStringLiteral(" AND (")).append(goodsMatch);
+        sql.add(QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 AS b WHERE b.ptype_id = ptype.id AND ").arg(named(g, GoodsTable::FullBarcode)))
+            .append(like(QStringLiteral("b.fullbarcode")))
             .add(QStringLiteral("))"));
-        sql.values << pattern;
-        sql.add(QStringLiteral(" AND (")).add(goodsMatch.text);
-        sql.values += goodsMatch.values;
-        sql.add(QStringLiteral(" OR ptype_fullbarcode.fullbarcode")).add(like).add(QStringLiteral(")"));
-        sql.values << pattern;
+        sql.add(QStringLiteral(" AND (")).append(goodsMatch).add(QStringLiteral(" OR ")).append(like(QStringLiteral("ptype_fullbarcode.fullbarcode"))).add(QStringLiteral(")"));
     }
     sql.add(QStringLiteral(" ORDER BY ptype.rowid, ptype_sku.rowid, ptype_unit.rowid"));
     return sql;
@@ -305,7 +285,7 @@ std::vector<model::PtypeListModel> PtypeDbManager::searchPtype(const GoodsGenera
     if (hasText(request.filterValue)) {
         const QString pattern = containsPattern(*request.filterValue);
         sql.add(QStringLiteral(" AND (ptype.fullname LIKE ? ESCAPE '\\' OR ptype.usercode LIKE ? ESCAPE '\\' OR ptype.namepy LIKE ? ESCAPE '\\')"));
-        sql.values << pattern << pattern << pattern;
+        sql.values << pattern << pattern << pattern; // the same text in each
     }
     sql.add(QStringLiteral(" ORDER BY ptype.rowid"));
     DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
@@ -369,7 +349,7 @@ std::map<QString, std::vector<model::PtypeListModel>> PtypeDbManager::getComboDe
         .add(QStringLiteral(" LEFT JOIN %1 ON ptype.id = ptype_unit.ptype_id AND ptype_unit.id = ptype_combo_detail.unit_id")
                  .arg(from(g, GoodsTable::Unit)));
     joinFirst(sql, g, GoodsTable::FullBarcode,
-              QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = ptype_sku.id AND m.unit_id = ptype_unit.id"));
+              condition(QStringLiteral("m.ptype_id = ptype.id AND m.sku_id = ptype_sku.id AND m.unit_id = ptype_unit.id")));
     sql.add(QStringLiteral(" WHERE ptype_combo_detail.combo_id IN (")).bindList(comboIds).add(QStringLiteral(") ORDER BY ptype_combo_detail.rowid"));
 
     std::vector<Json> kept;

@@ -29,6 +29,13 @@ struct BoundSql {
         values << value;
         return *this;
     }
+    // Another piece with its own values.
+    BoundSql& append(const BoundSql& piece)
+    {
+        text += piece.text;
+        values += piece.values;
+        return *this;
+    }
     // "?,?,?" for the values.
     BoundSql& bindList(const QStringList& list);
 };

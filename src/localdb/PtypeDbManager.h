@@ -109,6 +109,8 @@ public:
     // ---- the current generation ----
     // The configuration of the logged-in profile and, when it has goods
     // data, its database; nullopt (nothing opened) when hasPtypeData is false.
+    // Without a login it throws settings::PreferenceError, like the
+    // functions below that read it.
     static std::optional<GoodsGeneration> currentGeneration();
 
     // ---- search (each has a form on a given generation) ----
