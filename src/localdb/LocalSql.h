@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <vector>
+
+namespace localdb {
+
+// An SQL text with its bound values, built in the order the placeholders
+// appear.
+struct BoundSql {
+    QString text;
+    QVariantList values;
+
+    BoundSql& add(const QString& sql)
+    {
+        text += sql;
+        return *this;
+    }
+    // A placeholder for the value.
+    BoundSql& bind(const QVariant& value)
+    {
+        text += QLatin1Char('?');
+        values << value;
+        return *this;
+    }
+    // Another piece with its own values.
+    BoundSql& append(const BoundSql& piece)
+    {
+        text += piece.text;
+        values += piece.values;
+        return *this;
+    }
+    // "?,?,?" for the values.
+    BoundSql& bindList(const QStringList& list);
+};
+
+// A LIKE pattern that finds the text anywhere, with "%", "_" and "\" taken
+// literally (use with ESCAPE '\').
+QString containsPattern(const QString& text);
+// The same for a text at the start.
+QString startsWithPattern(const QString& text);
+
+// Runs a statement and gives its rows (column name to value). Throws
+// DatabaseError.
+QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql);
+// The same with each row as a JSON object with camelCase keys (the form the
+// goods records read); column names are converted once per statement.
+std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql);
+// Runs statements of one shape with rows of values in one transaction: all
+// or nothing. Throws DatabaseError.
+void runBatch(QSqlDatabase db, const QString& sql, const QList<QVariantList>& rows);
+
+} // namespace localdb
