@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+#include <stdexcept>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLocalDb)
+
+namespace localdb {
+
+// A local database step that could not be carried out: the file cannot be
+// opened, the profile id cannot name a file, a statement failed. The message
+// is the one the cashier may be shown (with the driver's text appended where
+// there is one).
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Owner of the company's local database file: one SQLite file per profile in
+// the application support folder, opened on first use and kept open. The
+// held handle follows the logged-in profile: asking for the database after a
+// login to another company closes the old file and opens that company's.
+//
+// Every open makes sure the fixed tables (offline logins, permissions,
+// offline bills) exist, so files written by earlier versions gain them too.
+// The schema version lives in the file's user_version.
+//
+// All calls come from the thread that first opened the database (the event
+// loop's); Qt's connections are bound to it.
+class DatabaseHelper {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    static DatabaseHelper& instance();
+
+    // The open database of the logged-in user's profile (read from the
+    // preferences at each call). Throws DatabaseError when no user is logged
+    // in, the profile id cannot name a file or the file cannot be opened; the
+    // handle then stays unset and the next call tries again.
+    QSqlDatabase database();
+    // The same for a given profile id.
+    QSqlDatabase database(const QString& profileId);
+    // Opens the file of the profile (closing a held handle of another
+    // profile) and returns it.
+    QSqlDatabase initDatabase(const QString& profileId);
+    // The profile whose file is held, empty when none is.
+    QString openProfileId() const { return profileId_; }
+    // Closes the held handle (log-out, tests); the next call opens again.
+    void close();
+
+    // " BrelmontPondix_" + profileId + ".db" (the leading blank is part of
+    // the name). Throws DatabaseError for a profile id that is empty or holds
+    // anything but ASCII letters, digits, "_" and "-".
+    static QString fileName(const QString& profileId);
+    static bool isValidProfileId(const QString& profileId);
+    // The folder joined with fileName.
+    static QString filePath(const QString& profileId);
+
+    // Inserts the rows (column name to value) into the table in one
+    // transaction: any failing row (a duplicate key, an unknown column) fails
+    // the whole batch, keeps none of it and throws DatabaseError. Table and
+    // column names are quoted identifiers; every value is bound (a null
+    // QVariant writes NULL). An empty list does nothing and does not open the
+    // database.
+    void batchInsert(const QString& table, const QList<QVariantMap>& rows);
+    // The same on a given database (no profile involved).
+    static void batchInsert(QSqlDatabase& db, const QString& table, const QList<QVariantMap>& rows);
+
+    // Strips trailing occurrences of word (after trailing white space) from
+    // an SQL text buffer, leaving one blank after the cut; a buffer that does
+    // not end with the word stays exactly as it was.
+    static void removeEnd(QString& buffer, const QString& word);
+    // Appends " LIMIT size OFFSET offset" for a page counted from 1 (a page
+    // below 1 is page 1) and returns the buffer.
+    static QString& addSearchLimit(int pageIndex, int pageSize, QString& buffer);
+
+    // Row key conversions, key by key; values are copied unchanged.
+    static QVariantMap changeUnderscoreCaseMapToCamelCaseMap(const QVariantMap& map);
+    static QVariantMap changeCamelCaseMapToUnderscoreCaseMap(const QVariantMap& map);
+
+    // An SQL identifier in double quotes, inner quotes doubled.
+    static QString quoteIdentifier(const QString& name);
+
+private:
+    DatabaseHelper() = default;
+    static void onCreate(QSqlDatabase& db, int version);
+    static void onUpgrade(QSqlDatabase& db, int oldVersion, int newVersion);
+    static void onOpen(QSqlDatabase& db);
+
+    QString profileId_;
+    QString connection_;
+};
+
+} // namespace localdb

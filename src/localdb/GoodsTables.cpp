@@ -1,0 +1,195 @@
+#include "localdb/DatabaseHelper.h"
+#include "localdb/PtypeDbManager.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace localdb {
+
+namespace {
+
+struct IndexSpec {
+    const char* name; // the index's base name
+    const char* columns;
+};
+
+struct TableSpec {
+    const char* base;
+    const char* columns; // after id and profile_id
+    std::vector<IndexSpec> indexes;
+};
+
+QString skuColumns()
+{
+    QString s = QStringLiteral("ptype_id TEXT");
+    for (int n = 1; n <= 6; ++n)
+        s += QStringLiteral(", prop_id%1 TEXT, prop_name%1 TEXT, propvalue_id%1 TEXT, propvalue_name%1 TEXT").arg(n);
+    return s + QStringLiteral(", pic_url TEXT, prop_names TEXT, propvalue_names TEXT");
+}
+
+const TableSpec& specOf(GoodsTable t)
+{
+    // The first index of each table is its lookup index; the others make
+    // the scan (an exact barcode or code) an index look-up.
+    static const std::vector<TableSpec> specs = {
+        {"ptype",
+         "usercode TEXT, partypeid TEXT, snenabled INTEGER, propenabled INTEGER, batchenabled INTEGER, typeid TEXT, "
+         "fullname TEXT, shortname TEXT, namepy TEXT, standard TEXT, ptype_type TEXT, tax_rate REAL, cost_mode "
+         "INTEGER, cost_price REAL, weight REAL, weight_unit INTEGER, sku_price INTEGER, protect_days INTEGER, "
+         "protect_days_unit INTEGER, pcategory INTEGER, classed INTEGER, ktype_limit INTEGER, barcode TEXT, pic_url TEXT",
+         {{"idx_barcode", "barcode"}}},
+        {"ptype_price", "ptype_id TEXT, sku_id TEXT, unit_id TEXT, retail_price REAL",
+         {{"idx_ptypeId_skuId_unitId", "ptype_id, sku_id, unit_id"}}},
+        {"ptype_otype_price",
+         "ptype_id TEXT, sku_id TEXT, unit_id TEXT, xtype_id TEXT, sale_price REAL, sale_otype_vip_price REAL",
+         {{"idx_ptypeId_skuId_unitId_xtypeId", "ptype_id, sku_id, unit_id, xtype_id"}}},
+        {"ptype_limit", "ptype_id TEXT, etype_id TEXT", {{"idx_ptypeId_etypeId", "ptype_id, etype_id"}}},
+        {"ptype_stock", "ptype_id TEXT, sku_id TEXT, ktype_id TEXT, qty REAL", {{"idx_skuId_ktypeId", "sku_id, ktype_id"}}},
+        {"ptype_sku", nullptr, {{"idx_ptypeId", "ptype_id"}}},
+        {"ptype_unit", "ptype_id TEXT, unit_code INTEGER, unit_name TEXT, unit_rate REAL, ptype_weight REAL",
+         {{"idx_ptypeId", "ptype_id"}}},
+        {"ptype_combo_detail",
+         "combo_id TEXT, ptype_id TEXT, sku_id TEXT, unit_id TEXT, qty REAL, price REAL, total REAL, scale REAL, "
+         "gifted INTEGER",
+         {{"idx_comboId", "combo_id"}}},
+        {"ptype_fullbarcode", "ptype_id TEXT, sku_id TEXT, unit_id TEXT, fullbarcode TEXT, defaulted INTEGER",
+         {{"idx_ptypeId_skuId_unitId", "ptype_id, sku_id, unit_id"}, {"idx_fullbarcode", "fullbarcode"}}},
+        {"ptype_xcode", "ptype_id TEXT, sku_id TEXT, unit_id TEXT, xcode TEXT, defaulted INTEGER, info_type INTEGER",
+         {{"idx_ptypeId_skuId_unitId", "ptype_id, sku_id, unit_id"}, {"idx_xcode", "xcode"}}},
+    };
+    return specs.at(static_cast<std::size_t>(t));
+}
+
+void execOrThrow(QSqlQuery& q, const QString& sql)
+{
+    if (!q.exec(sql))
+        throw DatabaseError(QStringLiteral("本地数据库操作失败：") + q.lastError().text());
+}
+
+// Runs the statements in one transaction: all or nothing.
+void runAll(QSqlDatabase& db, const QStringList& statements)
+{
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("本地数据库操作失败：") + db.lastError().text());
+    try {
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            execOrThrow(q, sql);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(QStringLiteral("本地数据库操作失败：") + text);
+    }
+}
+
+} // namespace
+
+QString GoodsGeneration::table(GoodsTable t) const
+{
+    qint64 stamp = 0;
+    switch (t) {
+    case GoodsTable::Ptype: stamp = config.ptypeTableTimestamp; break;
+    case GoodsTable::PtypePrice: stamp = config.ptypePriceTableTimestamp; break;
+    case GoodsTable::OtypePrice: stamp = config.otypePriceTableTimestamp; break;
+    case GoodsTable::PtypeLimit: stamp = config.ptypeLimitTableTimestamp; break;
+    case GoodsTable::Stock: stamp = config.stockTableTimestamp; break;
+    case GoodsTable::Sku: stamp = config.skuTableTimestamp; break;
+    case GoodsTable::Unit: stamp = config.unitTableTimestamp; break;
+    case GoodsTable::ComboDetail: stamp = config.comboDetailTableTimestamp; break;
+    case GoodsTable::FullBarcode: stamp = config.fullBarcodeTableTimestamp; break;
+    case GoodsTable::Xcode: stamp = config.xcodeTableTimestamp; break;
+    }
+    return PtypeDbManager::getTimeSpanTableName(t, stamp);
+}
+
+QString PtypeDbManager::baseName(GoodsTable t) { return QString::fromLatin1(specOf(t).base); }
+
+QString PtypeDbManager::getTimeSpanTableName(GoodsTable t, qint64 stamp)
+{
+    if (stamp < 0)
+        throw DatabaseError(QStringLiteral("商品数据的时间戳有误"));
+    return baseName(t) + QLatin1Char('_') + QString::number(stamp);
+}
+
+QStringList PtypeDbManager::indexNames(GoodsTable t, qint64 stamp)
+{
+    const QString table = getTimeSpanTableName(t, stamp);
+    QStringList names;
+    for (const IndexSpec& index : specOf(t).indexes)
+        names << QString::fromLatin1(index.name) + QLatin1Char('_') + table;
+    return names;
+}
+
+void PtypeDbManager::createTable(QSqlDatabase& db, GoodsTable t, qint64 stamp)
+{
+    const TableSpec& spec = specOf(t);
+    const QString table = getTimeSpanTableName(t, stamp);
+    const QString columns = spec.columns ? QString::fromLatin1(spec.columns) : skuColumns();
+    QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, profile_id TEXT, %2)")
+                               .arg(DatabaseHelper::quoteIdentifier(table), columns)};
+    const QStringList names = indexNames(t, stamp);
+    for (std::size_t i = 0; i < spec.indexes.size(); ++i)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(DatabaseHelper::quoteIdentifier(names.at(static_cast<qsizetype>(i))),
+                               DatabaseHelper::quoteIdentifier(table), QString::fromLatin1(spec.indexes[i].columns));
+    runAll(db, statements);
+}
+
+void PtypeDbManager::createGeneration(QSqlDatabase& db, qint64 stamp)
+{
+    for (GoodsTable t : kGoodsTables)
+        createTable(db, t, stamp);
+}
+
+void PtypeDbManager::insert(QSqlDatabase& db, GoodsTable t, const QList<QVariantMap>& rows, qint64 stamp)
+{
+    DatabaseHelper::batchInsert(db, getTimeSpanTableName(t, stamp), rows);
+}
+
+void PtypeDbManager::insert(GoodsTable t, const QList<QVariantMap>& rows, qint64 stamp)
+{
+    DatabaseHelper::instance().batchInsert(getTimeSpanTableName(t, stamp), rows);
+}
+
+void PtypeDbManager::dropPtypeTables(QSqlDatabase& db, qint64 keepStamp)
+{
+    QStringList bases;
+    for (GoodsTable t : kGoodsTables)
+        bases << baseName(t);
+    static const QRegularExpression generationName(QStringLiteral("^(%1)_(0|[1-9][0-9]*)$").arg(bases.join(QLatin1Char('|'))));
+    const QString keep = QString::number(keepStamp);
+
+    QSqlQuery q(db);
+    execOrThrow(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    QStringList drops;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QRegularExpressionMatch m = generationName.match(name);
+        if (m.hasMatch() && m.captured(2) != keep)
+            drops << QStringLiteral("DROP TABLE IF EXISTS ") + DatabaseHelper::quoteIdentifier(name);
+    }
+    q.finish();
+    if (!drops.isEmpty())
+        runAll(db, drops);
+}
+
+void PtypeDbManager::dropPtypeTables(qint64 keepStamp)
+{
+    QSqlDatabase db = DatabaseHelper::instance().database();
+    dropPtypeTables(db, keepStamp);
+}
+
+std::optional<GoodsGeneration> PtypeDbManager::currentGeneration()
+{
+    DatabaseConfig config = DatabaseConfig::load();
+    if (!config.hasPtypeData)
+        return std::nullopt;
+    return GoodsGeneration{DatabaseHelper::instance().database(), config};
+}
+
+} // namespace localdb
