@@ -1,9 +1,61 @@
 #include "localdb/LoginUserDBManager.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 namespace localdb {
+
+namespace {
+
+backend::RequestError loginTableFailure(const QString& what, const QSqlError& error)
+{
+    backend::RequestError e;
+    e.kind = backend::RequestError::Kind::Other;
+    e.message = QStringLiteral("login_user: %1: %2").arg(what, error.text());
+    return e;
+}
+
+bool sameTextConstantTime(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+bool verifierAccepts(const QString& verifier, const QString& company, const QString& password, const QString& user)
+{
+    if (password.isEmpty())
+        return false;
+    if (LoginUserDBManager::isLegacyVerifier(verifier))
+        return sameTextConstantTime(backend::EncryptionTool::md5FromString(company + password + user).toLatin1(),
+                                    verifier.toLatin1());
+    return backend::EncryptionTool::offlineVerify(password, company, user, verifier);
+}
+
+// The stored JSON as a login user: the failure names the row.
+backend::Result<settings::LoginUserModel> readLoginRow(const QString& text, qint64 id)
+{
+    try {
+        const core::Json json = core::Json::parse(text.toStdString());
+        if (!json.is_object()) {
+            backend::RequestError e;
+            e.kind = backend::RequestError::Kind::Format;
+            e.message = QStringLiteral("login_user row %1: no JSON object").arg(id);
+            return e;
+        }
+        return settings::LoginUserModel::fromMap(json);
+    } catch (const std::exception& e) {
+        return backend::RequestError::fromException(e, backend::RequestError::Kind::Format,
+                                                    QStringLiteral("login_user row %1").arg(id));
+    }
+}
+
+} // namespace
 
 bool LoginUserDBManager::createLoginUserTable(QSqlDatabase& db)
 {
@@ -18,6 +70,114 @@ bool LoginUserDBManager::createPermissionConfigTable(QSqlDatabase& db)
     QSqlQuery q(db);
     return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS permission_config ( id INTEGER "
                                  "PRIMARY KEY AUTOINCREMENT,profile_id VARCHAR(100), json VARCHAR  )"));
+}
+
+bool LoginUserDBManager::isLegacyVerifier(const QString& verifier)
+{
+    if (verifier.size() != 32)
+        return false;
+    for (const QChar c : verifier) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+backend::Result<qint64> LoginUserDBManager::insertLoginUser(QSqlDatabase& db, const QString& company,
+                                                            const settings::LoginUserModel& loginUser,
+                                                            const QString& password, const QString& user, int rounds)
+{
+    if (password.isEmpty()) {
+        backend::RequestError e;
+        e.message = QStringLiteral("login_user: no password to keep a verifier of");
+        return e;
+    }
+    const QString verifier = backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds);
+    const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
+
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("SELECT COUNT(*) FROM login_user WHERE company = ? AND \"user\" = ?"));
+    find.addBindValue(company);
+    find.addBindValue(user);
+    if (!find.exec() || !find.next())
+        return loginTableFailure(QStringLiteral("find"), find.lastError());
+    const bool exists = find.value(0).toLongLong() > 0;
+    find.finish();
+
+    QSqlQuery write(db);
+    if (exists) {
+        write.prepare(QStringLiteral("UPDATE login_user SET company = ?, \"user\" = ?, pwd = ?, json = ? "
+                                     "WHERE company = ? AND \"user\" = ?"));
+        for (const QString& v : {company, user, verifier, json, company, user})
+            write.addBindValue(v);
+    } else {
+        write.prepare(QStringLiteral("INSERT INTO login_user (company, \"user\", pwd, json) VALUES (?, ?, ?, ?)"));
+        for (const QString& v : {company, user, verifier, json})
+            write.addBindValue(v);
+    }
+    if (!write.exec())
+        return loginTableFailure(exists ? QStringLiteral("update") : QStringLiteral("insert"), write.lastError());
+    return exists ? qint64(write.numRowsAffected()) : write.lastInsertId().toLongLong();
+}
+
+backend::Result<std::vector<settings::LoginUserModel>>
+LoginUserDBManager::selectLoginUser(QSqlDatabase& db, const QString& company, const QString& password,
+                                    const QString& user, int rounds)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id, pwd, json FROM login_user WHERE company = ? AND \"user\" = ? ORDER BY id"));
+    q.addBindValue(company);
+    q.addBindValue(user);
+    if (!q.exec())
+        return loginTableFailure(QStringLiteral("select"), q.lastError());
+    struct Match {
+        qint64 id;
+        bool legacy;
+        QString json;
+    };
+    std::vector<Match> matches;
+    while (q.next()) {
+        const QString verifier = q.value(1).toString();
+        if (verifierAccepts(verifier, company, password, user))
+            matches.push_back({q.value(0).toLongLong(), isLegacyVerifier(verifier), q.value(2).toString()});
+    }
+    q.finish();
+
+    std::vector<settings::LoginUserModel> out;
+    for (const Match& m : matches) {
+        auto read = readLoginRow(m.json, m.id);
+        if (!read)
+            return read.error();
+        out.push_back(std::move(read.value()));
+    }
+    // An unsalted digest is let through only this once: the password is at
+    // hand now, so the row gets its salted verifier straight away.
+    for (const Match& m : matches) {
+        if (!m.legacy)
+            continue;
+        QSqlQuery rewrite(db);
+        rewrite.prepare(QStringLiteral("UPDATE login_user SET pwd = ? WHERE id = ?"));
+        rewrite.addBindValue(backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds));
+        rewrite.addBindValue(m.id);
+        if (!rewrite.exec())
+            return loginTableFailure(QStringLiteral("rewrite the verifier"), rewrite.lastError());
+    }
+    return out;
+}
+
+backend::Result<std::vector<settings::LoginUserModel>> LoginUserDBManager::selectLoginUserAll(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT id, json FROM login_user ORDER BY id")))
+        return loginTableFailure(QStringLiteral("select all"), q.lastError());
+    std::vector<settings::LoginUserModel> out;
+    while (q.next()) {
+        auto read = readLoginRow(q.value(1).toString(), q.value(0).toLongLong());
+        if (!read)
+            return read.error();
+        out.push_back(std::move(read.value()));
+    }
+    return out;
 }
 
 } // namespace localdb

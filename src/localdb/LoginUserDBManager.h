@@ -1,16 +1,52 @@
 #pragma once
 
+#include "backend/EncryptionTool.h"
+#include "backend/RequestError.h"
+#include "settings/LoginUserModel.h"
+
+#include <QString>
+#include <vector>
+
 class QSqlDatabase;
 
 namespace localdb {
 
 // Owner of the offline-login table (and of the permission table kept for
 // files written by earlier versions; nothing reads or writes it).
+//
+// One row per company and user (compared exactly, case included), written at
+// each online account login: the login user's JSON without its password,
+// token or session ids, and a verifier of company + password + user (a salted
+// PBKDF2 hash, backend::EncryptionTool::offlineEnCodeMD5). Rows of an older
+// version hold the bare MD5 of that text instead; such a row still lets its
+// user in once, and that login rewrites it in the salted form at once.
 class LoginUserDBManager {
 public:
     // Create the tables when missing; true when the statement ran.
     static bool createLoginUserTable(QSqlDatabase& db);
     static bool createPermissionConfigTable(QSqlDatabase& db);
+
+    // Updates the row of (company, user), with a fresh salt, or inserts one.
+    // Gives the number of rows updated, or the id of the new row. An empty
+    // password is refused: it would prove nothing offline.
+    static backend::Result<qint64> insertLoginUser(QSqlDatabase& db, const QString& company,
+                                                   const settings::LoginUserModel& loginUser, const QString& password,
+                                                   const QString& user,
+                                                   int rounds = backend::EncryptionTool::kOfflineRounds);
+
+    // The stored users of (company, user) whose verifier accepts the password,
+    // in table order. A row of the older form that matches is rewritten with
+    // a salted verifier of `rounds` before it is given back. A row whose JSON
+    // is no login user fails the call.
+    static backend::Result<std::vector<settings::LoginUserModel>>
+    selectLoginUser(QSqlDatabase& db, const QString& company, const QString& password, const QString& user,
+                    int rounds = backend::EncryptionTool::kOfflineRounds);
+
+    // Every stored user, in table order.
+    static backend::Result<std::vector<settings::LoginUserModel>> selectLoginUserAll(QSqlDatabase& db);
+
+    // True for a verifier of the older form: 32 lower-case hex digits.
+    static bool isLegacyVerifier(const QString& verifier);
 };
 
 } // namespace localdb

@@ -196,9 +196,14 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
             co_return;
         const QString password = std::exchange(acceptedPassword_, QString());
         if (!password.isEmpty() && !user.isPhoneLogin.value_or(false)) {
-            // Not waited for: the verifier takes its time and the till goes on.
-            offlineLoginStore().insertLoginUser(user.company.value_or(QString()), user.withoutSecrets().toJson(),
-                                                password, user.user.value_or(QString()));
+            // A copy that cannot be kept costs only the offline login later:
+            // the online login goes on, and the log says why.
+            const auto kept = co_await offlineLoginStore().insertLoginUser(user.company.value_or(QString()), user,
+                                                                           password, user.user.value_or(QString()));
+            if (!kept)
+                qWarning("offline login copy not kept: %s", qPrintable(kept.error().message));
+            if (!alive)
+                co_return;
         }
     }
     if (!SpTool::secretsKept()) {
@@ -280,9 +285,12 @@ QCoro::Task<void> LoginSequence::loginOffLine()
         co_return;
     }
     ui_->showToast(QString::fromUtf8(backend::kOfflineMessage));
-    const auto users = co_await offlineLoginStore().offlineLogin(form_->company, form_->pwd, form_->user);
+    const auto found = co_await offlineLoginStore().offlineLogin(form_->company, form_->pwd, form_->user);
     if (!alive)
         co_return;
+    if (!found)
+        qWarning("offline login: %s", qPrintable(found.error().message));
+    const std::vector<settings::LoginUserModel> users = found ? found.value() : std::vector<settings::LoginUserModel>{};
     if (users.empty()) {
         if (ui_->isShown())
             ui_->showCentreToast(QString::fromUtf8(kNoOfflineUserMessage));

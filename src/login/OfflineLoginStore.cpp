@@ -1,44 +1,54 @@
 #include "login/OfflineLoginStore.h"
 
+#include "localdb/DatabaseHelper.h"
+#include "localdb/LoginUserDBManager.h"
+
+#include <QtGlobal>
 
 namespace login {
 
-QCoro::Task<bool> MemoryOfflineLoginStore::insertLoginUser(QString company, core::Json loginUserJson, QString password,
-                                                          QString user)
-{
-    if (password.isEmpty())
-        co_return false;
-    // Whatever the caller hands over, the row never keeps a secret.
-    if (loginUserJson.is_object()) {
-        loginUserJson.erase("pwd");
-        loginUserJson.erase("authorization");
-    }
-    rows_[{company, user}] = Row{backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds_), std::move(loginUserJson)};
-    co_return true;
-}
-
-QCoro::Task<std::vector<settings::LoginUserModel>> MemoryOfflineLoginStore::offlineLogin(QString company, QString password,
-                                                                                        QString user)
-{
-    std::vector<settings::LoginUserModel> out;
-    const auto it = rows_.find({company, user});
-    if (it == rows_.end() || password.isEmpty() || !backend::EncryptionTool::offlineVerify(password, company, user, it->second.verifier))
-        co_return out;
-    try {
-        out.push_back(settings::LoginUserModel::fromMap(it->second.json));
-    } catch (const std::exception&) {
-        // A row that no longer reads is no match.
-    }
-    co_return out;
-}
-
 namespace {
+
+backend::RequestError databaseFailure(const localdb::DatabaseError& e)
+{
+    backend::RequestError error;
+    error.kind = backend::RequestError::Kind::Other;
+    error.message = e.message();
+    return error;
+}
+
 OfflineLoginStore* g_store = nullptr;
+
+} // namespace
+
+QCoro::Task<backend::Result<qint64>> OfflineLoginStore::insertLoginUser(QString company,
+                                                                        settings::LoginUserModel loginUser,
+                                                                        QString password, QString user)
+{
+    try {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        co_return localdb::LoginUserDBManager::insertLoginUser(db, company, loginUser, password, user, rounds_);
+    } catch (const localdb::DatabaseError& e) {
+        co_return databaseFailure(e);
+    }
+}
+
+QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>
+OfflineLoginStore::offlineLogin(QString company, QString password, QString user)
+{
+    try {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        if (const auto all = localdb::LoginUserDBManager::selectLoginUserAll(db))
+            qDebug("offline login: %lld stored users", static_cast<long long>(all->size()));
+        co_return localdb::LoginUserDBManager::selectLoginUser(db, company, password, user, rounds_);
+    } catch (const localdb::DatabaseError& e) {
+        co_return databaseFailure(e);
+    }
 }
 
 OfflineLoginStore& offlineLoginStore()
 {
-    static MemoryOfflineLoginStore fallback;
+    static OfflineLoginStore fallback;
     return g_store ? *g_store : fallback;
 }
 

@@ -1,52 +1,44 @@
 #pragma once
 
 #include "backend/EncryptionTool.h"
+#include "backend/RequestError.h"
 #include "settings/LoginUserModel.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace login {
 
-// Where the till keeps what it needs to let a cashier in without the back
-// end: one row per company and account, holding the login user's JSON (never
-// its password or token) and the password's verifier (a salted PBKDF2 hash,
-// backend::EncryptionTool::offlineEnCodeMD5).
+// What the login keeps to let a cashier in without the back end: the offline
+// copies in the logged-in profile's local database (localdb::LoginUserDBManager),
+// one per company and account, kept across runs. A copy holds the login
+// user's JSON without password, token or session ids, and a salted PBKDF2
+// verifier of the password.
 class OfflineLoginStore {
 public:
-    virtual ~OfflineLoginStore() = default;
+    // `rounds`: the verifier's PBKDF2 iterations for new copies (tests use few).
+    explicit OfflineLoginStore(int rounds = backend::EncryptionTool::kOfflineRounds)
+        : rounds_(rounds)
+    {
+    }
 
-    // Updates or inserts the row of (company, user). An empty password is
-    // refused (false, nothing stored).
-    virtual QCoro::Task<bool> insertLoginUser(QString company, core::Json loginUserJson, QString password, QString user) = 0;
-    // The stored login users whose company and user equal the given ones and
-    // whose verifier accepts the password (at most one).
-    virtual QCoro::Task<std::vector<settings::LoginUserModel>> offlineLogin(QString company, QString password, QString user) = 0;
-};
-
-// Keeps the rows in memory for the run; the local database replaces it.
-class MemoryOfflineLoginStore : public OfflineLoginStore {
-public:
-    explicit MemoryOfflineLoginStore(int rounds = backend::EncryptionTool::kOfflineRounds) : rounds_(rounds) {}
-
-    QCoro::Task<bool> insertLoginUser(QString company, core::Json loginUserJson, QString password, QString user) override;
-    QCoro::Task<std::vector<settings::LoginUserModel>> offlineLogin(QString company, QString password, QString user) override;
-
-    struct Row {
-        QString verifier;
-        core::Json json;
-    };
-    const std::map<std::pair<QString, QString>, Row>& rows() const { return rows_; }
+    // Updates or inserts the copy of (company, user) in the database of the
+    // saved login user's profile. An empty password is refused (nothing
+    // stored); so is a profile without a usable database.
+    QCoro::Task<backend::Result<qint64>> insertLoginUser(QString company, settings::LoginUserModel loginUser,
+                                                         QString password, QString user);
+    // The stored users of (company, user) whose verifier accepts the password,
+    // from the database of the saved login user's profile; a copy of another
+    // profile is not found there.
+    QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>> offlineLogin(QString company, QString password,
+                                                                                     QString user);
 
 private:
     int rounds_;
-    std::map<std::pair<QString, QString>, Row> rows_;
 };
 
-// The store the login screen uses; a MemoryOfflineLoginStore until one is set.
+// The store the login screen uses; a default one until one is set.
 OfflineLoginStore& offlineLoginStore();
 // Not owned; null restores the default.
 void setOfflineLoginStore(OfflineLoginStore* store);

@@ -7,6 +7,7 @@
 #include "settings/SpCustomUtil.h"
 
 #include <QFile>
+#include <QSqlQuery>
 
 using namespace logintest;
 using login::LoginSequence;
@@ -137,11 +138,14 @@ TEST_F(LoginSequenceTest, AccountLoginRunsToTheHomeScreen)
 
     // The offline copy holds the password the login centre accepted, as a
     // verifier, and no session ids.
-    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
-    EXPECT_EQ(QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan")).size(), 1u);
-    const auto& copy = offline.rows().begin()->second.json;
-    EXPECT_TRUE(copy.value("qxrSessionId", core::Json()).is_null());
-    EXPECT_TRUE(copy.value("redisKey", core::Json()).is_null());
+    ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
+    const auto found = QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan"));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->size(), 1u);
+    const auto copy = storedLogins().at(0);
+    EXPECT_FALSE(copy.qxrSessionId.has_value());
+    EXPECT_FALSE(copy.redisKey.has_value());
+    EXPECT_FALSE(copy.authorization.has_value());
 }
 
 TEST_F(LoginSequenceTest, ChecksStopTheLoginBeforeAnythingIsSent)
@@ -195,7 +199,7 @@ TEST_F(LoginSequenceTest, PhoneLoginWithTwoCompaniesAsksWhichOne)
     EXPECT_EQ(SpTool::getStoreInfo()->otypeId, QStringLiteral("310101"));
     // A phone login proves no password: no offline copy is made.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(offline.rows().empty());
+    EXPECT_TRUE(storedLogins().empty());
 }
 
 TEST_F(LoginSequenceTest, PhoneLoginChooserClosedWithoutChoiceEndsTheLogin)
@@ -302,11 +306,11 @@ TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndTheOfflineCopy)
     typeAccount();
     click();
     ASSERT_EQ(screen.homes, 1);
-    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
     ASSERT_TRUE(LoginSequence::canAutoLogin());
 
-    login::MemoryOfflineLoginStore fresh(1000);
-    login::setOfflineLoginStore(&fresh);
+    // Forget the copy, to see that the automatic login makes none.
+    ASSERT_TRUE(QSqlQuery(localdb::DatabaseHelper::instance().database()).exec(QStringLiteral("DELETE FROM login_user")));
     RecordingScreen again;
     login::LoginForm form2;
     LoginSequence autoSeq(&form2, &again, &context);
@@ -317,8 +321,7 @@ TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndTheOfflineCopy)
     EXPECT_EQ(again.homes, 1);
     EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 2u);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(fresh.rows().empty());
-    login::setOfflineLoginStore(&offline);
+    EXPECT_TRUE(storedLogins().empty());
 
     // Without the flag, or after "取消" emptied the token, no automatic login.
     QCoro::waitFor(SpTool::saveAutoLogin(false));
@@ -330,8 +333,11 @@ TEST_F(LoginSequenceTest, OfflineLogin)
     // An online account login first leaves the offline copy.
     typeAccount();
     click();
-    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
     QCoro::waitFor(SpTool::savePromotionList({core::Json{{"id", "1"}}}));
+    // The copy is in the file, not in memory: it is found after the file is
+    // closed, as after a restart.
+    localdb::DatabaseHelper::instance().close();
 
     backend::OfflineMode::setOffline(true);
     const auto homesBefore = screen.homes;
@@ -355,7 +361,7 @@ TEST_F(LoginSequenceTest, OfflineLoginFromThePhoneTabUsesTheAccountFields)
 {
     typeAccount();
     click();
-    ASSERT_TRUE(waitUntil([&] { return !offline.rows().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
     backend::OfflineMode::setOffline(true);
     // The switch was turned on the account tab; the flag stays on the phone tab.
     form.selectTab(true);

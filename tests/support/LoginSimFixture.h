@@ -4,6 +4,8 @@
 #include "backend/OfflineMode.h"
 #include "backend/RequestUi.h"
 #include "login/LoginSequence.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/LoginUserDBManager.h"
 #include "login/OfflineLoginStore.h"
 
 #include <QCoreApplication>
@@ -38,7 +40,8 @@ bool waitUntil(Pred pred, int ms = 8000)
 }
 
 // A test against the simulator (see SimTestBase) with a recording request
-// UI and an in-memory offline store with few rounds.
+// UI and an offline-login store with few rounds (its copies go to the local
+// database of the saved user's profile, in the test's own data folder).
 class SimTest : public testsupport::SimTestBase {
 protected:
     void SetUp() override
@@ -51,6 +54,7 @@ protected:
     void TearDown() override
     {
         login::setOfflineLoginStore(nullptr);
+        localdb::DatabaseHelper::instance().close();
         backend::setRequestUi(nullptr);
         backend::OfflineMode::setOffline(false);
         for (int i = 0; i < 5; ++i)
@@ -60,8 +64,20 @@ protected:
 
     std::size_t requestsTo(const std::string& path) { return sim().requestsTo(path).size(); }
 
+    // The offline copies kept in the saved user's profile database.
+    static std::vector<settings::LoginUserModel> storedLogins()
+    {
+        try {
+            QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+            const auto all = localdb::LoginUserDBManager::selectLoginUserAll(db);
+            return all ? all.value() : std::vector<settings::LoginUserModel>{};
+        } catch (const localdb::DatabaseError&) {
+            return {};
+        }
+    }
+
     ToastRecorder requestUi;
-    login::MemoryOfflineLoginStore offline{1000};
+    login::OfflineLoginStore offline{1000};
 };
 
 } // namespace logintest

@@ -1,0 +1,226 @@
+#include "backend/EncryptionTool.h"
+#include "localdb/LoginUserDBManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+using localdb::LoginUserDBManager;
+
+namespace {
+
+constexpr int kFewRounds = 1000;
+
+// A database file of its own with the login table, opened again on demand as
+// a till restarting would.
+class OfflineLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override { open(); }
+    void TearDown() override { close(); }
+
+    void open()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+            db.setDatabaseName(dir.filePath(QStringLiteral("login.db")));
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(LoginUserDBManager::createLoginUserTable(db));
+        }
+        db_ = QSqlDatabase::database(kConnection);
+    }
+
+    void close()
+    {
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+
+    static settings::LoginUserModel account(const QString& company, const QString& user)
+    {
+        settings::LoginUserModel m;
+        m.company = company;
+        m.user = user;
+        m.profileId = QStringLiteral("100001");
+        m.employeeId = QStringLiteral("200001");
+        m.pwd = QStringLiteral("demo123");
+        m.authorization = QStringLiteral("secret-token");
+        m.qxrSessionId = QStringLiteral("session-7");
+        m.redisKey = QStringLiteral("redis-9");
+        return m;
+    }
+
+    qint64 insert(const QString& company, const QString& password, const QString& user)
+    {
+        const auto r = LoginUserDBManager::insertLoginUser(db_, company, account(company, user), password, user, kFewRounds);
+        EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
+        return r.ok() ? r.value() : -1;
+    }
+
+    std::vector<settings::LoginUserModel> select(const QString& company, const QString& password, const QString& user)
+    {
+        auto r = LoginUserDBManager::selectLoginUser(db_, company, password, user, kFewRounds);
+        EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
+        return r.ok() ? r.value() : std::vector<settings::LoginUserModel>{};
+    }
+
+    struct Row {
+        QString company, user, pwd, json;
+    };
+    std::vector<Row> rows()
+    {
+        QSqlQuery q(db_);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT company, user, pwd, json FROM login_user ORDER BY id")));
+        std::vector<Row> out;
+        while (q.next())
+            out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        return out;
+    }
+
+    void exec(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery q(db_);
+        ASSERT_TRUE(q.prepare(sql));
+        for (const auto& v : values)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+    }
+
+    inline static const QString kConnection = QStringLiteral("offline-login");
+    QTemporaryDir dir;
+    QSqlDatabase db_;
+};
+
+} // namespace
+
+TEST_F(OfflineLoginTest, KeepsOnlyTheVerifierAndFindsTheUserByItsPassword)
+{
+    EXPECT_GT(insert("演示超市", "demo123", "zhangsan"), 0);
+
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].pwd.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
+    EXPECT_LE(stored[0].pwd.size(), 200);
+    for (const char* secret : {"demo123", "secret-token", "session-7", "redis-9"}) {
+        EXPECT_FALSE(stored[0].json.contains(QString::fromUtf8(secret))) << secret;
+        EXPECT_FALSE(stored[0].pwd.contains(QString::fromUtf8(secret))) << secret;
+    }
+
+    const auto found = select("演示超市", "demo123", "zhangsan");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].profileId, QStringLiteral("100001"));
+    EXPECT_FALSE(found[0].pwd.has_value());
+    EXPECT_FALSE(found[0].authorization.has_value());
+
+    struct Miss {
+        const char* company;
+        const char* pwd;
+        const char* user;
+    };
+    for (const auto& m : {Miss{"演示超市", "demo124", "zhangsan"}, Miss{"演示超市", "", "zhangsan"},
+                          Miss{"演示便利店", "demo123", "zhangsan"}, Miss{"演示超市", "demo123", "lisi"},
+                          Miss{"演示超市", "demo123", "ZhangSan"}})
+        EXPECT_TRUE(select(QString::fromUtf8(m.company), QString::fromUtf8(m.pwd), QString::fromUtf8(m.user)).empty())
+            << m.company << " " << m.pwd << " " << m.user;
+}
+
+TEST_F(OfflineLoginTest, RefusesAnEmptyPassword)
+{
+    const auto r = LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "", "zhangsan",
+                                                       kFewRounds);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(OfflineLoginTest, ALaterLoginUpdatesTheOneRowWithAFreshSalt)
+{
+    insert("演示超市", "old", "zhangsan");
+    const QString first = rows().at(0).pwd;
+    EXPECT_EQ(insert("演示超市", "new", "zhangsan"), 1); // rows updated
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].pwd.section(u'$', 2, 2), first.section(u'$', 2, 2));
+    EXPECT_TRUE(select("演示超市", "old", "zhangsan").empty());
+    EXPECT_EQ(select("演示超市", "new", "zhangsan").size(), 1u);
+
+    // Even the same password gets a new salt.
+    insert("演示超市", "new", "zhangsan");
+    EXPECT_NE(rows().at(0).pwd, stored[0].pwd);
+}
+
+TEST_F(OfflineLoginTest, TheSameUserInTwoCompaniesHasTwoRowsThatSurviveARestart)
+{
+    insert("演示超市", "p1", "zhangsan");
+    insert("演示便利店", "p2", "zhangsan");
+    close();
+    open();
+
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(select("演示超市", "p1", "zhangsan").size(), 1u);
+    EXPECT_EQ(select("演示便利店", "p2", "zhangsan").size(), 1u);
+    EXPECT_TRUE(select("演示超市", "p2", "zhangsan").empty());
+    const auto all = LoginUserDBManager::selectLoginUserAll(db_);
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ(all.value()[1].company, QStringLiteral("演示便利店"));
+}
+
+TEST_F(OfflineLoginTest, AnOlderUnsaltedRowLetsItsUserInOnceAndIsRewrittenAtOnce)
+{
+    const QString md5 = backend::EncryptionTool::md5FromString(QStringLiteral("演示超市demo123zhangsan"));
+    ASSERT_TRUE(LoginUserDBManager::isLegacyVerifier(md5));
+    exec(QStringLiteral("INSERT INTO login_user (company, user, pwd, json) VALUES (?, ?, ?, ?)"),
+         {QStringLiteral("演示超市"), QStringLiteral("zhangsan"), md5,
+          QStringLiteral(R"({"company":"演示超市","user":"zhangsan","profileId":"100001"})")});
+
+    // A wrong password neither lets anyone in nor touches the row.
+    EXPECT_TRUE(select("演示超市", "demo124", "zhangsan").empty());
+    EXPECT_EQ(rows().at(0).pwd, md5);
+
+    const auto found = select("演示超市", "demo123", "zhangsan");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].profileId, QStringLiteral("100001"));
+    const QString rewritten = rows().at(0).pwd;
+    EXPECT_TRUE(rewritten.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
+    EXPECT_EQ(select("演示超市", "demo123", "zhangsan").size(), 1u);
+    EXPECT_EQ(rows().at(0).pwd, rewritten);
+}
+
+TEST(OfflineLoginVerifier, OnlyThirtyTwoLowerCaseHexDigitsAreTheOlderForm)
+{
+    struct Case {
+        const char* verifier;
+        bool legacy;
+    };
+    for (const auto& c : {Case{"0123456789abcdef0123456789abcdef", true}, Case{"0123456789ABCDEF0123456789abcdef", false},
+                          Case{"0123456789abcdef0123456789abcde", false}, Case{"0123456789abcdef0123456789abcdef0", false},
+                          Case{"0123456789abcdef0123456789abcdeg", false}, Case{"", false},
+                          Case{"pbkdf2-sha256$1000$c2FsdA==$aGFzaA==", false}})
+        EXPECT_EQ(LoginUserDBManager::isLegacyVerifier(QString::fromUtf8(c.verifier)), c.legacy) << c.verifier;
+}
+
+TEST_F(OfflineLoginTest, AStoredValueThatIsNoLoginUserFailsTheRead)
+{
+    insert("演示超市", "demo123", "zhangsan");
+    for (const char* json : {"[1, 2]", "not json", R"({"company": 5})"}) {
+        exec(QStringLiteral("UPDATE login_user SET json = ?"), {QString::fromUtf8(json)});
+        EXPECT_FALSE(LoginUserDBManager::selectLoginUser(db_, "演示超市", "demo123", "zhangsan", kFewRounds).ok()) << json;
+        EXPECT_FALSE(LoginUserDBManager::selectLoginUserAll(db_).ok()) << json;
+    }
+}
+
+TEST_F(OfflineLoginTest, AMissingTableIsAFailureNotAnEmptyAnswer)
+{
+    exec(QStringLiteral("DROP TABLE login_user"), {});
+    EXPECT_FALSE(LoginUserDBManager::insertLoginUser(db_, "c", account("c", "u"), "p", "u", kFewRounds).ok());
+    EXPECT_FALSE(LoginUserDBManager::selectLoginUser(db_, "c", "p", "u", kFewRounds).ok());
+    EXPECT_FALSE(LoginUserDBManager::selectLoginUserAll(db_).ok());
+}
+
+TEST_F(OfflineLoginTest, DefaultsToTheFullRoundCount)
+{
+    ASSERT_TRUE(LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "demo123", "zhangsan").ok());
+    EXPECT_TRUE(rows().at(0).pwd.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
+}
