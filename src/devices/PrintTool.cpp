@@ -2,6 +2,7 @@
 
 #include "backend/RequestUi.h"
 #include "core/Alive.h"
+#include "devices/PrinterTransport.h"
 #include "settings/SettingDto.h"
 #include "settings/SpTool.h"
 
@@ -83,7 +84,9 @@ QCoro::Task<std::optional<PrintConfigDto>> PrintTool::_preparePrint(const QObjec
     const core::Alive alive(context);
     const settings::SettingDto setting = settings::SpTool::getSetting();
     PrintConfigDto config;
-    if (setting.printerType == static_cast<long long>(settings::PrinterType::usb)) {
+    if (!PrinterConnections::fileSink().isEmpty()) {
+        // A file stands in for the printer.
+    } else if (setting.printerType == static_cast<long long>(settings::PrinterType::usb)) {
         if (!setting.usbPrinter || core::StringUtil::isEmpty(setting.usbPrinter->name)) {
             backend::toastFor(alive, QStringLiteral("还未选择任何USB打印机"));
             co_return std::nullopt;

@@ -216,6 +216,11 @@ inline constexpr PreferenceKey<QString, form::Text> backOfficeUrl{
     .name = "back_office_url", .scope = S::Global,
     .fallback = [] { return QStringLiteral("http://127.0.0.1:18080/"); }, .absent = A::Blank};
 
+// ---- devices: a file that takes every print job and drawer pulse instead of
+// the printer (blank: none), for running the till without one
+inline constexpr PreferenceKey<QString, form::Text> printerFileSink{
+    .name = "printer_file_sink", .scope = S::Global, .fallback = [] { return QString(); }, .absent = A::Blank};
+
 // Calls f with every key above (for the key table's test).
 template <class F>
 void forEachKey(F&& f)
@@ -229,6 +234,7 @@ void forEachKey(F&& f)
     f(print), f(printShiftChanges), f(printConfig);
     f(promotionList);
     f(loginCenterUrl), f(officialSiteUrl), f(supportPhone), f(supportPhoneExtension), f(backOfficeUrl);
+    f(printerFileSink);
 }
 
 } // namespace keys

@@ -12,6 +12,8 @@ using devices::PrintFontSizeEnum;
 using devices::PrintTool;
 using devices::PrintTypeEnum;
 
+} // namespace
+
 TEST(PrintItemJson, TextItemWritesAllKeysInChannelOrder)
 {
     const PrintDataDto item(PrintTypeEnum::TEXT, QStringLiteral("合计"));
@@ -118,5 +120,3 @@ TEST(PrintToolItems, ServerTimePrintsEightHoursLater)
     for (const auto& [stored, printed] : cases)
         EXPECT_EQ(PrintTool::_getTimeStr(stored), printed) << stored.value_or("(none)").toStdString();
 }
-
-} // namespace

@@ -105,6 +105,7 @@ std::map<std::string, Row> keyTable()
         {"support_phone", {S::Global, "support_phone", "support_phone", "400-000-0000"}},
         {"support_phone_extension", {S::Global, "support_phone_extension", "support_phone_extension", ""}},
         {"back_office_url", {S::Global, "back_office_url", "back_office_url", local}},
+        {"printer_file_sink", {S::Global, "printer_file_sink", "printer_file_sink", ""}},
     };
 }
 
