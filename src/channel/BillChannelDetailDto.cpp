@@ -9,6 +9,13 @@ namespace f = core::fields;
 
 namespace {
 
+// A nested record: read only from a JSON object, written only when present.
+template <class R, class T>
+auto nestedRecord(std::string_view key, std::optional<T> R::*member)
+{
+    return f::field(key, member).with(f::objectRecord<T>, nullptr).omitAbsent();
+}
+
 const auto& channelOrderFields()
 {
     using R = BillChannelDetailDto;
@@ -111,21 +118,21 @@ const auto& channelOrderFields()
         f::field("otherFee", &R::otherFee),
         f::field("refundAddressId", &R::refundAddressId),
         f::field("platformParentOrderId", &R::platformParentOrderId),
-        f::field("extend", &R::extend).with(f::objectRecord<Extend>, nullptr).omitAbsent(),
+        nestedRecord("extend", &R::extend),
         f::field("billEx", &R::billEx),
-        f::field("state", &R::state).with(f::objectRecord<DetailState>, nullptr).omitAbsent(),
-        f::field("wmsBillDeliver", &R::wmsBillDeliver).with(f::objectRecord<WmsBillDeliver>, nullptr).omitAbsent(),
-        f::field("printBatch", &R::printBatch).with(f::objectRecord<PrintBatch>, nullptr).omitAbsent(),
-        f::field("billDeliverPrint", &R::billDeliverPrint).with(f::objectRecord<BillDeliverPrint>, nullptr).omitAbsent(),
+        nestedRecord("state", &R::state),
+        nestedRecord("wmsBillDeliver", &R::wmsBillDeliver),
+        nestedRecord("printBatch", &R::printBatch),
+        nestedRecord("billDeliverPrint", &R::billDeliverPrint),
         f::field("deliverDetail", &R::deliverDetail).with(f::objectRecords<BillChannelTaskDetail>, nullptr),
         f::field("detailDeliverCombo", &R::detailDeliverCombo),
-        f::field("freightInfo", &R::freightInfo).with(f::objectRecord<FreightInfo>, nullptr).omitAbsent(),
+        nestedRecord("freightInfo", &R::freightInfo),
         f::field("detailsMd5", &R::detailsMd5),
         f::field("freightInfoList", &R::freightInfoList),
         f::field("freightInfoText", &R::freightInfoText),
-        f::field("deliverPrintBatchDetail", &R::deliverPrintBatchDetail).with(f::objectRecord<DeliverPrintBatchDetail>, nullptr).omitAbsent(),
-        f::field("buyer", &R::buyer).with(f::objectRecord<Buyer>, nullptr).omitAbsent(),
-        f::field("sender", &R::sender).with(f::objectRecord<Sender>, nullptr).omitAbsent(),
+        nestedRecord("deliverPrintBatchDetail", &R::deliverPrintBatchDetail),
+        nestedRecord("buyer", &R::buyer),
+        nestedRecord("sender", &R::sender),
         f::field("billDeliverMark", &R::billDeliverMark),
         f::field("billDeliverMarkId", &R::billDeliverMarkId),
         f::field("enabled", &R::enabled),
@@ -134,8 +141,8 @@ const auto& channelOrderFields()
         f::field("deliverMarks", &R::deliverMarks).omitAbsent(),
         f::field("platformMarkShow", &R::platformMarkShow),
         f::field("platformMarkTextShow", &R::platformMarkTextShow),
-        f::field("invoice", &R::invoice).with(f::objectRecord<Invoice>, nullptr).omitAbsent(),
-        f::field("deliverTiming", &R::deliverTiming).with(f::objectRecord<DeliverTiming>, nullptr).omitAbsent(),
+        nestedRecord("invoice", &R::invoice),
+        nestedRecord("deliverTiming", &R::deliverTiming),
         f::field("detailInfo", &R::detailInfo),
         f::field("allDetailInfo", &R::allDetailInfo),
         f::field("eshopFullname", &R::eshopFullname),
@@ -144,7 +151,7 @@ const auto& channelOrderFields()
         f::field("hasPacking", &R::hasPacking),
         f::field("assignTime", &R::assignTime),
         f::field("ocategory", &R::ocategory),
-        f::field("stock", &R::stock).with(f::objectRecord<Stock>, nullptr).omitAbsent(),
+        nestedRecord("stock", &R::stock),
         f::field("accData", &R::accData),
         f::field("bigData", &R::bigData),
         f::field("hasOtherBatchRelatedBill", &R::hasOtherBatchRelatedBill),
@@ -167,7 +174,7 @@ const auto& channelOrderFields()
         f::field("selfDeliveryModeEnumName", &R::selfDeliveryModeEnumName),
         f::field("customerInfo", &R::customerInfo),
         f::field("senderId", &R::senderId),
-        f::field("goodsBillDTO", &R::goodsBillDTO).with(f::objectRecord<model::GoodsBillDto>, nullptr).omitAbsent());
+        nestedRecord("goodsBillDTO", &R::goodsBillDTO));
     return table;
 }
 

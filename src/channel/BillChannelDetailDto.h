@@ -128,7 +128,7 @@ public:
     std::optional<WmsBillDeliver> wmsBillDeliver; // warehouse states of the order
     std::optional<PrintBatch> printBatch; // print batch of the order
     std::optional<BillDeliverPrint> billDeliverPrint; // print states of the order
-    std::vector<BillChannelTaskDetail> deliverDetail; // goods rows as shown (combo rows regrouped after a detail request)
+    std::vector<BillChannelTaskDetail> deliverDetail; // goods rows (regrouped by the detail request)
     core::Json detailDeliverCombo;
     std::optional<FreightInfo> freightInfo; // freight data
     core::Json detailsMd5;

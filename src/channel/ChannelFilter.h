@@ -119,8 +119,23 @@ struct FilterData {
 
 } // namespace channel
 
-template <> struct model::JsonConvertName<channel::BillChannelCountEntity> { static constexpr const char* value = "BillChannelCountEntity"; };
-template <> struct model::JsonConvertName<channel::BillChannelFilterEntity> { static constexpr const char* value = "BillChannelFilterEntity"; };
-template <> struct model::JsonConvertName<channel::BillChannelFilterEshopType> { static constexpr const char* value = "BillChannelFilterEshopType"; };
-template <> struct model::JsonConvertName<channel::BillChannelFilterEshops> { static constexpr const char* value = "BillChannelFilterEshops"; };
-template <> struct model::JsonConvertName<channel::BillChannelFilterSelfDeliveryMode> { static constexpr const char* value = "BillChannelFilterSelfDeliveryMode"; };
+template <>
+struct model::JsonConvertName<channel::BillChannelCountEntity> {
+    static constexpr const char* value = "BillChannelCountEntity";
+};
+template <>
+struct model::JsonConvertName<channel::BillChannelFilterEntity> {
+    static constexpr const char* value = "BillChannelFilterEntity";
+};
+template <>
+struct model::JsonConvertName<channel::BillChannelFilterEshopType> {
+    static constexpr const char* value = "BillChannelFilterEshopType";
+};
+template <>
+struct model::JsonConvertName<channel::BillChannelFilterEshops> {
+    static constexpr const char* value = "BillChannelFilterEshops";
+};
+template <>
+struct model::JsonConvertName<channel::BillChannelFilterSelfDeliveryMode> {
+    static constexpr const char* value = "BillChannelFilterSelfDeliveryMode";
+};

@@ -368,40 +368,76 @@ const auto& stockFields()
 
 } // namespace
 
-Extend Extend::fromJson(const Json& map) { return f::readNew<Extend>(extendFields(), map, "extend"); }
+Extend Extend::fromJson(const Json& map)
+{
+    return f::readNew<Extend>(extendFields(), map, "extend");
+}
 Json Extend::toJson() const { return f::write(extendFields(), *this); }
 
-DetailState DetailState::fromJson(const Json& map) { return f::readNew<DetailState>(detailStateFields(), map, "state"); }
+DetailState DetailState::fromJson(const Json& map)
+{
+    return f::readNew<DetailState>(detailStateFields(), map, "state");
+}
 Json DetailState::toJson() const { return f::write(detailStateFields(), *this); }
 
-WmsBillDeliver WmsBillDeliver::fromJson(const Json& map) { return f::readNew<WmsBillDeliver>(wmsBillDeliverFields(), map, "wmsBillDeliver"); }
+WmsBillDeliver WmsBillDeliver::fromJson(const Json& map)
+{
+    return f::readNew<WmsBillDeliver>(wmsBillDeliverFields(), map, "wmsBillDeliver");
+}
 Json WmsBillDeliver::toJson() const { return f::write(wmsBillDeliverFields(), *this); }
 
-PrintBatch PrintBatch::fromJson(const Json& map) { return f::readNew<PrintBatch>(printBatchFields(), map, "printBatch"); }
+PrintBatch PrintBatch::fromJson(const Json& map)
+{
+    return f::readNew<PrintBatch>(printBatchFields(), map, "printBatch");
+}
 Json PrintBatch::toJson() const { return f::write(printBatchFields(), *this); }
 
-BillDeliverPrint BillDeliverPrint::fromJson(const Json& map) { return f::readNew<BillDeliverPrint>(billDeliverPrintFields(), map, "billDeliverPrint"); }
+BillDeliverPrint BillDeliverPrint::fromJson(const Json& map)
+{
+    return f::readNew<BillDeliverPrint>(billDeliverPrintFields(), map, "billDeliverPrint");
+}
 Json BillDeliverPrint::toJson() const { return f::write(billDeliverPrintFields(), *this); }
 
-FreightInfo FreightInfo::fromJson(const Json& map) { return f::readNew<FreightInfo>(freightInfoFields(), map, "freightInfo"); }
+FreightInfo FreightInfo::fromJson(const Json& map)
+{
+    return f::readNew<FreightInfo>(freightInfoFields(), map, "freightInfo");
+}
 Json FreightInfo::toJson() const { return f::write(freightInfoFields(), *this); }
 
-DeliverPrintBatchDetail DeliverPrintBatchDetail::fromJson(const Json& map) { return f::readNew<DeliverPrintBatchDetail>(deliverPrintBatchDetailFields(), map, "deliverPrintBatchDetail"); }
+DeliverPrintBatchDetail DeliverPrintBatchDetail::fromJson(const Json& map)
+{
+    return f::readNew<DeliverPrintBatchDetail>(deliverPrintBatchDetailFields(), map, "deliverPrintBatchDetail");
+}
 Json DeliverPrintBatchDetail::toJson() const { return f::write(deliverPrintBatchDetailFields(), *this); }
 
-Buyer Buyer::fromJson(const Json& map) { return f::readNew<Buyer>(buyerFields(), map, "buyer"); }
+Buyer Buyer::fromJson(const Json& map)
+{
+    return f::readNew<Buyer>(buyerFields(), map, "buyer");
+}
 Json Buyer::toJson() const { return f::write(buyerFields(), *this); }
 
-Sender Sender::fromJson(const Json& map) { return f::readNew<Sender>(senderFields(), map, "sender"); }
+Sender Sender::fromJson(const Json& map)
+{
+    return f::readNew<Sender>(senderFields(), map, "sender");
+}
 Json Sender::toJson() const { return f::write(senderFields(), *this); }
 
-Invoice Invoice::fromJson(const Json& map) { return f::readNew<Invoice>(invoiceFields(), map, "invoice"); }
+Invoice Invoice::fromJson(const Json& map)
+{
+    return f::readNew<Invoice>(invoiceFields(), map, "invoice");
+}
 Json Invoice::toJson() const { return f::write(invoiceFields(), *this); }
 
-DeliverTiming DeliverTiming::fromJson(const Json& map) { return f::readNew<DeliverTiming>(deliverTimingFields(), map, "deliverTiming"); }
+DeliverTiming DeliverTiming::fromJson(const Json& map)
+{
+    return f::readNew<DeliverTiming>(deliverTimingFields(), map, "deliverTiming");
+}
 Json DeliverTiming::toJson() const { return f::write(deliverTimingFields(), *this); }
 
-Stock Stock::fromJson(const Json& map) { return f::readNew<Stock>(stockFields(), map, "stock"); }
+Stock Stock::fromJson(const Json& map)
+{
+    return f::readNew<Stock>(stockFields(), map, "stock");
+}
 Json Stock::toJson() const { return f::write(stockFields(), *this); }
 
 } // namespace channel

@@ -75,7 +75,8 @@ TEST(ChannelFilterChoices, TheConverterKnowsTheRecords)
     for (const char* name : {"BillChannelCountEntity", "BillChannelFilterEntity", "BillChannelFilterEshopType",
                              "BillChannelFilterEshops", "BillChannelFilterSelfDeliveryMode"})
         EXPECT_TRUE(jc.collection().containsKey(name)) << name;
-    const auto count = jc.convert<channel::BillChannelCountEntity>(Json::parse(R"({"doneCount":"4","waiteCount":2.7})"));
+    const auto count =
+        jc.convert<channel::BillChannelCountEntity>(Json::parse(R"({"doneCount":"4","waiteCount":2.7})"));
     ASSERT_TRUE(count);
     EXPECT_EQ(count->doneCount, 4);
     EXPECT_EQ(count->waiteCount, 2);

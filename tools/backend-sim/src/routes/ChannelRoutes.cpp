@@ -176,8 +176,12 @@ Reply channelList(Call& call)
             continue;
         all.push_back(order);
     }
-    const long long index = member(body, "pageIndex").is_number_integer() ? member(body, "pageIndex").get<long long>() : 1;
-    const long long size = member(body, "pageSize").is_number_integer() ? member(body, "pageSize").get<long long>() : 15;
+    const auto integerOr = [&](const char* key, long long fallback) {
+        const Json& v = member(body, key);
+        return v.is_number_integer() ? v.get<long long>() : fallback;
+    };
+    const long long index = integerOr("pageIndex", 1);
+    const long long size = integerOr("pageSize", 15);
     if (index < 1 || size < 1)
         throw Refusal(500, "分页参数错误");
     Json page = Json::array();
