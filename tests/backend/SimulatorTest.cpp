@@ -83,7 +83,8 @@ namespace {
 // text; the other files are empty objects.
 void writeDemoData(const QString& dir, const std::map<std::string, std::string>& files)
 {
-    for (const char* name : {"companies.json", "goods.json", "promotions.json", "members.json", "bills.json"}) {
+    for (const char* name : {"companies.json", "goods.json", "promotions.json", "members.json", "bills.json",
+                             "channel.json"}) {
         QFile f(dir + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         auto it = files.find(name);

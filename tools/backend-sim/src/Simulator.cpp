@@ -44,6 +44,7 @@ struct Simulator::Impl {
     {
         createSchema(store);
         createBillSchema(store);
+        createChannelSchema(store);
         if (o.seedDemo && isEmpty(store))
             seedDemo(store, *demo);
         addLoginCenterRoutes(router);
@@ -53,6 +54,7 @@ struct Simulator::Impl {
         addBillDataRoutes(router);
         addBillRoutes(router);
         addMemberRoutes(router);
+        addChannelRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

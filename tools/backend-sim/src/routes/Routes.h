@@ -12,6 +12,9 @@ void addShiftRoutes(Router& router);        // "/sale/shopsale/shiftchanges/..."
 void addBillDataRoutes(Router& router);     // promotions, member cards, batches, cash box, stock, order bills
 void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bill calls
 void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels, members, card templates
+void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
+// The table of what the channel calls changed.
+void createChannelSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.
 void createBillSchema(Store& store);
 
