@@ -1,75 +1,12 @@
 #include "ReceiptFixture.h"
 
-#include "devices/receipt/BillPrintJob.h"
-
 #include <QCoro/QCoroTask>
-#include <algorithm>
 
 using namespace receiptfixture;
 using devices::BillPrintJob;
-using devices::PrintConfigDto;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-// A till whose printer, back end and settings the test sets.
-struct FakeTill {
-    Till till;
-    bool printerChosen = true;
-    std::vector<bool> printerTakes; // per copy; missing entries: taken
-    std::optional<Json> memberFigures = Json::parse(R"({"name": "李四", "phone": "13800000000", "saleScore": 7,
-                                                        "scoreTotal": 70})"); // none: the request fails
-    std::optional<model::GoodsBillDto> storedBill;
-    long long paperCount = 2;
-
-    std::vector<PrintItems> sent;
-    std::vector<PrintConfigDto> configs;
-    QStringList asked; // member figures: "vchcode/vipId"
-    std::vector<std::pair<QString, long long>> counted;
-
-    BillPrintJob::Services services()
-    {
-        BillPrintJob::Services s;
-        s.prepare = [this](QObject*) -> QCoro::Task<std::optional<PrintConfigDto>> {
-            if (!printerChosen)
-                co_return std::nullopt;
-            co_return PrintConfigDto{};
-        };
-        s.send = [this](QObject*, PrintItems items, PrintConfigDto config) -> QCoro::Task<bool> {
-            const size_t copy = sent.size();
-            sent.push_back(std::move(items));
-            configs.push_back(config);
-            co_return copy >= printerTakes.size() || printerTakes[copy];
-        };
-        s.memberFigures = [this](QObject*, QString vchcode, QString vipId) -> QCoro::Task<backend::Result<Json>> {
-            asked << vchcode + "/" + vipId;
-            if (!memberFigures)
-                co_return backend::RequestError{};
-            co_return *memberFigures;
-        };
-        s.writePrintCount = [this](QObject*, QString vchcode, QString vchtype, long long copies) -> QCoro::Task<void> {
-            counted.emplace_back(vchcode + "/" + vchtype, copies);
-            co_return;
-        };
-        s.loadSaleBill = [this](QObject*, QString) -> QCoro::Task<std::optional<model::GoodsBillDto>> {
-            co_return storedBill;
-        };
-        s.sources = [this] { return till.sources(); };
-        s.paperCount = [this] { return paperCount; };
-        s.memberDelay = std::chrono::milliseconds(0);
-        return s;
-    }
-
-    // The texts of one sent copy that start with `prefix`.
-    std::vector<std::string> linesOf(size_t copy, const std::string& prefix) const
-    {
-        std::vector<std::string> out;
-        for (const std::string& t : describe(sent.at(copy)))
-            if (t.rfind(prefix, 0) == 0)
-                out.push_back(t);
-        return out;
-    }
-};
 
 const char* kMemberTemplate = R"({"SaleBill": {"vipName": true, "sale_score": true, "store_total": true},
                                   "SaleBackBill": {"store_total": true}})";
