@@ -97,9 +97,7 @@ TEST_F(PrintJob, BalanceAfterTheBillByKind)
         {model::BillType::SaleChangeBill, "not a number", "65"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BillPrintJob::balanceAfter(c.kind, model::GoodsBillDto().currencyBillTotalValue() + dec(c.total), paid),
-                  dec(c.balance))
-            << c.total;
+        EXPECT_EQ(BillPrintJob::balanceAfter(c.kind, dec(c.total), paid), dec(c.balance)) << c.total;
 
         // The balance reaches the receipt without asking the back end.
         FakeTill fake;
@@ -124,7 +122,8 @@ TEST_F(PrintJob, PreviewOfAnUnsavedBill)
     BillPrintJob::Options preview;
     preview.printCount = 1;
     preview.preview = true;
-    QCoro::waitFor(BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, bill, preview, fake.services()));
+    QCoro::waitFor(
+        BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, bill, preview, fake.services()));
     ASSERT_EQ(fake.sent.size(), 1u);
     EXPECT_EQ(describe(fake.sent[0].front()), "<M,C,B>演示门店-预结单");
     EXPECT_TRUE(fake.asked.isEmpty());
@@ -156,7 +155,8 @@ TEST_F(PrintJob, MemberFiguresAreAskedOnlyWhenPrinted)
         model::GoodsBillDto bill = plainSale();
         bill.vipCardId = c.card;
         QCoro::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, fake.services()));
-        EXPECT_EQ(fake.asked, c.asked ? QStringList{"900001/7001"} : QStringList()) << c.card.value_or("none").toStdString();
+        EXPECT_EQ(fake.asked, c.asked ? QStringList{"900001/7001"} : QStringList())
+            << c.card.value_or("none").toStdString();
         EXPECT_EQ(fake.sent.size(), 1u);
     }
 }
@@ -209,7 +209,8 @@ TEST_F(PrintJob, ReprintsLoadOneCopy)
     EXPECT_EQ(fake.counted, (std::vector<std::pair<QString, long long>>{{"900001/SaleBill", 1}}));
 
     // No bill, or one without key: nothing.
-    for (std::optional<model::GoodsBillDto> none : {std::optional<model::GoodsBillDto>(), std::optional(model::GoodsBillDto())}) {
+    using Loaded = std::optional<model::GoodsBillDto>;
+    for (const Loaded& none : {Loaded(), Loaded(model::GoodsBillDto())}) {
         FakeTill empty;
         empty.storedBill = none;
         QCoro::waitFor(BillPrintJob::printBillByVchcode(nullptr, "900001", empty.services()));

@@ -64,12 +64,12 @@ void expectGolden(const QString& name, const QString& paper)
     EXPECT_EQ(paper.toStdString(), QString::fromUtf8(in.readAll()).toStdString()) << name.toStdString();
 }
 
-bool hasLine(const QStringList& texts, const QString& wanted)
+bool paperHasLine(const QStringList& texts, const QString& wanted)
 {
     return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.trimmed() == wanted; });
 }
 
-bool hasText(const QStringList& texts, const QString& wanted)
+bool paperHasText(const QStringList& texts, const QString& wanted)
 {
     return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(wanted); });
 }
@@ -102,8 +102,8 @@ TEST_F(ReceiptGolden, PlainSaleWithMemberAndPayment)
     const Printed printed = printThroughTheJob(fake, model::BillType::SaleBill, bill, paidFromStoredValue());
 
     expectGolden(QStringLiteral("plain-sale.txt"), printed.paper);
-    EXPECT_TRUE(hasLine(printed.texts, QStringLiteral("储值余额: 65")));
-    EXPECT_TRUE(hasLine(printed.texts, QStringLiteral("实打/应打: 1/2")));
+    EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("储值余额: 65")));
+    EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("实打/应打: 1/2")));
     EXPECT_TRUE(printed.paper.contains(QStringLiteral("实打/应打: 2/2")));
     // The pictures carry the bill number and the invoice page.
     ASSERT_EQ(printed.pictures.size(), 2u);
@@ -118,11 +118,12 @@ TEST_F(ReceiptGolden, Return)
     fake.till.templates = Json::parse(R"({"SaleBackBill": {
         "billNumber": true, "backQty": true, "backTotal": true, "payment": true, "store_total": true,
         "printDate": true}})");
-    const Printed printed = printThroughTheJob(fake, model::BillType::SaleBackBill, saleReturn(), paidFromStoredValue());
+    const Printed printed =
+        printThroughTheJob(fake, model::BillType::SaleBackBill, saleReturn(), paidFromStoredValue());
 
     expectGolden(QStringLiteral("return.txt"), printed.paper);
-    EXPECT_TRUE(hasLine(printed.texts, QStringLiteral("演示门店-退货单")));
-    EXPECT_TRUE(hasLine(printed.texts, QStringLiteral("储值余额: 135")));
+    EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("演示门店-退货单")));
+    EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("储值余额: 135")));
 }
 
 TEST_F(ReceiptGolden, ComboWithBatchLineOn80mmPaper)
@@ -135,8 +136,8 @@ TEST_F(ReceiptGolden, ComboWithBatchLineOn80mmPaper)
     const Printed printed = printThroughTheJob(fake, model::BillType::SaleBill, comboSale(), {});
 
     expectGolden(QStringLiteral("combo-batch.txt"), printed.paper);
-    EXPECT_TRUE(hasLine(printed.texts, QStringLiteral("批次: B1;2024-01-01;2025-01-01")));
-    EXPECT_TRUE(hasLine(printed.texts, QStringLiteral("可乐(500ml)【赠】")));
-    EXPECT_TRUE(hasText(printed.texts, QStringLiteral(" 3.33333333")));
-    EXPECT_FALSE(hasText(printed.texts, QStringLiteral("牛奶")));
+    EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("批次: B1;2024-01-01;2025-01-01")));
+    EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("可乐(500ml)【赠】")));
+    EXPECT_TRUE(paperHasText(printed.texts, QStringLiteral(" 3.33333333")));
+    EXPECT_FALSE(paperHasText(printed.texts, QStringLiteral("牛奶")));
 }

@@ -41,7 +41,7 @@ QCoro::Task<bool> sendToTillPrinter(QObject* context, PrintItems items, PrintCon
     co_return co_await startPrint(context, std::move(items), std::move(config));
 }
 
-bool hasKey(const std::optional<QString>& vchcode) { return vchcode && !vchcode->isEmpty(); }
+bool billHasKey(const std::optional<QString>& vchcode) { return vchcode && !vchcode->isEmpty(); }
 
 // The member's figures matter only when the receipt prints one of them.
 bool printsMemberFigures(const PrintFieldMap& fields)
@@ -82,7 +82,7 @@ QCoro::Task<void> BillPrintJob::printBillImmediately(QObject* context, model::Bi
 {
     const core::Alive alive(context);
     bill.vipStoreBalance = balanceAfter(kind, bill.currencyBillTotalValue(), options);
-    if (!alive || (!hasKey(bill.vchcode) && !options.preview))
+    if (!alive || (!billHasKey(bill.vchcode) && !options.preview))
         co_return;
     co_await _printBill(context, std::move(bill), options.printCount, options.preview, std::move(services));
 }
@@ -106,7 +106,8 @@ QCoro::Task<void> BillPrintJob::_printBill(QObject* context, model::GoodsBillDto
             co_return;
         // A failed request has told the cashier already; the receipt then
         // prints without the member's figures rather than not at all.
-        const auto figures = co_await services.memberFigures(context, bill.vchcode.value_or(QString()), *bill.vipCardId);
+        const auto figures =
+            co_await services.memberFigures(context, bill.vchcode.value_or(QString()), *bill.vipCardId);
         if (!alive)
             co_return;
         if (figures.ok())
@@ -134,7 +135,7 @@ QCoro::Task<void> BillPrintJob::printBillByVchcode(QObject* context, QString vch
 {
     const core::Alive alive(context);
     std::optional<model::GoodsBillDto> bill = co_await services.loadSaleBill(context, std::move(vchcode));
-    if (!alive || !bill || !hasKey(bill->vchcode))
+    if (!alive || !bill || !billHasKey(bill->vchcode))
         co_return;
     co_await _printBill(context, std::move(*bill), 1, false, std::move(services));
 }
