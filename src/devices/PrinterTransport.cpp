@@ -101,6 +101,19 @@ SendResult sendOverLibusb(quint16 vendorId, quint16 productId, const QByteArray&
     return result;
 }
 
+// A stored printer that cannot be reached: every send fails with the reason.
+class UnreachableTransport : public PrinterTransport {
+public:
+    explicit UnreachableTransport(QString why)
+        : why_(std::move(why))
+    {
+    }
+    QCoro::Task<SendResult> send(QByteArray) override { co_return SendResult::failed(why_); }
+
+private:
+    QString why_;
+};
+
 } // namespace
 
 LibusbPrinterTransport::LibusbPrinterTransport(quint16 vendorId, quint16 productId)
@@ -213,7 +226,9 @@ std::unique_ptr<PrinterTransport> PrinterConnections::forSetting(const settings:
         const auto vendor = usbId(setting.usbPrinter->vendorId);
         const auto product = usbId(setting.usbPrinter->productId);
         if (!vendor || !product)
-            return nullptr;
+            return std::make_unique<UnreachableTransport>(QStringLiteral("USB printer ids unreadable: %1:%2")
+                                                              .arg(setting.usbPrinter->vendorId.value_or(QString()),
+                                                                   setting.usbPrinter->productId.value_or(QString())));
         return std::make_unique<LibusbPrinterTransport>(*vendor, *product);
     }
     if (!setting.windowsBluetoothPrinter)

@@ -94,7 +94,8 @@ public:
     // The road of the settings: the file sink and printerType 1 are USB.
     static Road roadOf(const settings::SettingDto& setting);
     // The transport for a job, or nothing when no printer is stored for the
-    // road. A file sink set in the preferences takes every job.
+    // road (a stored printer that cannot be reached gives a transport whose
+    // sends fail). A file sink set in the preferences takes every job.
     static std::unique_ptr<PrinterTransport> forSetting(const settings::SettingDto& setting);
     // The file sink path from the preferences; blank when none.
     static QString fileSink();

@@ -1,3 +1,4 @@
+#include "devices/BluetoothPrint.h"
 #include "devices/PrintConfigDto.h"
 #include "devices/PrintDataDto.h"
 #include "devices/PrintTool.h"
@@ -119,4 +120,49 @@ TEST(PrintToolItems, ServerTimePrintsEightHoursLater)
     };
     for (const auto& [stored, printed] : cases)
         EXPECT_EQ(PrintTool::_getTimeStr(stored), printed) << stored.value_or("(none)").toStdString();
+}
+
+TEST(PrintChannelWidths, ColumnsGetTheirShareOfThePaperInCharacters)
+{
+    const auto row = [](std::vector<double> weights) {
+        std::vector<PrintDataDto> columns;
+        for (double w : weights)
+            columns.push_back(PrintDataDto::column(QStringLiteral("x"), w));
+        return PrintDataDto::group(columns);
+    };
+    const auto widths = [](const PrintDataDto& group) {
+        std::vector<int> out;
+        for (const PrintDataDto& c : *group.data)
+            out.push_back(c.width);
+        return out;
+    };
+    struct Case {
+        const char* page;
+        std::vector<double> weights;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"58mm", {3.2, 1, 1, 1}, {16, 5, 5, 5}},
+        {"80mm", {1, 1, 1}, {16, 16, 16}},
+        {"110mm", {2, 1}, {46, 23}},
+        {"", {1, 3}, {8, 24}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PrintDataDto> items = {PrintDataDto::text(QStringLiteral("t")), row(c.weights)};
+        devices::PrintConfigDto config;
+        config.pageSize = QString::fromLatin1(c.page);
+        devices::BluetoothPrint::_handleGroupData(items, config);
+        EXPECT_EQ(widths(items[1]), c.widths) << c.page;
+        EXPECT_EQ(items[0].width, 0);
+    }
+
+    // Unlike the printer rendering, every child gets a width, whatever its
+    // kind; a group whose weights add up to 0 stops the pass there.
+    PrintDataDto mixed = row({1, 1});
+    mixed.data->at(1).type = PrintTypeEnum::LINE;
+    std::vector<PrintDataDto> items = {mixed, row({0, 0}), row({1, 1})};
+    devices::BluetoothPrint::_handleGroupData(items, devices::PrintConfigDto());
+    EXPECT_EQ(widths(items[0]), (std::vector<int>{16, 16}));
+    EXPECT_EQ(widths(items[1]), (std::vector<int>{0, 0}));
+    EXPECT_EQ(widths(items[2]), (std::vector<int>{0, 0}));
 }

@@ -1,0 +1,335 @@
+#include "EscPosDecoder.h"
+#include "RecordingRequestUi.h"
+#include "StoreFixture.h"
+#include "devices/PrintRender.h"
+#include "devices/PrintTool.h"
+#include "devices/PrintUtil.h"
+#include "devices/PrinterTransport.h"
+#include "settings/PreferenceKeys.h"
+#include "settings/SpTool.h"
+
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+namespace {
+
+using devices::PrintConfigDto;
+using devices::PrintDataDto;
+using devices::PrinterConnections;
+using devices::SendResult;
+
+// What reached the printer: one entry per job.
+struct Sent {
+    QList<QByteArray> jobs;
+    QStringList targets;
+};
+
+// A printer connection that records what it is sent, or fails as told.
+class RecordingTransport : public devices::PrinterTransport {
+public:
+    RecordingTransport(Sent* sent, QString target, SendResult answer)
+        : sent_(sent)
+        , target_(std::move(target))
+        , answer_(std::move(answer))
+    {
+    }
+    QCoro::Task<SendResult> send(QByteArray bytes) override
+    {
+        if (answer_.ok) {
+            sent_->jobs << bytes;
+            sent_->targets << target_;
+        }
+        co_return answer_;
+    }
+
+private:
+    Sent* sent_;
+    QString target_;
+    SendResult answer_;
+};
+
+class FakeBluetoothChannel : public devices::BluetoothChannel {
+public:
+    QCoro::Task<SendResult> print(QString deviceId, QByteArray bytes) override
+    {
+        if (!answer.ok)
+            co_return answer;
+        sent.jobs << bytes;
+        sent.targets << deviceId;
+        co_return answer;
+    }
+    QCoro::Task<std::vector<settings::BluetoothDevice>> getAllPairedDevice() override { co_return paired; }
+
+    Sent sent;
+    SendResult answer = SendResult::done();
+    std::vector<settings::BluetoothDevice> paired;
+};
+
+class PrinterConnection : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        PrinterConnections::setUsbConnector([this](const settings::UsbPrinterInfo& printer) {
+            return std::make_unique<RecordingTransport>(&usb, printer.name.value_or(QString()), usbAnswer);
+        });
+        PrinterConnections::setBluetoothChannel(&bluetooth);
+    }
+    void TearDown() override
+    {
+        PrinterConnections::setUsbConnector(nullptr);
+        PrinterConnections::setBluetoothChannel(nullptr);
+        StoreTest::TearDown();
+    }
+
+    static void store(const std::function<void(settings::SettingDto&)>& change)
+    {
+        settings::SettingDto setting = settings::SpTool::getSetting();
+        change(setting);
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    }
+    static void useUsbPrinter(const QString& name = QStringLiteral("POS-58"))
+    {
+        store([&](settings::SettingDto& s) {
+            s.printerType = 1;
+            s.usbPrinter = settings::UsbPrinterInfo{name, QStringLiteral("0416"), QStringLiteral("5011"),
+                                                    QStringLiteral("usb:1-4")};
+        });
+    }
+    static void useBluetoothPrinter(std::optional<QString> deviceId)
+    {
+        store([&](settings::SettingDto& s) {
+            s.printerType = 0;
+            if (deviceId)
+                s.windowsBluetoothPrinter = settings::BluetoothDevice{QStringLiteral("BT-58"), *deviceId, true};
+            else
+                s.windowsBluetoothPrinter.reset();
+        });
+    }
+
+    static std::optional<PrintConfigDto> prepare(const QObject* context = nullptr)
+    {
+        return QCoro::waitFor(devices::PrintTool::_preparePrint(context));
+    }
+    static bool print(std::vector<PrintDataDto> items, const QObject* context = nullptr,
+                      PrintConfigDto config = PrintConfigDto())
+    {
+        return QCoro::waitFor(devices::startPrint(context, std::move(items), std::move(config)));
+    }
+
+public:
+    testsupport::ScopedRequestUi requestUi;
+    QStringList& toasts = requestUi.ui.toasts;
+    Sent usb;
+    SendResult usbAnswer = SendResult::done();
+    FakeBluetoothChannel bluetooth;
+};
+
+const QByteArray kPulse("\x1b\x70\x00\x3c\xff", 5);
+
+} // namespace
+
+TEST_F(PrinterConnection, PreparingAJobNeedsAChosenPrinter)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* toast; // nullptr: a config comes back
+    };
+    const Case cases[] = {
+        {"usb without printer", [] { store([](auto& s) { s.printerType = 1; s.usbPrinter.reset(); }); },
+         "还未选择任何USB打印机"},
+        {"usb printer without name", [] { useUsbPrinter(QString()); }, "还未选择任何USB打印机"},
+        {"usb printer", [] { useUsbPrinter(); }, nullptr},
+        {"bluetooth without printer", [] { useBluetoothPrinter(std::nullopt); }, "还未选择任何蓝牙打印机"},
+        {"bluetooth printer", [] { useBluetoothPrinter(QStringLiteral("BT:01")); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        c.arrange();
+        const auto config = prepare();
+        if (c.toast) {
+            EXPECT_FALSE(config);
+            EXPECT_EQ(toasts, QStringList{QString::fromUtf8(c.toast)});
+        } else {
+            ASSERT_TRUE(config);
+            EXPECT_TRUE(toasts.isEmpty());
+            EXPECT_EQ(config->toJson().dump(), R"({"address":"","pageSize":"58mm","isPagerCut":true,"printCount":1})");
+        }
+    }
+}
+
+TEST_F(PrinterConnection, PaperWidthSettingChoosesThePageSize)
+{
+    useUsbPrinter();
+    for (const auto& [width, page] : {std::pair{0, "80mm"}, {1, "58mm"}}) {
+        store([&](settings::SettingDto& s) { s.printPaperWidth = width; });
+        const auto config = prepare();
+        ASSERT_TRUE(config);
+        EXPECT_EQ(config->pageSize, QString::fromLatin1(page));
+    }
+}
+
+TEST_F(PrinterConnection, JobGoesToTheUsbPrinterAsRenderedBytes)
+{
+    useUsbPrinter();
+    const std::vector<PrintDataDto> items = {PrintDataDto::text(QStringLiteral("门店")), devices::PrintTool::getLine()};
+    PrintConfigDto config;
+    config.pageSize = QStringLiteral("80mm");
+    EXPECT_TRUE(print(items, nullptr, config));
+    ASSERT_EQ(usb.jobs.size(), 1);
+    EXPECT_EQ(usb.targets, QStringList{QStringLiteral("POS-58")});
+    EXPECT_EQ(usb.jobs[0], devices::PrintRender::renderJob(items, QStringLiteral("80mm")).bytes);
+    const auto paper = testsupport::decodeEscPos(usb.jobs[0]);
+    ASSERT_TRUE(paper.ok()) << paper.error.toStdString();
+    EXPECT_EQ(paper.dump(), QStringLiteral("门店\n%1\n\n\n\n\n[cut]").arg(QString(48, QLatin1Char('-'))));
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(PrinterConnection, FailuresAreReportedNeverSuccess)
+{
+    const std::vector<PrintDataDto> fine = {PrintDataDto::text(QStringLiteral("x"))};
+    std::vector<PrintDataDto> columns(13, PrintDataDto::column(QStringLiteral("x"), 1));
+    const std::vector<PrintDataDto> tooWide = {PrintDataDto::group(columns)};
+    struct Case {
+        const char* what;
+        std::function<void(PrinterConnection&)> arrange;
+        std::vector<PrintDataDto> items;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"usb printer says no", [](PrinterConnection& t) { useUsbPrinter(); t.usbAnswer = SendResult{false, {}}; },
+         fine, "打印失败，请检查usb连接"},
+        {"usb send error",
+         [](PrinterConnection& t) { useUsbPrinter(); t.usbAnswer = SendResult::failed(QStringLiteral("LIBUSB_ERROR_IO")); },
+         fine, "打印失败，请检查usb连接"},
+        {"render error", [](PrinterConnection&) { useUsbPrinter(); }, tooWide, "打印失败：一个group最多12列"},
+        {"bluetooth send error",
+         [](PrinterConnection& t) {
+             useBluetoothPrinter(QStringLiteral("BT:01"));
+             t.bluetooth.answer = SendResult::failed(QStringLiteral("gone"));
+         },
+         fine, "打印失败，请检查蓝牙连接"},
+        {"no bluetooth channel",
+         [](PrinterConnection&) {
+             useBluetoothPrinter(QStringLiteral("BT:01"));
+             PrinterConnections::setBluetoothChannel(nullptr);
+         },
+         fine, "打印失败，请检查蓝牙连接"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        usbAnswer = SendResult::done();
+        bluetooth.answer = SendResult::done();
+        PrinterConnections::setBluetoothChannel(&bluetooth);
+        c.arrange(*this);
+        EXPECT_FALSE(print(c.items));
+        EXPECT_EQ(toasts, QStringList{QString::fromUtf8(c.toast)});
+        EXPECT_TRUE(usb.jobs.isEmpty());
+        EXPECT_TRUE(bluetooth.sent.jobs.isEmpty());
+    }
+}
+
+TEST_F(PrinterConnection, NoStoredPrinterEndsTheJobSilently)
+{
+    useBluetoothPrinter(std::nullopt);
+    EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}));
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(bluetooth.sent.jobs.isEmpty());
+}
+
+TEST_F(PrinterConnection, BluetoothJobGoesToThePairedPrinter)
+{
+    useBluetoothPrinter(QStringLiteral("BT:01"));
+    EXPECT_TRUE(print({}));
+    EXPECT_EQ(bluetooth.sent.targets, QStringList{QStringLiteral("BT:01")});
+    EXPECT_EQ(bluetooth.sent.jobs, QList<QByteArray>{QByteArray("\x0a\x0a\x0a\x0a\x1b\x69", 6)});
+}
+
+TEST_F(PrinterConnection, DrawerPulseGoesToTheChosenPrinter)
+{
+    useUsbPrinter();
+    EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_EQ(usb.jobs, QList<QByteArray>{kPulse});
+
+    useBluetoothPrinter(QStringLiteral("BT:01"));
+    EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_EQ(bluetooth.sent.jobs, QList<QByteArray>{kPulse});
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(PrinterConnection, DrawerWithoutPrinterSendsNothing)
+{
+    // Through the preparation: its message, nothing sent.
+    store([](auto& s) { s.printerType = 1; s.usbPrinter.reset(); });
+    EXPECT_FALSE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("还未选择任何USB打印机")});
+
+    // Straight to the printer road: a missing printer is a failed pulse.
+    toasts.clear();
+    useBluetoothPrinter(std::nullopt);
+    EXPECT_FALSE(QCoro::waitFor(devices::startOpenCashBox(nullptr)));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查蓝牙连接")});
+    EXPECT_TRUE(usb.jobs.isEmpty());
+    EXPECT_TRUE(bluetooth.sent.jobs.isEmpty());
+}
+
+TEST_F(PrinterConnection, FileSinkTakesEveryJobWithoutAPrinter)
+{
+    const QString sink = home_->path() + QStringLiteral("/receipts.bin");
+    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sink)));
+    store([](auto& s) { s.printerType = 1; s.usbPrinter.reset(); });
+
+    const auto config = prepare();
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(print({PrintDataDto::text(QStringLiteral("第一张"))}, nullptr, *config));
+    EXPECT_TRUE(print({PrintDataDto::text(QStringLiteral("第二张"))}, nullptr, *config));
+    EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_TRUE(usb.jobs.isEmpty());
+
+    const auto paper = testsupport::decodeEscPos(readFile(sink));
+    ASSERT_TRUE(paper.ok()) << paper.error.toStdString();
+    EXPECT_EQ(paper.dump(), QStringLiteral("第一张\n\n\n\n\n[cut]\n第二张\n\n\n\n\n[cut]\n[drawer 00 3c ff]"));
+
+    // A sink that cannot be written is a failed job.
+    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink,
+                                                     home_->path() + QStringLiteral("/no/such/dir/x.bin"))));
+    EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}, nullptr, *config));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查usb连接")});
+}
+
+TEST(PrinterAddress, UsbIdsAreHexAndOnlyPrinterNodesAreWritten)
+{
+    const std::pair<std::optional<QString>, std::optional<quint16>> ids[] = {
+        {QStringLiteral("0416"), 0x0416}, {QStringLiteral("0x5011"), 0x5011}, {QStringLiteral(" 1a86 "), 0x1a86},
+        {QStringLiteral("FFFF"), 0xffff}, {QStringLiteral("10000"), std::nullopt}, {QStringLiteral("usb"), std::nullopt},
+        {QString(), std::nullopt},        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [text, id] : ids)
+        EXPECT_EQ(PrinterConnections::usbId(text), id) << text.value_or(QStringLiteral("(none)")).toStdString();
+
+    const std::pair<const char*, bool> nodes[] = {
+        {"/dev/usb/lp0", true}, {"/dev/usb/lp12", true}, {"/dev/usb/lp", false},
+        {"/dev/usb/lp0/../../sda", false}, {"/tmp/lp0", false}, {"", false},
+    };
+    for (const auto& [path, ok] : nodes)
+        EXPECT_EQ(devices::LinePrinterTransport::isPrinterNode(QString::fromLatin1(path)), ok) << path;
+
+    // A stored address that is no printer node is not written to.
+    devices::LinePrinterTransport elsewhere(QStringLiteral("/tmp/not-a-printer"));
+    EXPECT_FALSE(QCoro::waitFor(elsewhere.send(QByteArray("x"))).ok);
+}
+
+TEST_F(PrinterConnection, StoredPrinterThatCannotBeReachedIsAFailedJob)
+{
+    PrinterConnections::setUsbConnector(nullptr);
+    store([](settings::SettingDto& s) {
+        s.printerType = 1;
+        s.usbPrinter = settings::UsbPrinterInfo{QStringLiteral("P"), QStringLiteral("printer"), QStringLiteral("?"),
+                                                QStringLiteral("usb:1-4")};
+    });
+    EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查usb连接")});
+}
