@@ -197,6 +197,32 @@ TEST_F(PrintJob, ScreenClosedDuringTheMemberQueryStopsTheJob)
     EXPECT_TRUE(fake.counted.empty());
 }
 
+TEST_F(PrintJob, CopiesSentBeforeTheScreenClosedAreStillCounted)
+{
+    FakeTill fake;
+    auto* screen = new QObject;
+    auto services = fake.services();
+    auto send = services.send;
+    services.send = [screen, send](QObject* context, PrintItems items,
+                                   devices::PrintConfigDto config) -> QCoro::Task<bool> {
+        EXPECT_EQ(context, screen);
+        const bool taken = co_await send(context, std::move(items), std::move(config));
+        delete screen;
+        co_return taken;
+    };
+    QObject* countedFor = screen;
+    auto count = services.writePrintCount;
+    services.writePrintCount = [&countedFor, count](QObject* context, QString vchcode, QString vchtype,
+                                                    long long copies) -> QCoro::Task<void> {
+        countedFor = context;
+        co_await count(context, std::move(vchcode), std::move(vchtype), copies);
+    };
+    QCoro::waitFor(BillPrintJob::_printBill(screen, plainSale(), 3, false, services));
+    EXPECT_EQ(fake.sent.size(), 1u);
+    EXPECT_EQ(fake.counted, (std::vector<std::pair<QString, long long>>{{"900001/SaleBill", 1}}));
+    EXPECT_EQ(countedFor, nullptr);
+}
+
 TEST_F(PrintJob, ReprintsLoadOneCopy)
 {
     FakeTill fake;

@@ -127,8 +127,11 @@ QCoro::Task<void> BillPrintJob::_printBill(QObject* context, model::GoodsBillDto
         if (co_await services.send(context, std::move(items), *config))
             ++sent;
     }
+    // Copies that left count even when the screen has closed meanwhile (the
+    // request then goes without it).
     if (!preview && sent > 0)
-        co_await services.writePrintCount(context, bill.vchcode.value_or(QString()), bill.vchtype, sent);
+        co_await services.writePrintCount(alive ? context : nullptr, bill.vchcode.value_or(QString()), bill.vchtype,
+                                          sent);
 }
 
 QCoro::Task<void> BillPrintJob::printBillByVchcode(QObject* context, QString vchcode, Services services)
