@@ -3,11 +3,13 @@
 // Bills, till sources and a readable form of print items for the receipt
 // and print-job tests.
 
+#include "devices/receipt/BillPrintJob.h"
 #include "devices/receipt/ReceiptLayout.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "pricing/DecimalDisplayHelper.h"
 
 #include <QStringList>
+#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -104,6 +106,8 @@ struct Till {
     std::shared_ptr<std::optional<Decimal>> backEndBalance = std::make_shared<std::optional<Decimal>>(Decimal(88));
     std::shared_ptr<QStringList> balanceAsked = std::make_shared<QStringList>();
     Json templates = Json::object();
+    bool paper80mm = false;
+    QString requestUrl = QStringLiteral("http://shop.example");
 
     devices::ReceiptSources sources() const
     {
@@ -115,9 +119,9 @@ struct Till {
         store.district = QStringLiteral("西湖区");
         store.address = QStringLiteral("文三路1号");
         s.store = store;
-        s.paper80mm = false;
+        s.paper80mm = paper80mm;
         s.printPaperCount = 2;
-        s.requestUrl = QStringLiteral("http://shop.example");
+        s.requestUrl = requestUrl;
         s.now = [] { return QDateTime(QDate(2024, 6, 1), QTime(12, 0)); };
         const Json t = templates;
         s.fieldsOf = [t](const QString& kind) {
@@ -228,5 +232,66 @@ inline model::GoodsBillDto comboSale()
     b.outDetail = {combo, part1, part2, gift, thirds};
     return b;
 }
+
+// A till whose printer, back end and settings the test sets.
+struct FakeTill {
+    Till till;
+    bool printerChosen = true;
+    std::vector<bool> printerTakes; // per copy; missing entries: taken
+    std::optional<Json> memberFigures = Json::parse(R"({"name": "李四", "phone": "13800000000", "saleScore": 7,
+                                                        "scoreTotal": 70})"); // none: the request fails
+    std::optional<model::GoodsBillDto> storedBill;
+    long long paperCount = 2;
+
+    std::vector<PrintItems> sent;
+    std::vector<devices::PrintConfigDto> configs;
+    QStringList asked; // member figures: "vchcode/vipId"
+    std::vector<std::pair<QString, long long>> counted;
+
+    devices::BillPrintJob::Services services()
+    {
+        devices::BillPrintJob::Services s;
+        s.prepare = [this](QObject*) -> QCoro::Task<std::optional<devices::PrintConfigDto>> {
+            if (!printerChosen)
+                co_return std::nullopt;
+            devices::PrintConfigDto config;
+            config.pageSize = till.paper80mm ? QStringLiteral("80mm") : QStringLiteral("58mm");
+            co_return config;
+        };
+        s.send = [this](QObject*, PrintItems items, devices::PrintConfigDto config) -> QCoro::Task<bool> {
+            const size_t copy = sent.size();
+            sent.push_back(std::move(items));
+            configs.push_back(config);
+            co_return copy >= printerTakes.size() || printerTakes[copy];
+        };
+        s.memberFigures = [this](QObject*, QString vchcode, QString vipId) -> QCoro::Task<backend::Result<Json>> {
+            asked << vchcode + "/" + vipId;
+            if (!memberFigures)
+                co_return backend::RequestError{};
+            co_return *memberFigures;
+        };
+        s.writePrintCount = [this](QObject*, QString vchcode, QString vchtype, long long copies) -> QCoro::Task<void> {
+            counted.emplace_back(vchcode + "/" + vchtype, copies);
+            co_return;
+        };
+        s.loadSaleBill = [this](QObject*, QString) -> QCoro::Task<std::optional<model::GoodsBillDto>> {
+            co_return storedBill;
+        };
+        s.sources = [this] { return till.sources(); };
+        s.paperCount = [this] { return paperCount; };
+        s.memberDelay = std::chrono::milliseconds(0);
+        return s;
+    }
+
+    // The texts of one sent copy that start with `prefix`.
+    std::vector<std::string> linesOf(size_t copy, const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& t : describe(sent.at(copy)))
+            if (t.rfind(prefix, 0) == 0)
+                out.push_back(t);
+        return out;
+    }
+};
 
 } // namespace receiptfixture

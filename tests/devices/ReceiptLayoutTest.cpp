@@ -14,14 +14,14 @@ namespace {
 
 const std::string kHeader4 = "[<B>商品@1 | <C,B>现价@1 | <C,B>数量@1 | <R,B>金额@1]";
 
-PrintItems compose(const model::AbstractBillDto& bill, const Till& till, bool preview = false,
+PrintItems composeReceipt(const model::AbstractBillDto& bill, const Till& till, bool preview = false,
                    QObject* context = nullptr)
 {
     const auto sources = till.sources();
     return QCoro::waitFor(ReceiptLayout::_buildBillPrintData(context, bill, preview, sources));
 }
 
-PrintItems footer(const model::AbstractBillDto& bill, const std::vector<GoodsDetailDto>& lines,
+PrintItems footerOf(const model::AbstractBillDto& bill, const std::vector<GoodsDetailDto>& lines,
                   const PrintFieldMap& fields, const Till& till = {})
 {
     const auto sources = till.sources();
@@ -45,7 +45,8 @@ TEST_F(ReceiptGoods, BlockOfPlainLines)
 
 TEST_F(ReceiptGoods, RetailPriceColumnWidensTheRowsAndTheSumLabel)
 {
-    const Texts block = describe(ReceiptLayout::getGoodsDetail({plainSale().outDetail.front()}, fieldsOn({"RETAIL_PRICE"})));
+    const auto cola = plainSale().outDetail.front();
+    const Texts block = describe(ReceiptLayout::getGoodsDetail({cola}, fieldsOn({"RETAIL_PRICE"})));
     EXPECT_EQ(block.front(), "[<B>商品@1 | <C,B>零售价@1.2 | <C,B>现价@1 | <C,B>数量@1 | <R,B>金额@1]");
     EXPECT_EQ(block[2], "[<B> @1 | <C,B> 3.5@1.2 | <C,B> 3@1 | <C,B> 2瓶@1 | <R,B> 6.00@1]");
     EXPECT_EQ(block[4], "[合计@3.2 | <C>2@1 | <C>6@1]");
@@ -242,21 +243,21 @@ TEST_F(ReceiptFooter, SaleFieldsInOrder)
     bill.vipStoreBalance = dec("65");
     const auto fields = fieldsOn({"sumTotal", "sumQty", "wotal", "pettyCash", "payment", "vipName", "vipPhone",
                                   "store_total", "sale_score", "score_total", "printDate", "print_count", "address"});
-    EXPECT_EQ(describe(footer(bill, bill.outDetail, fields)),
+    EXPECT_EQ(describe(footerOf(bill, bill.outDetail, fields)),
               (Texts{"合计数量: 3.0", "合计金额: 41", "优惠金额: 1", "找零金额: 4", "支付方式: 现金+储值",
                      "会员姓名: 李四", "会员手机号: 13800000000", "储值余额: 65", "本次积分: 41", "积分余额: 541",
                      "打印日期: 2024-06-01 12:00:00", "实打/应打: 1/2", "浙江省杭州市西湖区文三路1号"}));
 
     // Without member data: empty name and phone, 0 points.
     bill.vipBillInfo.reset();
-    EXPECT_EQ(describe(footer(bill, bill.outDetail, fieldsOn({"vipName", "vipPhone", "sale_score", "score_total"}))),
+    EXPECT_EQ(describe(footerOf(bill, bill.outDetail, fieldsOn({"vipName", "vipPhone", "sale_score", "score_total"}))),
               (Texts{"会员姓名: ", "会员手机号: ", "本次积分: 0", "积分余额: 0"}));
 }
 
 TEST_F(ReceiptFooter, ReturnAndTransferItems)
 {
     const auto bill = saleReturn();
-    EXPECT_EQ(describe(footer(bill, bill.inDetail, fieldsOn({"backQty", "backTotal", "freightee"}))),
+    EXPECT_EQ(describe(footerOf(bill, bill.inDetail, fieldsOn({"backQty", "backTotal", "freightee"}))),
               (Texts{"退货数量: 2.0", "退货金额: 6", "物流费用: "}));
 
     model::GoodsBillDto transfer = plainSale();
@@ -268,21 +269,21 @@ TEST_F(ReceiptFooter, ReturnAndTransferItems)
         transfer.vchtype = QString::fromLatin1(vchtype);
         Texts expected{"合计: 3.0", "-----", "-----"};
         expected.insert(expected.end(), tail.begin(), tail.end());
-        EXPECT_EQ(describe(footer(transfer, transfer.outDetail, tender)), expected) << vchtype;
+        EXPECT_EQ(describe(footerOf(transfer, transfer.outDetail, tender)), expected) << vchtype;
     }
     model::OrderBillDTO order;
     order.vchtype = QStringLiteral("TransferOrder");
     Texts expected{"合计: 0.0"};
     expected.insert(expected.end(), tail.begin(), tail.end());
     expected[2] = "打印次数: 1";
-    EXPECT_EQ(describe(footer(order, {}, tender)), expected);
+    EXPECT_EQ(describe(footerOf(order, {}, tender)), expected);
 }
 
 TEST_F(ReceiptFooter, FreightFeeOfAGoodsBill)
 {
     model::GoodsBillDto bill = plainSale();
     bill.currencyBuyerFreightFee = 12.5;
-    EXPECT_EQ(describe(footer(bill, {}, fieldsOn({"freightee"}))), (Texts{"物流费用: 12.5"}));
+    EXPECT_EQ(describe(footerOf(bill, {}, fieldsOn({"freightee"}))), (Texts{"物流费用: 12.5"}));
 }
 
 TEST_F(ReceiptFooter, StoredValueBalance)
@@ -307,7 +308,7 @@ TEST_F(ReceiptFooter, StoredValueBalance)
         model::GoodsBillDto bill = plainSale();
         bill.vipStoreBalance = dec(c.onBill);
         bill.vchcode = QString::fromLatin1(c.vchcode);
-        EXPECT_EQ(describe(footer(bill, {}, fieldsOn({"store_total"}), till)), c.printed) << c.onBill << c.vchcode;
+        EXPECT_EQ(describe(footerOf(bill, {}, fieldsOn({"store_total"}), till)), c.printed) << c.onBill << c.vchcode;
         EXPECT_EQ(!till.balanceAsked->isEmpty(), c.asked) << c.onBill << c.vchcode;
     }
 }
@@ -316,7 +317,7 @@ TEST_F(ReceiptFooter, CopyNumberDateAddressAndInvoice)
 {
     model::GoodsBillDto bill = plainSale();
     bill.printCount = 4;
-    EXPECT_EQ(describe(footer(bill, {}, fieldsOn({"print_count", "printDate", "TENDER_PRINT_DATE"}))),
+    EXPECT_EQ(describe(footerOf(bill, {}, fieldsOn({"print_count", "printDate", "TENDER_PRINT_DATE"}))),
               (Texts{"打印日期: 2024-06-01 12:00:00", "实打/应打: 5/2"}));
 
     Till till;
@@ -331,7 +332,7 @@ TEST_F(ReceiptFooter, CopyNumberDateAddressAndInvoice)
     sources.store.reset();
     EXPECT_TRUE(QCoro::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, {}, address, sources)).empty());
 
-    const PrintItems invoice = footer(bill, {}, fieldsOn({"InvoiceCode"}));
+    const PrintItems invoice = footerOf(bill, {}, fieldsOn({"InvoiceCode"}));
     EXPECT_EQ(describe(invoice), (Texts{"", "[image 300]", "<C>请微信扫码开发票"}));
     EXPECT_EQ(invoice[1].align, PrintAlignEnum::CENTER);
 }
@@ -350,7 +351,7 @@ TEST_F(ReceiptFooter, InvoiceAddressKeepsTheBillsValuesInsideTheirParameters)
 
 TEST_F(ReceiptComposition, SaleWithTheDefaultTemplate)
 {
-    const Texts printed = describe(compose(plainSale(), Till()));
+    const Texts printed = describe(composeReceipt(plainSale(), Till()));
     const Texts expected{"<M,C,B>演示门店", " ", "单据日期: 2024-06-01 10:30:00", "-----", kHeader4, "可乐(500ml)",
                          "[<B> @1 | <C,B> 3@1 | <C,B> 2瓶@1 | <R,B> 6.00@1]", "大米",
                          "[<B> @1 | <C,B> 35@1 | <C,B> 1袋@1 | <R,B> 35.00@1]", "-----", "[合计@2 | <C>3@1 | <C>41@1]",
@@ -365,7 +366,7 @@ TEST_F(ReceiptComposition, PreSettlementSlipKeepsOnlyItsFields)
                                                    "printDate": true}})");
     model::GoodsBillDto bill = plainSale();
     bill.vchcode.reset();
-    const Texts printed = describe(compose(bill, till, true));
+    const Texts printed = describe(composeReceipt(bill, till, true));
     EXPECT_EQ(printed.front(), "<M,C,B>演示门店-预结单");
     EXPECT_EQ(printed[2], "-----");
     EXPECT_EQ(Texts(printed.end() - 2, printed.end()), (Texts{"合计金额: 41", "打印日期: 2024-06-01 12:00:00"}));
@@ -375,7 +376,7 @@ TEST_F(ReceiptComposition, PreSettlementSlipKeepsOnlyItsFields)
 
 TEST_F(ReceiptComposition, ReturnPrintsTheGoodsBroughtBack)
 {
-    const Texts printed = describe(compose(saleReturn(), Till()));
+    const Texts printed = describe(composeReceipt(saleReturn(), Till()));
     EXPECT_EQ(printed.front(), "<M,C,B>演示门店-退货单");
     EXPECT_EQ(printed[5], "可乐(500ml)");
     EXPECT_EQ(printed[7], "-----");
@@ -389,7 +390,7 @@ TEST_F(ReceiptComposition, ExchangePrintsBothSidesUnderTheSaleTemplate)
     bill.outDetail.resize(1);
     Till till;
     till.templates = Json::parse(R"({"SaleBill": {"sumTotal": true}})");
-    const Texts printed = describe(compose(bill, till));
+    const Texts printed = describe(composeReceipt(bill, till));
     const Texts expected{"<M,C,B>演示门店", " ", "单据日期: 2024-06-01 10:30:00", "-----", "<B>换入商品", kHeader4,
                          "雪碧", "[<B> @1 | <C,B> 3@1 | <C,B> 1瓶@1 | <R,B> 3.00@1]", "-----",
                          "[合计@2 | <C>1@1 | <C>3@1]", " ", "<B>换出商品", kHeader4, "可乐(500ml)",
@@ -403,12 +404,12 @@ TEST_F(ReceiptComposition, KindsWithoutADocumentAndBillsWithoutLines)
     model::GoodsBillDto bill = plainSale();
     for (const char* kind : {"ChannelBill", "Unknown", ""}) {
         bill.vchtype = QString::fromLatin1(kind);
-        EXPECT_TRUE(compose(bill, Till()).empty()) << kind;
+        EXPECT_TRUE(composeReceipt(bill, Till()).empty()) << kind;
     }
     // A transfer order read as a plain head has no lines: header row only.
     model::OrderBillDTO order;
     order.vchtype = QStringLiteral("TransferOrder");
-    const Texts printed = describe(compose(order, Till()));
+    const Texts printed = describe(composeReceipt(order, Till()));
     EXPECT_EQ(printed.front(), "<M,C,B>演示门店-调拨订单");
     EXPECT_NE(std::find(printed.begin(), printed.end(), "[<B>名称@1 | <R,B>数量@1]"), printed.end());
 }

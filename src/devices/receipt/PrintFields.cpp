@@ -9,7 +9,7 @@ namespace devices {
 
 namespace {
 
-using Keys = std::span<const std::string_view>;
+using FieldKeys = std::span<const std::string_view>;
 
 constexpr std::string_view kSaleBillFields[] = {
     "shopName",    "cashierName",   "cashierNo",    "billNumber",   "bill_date",         "RETAIL_PRICE",
@@ -102,7 +102,10 @@ constexpr PrintFieldLabel kLabels[] = {
     {"ptypeSn", "商品序列号"},
 };
 
-bool listed(Keys keys, std::string_view key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+bool fieldListed(FieldKeys keys, std::string_view key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 } // namespace
 
@@ -126,7 +129,7 @@ void PrintFieldMap::keepOnly(std::span<const std::string_view> keys)
 {
     core::Json kept = core::Json::object();
     for (auto it = map_.begin(); it != map_.end(); ++it)
-        if (listed(keys, it.key()))
+        if (fieldListed(keys, it.key()))
             kept[it.key()] = it.value();
     map_ = std::move(kept);
 }
@@ -163,7 +166,7 @@ PrintFieldMap mergePrintFields(std::string_view billKind, core::Json stored)
         stored = core::Json::object();
     for (std::string_view key : defaultPrintFields(billKind)) {
         const std::string k(key);
-        if (!stored.contains(k) && (listed(kFixedFields, key) || listed(kOnByDefaultFields, key)))
+        if (!stored.contains(k) && (fieldListed(kFixedFields, key) || fieldListed(kOnByDefaultFields, key)))
             stored[k] = true;
     }
     return PrintFieldMap(std::move(stored));

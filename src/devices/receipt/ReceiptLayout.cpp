@@ -284,8 +284,8 @@ PrintDataDto ReceiptLayout::buildDetailContent(const GoodsDetailDto& line, const
     const QString amount = fixed2(lineAmount(line));
     const QString space = QStringLiteral(" ");
     const Decimal price = core::MathUtil::division(amount, line.unitQty.toQString());
-    return PrintDataDto::group(buildDetailRowData(fields, code, space + price.toQString(),
-                                                  space + DecimalDisplayHelper::getQtyFixed(line.unitQty) + line.unitName,
+    const QString qty = DecimalDisplayHelper::getQtyFixed(line.unitQty) + line.unitName;
+    return PrintDataDto::group(buildDetailRowData(fields, code, space + price.toQString(), space + qty,
                                                   space + DecimalDisplayHelper::getPriceFixed(line.currencyPrice),
                                                   space + amount));
 }

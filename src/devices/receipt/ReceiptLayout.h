@@ -81,7 +81,8 @@ public:
     static QString getPayment(const model::AbstractBillDto& bill);
     // The balance the job put on the bill when above 0, else the back end's
     // for a saved bill, else 0; none when the back end's request failed.
-    static QCoro::Task<std::optional<core::Decimal>> _getStoreTotal(QObject* context, const model::AbstractBillDto& bill,
+    static QCoro::Task<std::optional<core::Decimal>> _getStoreTotal(QObject* context,
+                                                                    const model::AbstractBillDto& bill,
                                                                     const ReceiptSources& sources);
 
     // ---- footer block
