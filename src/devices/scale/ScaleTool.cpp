@@ -193,8 +193,12 @@ void ScaleTool::calculateUnityQty(model::GoodsDetailDto& line)
         qWarning().noquote() << "quantity from the scale not set:" << refusal;
         return;
     }
-    helper->onValueChange(line, model::PtypePopValueChangeType::Qty,
-                          pricing::DecimalDisplayHelper::getQtyFixed(qty.toQString()));
+    try {
+        helper->onValueChange(line, model::PtypePopValueChangeType::Qty,
+                              pricing::DecimalDisplayHelper::getQtyFixed(qty.toQString()));
+    } catch (const std::exception& e) {
+        qWarning() << "quantity from the scale not set:" << e.what();
+    }
 }
 
 } // namespace devices
