@@ -18,6 +18,8 @@ using devices::ScaleWindows;
 using devices::UsbDeviceInfo;
 using settings::SimpleUsbDevice;
 
+} // namespace
+
 TEST(ScaleFrames, TheLatestCompleteReadingIsCutFromTheBuffer)
 {
     struct Case {
@@ -80,6 +82,8 @@ TEST(UsbDeviceInfo, StoredFormAndMatching)
     EXPECT_TRUE(named.matches(SimpleUsbDevice{0x1a86, 0x7523, "S1", ""}));
     EXPECT_FALSE(named.matches(SimpleUsbDevice{0x1a86, 0x7523, "S2", ""}));
 }
+
+namespace {
 
 // A scale on the fake bus: its reads hand out the queued chunks, then time
 // out. Shared with the reader's thread.
@@ -177,6 +181,8 @@ protected:
     const UsbDeviceInfo second{0x0483, 0x5750, 1, 9, QString("ACME"), QString("Scale"), QString("B")};
 };
 
+} // namespace
+
 TEST_F(UsbScale, AStoredDeviceThatIsNotOnTheBusIsReported)
 {
     bus.devices = {first};
@@ -247,4 +253,3 @@ TEST_F(UsbScale, TheDesktopPluginPassesReadingsToItsListener)
     EXPECT_TRUE(bus.scale.isClosed());
 }
 
-} // namespace

@@ -106,6 +106,8 @@ protected:
 
 using UsbScaleWatchdog = ScaleToolFixture;
 
+} // namespace
+
 TEST_F(UsbScaleWatchdog, ASilentScaleReadsZeroFromTheSecondTickUntilTheNextReading)
 {
     store([](auto& s) {
@@ -297,4 +299,3 @@ TEST_F(QuantityFromScale, TheWeightOnTheScaleOverTheUnitWeight)
     pricing::DecimalDisplayHelper::reset();
 }
 
-} // namespace

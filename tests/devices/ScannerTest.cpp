@@ -8,6 +8,8 @@ namespace {
 using devices::NativeChannels;
 using devices::ScannerPlugin;
 
+} // namespace
+
 TEST(Scanner, CodesReachTheReceiverWhileOneIsSet)
 {
     ScannerPlugin::init();
@@ -27,4 +29,3 @@ TEST(Scanner, CodesReachTheReceiverWhileOneIsSet)
     EXPECT_EQ(received, QStringList{"134567890123456789"});
 }
 
-} // namespace

@@ -59,6 +59,8 @@ protected:
     std::optional<QStringList> languages = QStringList{"en-US", "zh-CN"};
 };
 
+} // namespace
+
 TEST_F(Speech, ChoosesTheEnginesChineseAndSpeaksOnlyWhileOn)
 {
     const QStringList voice{"volume 1.2", "rate 0.5", "pitch 1"};
@@ -103,6 +105,8 @@ TEST_F(Speech, ThePaymentVoiceMakesAFreshEngineForEachConfirmation)
     EXPECT_EQ(log.filter("speak "), (QStringList{"speak 扫码支付成功收款12.50元", "speak 扫码支付成功收款3元"}));
 }
 
+namespace {
+
 class CountingClip : public devices::ClipPlayer {
 public:
     explicit CountingClip(QStringList* plays, QString path)
@@ -116,6 +120,8 @@ private:
     QStringList* plays_;
     QString path_;
 };
+
+} // namespace
 
 TEST(NotifyVoice, EachSoundPlaysItsClipEveryTime)
 {
@@ -133,4 +139,3 @@ TEST(NotifyVoice, EachSoundPlaysItsClipEveryTime)
     devices::NotifyVoicePlugin::setPlayerFactory({});
 }
 
-} // namespace
