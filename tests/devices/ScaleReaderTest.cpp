@@ -211,7 +211,8 @@ TEST_F(UsbScale, ReadingsArriveInGramsUnparsableFramesAreDropped)
     const QPointer<devices::UsbScaleReader> reader = connect(SimpleUsbDevice{0x0483, 0x5750, "A", ""});
     ASSERT_TRUE(reader);
     std::vector<int> grams;
-    QObject::connect(reader, &devices::UsbScaleReader::reading, [&](int g) { grams.push_back(g); });
+    QObject receiver; // on this thread: the readings are queued to it
+    QObject::connect(reader, &devices::UsbScaleReader::reading, &receiver, [&](int g) { grams.push_back(g); });
     ASSERT_TRUE(pumpUntil([&] { return grams.size() >= 3; }));
     EXPECT_EQ(grams, (std::vector<int>{125, 300, 400}));
 
