@@ -2,16 +2,22 @@
 
 #include "backend/HttpUtil.h"
 #include "core/Alive.h"
+#include "devices/voice/NotifyVoice.h"
+#include "devices/voice/Speech.h"
 #include "kit/dialogs/KitRequestUi.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
 #include "login/LoginPage.h"
+#include "model/calls/PaymentVoice.h"
 #include "model/support/TotalRounding.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/HomePage.h"
+#include "shell/settings/ScaleSettings.h"
+#include "shell/settings/SettingsContent.h"
+#include "shell/settings/VoiceSettings.h"
 #include "shell/update/UpdateDialogs.h"
 
 #include <QCoreApplication>
@@ -47,9 +53,9 @@ StartUpSteps StartUpSteps::standard()
         model::TotalRounding::configureFromSettings();
     };
     s.initHttp = [] { backend::HttpUtil::getInstance(); };
-    // The scanner channel is an Android facility; the desktop road reads the
-    // scanner as a keyboard.
-    s.initScanner = [] {};
+    // The desktop road reads the scanner as a keyboard; the channel of an
+    // Android till's scanner is listened to all the same.
+    s.initScanner = [] { devices::ScannerPlugin::init(); };
     s.loginPage = [] { return new login::LoginPage; };
     return s;
 }
@@ -145,6 +151,11 @@ void installAppScreens()
     backend::setRequestUi(&requestUi);
     login::setHomePageFactory([] { return new HomePage; });
     installUpdateUi();
+    // The scan-pay confirmation of the bill calls is spoken.
+    model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
+    setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
+    setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
+    setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)
