@@ -12,6 +12,8 @@
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/HomePage.h"
+#include "shell/display/DisplayApp.h"
+#include "shell/settings/ScreenSettingTab.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -143,14 +145,12 @@ void installAppScreens()
     static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
     backend::setRequestUi(&requestUi);
     login::setHomePageFactory([] { return new HomePage; });
+    installScreenSettingTab();
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)
 {
-    // The customer display comes with its own window; until then every start
-    // is the till's.
-    Q_UNUSED(arguments);
-    return false;
+    return display::runSecondaryWindowApp(arguments);
 }
 
 void showRoot(kit::MainWindow* window)
