@@ -1,5 +1,6 @@
 #include "shell/HomePage.h"
 
+#include "devices/display/SecondaryScreen.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
@@ -50,6 +51,13 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     connect(settingsEntry_, &QPushButton::clicked, this, [this] { kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage); });
     col->addWidget(settingsEntry_, 0, Qt::AlignCenter);
     col->addStretch(2);
+    // The customer display starts with the advertising, and shows when it is on.
+    devices::display::SecondaryScreenPlugin::showSecondaryScreenImage(true);
+    try {
+        if (settings::SpTool::getSetting().enableSecondScreen)
+            devices::display::SecondaryWindows::showSecondaryWindow();
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace shell

@@ -1,6 +1,5 @@
 #include "devices/display/SecondaryScreen.h"
 
-#include "devices/display/DisplayProcess.h"
 #include "model/goods/GoodsDetailDto.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/lines/LineKinds.h"
@@ -9,6 +8,16 @@
 
 namespace devices::display {
 namespace {
+
+// Until the program installs its display process there is no window: a test
+// binary must never start copies of itself.
+class NoWindow : public SecondaryWindowFacility {
+public:
+    bool createWindow(const core::Json&) override { return false; }
+    bool hasWindow() override { return false; }
+    void invoke(const QString&, const core::Json&) override {}
+    void setWindowVisible(bool) override {}
+};
 
 struct WindowState {
     std::shared_ptr<SecondaryWindowFacility> facility;
@@ -29,6 +38,18 @@ std::shared_ptr<SecondaryScreenChannel>& channel()
 }
 
 bool onDesktopRoad() { return settings::SettingsPlatform::isWindows(); }
+
+// The till settings, or their defaults when the stored record is unreadable:
+// a display update never fails a screen.
+settings::SettingDto storedSetting()
+{
+    try {
+        return settings::SpTool::getSetting();
+    } catch (const std::exception& e) {
+        qWarning("customer display: till settings unreadable: %s", e.what());
+        return settings::SettingDto();
+    }
+}
 
 core::Json textOrNull(const std::optional<QString>& v) { return v ? core::Json(core::sstr(*v)) : core::Json(); }
 
@@ -73,7 +94,7 @@ SecondaryWindowFacility& SecondaryWindows::facility()
 {
     auto& state = windowState();
     if (!state.facility)
-        state.facility = std::make_shared<DisplayProcess>();
+        state.facility = std::make_shared<NoWindow>();
     return *state.facility;
 }
 
@@ -122,7 +143,7 @@ void SecondaryWindows::showGoodsListForWin(const std::optional<QString>& discoun
 {
     if (!onDesktopRoad())
         return;
-    const settings::SettingDto setting = settings::SpTool::getSetting();
+    const settings::SettingDto setting = storedSetting();
     if (createSecondaryWindow(setting.bannerTime, setting.secondaryScreenPictureUrls, setting.secondaryVideoUrl, goods,
                               total, discount))
         return;
@@ -242,7 +263,7 @@ void SecondaryScreenPlugin::showImageAndVideo(long long imageSwitchPeriod, const
 
 void SecondaryScreenPlugin::showSecondaryScreenImage(bool firstShow)
 {
-    const settings::SettingDto setting = settings::SpTool::getSetting();
+    const settings::SettingDto setting = storedSetting();
     if (onDesktopRoad() && firstShow)
         SecondaryWindows::showImageAndVideoForWin(setting.bannerTime, setting.secondaryScreenPictureUrls,
                                                   setting.secondaryVideoUrl);

@@ -43,7 +43,8 @@ public:
 // that answer a boolean answer false).
 class SecondaryWindows {
 public:
-    // The facility in use; by default the display process of this program.
+    // The facility in use. None is there until the program installs one (its
+    // display process, see DisplayProcess); tests install fakes.
     static void setFacility(std::shared_ptr<SecondaryWindowFacility> facility);
     static SecondaryWindowFacility& facility();
     // Forgets that a window was created (tests only).
