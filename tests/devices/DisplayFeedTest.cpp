@@ -20,7 +20,7 @@ using core::Json;
 
 namespace {
 
-model::GoodsDetailDto line(const QString& name, std::optional<QString> sku, const char* qty, const char* total)
+model::GoodsDetailDto billLine(const QString& name, std::optional<QString> sku, const char* qty, const char* total)
 {
     model::GoodsDetailDto l;
     l.pFullName = name;
@@ -36,7 +36,7 @@ model::GoodsDetailDto line(const QString& name, std::optional<QString> sku, cons
 
 model::GoodsDetailDto comboHead()
 {
-    auto l = line(QStringLiteral("早餐套餐"), QStringLiteral("大份"), "1", "12");
+    auto l = billLine(QStringLiteral("早餐套餐"), QStringLiteral("大份"), "1", "12");
     l.comboRow = true;
     l.comboRowId = QStringLiteral("77");
     return l;
@@ -44,13 +44,13 @@ model::GoodsDetailDto comboHead()
 
 model::GoodsDetailDto comboDetail(const QString& name)
 {
-    auto l = line(name, std::nullopt, "1", "4");
+    auto l = billLine(name, std::nullopt, "1", "4");
     l.comboDetailId = QStringLiteral("5");
     l.comboRowParId = QStringLiteral("77");
     return l;
 }
 
-struct Call {
+struct SentCall {
     QString method;
     Json arguments;
 };
@@ -72,7 +72,7 @@ public:
     void setWindowVisible(bool v) override { visible = v; }
 
     std::vector<Json> starts;
-    std::vector<Call> calls;
+    std::vector<SentCall> calls;
     bool window = false;
     bool visible = false;
     int asked = 0;
@@ -81,7 +81,7 @@ public:
 class RecordingChannel : public SecondaryScreenChannel {
 public:
     void invokeMethod(const QString& method, const Json& arguments) override { calls.push_back({method, arguments}); }
-    std::vector<Call> calls;
+    std::vector<SentCall> calls;
 };
 
 class DisplayFeedTest : public StoreTest {
@@ -114,9 +114,9 @@ protected:
 TEST(DisplayRows, comboDetailsGoAndTheRowsAreNumberedWithoutGaps)
 {
     const std::vector<model::GoodsDetailDto> bill{
-        line(QStringLiteral("可乐"), QStringLiteral("500ml"), "2", "6"), comboHead(),
+        billLine(QStringLiteral("可乐"), QStringLiteral("500ml"), "2", "6"), comboHead(),
         comboDetail(QStringLiteral("包子")), comboDetail(QStringLiteral("豆浆")), comboDetail(QStringLiteral("鸡蛋")),
-        line(QStringLiteral("散称苹果"), std::nullopt, "1.250", "10")};
+        billLine(QStringLiteral("散称苹果"), std::nullopt, "1.250", "10")};
     const auto rows = SecondaryScreenPlugin::goodsDetailListToGoodsItemList(bill);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].index, 1);
@@ -329,4 +329,25 @@ TEST_F(MediaFolderTest, tooLargeOrForeignFilesAreRefusedAndNeverReadOrDeleted)
     ASSERT_TRUE(QFile::link(foreign, link));
     EXPECT_FALSE(MediaFolder::contains(link));
     EXPECT_FALSE(MediaFolder::contains(MediaFolder::root() + QStringLiteral("/../") + QFileInfo(dir.path()).fileName()));
+}
+
+TEST(DisplayProtocol, aBillTooLongForTheCommandLineFollowsAsTheFirstCall)
+{
+    const Json small{{"videoUrl", ""}, {"goods", Json::array({GoodsItemBean{}.toJson()})}, {"total", "3"}};
+    const auto [start, goods] = splitStartArgument(small);
+    EXPECT_EQ(start, small);
+    EXPECT_FALSE(goods);
+
+    Json big{{"videoUrl", "v.mp4"}, {"imageUrls", Json::array()}, {"imageSwitchPeriod", 5}, {"goods", Json::array()},
+             {"total", "999"}, {"discount", nullptr}};
+    GoodsItemBean row;
+    row.name = QString(200, QChar(u'菜'));
+    while (core::dumpJson(big).size() <= kMaxStartArgumentBytes)
+        big["goods"].push_back(row.toJson());
+    const auto [bigStart, bigGoods] = splitStartArgument(big);
+    EXPECT_EQ(bigStart, (Json{{"videoUrl", "v.mp4"}, {"imageUrls", Json::array()}, {"imageSwitchPeriod", 5}}));
+    ASSERT_TRUE(bigGoods);
+    EXPECT_EQ((*bigGoods)["goods"].size(), big["goods"].size());
+    EXPECT_EQ((*bigGoods)["total"], "999");
+    EXPECT_TRUE((*bigGoods)["discount"].is_null());
 }

@@ -12,7 +12,7 @@ using core::Json;
 
 namespace {
 
-Json row(int index, const char* name, const char* count, const char* total)
+Json displayRow(int index, const char* name, const char* count, const char* total)
 {
     devices::display::GoodsItemBean b;
     b.index = index;
@@ -61,7 +61,7 @@ TEST(DisplayProcessTest, theWindowShowsItsStartArgumentThenTheRowsAndTotalsItIsS
     process.setExtraEnvironment(env);
 
     QSignalSpy connected(&process, &DisplayProcess::connectedToWindow);
-    ASSERT_TRUE(process.createWindow(Json{{"goods", {row(1, "豆浆 ", "1", "2")}}, {"total", "2"}, {"discount", nullptr}}));
+    ASSERT_TRUE(process.createWindow(Json{{"goods", {displayRow(1, "豆浆 ", "1", "2")}}, {"total", "2"}, {"discount", nullptr}}));
     EXPECT_TRUE(process.hasWindow());
     ASSERT_TRUE(connected.wait(20000));
 
@@ -72,7 +72,7 @@ TEST(DisplayProcessTest, theWindowShowsItsStartArgumentThenTheRowsAndTotalsItIsS
 
     process.setWindowVisible(true);
     process.invoke(QStringLiteral("showGoodsList"),
-                   Json{{"goods", {row(1, "豆浆 ", "1", "2"), row(2, "油条 ", "3", "6")}}, {"total", "7.5"}, {"discount", "0.5"}});
+                   Json{{"goods", {displayRow(1, "豆浆 ", "1", "2"), displayRow(2, "油条 ", "3", "6")}}, {"total", "7.5"}, {"discount", "0.5"}});
     reply = probe(process);
     EXPECT_EQ(reply.value("visible", false), true);
     EXPECT_TRUE(showsAll(reply, {"1.豆浆 ", "2.油条 ", "x3个", "￥6", "合计数量：", "4.00", "优惠金额：", "￥0.5", "合计金额：", "￥7.5"},

@@ -27,6 +27,21 @@ QString runtimeFolder()
 
 } // namespace
 
+std::pair<core::Json, std::optional<core::Json>> splitStartArgument(const core::Json& start)
+{
+    core::Json whole = objectOrEmpty(start);
+    if (core::dumpJson(whole).size() <= kMaxStartArgumentBytes)
+        return {whole, std::nullopt};
+    core::Json goods = core::Json::object();
+    for (const char* key : {"goods", "total", "discount"}) {
+        if (whole.contains(key)) {
+            goods[key] = whole[key];
+            whole.erase(key);
+        }
+    }
+    return {whole, goods};
+}
+
 QByteArray encodeCall(const QString& method, const core::Json& arguments)
 {
     core::Json call = core::Json::object();
@@ -53,8 +68,10 @@ bool DisplayProcess::createWindow(const core::Json& startArgument)
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::ForwardedChannels);
     process_->setProgram(program_);
+    auto [start, goods] = splitStartArgument(startArgument);
+    pendingGoods_ = std::move(goods);
     process_->setArguments({QString::fromLatin1(kMultiWindowArgument), QStringLiteral("1"),
-                            QString::fromUtf8(core::dumpJson(objectOrEmpty(startArgument)))});
+                            QString::fromUtf8(core::dumpJson(start))});
     process_->start();
     if (!process_->waitForStarted(5000)) {
         qWarning("customer display: could not start %s", qPrintable(program_));
@@ -66,6 +83,10 @@ bool DisplayProcess::createWindow(const core::Json& startArgument)
         retry_->stop();
         // The window starts hidden; it learns at once whether to show.
         socket_->write(encodeCall(QStringLiteral("_window"), core::Json{{"visible", visible_}}));
+        if (pendingGoods_) {
+            socket_->write(encodeCall(QStringLiteral("showGoodsList"), *pendingGoods_));
+            pendingGoods_.reset();
+        }
         emit connectedToWindow();
     });
     connect(socket_, &QLocalSocket::readyRead, this, &DisplayProcess::readReplies);
@@ -139,6 +160,7 @@ void DisplayProcess::close()
         socket_ = nullptr;
     }
     inbox_.clear();
+    pendingGoods_.reset();
     if (process_) {
         // The window ends by itself once its connection is gone; a window
         // that never connected is stopped.

@@ -19,6 +19,13 @@ namespace devices::display {
 inline constexpr const char* kMultiWindowArgument = "multi_window";
 inline constexpr const char* kSocketEnvironment = "TILL_DISPLAY_SOCKET";
 
+// A start argument must fit one command-line argument. A bill too long for
+// that starts the window without its rows; they follow as the first call once
+// the window listens. Answers the start argument to pass and that call's
+// arguments (nullopt when everything fits).
+inline constexpr qsizetype kMaxStartArgumentBytes = 64 * 1024;
+std::pair<core::Json, std::optional<core::Json>> splitStartArgument(const core::Json& start);
+
 // One line of the display protocol: {"method": name, "arguments": {...}} and "\n".
 QByteArray encodeCall(const QString& method, const core::Json& arguments);
 
@@ -64,6 +71,7 @@ private:
     QTimer* retry_ = nullptr;
     int attempts_ = 0;
     bool visible_ = false;
+    std::optional<core::Json> pendingGoods_;
     QByteArray inbox_;
 };
 

@@ -61,20 +61,20 @@ void DisplayScreenState::onMethodCall(const QString& method, const core::Json& a
         for (const auto& item : objectsOf(map, "list"))
             exchangeList_.push_back(devices::display::ScoreExchangeForWindows::fromMap(item));
         exchangeShown_ = true;
-        emit changed();
+        emit changed(Part::views);
     } else if (method == QLatin1String("hideScoreExchange")) {
         exchangeShown_ = false;
         exchangeList_.clear();
-        emit changed();
+        emit changed(Part::views);
     } else if (method == QLatin1String("showRecharge")) {
         if (exchangeShown_)
             return;
         rechargeShown_ = true;
-        emit changed();
+        emit changed(Part::views);
     } else if (method == QLatin1String("hideRecharge")) {
         rechargeShown_ = false;
         recharge_ = Recharge{};
-        emit changed();
+        emit changed(Part::views);
     } else if (method == QLatin1String("changeRechargeInfo")) {
         // Nothing to change while no recharge view is on screen.
         if (!rechargeShown_)
@@ -85,14 +85,14 @@ void DisplayScreenState::onMethodCall(const QString& method, const core::Json& a
             recharge_.giftAmount = *v;
         if (auto v = core::lenient::string(map, "gift"))
             recharge_.gift = *v;
-        emit changed();
+        emit changed(Part::views);
     } else if (method == QLatin1String("changeRechargeStrategyList")) {
         if (!rechargeShown_)
             return;
         recharge_.list.clear();
         for (const auto& item : objectsOf(map, "list"))
             recharge_.list.push_back(devices::display::RechargeStrategyForWindows::fromMap(item));
-        emit changed();
+        emit changed(Part::views);
         const long long jumpTo = core::lenient::integer(map, "jumpTo").value_or(-1);
         if (jumpTo >= 0 && jumpTo < static_cast<long long>(recharge_.list.size()))
             emit jumpRechargeTo(static_cast<int>(jumpTo));
@@ -112,7 +112,7 @@ void DisplayScreenState::showGoodsList(const core::Json& map)
             quantity = quantity + *count;
     }
     totalQuantity_ = QString::fromStdString(quantity.toFixed(2));
-    emit changed();
+    emit changed(Part::goods);
     if (!goods_.empty())
         emit scrollGoodsToEnd();
 }
@@ -144,7 +144,7 @@ bool DisplayScreenState::startSwitchImage()
     if (pictures_.isEmpty())
         return false;
     currentPicture_ = pictures_.front();
-    emit changed();
+    emit changed(Part::media);
     if (period_ > 0)
         ticker_->start(period_ * 1000, [this] { onTick(); });
     return true;
@@ -155,7 +155,7 @@ void DisplayScreenState::stopSwitchImage()
     index_ = 0;
     currentPicture_.reset();
     ticker_->stop();
-    emit changed();
+    emit changed(Part::media);
 }
 
 void DisplayScreenState::onTick()
@@ -163,7 +163,7 @@ void DisplayScreenState::onTick()
     if (index_ + 1 < pictures_.size()) {
         ++index_;
         currentPicture_ = pictures_.at(index_);
-        emit changed();
+        emit changed(Part::media);
         return;
     }
     stopSwitchImage();
@@ -182,7 +182,7 @@ bool DisplayScreenState::startPlayVideo()
         if (generation == playerGeneration_ && player_)
             onVideoEvent(event);
     });
-    emit changed();
+    emit changed(Part::media);
     return player_ != nullptr;
 }
 
@@ -195,7 +195,7 @@ void DisplayScreenState::stopPlayVideo()
         std::shared_ptr<VideoPlayer> retired(std::move(player_));
         QTimer::singleShot(0, this, [retired] {});
     }
-    emit changed();
+    emit changed(Part::media);
 }
 
 void DisplayScreenState::onVideoEvent(VideoEvent event)
@@ -204,7 +204,7 @@ void DisplayScreenState::onVideoEvent(VideoEvent event)
     case VideoEvent::initialised:
         playing_ = true;
         player_->play();
-        emit changed();
+        emit changed(Part::media);
         return;
     case VideoEvent::failedToInitialise:
         // Not played; the pictures, when there are any, start over.

@@ -78,8 +78,11 @@ public:
     bool rechargeShown() const { return rechargeShown_; }
     const Recharge& recharge() const { return recharge_; }
 
+    // What a change touched, so the window redraws only that.
+    enum class Part { goods, media, views };
+
 signals:
-    void changed();
+    void changed(shell::display::DisplayScreenState::Part part);
     // The goods list should show its last row.
     void scrollGoodsToEnd();
     // The plan list should show row `row`.

@@ -181,7 +181,21 @@ DisplayWindow::DisplayWindow(bool realMedia, QWidget* parent) : QWidget(parent)
         accepts = [](const QString& path) { return devices::display::MediaFolder::contains(path); };
     }
     state_ = new DisplayScreenState(makeTimerTicker(), std::move(players), std::move(accepts), this);
-    connect(state_, &DisplayScreenState::changed, this, &DisplayWindow::rebuild);
+    connect(state_, &DisplayScreenState::changed, this, [this](DisplayScreenState::Part part) {
+        if (!ready_)
+            return;
+        switch (part) {
+        case DisplayScreenState::Part::goods:
+            rebuildGoods();
+            return;
+        case DisplayScreenState::Part::media:
+            rebuildMedia();
+            return;
+        case DisplayScreenState::Part::views:
+            showTopView();
+            return;
+        }
+    });
     connect(state_, &DisplayScreenState::scrollGoodsToEnd, this, [this] {
         QPointer<QScrollArea> scroll(goodsScroll_);
         QTimer::singleShot(0, this, [scroll] {
@@ -328,6 +342,11 @@ void DisplayWindow::rebuild()
     }
     rebuildGoods();
     rebuildMedia();
+    showTopView();
+}
+
+void DisplayWindow::showTopView()
+{
     if (state_->rechargeShown()) {
         rebuildRecharge();
         pages_->setCurrentWidget(rechargePage_);

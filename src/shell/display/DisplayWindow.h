@@ -34,6 +34,7 @@ public:
 
 private:
     void rebuild();
+    void showTopView();
     void rebuildGoods();
     void rebuildMedia();
     void rebuildExchange();
