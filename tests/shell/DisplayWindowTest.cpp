@@ -1,12 +1,15 @@
 // The customer display's window: its start branch, what it shows of the
 // named calls, and the advertising carousel on a hand-stepped clock.
 #include "devices/display/DisplayRecords.h"
+#include "devices/display/MediaFolder.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/display/DisplayScreenState.h"
 #include "shell/display/DisplayWindow.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell::display;
@@ -302,4 +305,31 @@ TEST(DisplayWindowReady, untilReadyTheWindowIsAnEmptyPage)
     DisplayWindow window(false);
     EXPECT_TRUE(window.shownTexts().isEmpty());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Pondix"));
+}
+
+TEST(DisplayWindowMedia, aPictureOfTheTillsFolderIsDrawnAndAForeignOneIsNot)
+{
+    using devices::display::MediaFolder;
+    QTemporaryDir dir;
+    MediaFolder::setRootForTests(dir.filePath(QStringLiteral("media")));
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString source = dir.filePath(QStringLiteral("ad.png"));
+    ASSERT_TRUE(red.save(source));
+    const QString ours = MediaFolder::importFile(source, devices::display::MediaKind::image, std::nullopt).path;
+    ASSERT_FALSE(ours.isEmpty());
+
+    DisplayWindow window;
+    window.resize(1280, 720);
+    window.setReady();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint mediaCentre(1280 * 2 / 3, 360);
+    window.state().onMethodCall(QStringLiteral("showImageAndVideo"), Json{{"imageUrls", {core::sstr(ours)}}, {"imageSwitchPeriod", 0}});
+    EXPECT_EQ(window.grab().toImage().pixelColor(mediaCentre), QColor(Qt::red));
+
+    window.state().onMethodCall(QStringLiteral("showImageAndVideo"), Json{{"imageUrls", {core::sstr(source)}}});
+    EXPECT_TRUE(window.state().pictures().isEmpty());
+    EXPECT_NE(window.grab().toImage().pixelColor(mediaCentre), QColor(Qt::red));
+    MediaFolder::setRootForTests(QString());
 }

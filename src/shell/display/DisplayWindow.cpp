@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +110,32 @@ QWidget* totalsLine(const QString& label, QLabel* value)
     h->addWidget(value);
     return row;
 }
+
+// The current picture on a black ground, fitted to the panel at every size.
+class PictureView : public QWidget {
+public:
+    void setImage(QImage image)
+    {
+        image_ = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        if (image_.isNull())
+            return;
+        const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, image_);
+    }
+
+private:
+    QImage image_;
+};
 
 // The video of the advertising through Qt Multimedia, shown in the window's
 // video widget. Its reports are queued so none arrives inside a call.
@@ -256,12 +283,7 @@ QWidget* DisplayWindow::buildSaleView()
     mediaPanel_ = new QWidget;
     auto* stack = new QStackedLayout(mediaPanel_);
     stack->setStackingMode(QStackedLayout::StackAll);
-    picture_ = new QLabel;
-    picture_->setAlignment(Qt::AlignCenter);
-    picture_->setAutoFillBackground(true);
-    QPalette black = picture_->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    picture_->setPalette(black);
+    picture_ = new PictureView;
     picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     video_ = new QVideoWidget;
     stack->addWidget(picture_);
@@ -411,10 +433,7 @@ void DisplayWindow::rebuildMedia()
     if (*current == shownPicture_)
         return;
     shownPicture_ = *current;
-    const QImage image = devices::display::MediaFolder::readPicture(*current);
-    const QSize box = mediaPanel_->size().isEmpty() ? QSize(u(1280), u(1080)) : mediaPanel_->size();
-    picture_->setPixmap(image.isNull() ? QPixmap()
-                                       : QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    static_cast<PictureView*>(picture_)->setImage(devices::display::MediaFolder::readPicture(*current));
 }
 
 void DisplayWindow::rebuildExchange()

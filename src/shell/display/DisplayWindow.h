@@ -62,7 +62,7 @@ private:
 
     QWidget* mediaPanel_ = nullptr;
     QVideoWidget* video_ = nullptr;
-    QLabel* picture_ = nullptr;
+    QWidget* picture_ = nullptr; // the picture view
     QString shownPicture_;
 
     QWidget* exchangeGrid_ = nullptr;
