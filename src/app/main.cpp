@@ -1,3 +1,4 @@
+#include "devices/display/DisplayProcess.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/theme/PlatformUtil.h"
 #include "shell/Application.h"
@@ -29,6 +30,11 @@ int main(int argc, char* argv[])
     nameTheApplication();
     if (shell::runSecondaryWindowApp(QApplication::arguments()))
         return 0; // the customer display runs its own window
+    // The till drives its customer display as a second process of itself.
+    devices::display::SecondaryWindows::setFacility(std::make_shared<devices::display::DisplayProcess>());
+    // Let go of it while the application still runs: the window then ends too.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { devices::display::SecondaryWindows::setFacility(nullptr); });
     auto window = shell::StartUpPage::build();
     shell::showRoot(window.get());
     return QApplication::exec();

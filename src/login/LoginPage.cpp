@@ -4,6 +4,7 @@
 #include "backend/OfflineMode.h"
 #include "core/Alive.h"
 #include "core/StringUtil.h"
+#include "devices/display/SecondaryScreen.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
@@ -432,6 +433,8 @@ void LoginPage::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
+    // The shopper sees no rows of the last sale while nobody is logged in.
+    devices::display::SecondaryScreenPlugin::clear();
     // After the first frame: the privacy notice, then a saved login goes on
     // by itself.
     QPointer<LoginPage> self(this);

@@ -1,5 +1,6 @@
 #include "shell/HomePage.h"
 
+#include "devices/display/SecondaryScreen.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
@@ -91,6 +92,13 @@ void HomePage::addHotkeyEntry(QVBoxLayout* column)
     hotkeyEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
     hotkeyEntry_->setObjectName(QStringLiteral("homeHotkeySettings"));
     column->addWidget(hotkeyEntry_, 0, Qt::AlignHCenter);
+    // The customer display starts with the advertising, and shows when it is on.
+    devices::display::SecondaryScreenPlugin::showSecondaryScreenImage(true);
+    try {
+        if (settings::SpTool::getSetting().enableSecondScreen)
+            devices::display::SecondaryWindows::showSecondaryWindow();
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace shell

@@ -15,7 +15,9 @@
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/HomePage.h"
+#include "shell/display/DisplayApp.h"
 #include "shell/settings/ScaleSettings.h"
+#include "shell/settings/ScreenSettingTab.h"
 #include "shell/settings/SettingsContent.h"
 #include "shell/settings/VoiceSettings.h"
 #include "shell/update/UpdateDialogs.h"
@@ -156,14 +158,12 @@ void installAppScreens()
     setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
+    installScreenSettingTab();
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)
 {
-    // The customer display comes with its own window; until then every start
-    // is the till's.
-    Q_UNUSED(arguments);
-    return false;
+    return display::runSecondaryWindowApp(arguments);
 }
 
 void showRoot(kit::MainWindow* window)
