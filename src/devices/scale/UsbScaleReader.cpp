@@ -4,7 +4,7 @@
 #include "core/Alive.h"
 #include "devices/scale/ScaleFrames.h"
 
-#include <QCoro/QCoroThread>
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 
 #include <libusb.h>
@@ -279,8 +279,11 @@ QCoro::Task<void> ScaleWindows::disconnectAllDevice()
     if (!reader)
         co_return;
     reader->requestStop();
-    if (reader->isRunning())
-        co_await qCoro(reader.data()).waitForFinished();
+    // Polled rather than awaited on the finished signal: the thread can end
+    // between a state check and the connection to its signal, and that wait
+    // would never end. The reader stops within one read time-out.
+    while (reader && reader->isRunning())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     // A reader left behind by a caller that went away is deleted here all
     // the same.
     if (reader)
