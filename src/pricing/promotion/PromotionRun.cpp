@@ -3,6 +3,7 @@
 #include "core/StringUtil.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "pricing/promotion/HalfPricePromotionHandler.h"
+#include "pricing/promotion/OrderFullReductionPromotionHandler.h"
 #include "pricing/promotion/PromotionHandler.h"
 #include "pricing/promotion/SpecialPricePromotionHandler.h"
 
@@ -142,6 +143,8 @@ std::unique_ptr<PromotionHandler> PromotionHandler::create(PromotionLines& lines
                                                            std::move(details), std::move(vipPrice),
                                                            std::move(existed));
     case PromotionType::orderFullReduction:
+        return std::make_unique<OrderFullReductionPromotionHandler>(std::move(promotions), lines, isValidVip,
+                                                                    std::move(details), std::move(vipPrice));
     case PromotionType::fullCountGift:
     case PromotionType::fullAmountGift:
         return nullptr;
