@@ -23,7 +23,7 @@ std::shared_ptr<BillPromotionInfoDto> giftPromotion(const char* id, long long ty
     return p;
 }
 
-model::PromotionPtype giftEntry(const char* ptype, const char* price)
+model::PromotionPtype listedGift(const char* ptype, const char* price)
 {
     model::PromotionPtype e = runkit::entry(ptype);
     e.skuId = QString();
@@ -53,7 +53,7 @@ protected:
     std::shared_ptr<BillPromotionInfoDto> amountGifts(long long giftKind = 1)
     {
         auto p = giftPromotion("A", 5, kAmount100And200, giftKind);
-        p->giftPtypeList = {giftEntry("g1", "3"), giftEntry("g2", "4")};
+        p->giftPtypeList = {listedGift("g1", "3"), listedGift("g2", "4")};
         return p;
     }
     std::vector<const GoodsDetailDto*> giftLines() const
@@ -212,7 +212,7 @@ TEST_F(GiftPromotionTest, FallingBelowTheFirstThresholdTakesEveryGiftAway)
                                  R"({"1":{"typeWay":0,"conditionList":[{"conditionTotal":100,"preferential":1}]}})", 6,
                                  0, R"({"type":1})");
     coupons->ptypeList = {runkit::entry("p2")};
-    coupons->giftPtypeList = {giftEntry("c1", "0")};
+    coupons->giftPtypeList = {listedGift("c1", "0")};
     auto same = giftPromotion("C", 3,
                               R"({"0":{"typeWay":1,"conditionList":[{"conditionTotal":0.5,"preferential":1}]}})");
     reprice({amount, coupons});
