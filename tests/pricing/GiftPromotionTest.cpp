@@ -3,6 +3,8 @@
 // hints of what more would win.
 #include "PromotionRunKit.h"
 
+#include <QCoro/QCoroTask>
+
 using core::Decimal;
 using model::BillPromotionInfoDto;
 using model::GoodsDetailDto;
@@ -55,6 +57,10 @@ protected:
         auto p = giftPromotion("A", 5, kAmount100And200, giftKind);
         p->giftPtypeList = {listedGift("g1", "3"), listedGift("g2", "4")};
         return p;
+    }
+    QCoro::Task<bool> PromotionUtilChoose(const pricing::PromotionsById& promotions)
+    {
+        return pricing::PromotionUtil::chooseSpecifiedGifts(bill, choice, promotions);
     }
     std::vector<const GoodsDetailDto*> giftLines() const
     {
@@ -232,4 +238,78 @@ TEST_F(GiftPromotionTest, FallingBelowTheFirstThresholdTakesEveryGiftAway)
     EXPECT_TRUE(gifts[0]->isSameGoodsGift && gifts[1]->isSameGoodsGift);
     EXPECT_EQ(bill.outDetail[0].promotionId, "C");
     EXPECT_EQ(bill.outDetail[1].ptypeId, "p1");
+}
+
+// The cashier's choice of the specified gifts won, through the awaited
+// gift choice, and what the next repricing does with it.
+TEST_F(GiftPromotionTest, TheCashierChoosesUpToTheGiftsWon)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("p1", "150", "1"), runkit::line("p9", "1", "1")};
+    auto p = amountGifts();
+    p->strategy[0].rule = QStringLiteral(R"({"type":1})");
+    p->ptypeList = {runkit::entry("p1")};
+    reprice({p});
+    const pricing::PromotionsById promotions{{p->id, p}};
+
+    choice.answer = std::vector<pricing::GiftPick>{{&p->giftPtypeList[1], runkit::num("3")}};
+    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    ASSERT_EQ(choice.asks.size(), 1u);
+    EXPECT_EQ(choice.asks[0].count, Decimal(1));
+    EXPECT_EQ(choice.asks[0].giftKind, 1);
+    ASSERT_EQ(bill.outDetail.size(), 3u);
+    EXPECT_EQ(bill.outDetail[1].ptypeId, "g2"); // behind the promotion's line
+    EXPECT_EQ(bill.outDetail[1].unitQty, Decimal(1));
+    EXPECT_EQ(bill.outDetail[1].promotedTotal, Decimal(0));
+
+    // Repricing keeps the choice; with nothing left to choose nobody is asked.
+    reprice({p});
+    ASSERT_EQ(giftLines().size(), 1u);
+    EXPECT_EQ(giftLines()[0]->ptypeId, "g2");
+    EXPECT_FALSE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_EQ(choice.asks.size(), 1u);
+}
+
+TEST_F(GiftPromotionTest, AnswersThatPutNothingOnTheBill)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("p1", "150", "1")};
+    auto p = amountGifts();
+    reprice({p});
+    const pricing::PromotionsById promotions{{p->id, p}};
+    model::PromotionPtype elsewhere = listedGift("g1", "3");
+    const struct {
+        const char* name;
+        std::optional<std::vector<pricing::GiftPick>> answer;
+    } cases[] = {
+        {"cancelled", std::nullopt},
+        {"nothing picked", std::vector<pricing::GiftPick>{}},
+        {"an entry of no gift list", std::vector<pricing::GiftPick>{{&elsewhere, Decimal(1)}}},
+        {"a quantity of 0", std::vector<pricing::GiftPick>{{&p->giftPtypeList[0], Decimal(0)}}},
+    };
+    for (const auto& c : cases) {
+        choice.answer = c.answer;
+        EXPECT_FALSE(QCoro::waitFor(PromotionUtilChoose(promotions))) << c.name;
+        EXPECT_TRUE(giftLines().empty()) << c.name;
+    }
+}
+
+TEST_F(GiftPromotionTest, ChosenCouponsAddUp)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("p1", "250", "1")};
+    auto p = amountGifts(6);
+    reprice({p});
+    const pricing::PromotionsById promotions{{p->id, p}};
+    choice.answer = std::vector<pricing::GiftPick>{{&p->giftPtypeList[0], Decimal(1)}};
+    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_EQ(choice.asks.back().count, Decimal(2));
+    EXPECT_EQ(choice.asks.back().giftKind, 6);
+    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_EQ(choice.asks.back().count, Decimal(1));
+    ASSERT_EQ(bill.giftCouponList.size(), 1u);
+    EXPECT_EQ(bill.giftCouponList[0].unitQty, Decimal(2));
+    reprice({p});
+    ASSERT_EQ(bill.giftCouponList.size(), 1u);
+    EXPECT_EQ(bill.giftCouponList[0].unitQty, Decimal(2));
 }
