@@ -313,3 +313,91 @@ TEST_F(GiftPromotionTest, ChosenCouponsAddUp)
     ASSERT_EQ(bill.giftCouponList.size(), 1u);
     EXPECT_EQ(bill.giftCouponList[0].unitQty, Decimal(2));
 }
+
+TEST_F(GiftPromotionTest, AComboGetsAGiftComboWithItsOwnDetails)
+{
+    auto row = runkit::line("combo", "20", "3");
+    row.comboRow = true;
+    row.comboId = QStringLiteral("C");
+    row.comboRowId = QStringLiteral("R");
+    bill.outDetail = {row};
+    for (const char* scale : {"40", "60"}) {
+        auto d = runkit::line(scale, "0", "3");
+        d.comboId = QStringLiteral("C");
+        d.comboRowParId = QStringLiteral("R");
+        d.comboShareScale = runkit::num(scale);
+        d.comboQtyRate = 1;
+        pricing::GoodsTotalUtil::onCurrencyTotalChange(d, runkit::num(scale) * runkit::num("0.6"));
+        bill.outDetail.push_back(d);
+    }
+    bill.outDetail.push_back(runkit::line("after", "1", "1"));
+    auto p = giftPromotion("C3", 3, kBuy3Get1);
+    p->strategy[0].rule = QStringLiteral(R"({"type":1})");
+    p->ptypeList = {runkit::entry("combo")};
+    for (int run = 0; run < 2; ++run) {
+        reprice({p});
+        ASSERT_EQ(bill.outDetail.size(), 7u) << run;
+        const auto& gift = bill.outDetail[3];
+        EXPECT_TRUE(gift.comboRow && gift.gift && gift.isSameGoodsGift) << run;
+        EXPECT_NE(gift.comboRowId, "R") << run;
+        EXPECT_EQ(gift.unitQty, Decimal(1)) << run;
+        EXPECT_EQ(gift.promotedTotal, Decimal(0)) << run;
+        const char* shares[] = {"8.00", "12.00"};
+        for (size_t i = 0; i < 2; ++i) {
+            const auto& d = bill.outDetail[4 + i];
+            EXPECT_EQ(d.comboRowParId, gift.comboRowId) << run << i;
+            EXPECT_EQ(d.unitQty, Decimal(1)) << run << i;
+            EXPECT_EQ(d.promotedTotal, Decimal(0)) << run << i;
+            EXPECT_EQ(runkit::entryOf(d, Preferential::goodsPromotion), runkit::num(shares[i])) << run << i;
+        }
+        EXPECT_EQ(bill.outDetail[6].ptypeId, "after") << run;
+    }
+}
+
+TEST_F(GiftPromotionTest, SpecifiedGiftsCountedGoodsByGoods)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("X", "1", "2"), runkit::line("Y", "1", "3"), runkit::line("Z", "1", "1"),
+                      runkit::line("X", "1", "1")};
+    auto p = giftPromotion("P", 3, R"({"1":{"typeWay":1,"conditionList":[{"conditionTotal":2,"preferential":1},
+                                                                          {"conditionTotal":3,"preferential":2}]}})");
+    p->giftPtypeList = {listedGift("g1", "3")};
+    reprice({p});
+    ASSERT_TRUE(bill.promotionGiftRecord && bill.promotionGiftRecord->size() == 1);
+    EXPECT_EQ(bill.promotionGiftRecord->front().giftCount, Decimal(4)); // X 3 pieces: 2, Y: 2, Z: none
+    EXPECT_TRUE(hintsOf(bill.outDetail[0]).empty());
+    EXPECT_EQ(hintsOf(bill.outDetail[2]), std::vector<QString>{QStringLiteral("再买1.0件,可赠送指定赠品1件")});
+    for (const auto& l : bill.outDetail)
+        EXPECT_EQ(l.promotionId, "P") << l.ptypeId.toStdString();
+}
+
+TEST_F(GiftPromotionTest, ARightsCardLineCountsOnlyWhereMemberRightsJoin)
+{
+    const struct {
+        bool validVip;
+        bool vipRights;
+        bool rightsCard;
+        bool gift;
+    } cases[] = {
+        {true, false, true, false},
+        {true, true, true, true},
+        {true, false, false, true},
+        {false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        bill = {};
+        auto l = runkit::line("X", "10", "1");
+        if (c.rightsCard) {
+            model::PreferentialDto e;
+            e.total = runkit::num("1");
+            l.preferentialHelp.set(Preferential::discountRightsCard, e);
+        }
+        bill.outDetail = {l};
+        auto p = giftPromotion("C", 3, R"({"0":{"typeWay":1,"conditionList":[{"conditionTotal":1,"preferential":1}]}})");
+        p->vipRights = c.vipRights;
+        member.isValidVip = c.validVip;
+        // No discount stage: the rights card entry stays as set.
+        pricing::PromotionUtil::startPromotion(bill, member, choice, {p}, runkit::noon());
+        EXPECT_EQ(giftLines().size(), c.gift ? 1u : 0u) << c.validVip << c.vipRights << c.rightsCard;
+    }
+}
