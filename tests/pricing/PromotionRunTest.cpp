@@ -4,6 +4,8 @@
 
 #include "pricing/promotion/PromotionHandler.h"
 
+#include <random>
+
 using core::Decimal;
 using model::BillPromotionInfoDto;
 using model::GoodsDetailDto;
@@ -310,4 +312,53 @@ TEST_F(PromotionRunTest, ARerunOnTheSameBillChangesNothing)
         for (const auto& [key, value] : first["outDetail"][i].items())
             EXPECT_EQ(second["outDetail"][i][key], value) << i << " " << key;
     EXPECT_EQ(second, first);
+}
+
+TEST_F(PromotionRunTest, GeneratedBillsRepriceToTheSameBill)
+{
+    const auto listed = [](std::shared_ptr<BillPromotionInfoDto> p, std::vector<const char*> goods) {
+        p->strategy[0].rule = QStringLiteral(R"({"type":1})");
+        for (const char* g : goods)
+            p->ptypeList.push_back(runkit::entry(g, "2.5"));
+        return p;
+    };
+    auto specified = runkit::promotion(
+        "A", 5,
+        {runkit::strategy(0, R"({"type":0})"), runkit::strategy(1, R"({"type":1})"),
+         runkit::strategy(2, R"({"1":{"typeWay":1,"conditionList":[{"conditionTotal":10,"preferential":1},
+                                                                  {"conditionTotal":30,"preferential":2}]}})")});
+    for (const char* g : {"g1", "g2"}) {
+        model::PromotionPtype e = runkit::entry(g);
+        e.retailPrice = runkit::num("1.5");
+        specified->giftPtypeList.push_back(e);
+    }
+    auto sameGoods = runkit::promotion(
+        "C", 3,
+        {runkit::strategy(0, R"({"type":0})"), runkit::strategy(1, R"({"type":1})"),
+         runkit::strategy(2, R"({"0":{"typeWay":1,"doubleSend":true,"maxTotal":3,
+                                      "conditionList":[{"conditionTotal":2,"preferential":1}]}})")});
+    auto order = runkit::promotion(
+        "R", 1,
+        {runkit::strategy(0, R"({"type":0})"), runkit::strategy(1, R"({"type":0})"),
+         runkit::strategy(2, R"({"type":1,"conditionList":[{"conditionTotal":20,"preferential":0.95}]})")});
+    const std::vector<pricing::PromotionRef> all{listed(runSpecial("S", "2.5"), {"p1"}),
+                                                 listed(runHalf("H"), {"p2", "p3"}), listed(specified, {"p4", "p5"}),
+                                                 sameGoods, order};
+    const char* goods[] = {"p1", "p2", "p3", "p4", "p5", "p6"};
+    const char* prices[] = {"3", "4.5", "9.99", "12"};
+    const char* qtys[] = {"1", "2", "3", "5", "0.5"};
+    std::mt19937 draw(20);
+    for (int bills = 0; bills < 150; ++bills) {
+        bill = {};
+        const int count = 1 + static_cast<int>(draw() % 6);
+        for (int i = 0; i < count; ++i)
+            bill.outDetail.push_back(runkit::line(goods[draw() % 6], prices[draw() % 4], qtys[draw() % 5]));
+        pricing::PromotionHelper::promotionAutomation = draw() % 2 == 0;
+        choice.draws = {static_cast<long long>(draw() % 7)};
+        reprice(all);
+        const core::Json first = bill.toJson();
+        choice.draws = {static_cast<long long>(draw() % 7)};
+        reprice(all);
+        ASSERT_EQ(bill.toJson(), first) << "bill " << bills;
+    }
 }
