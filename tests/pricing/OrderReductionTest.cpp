@@ -149,3 +149,33 @@ TEST_F(OrderReductionTest, LinesThatMayNotJoinAnOrderPromotion)
     EXPECT_EQ(runkit::entryOf(bill.outDetail[2], Preferential::billPromotion), Decimal(-1));
     EXPECT_EQ(runkit::entryOf(bill.outDetail[3], Preferential::billPromotion), runkit::num("10"));
 }
+
+TEST_F(OrderReductionTest, AComboPassesItsShareToItsDetails)
+{
+    for (const bool marked : {true, false}) {
+        bill = {};
+        auto row = runkit::line("combo", "20", "5");
+        row.comboRow = marked; // a header by its goods category alone counts the same
+        row.pcategory = Decimal(2);
+        row.comboId = QStringLiteral("C");
+        row.comboRowId = QStringLiteral("R");
+        bill.outDetail = {row};
+        for (const char* scale : {"40", "60"}) {
+            auto d = runkit::line(scale, "0", "5");
+            d.comboId = QStringLiteral("C");
+            d.comboRowParId = QStringLiteral("R");
+            d.comboShareScale = runkit::num(scale);
+            d.comboQtyRate = 1;
+            pricing::GoodsTotalUtil::onCurrencyTotalChange(d, runkit::num(scale));
+            bill.outDetail.push_back(d);
+        }
+        bill.outDetail.push_back(runkit::line("p1", "50", "1"));
+        reprice({orderReduction("R", kByAmount, kTenAndThirty)});
+        ASSERT_EQ(bill.outDetail.size(), 4u) << marked;
+        EXPECT_EQ(bill.outDetail[0].promotedTotal, runkit::num("93.33")) << marked;
+        EXPECT_EQ(runkit::entryOf(bill.outDetail[0], Preferential::billPromotion), Decimal(-1)) << marked;
+        EXPECT_EQ(runkit::entryOf(bill.outDetail[1], Preferential::billPromotion), runkit::num("2.67")) << marked;
+        EXPECT_EQ(runkit::entryOf(bill.outDetail[2], Preferential::billPromotion), runkit::num("4.00")) << marked;
+        EXPECT_EQ(runkit::entryOf(bill.outDetail[3], Preferential::billPromotion), runkit::num("3.33")) << marked;
+    }
+}

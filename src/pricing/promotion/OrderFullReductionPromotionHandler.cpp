@@ -114,7 +114,9 @@ void OrderFullReductionPromotionHandler::sharePreferentialToGoods(Decimal amount
         if (share > s)
             share = s;
         setGoodsTotal(line, sub(s, share, Places::Total));
-        if (line.comboRow)
+        // A combo header (however it is marked) passes its share on to its
+        // details, which carry the entries, as the goods pass files them.
+        if (GoodsTool::isComboRow(line))
             ComboPreferentialTool::handleComboDetail(line, comboDetailsOf(line), getGoodsTotal, setGoodsTotal,
                                                      std::nullopt, preferential, promotionId);
         else
