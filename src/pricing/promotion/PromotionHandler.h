@@ -15,6 +15,7 @@
 #include <QObject>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,17 @@ public:
     virtual ~PromotionHandler() = default;
     PromotionHandler(const PromotionHandler&) = delete;
     PromotionHandler& operator=(const PromotionHandler&) = delete;
+
+    // The handler of a kind, its promotions ordered by priority. The
+    // half-price and gift handlers take the kind's gift lines of the
+    // previous run (none: found on the bill); the gift handlers choose
+    // gifts at random with `random`. The points exchange has no handler:
+    // std::invalid_argument "促销类型错误".
+    static std::unique_ptr<PromotionHandler> create(PromotionLines& lines, ComboDetailMap comboDetailsMap,
+                                                    bool isValidVip, std::vector<PromotionRef> promotions,
+                                                    PromotionType type, DiscountUtil::VipPriceOf vipPrice,
+                                                    std::optional<LineList> existedGoodsGiftList = std::nullopt,
+                                                    RandomBelow random = {});
 
     // Tries each promotion in order on the candidates left; each consumes
     // the lines it served. Gives the same list back.

@@ -5,6 +5,9 @@
 #include "model/promotion/BillPromotionInfoDto.h"
 #include "model/promotion/CouponGift.h"
 #include "pricing/lines/LineKinds.h"
+#include "pricing/promotion/PromotionList.h"
+
+#include <QDateTime>
 
 #include <functional>
 #include <list>
@@ -57,8 +60,64 @@ using GiftsByEntry = std::vector<std::pair<const model::PromotionPtype*, std::ve
 // A random whole number from 0 up to (not including) the bound.
 using RandomBelow = std::function<long long(long long bound)>;
 
+struct PromotionMember;
+class PromotionGiftChoice;
+
+// The promotions by id, in list order.
+using PromotionsById = std::vector<std::pair<QString, PromotionRef>>;
+
 // What promotion marks, entries and gift lines a bill gets.
 struct PromotionUtil {
+    // ---- the promotion run
+
+    // Applies the kept promotions running now to the bill's out lines: the
+    // previous run's results are undone, the goods promotions run kind by
+    // kind (special price, half price, full amount gift, full count gift;
+    // each line takes part in one at most), then the order reduction on the
+    // lines that may join it. Gift lines chosen earlier stay while their
+    // promotion still grants them. Throws settings::PreferenceError when no
+    // profile is logged in.
+    static void startPromotion(model::GoodsBillDto& bill, const PromotionMember& member,
+                               PromotionGiftChoice& giftChoice);
+    // The same over a given list (already through the kept list's filter),
+    // at `now`.
+    static void startPromotion(model::GoodsBillDto& bill, const PromotionMember& member,
+                               PromotionGiftChoice& giftChoice, std::vector<PromotionRef> promotions,
+                               const QDateTime& now);
+    // The goods pass and the bill pass over the run's lines, with the
+    // promotions of each kind (by kind value).
+    static void startGoodsPromotion(PromotionLines& lines, const PromotionMember& member,
+                                    const std::map<long long, std::vector<PromotionRef>>& groups,
+                                    const RandomBelow& random);
+    static void startBillPromotion(PromotionLines& lines, const PromotionMember& member,
+                                   std::vector<PromotionRef> promotions);
+
+    // Leaves the promotions running at `now` (inclusive date-time bounds and
+    // daily window) that the member may use.
+    static void filterPromotionByVipAndExpiredDate(const PromotionMember& member, std::vector<PromotionRef>& list,
+                                                   const QDateTime& now);
+    // No points exchange; a range by member kind (2) or level (3) needs a
+    // member that has not expired and a range naming the member's kind (and
+    // level); any other range is open to all.
+    static bool isPromotionCanUseByUser(bool expired, bool hasMember, const QString& levelId,
+                                        const model::BillPromotionInfoDto& promotion, long long memberKind);
+    // Between the start and end date-times and inside today's daily window,
+    // bounds included; unreadable or missing dates and times: not active. A
+    // window ending before it starts is never active.
+    static bool isPromotionActive(const model::BillPromotionInfoDto& promotion, const QDateTime& now);
+    // Today (of `now`) at the time of day; none when it does not read.
+    static std::optional<QDateTime> getPromotionActivityTime(const QString& time, const QDateTime& now);
+
+    // Drops the bill's promotion entries and hints; as asked, its gift
+    // records, its gift coupons, and its promotion gift lines (every other
+    // line losing its promotion marks).
+    static void cleanBillPromotion(model::GoodsBillDto& bill, bool cleanGoods = true, bool cleanRecord = true,
+                                   bool cleanCouponGift = true);
+    // The kept promotions by id (the first of a repeated id), list order.
+    static PromotionsById groupByPromotionId();
+    // Whether the line earns points after the promotions.
+    static bool checkPromotionGoodsScoreVerify(const model::GoodsDetailDto& line);
+
     // ---- marks and entries
 
     // The promotion's id, kind and flags on the line.
