@@ -1,31 +1,16 @@
 #include "model/goodsbill/GoodsBillDto.h"
 #include "pricing/lines/LineKinds.h"
 #include "pricing/points/ScoreAccrual.h"
+#include "pricing/promotion/PromotionUtil.h"
 
 namespace pricing {
 
 using core::Decimal;
 using model::GoodsDetailDto;
-using model::Preferential;
 
 namespace {
 
 const QString statisticsZeroKey = QStringLiteral("0");
-
-// Whether the promotions let a line earn points: gifts and combo details
-// never do; a promoted line (or one with a bill promotion share above 0)
-// only when its promotion says so.
-bool promotionsLetEarn(const GoodsDetailDto& line)
-{
-    if (line.gift || GoodsTool::isComboDetail(line))
-        return false;
-    if (line.preferentialHelp.contains(wireText(Preferential::goodsPromotion)))
-        return line.calIntegral;
-    const auto* billPromotion = line.preferentialHelp.find(Preferential::billPromotion);
-    if (!billPromotion || billPromotion->total <= Decimal(0))
-        return true;
-    return line.calIntegral;
-}
 
 } // namespace
 
@@ -53,7 +38,7 @@ Decimal BillTool::calSaleGiveScoreMoney(const model::GoodsBillDto& bill, const s
     for (const auto& line : bill.outDetail) {
         const bool topLevel =
             line.comboRow || line.comboDetailId == statisticsZeroKey || line.comboRowParId == statisticsZeroKey;
-        if (topLevel && promotionsLetEarn(line) && ScoreAccrualUtil::accrues(rules, line))
+        if (topLevel && PromotionUtil::checkPromotionGoodsScoreVerify(line) && ScoreAccrualUtil::accrues(rules, line))
             money += line.posCurrencyDisedTaxedTotal;
     }
     return money;
