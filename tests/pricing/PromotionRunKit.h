@@ -5,6 +5,7 @@
 #include "model/goodsbill/GoodsBillDto.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/GoodsLineRules.h"
+#include "pricing/promotion/PromotionHandler.h"
 #include "pricing/promotion/PromotionRun.h"
 
 #include <gtest/gtest.h>

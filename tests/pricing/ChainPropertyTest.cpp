@@ -1,0 +1,120 @@
+// The chain keeps no state of its own: whatever the bill, running it again
+// on its own result changes nothing. Checked over generated bills mixing
+// plain, member-priced, promoted, weighed, combo, manually priced and
+// gift-coupon lines, with and without a valid member, coupons and points.
+#include "PreferentialChainKit.h"
+
+#include "model/goodsbill/PreferentialHelper.h"
+#include "pricing/ManualPriceUtil.h"
+
+#include <random>
+
+using core::Decimal;
+
+namespace {
+
+pricing::PromotionRef propHalfPrice()
+{
+    auto p = std::const_pointer_cast<model::BillPromotionInfoDto>(chainkit::specialPriceOnP1());
+    p->id = QStringLiteral("hp1");
+    p->promotionType = 2;
+    model::StrategyBean allGoods;
+    allGoods.strategyType = 0;
+    allGoods.rule = QStringLiteral(R"({"type":0})");
+    p->strategy = {allGoods};
+    p->ptypeList.clear();
+    return p;
+}
+
+} // namespace
+
+class ChainProperty : public chainkit::ChainTest {
+protected:
+    // A bill of 1 to 12 lines drawn from the generator.
+    void generate(std::mt19937& rng)
+    {
+        const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        const char* prices[] = {"10", "20.37", "3.5", "99.99", "0.01"};
+        const char* qtys[] = {"1", "2", "0.537", "3", "0"};
+        const int count = 1 + pick(12);
+        for (int i = 0; i < count; ++i) {
+            switch (pick(6)) {
+            case 0: bill.outDetail.push_back(chainkit::line("p1", prices[pick(5)], qtys[pick(5)])); break;
+            case 1: bill.outDetail.push_back(chainkit::line("p2", prices[pick(5)], qtys[pick(4)], "8.88")); break;
+            case 2:
+                chainkit::addCombo(bill.outDetail, QStringLiteral("r%1").arg(i), prices[pick(5)], qtys[pick(2)]);
+                break;
+            case 3: {
+                auto l = chainkit::line("p3", prices[pick(5)], qtys[pick(4)]);
+                const char* rates[] = {"0", "0.85", "1"};
+                pricing::ManualPriceUtil::onDiscountChange(l, chainkit::num(rates[pick(3)]));
+                bill.outDetail.push_back(l);
+                break;
+            }
+            case 4: {
+                auto g = chainkit::line("p4", prices[pick(5)], "1");
+                g.gift = true;
+                model::PreferentialHelper::setGoodsPreferential(g, model::Preferential::giftCoupon, g.currencyTotal,
+                                                                QStringLiteral("gc1"));
+                bill.outDetail.push_back(g);
+                break;
+            }
+            default: bill.outDetail.push_back(chainkit::line("p5", prices[pick(5)], qtys[pick(5)])); break;
+            }
+        }
+        req = request(pick(3) != 0);
+        req.pointsOn = pick(2) == 0;
+        req.requestedPoints = pick(3) * 150;
+        req.useMostPoints = pick(4) == 0;
+        const char* manual[] = {"0", "1", "2.5", "1000"};
+        req.manualAmount = chainkit::num(manual[pick(4)]);
+        if (pick(3) == 0)
+            req.chosenCards = nullptr;
+        if (pick(3) == 0)
+            req.rightsCards = nullptr;
+        // Results other than the bill are not the point here.
+        req.couponNotUsed = {};
+        req.manualAmountUsed = {};
+        req.pointsUsed = {};
+    }
+
+    pricing::PreferentialChainRequest req;
+};
+
+TEST_F(ChainProperty, RunningTwiceChangesNothing)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        bill = {};
+        generate(rng);
+        pricing::PreferentialUtil::startAtDiscount(bill, req);
+        const core::Json once = bill.toJson();
+        pricing::PreferentialUtil::startAtDiscount(bill, req);
+        const core::Json twice = bill.toJson();
+        // The texts, so that the order of keys counts too; the patch names
+        // what changed.
+        ASSERT_EQ(once.dump(), twice.dump()) << core::Json::diff(once, twice).dump(1);
+    }
+}
+
+// A goods line of two pieces under half price is split into a full-price
+// piece and a half-price piece. The first run leaves the full-price piece
+// without a "goodsPromotion" entry (the discount stage is applied to it
+// again after the split); the second run finds two lines of one piece and
+// gives the full-price one the entry of 0 that partners of a half-price line
+// carry. The entry decides whether the line earns points (a promoted line
+// earns only when its promotion allows it), so the points base changes with
+// the number of runs. Enable once the half-price handler gives the split
+// source its entry of 0 back after re-applying the discount stage.
+TEST_F(ChainProperty, DISABLED_HalfPriceSplitRunsTwiceTheSame)
+{
+    promotions = {propHalfPrice()};
+    bill.outDetail = {chainkit::line("p2", "10", "2")};
+    auto r = request(false);
+    pricing::PreferentialUtil::startAtDiscount(bill, r);
+    const core::Json once = bill.toJson();
+    pricing::PreferentialUtil::startAtDiscount(bill, r);
+    const core::Json twice = bill.toJson();
+    EXPECT_EQ(once.dump(), twice.dump()) << core::Json::diff(once, twice).dump(1);
+}
