@@ -9,9 +9,6 @@ using model::BillPromotionInfoDto;
 using model::GoodsDetailDto;
 using model::Preferential;
 using pricing::PromotionUtil;
-using runkit::entry;
-using runkit::line;
-using runkit::num;
 
 
 namespace {
@@ -22,7 +19,7 @@ QDateTime runAt(const char* text) { return QDateTime::fromString(QString::fromLa
 std::shared_ptr<BillPromotionInfoDto> runSpecial(const char* id, const char* price, long long priority = 0)
 {
     auto p = runkit::promotion(id, 0, {runkit::strategy(0, R"({"type":1})"), runkit::strategy(1, R"({"type":0})")}, priority);
-    p->ptypeList = {entry("p1", price)};
+    p->ptypeList = {runkit::entry("p1", price)};
     return p;
 }
 
@@ -163,7 +160,7 @@ TEST(PromotionRunSelectionTest, PointsAfterThePromotions)
         GoodsDetailDto l;
         l.calIntegral = calIntegral;
         model::PreferentialDto e;
-        e.total = num(total);
+        e.total = runkit::num(total);
         l.preferentialHelp.set(kind, e);
         return l;
     };
@@ -195,22 +192,22 @@ class PromotionRunTest : public runkit::RunTest {};
 TEST_F(PromotionRunTest, HigherPriorityIsTriedFirst)
 {
     for (const bool lowFirst : {true, false}) {
-        bill.outDetail = {line("p1", "10", "1")};
+        bill.outDetail = {runkit::line("p1", "10", "1")};
         auto low = runSpecial("low", "9", 1);
         auto high = runSpecial("high", "7", 5);
         reprice(lowFirst ? std::vector<pricing::PromotionRef>{low, high} : std::vector<pricing::PromotionRef>{high, low});
         EXPECT_EQ(bill.outDetail[0].promotionId, "high") << lowFirst;
-        EXPECT_EQ(bill.outDetail[0].promotedTotal, num("7")) << lowFirst;
+        EXPECT_EQ(bill.outDetail[0].promotedTotal, runkit::num("7")) << lowFirst;
     }
 }
 
 TEST_F(PromotionRunTest, ALineTakesOneGoodsPromotionSpecialPriceFirst)
 {
-    bill.outDetail = {line("p1", "10", "2"), line("p2", "10", "2")};
+    bill.outDetail = {runkit::line("p1", "10", "2"), runkit::line("p2", "10", "2")};
     reprice({runHalf("H"), runSpecial("S", "8")});
     ASSERT_EQ(bill.outDetail.size(), 3u); // p2 split for its half-price piece
     EXPECT_EQ(bill.outDetail[0].promotionId, "S");
-    EXPECT_EQ(runkit::entryOf(bill.outDetail[0], Preferential::goodsPromotion), num("4"));
+    EXPECT_EQ(runkit::entryOf(bill.outDetail[0], Preferential::goodsPromotion), runkit::num("4"));
     EXPECT_EQ(bill.outDetail[1].promotionId, "H");
     EXPECT_EQ(bill.outDetail[2].promotionId, "H");
     EXPECT_TRUE(bill.outDetail[2].promotionGift);
@@ -218,14 +215,14 @@ TEST_F(PromotionRunTest, ALineTakesOneGoodsPromotionSpecialPriceFirst)
 
 TEST_F(PromotionRunTest, ManualAndGiftLinesKeepTheirMarks)
 {
-    GoodsDetailDto manual = line("p1", "10", "1");
+    GoodsDetailDto manual = runkit::line("p1", "10", "1");
     manual.manualPrice = true;
     manual.promotionId = QStringLiteral("earlier");
     manual.promotionType = 0;
-    GoodsDetailDto gift = line("p1", "10", "1");
+    GoodsDetailDto gift = runkit::line("p1", "10", "1");
     gift.gift = true;
     gift.promotionId = QStringLiteral("coupon gift");
-    bill.outDetail = {manual, gift, line("p1", "10", "1")};
+    bill.outDetail = {manual, gift, runkit::line("p1", "10", "1")};
     reprice({runSpecial("S", "8")});
     ASSERT_EQ(bill.outDetail.size(), 3u);
     EXPECT_EQ(bill.outDetail[0].promotionId, "earlier");
@@ -236,7 +233,7 @@ TEST_F(PromotionRunTest, ManualAndGiftLinesKeepTheirMarks)
 TEST_F(PromotionRunTest, ABillWithoutLinesLosesEveryPromotionResult)
 {
     model::PreferentialDto e;
-    e.total = num("3");
+    e.total = runkit::num("3");
     bill.preferentialHelp.set(Preferential::goodsPromotion, e);
     bill.preferentialHelp.set(Preferential::billPromotion, e);
     bill.preferentialHelp.set(Preferential::manualPrice, e);
@@ -254,9 +251,9 @@ TEST_F(PromotionRunTest, ABillWithoutLinesLosesEveryPromotionResult)
 
 TEST_F(PromotionRunTest, WithoutCandidatesTheGiftsGo)
 {
-    GoodsDetailDto manual = line("p1", "10", "1");
+    GoodsDetailDto manual = runkit::line("p1", "10", "1");
     manual.manualPrice = true;
-    GoodsDetailDto promotionGift = line("p1", "10", "1");
+    GoodsDetailDto promotionGift = runkit::line("p1", "10", "1");
     promotionGift.gift = true;
     promotionGift.promotionGift = true;
     promotionGift.promotionType = 3;

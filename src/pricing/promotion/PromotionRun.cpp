@@ -2,7 +2,9 @@
 
 #include "core/StringUtil.h"
 #include "model/goodsbill/GoodsBillDto.h"
+#include "pricing/promotion/GiftPromotionHandlers.h"
 #include "pricing/promotion/HalfPricePromotionHandler.h"
+#include "pricing/promotion/OrderFullReductionPromotionHandler.h"
 #include "pricing/promotion/PromotionHandler.h"
 #include "pricing/promotion/SpecialPricePromotionHandler.h"
 
@@ -132,7 +134,6 @@ std::unique_ptr<PromotionHandler> PromotionHandler::create(PromotionLines& lines
                                                            PromotionType type, DiscountUtil::VipPriceOf vipPrice,
                                                            std::optional<LineList> existed, RandomBelow random)
 {
-    (void)random;
     switch (type) {
     case PromotionType::specialPrice:
         return std::make_unique<SpecialPricePromotionHandler>(std::move(promotions), lines, isValidVip,
@@ -142,9 +143,16 @@ std::unique_ptr<PromotionHandler> PromotionHandler::create(PromotionLines& lines
                                                            std::move(details), std::move(vipPrice),
                                                            std::move(existed));
     case PromotionType::orderFullReduction:
+        return std::make_unique<OrderFullReductionPromotionHandler>(std::move(promotions), lines, isValidVip,
+                                                                    std::move(details), std::move(vipPrice));
     case PromotionType::fullCountGift:
+        return std::make_unique<FullCountGiftPromotionHandler>(std::move(promotions), lines, isValidVip,
+                                                               std::move(details), std::move(vipPrice),
+                                                               std::move(existed), std::move(random));
     case PromotionType::fullAmountGift:
-        return nullptr;
+        return std::make_unique<FullAmountGiftPromotionHandler>(std::move(promotions), lines, isValidVip,
+                                                                std::move(details), std::move(vipPrice),
+                                                                std::move(existed), std::move(random));
     case PromotionType::scoreExchange:
         break;
     }
