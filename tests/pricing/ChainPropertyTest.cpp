@@ -8,23 +8,11 @@
 #include "pricing/ManualPriceUtil.h"
 
 #include <random>
+#include <set>
 
 using core::Decimal;
 
 namespace {
-
-pricing::PromotionRef propHalfPrice()
-{
-    auto p = std::const_pointer_cast<model::BillPromotionInfoDto>(chainkit::specialPriceOnP1());
-    p->id = QStringLiteral("hp1");
-    p->promotionType = 2;
-    model::StrategyBean allGoods;
-    allGoods.strategyType = 0;
-    allGoods.rule = QStringLiteral(R"({"type":0})");
-    p->strategy = {allGoods};
-    p->ptypeList.clear();
-    return p;
-}
 
 } // namespace
 
@@ -83,6 +71,9 @@ protected:
 
 TEST_F(ChainProperty, RunningTwiceChangesNothing)
 {
+    // Every kind but half price (see the disabled case below).
+    promotions = chainkit::everyKind(false);
+    std::set<QString> applied; // promotions seen on some line, so the property is not vacuous
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -95,7 +86,13 @@ TEST_F(ChainProperty, RunningTwiceChangesNothing)
         // The texts, so that the order of keys counts too; the patch names
         // what changed.
         ASSERT_EQ(once.dump(), twice.dump()) << core::Json::diff(once, twice).dump(1);
+        for (const auto& l : bill.outDetail)
+            if (l.preferentialHelp.contains(wireText(model::Preferential::goodsPromotion)))
+                applied.insert(l.promotionId);
+        if (bill.preferentialHelp.find(model::Preferential::billPromotion))
+            applied.insert(QStringLiteral("order reduction"));
     }
+    EXPECT_EQ(applied, (std::set<QString>{"sp1", "fc1", "fa1", "order reduction"}));
 }
 
 // A goods line of two pieces under half price is split into a full-price
@@ -109,9 +106,9 @@ TEST_F(ChainProperty, RunningTwiceChangesNothing)
 // source its entry of 0 back after re-applying the discount stage.
 TEST_F(ChainProperty, DISABLED_HalfPriceSplitRunsTwiceTheSame)
 {
-    promotions = {propHalfPrice()};
+    promotions = {chainkit::promotionOf("hp1", 2, {R"({"type":0})"})};
     bill.outDetail = {chainkit::line("p2", "10", "2")};
-    auto r = request(false);
+    const auto r = request(false);
     pricing::PreferentialUtil::startAtDiscount(bill, r);
     const core::Json once = bill.toJson();
     pricing::PreferentialUtil::startAtDiscount(bill, r);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace chainkit {
 
 inline core::Decimal num(const char* text) { return *core::Decimal::parse(text); }
@@ -97,6 +99,67 @@ inline pricing::PromotionRef specialPriceOnP1()
     return p;
 }
 
+// A promotion of the given kind over all goods, running all through 2026,
+// with the strategies' rules in order (strategy types 0, 1, 2, ...).
+inline std::shared_ptr<model::BillPromotionInfoDto> promotionOf(const char* id, long long type,
+                                                                 std::vector<const char*> rules)
+{
+    auto p = std::const_pointer_cast<model::BillPromotionInfoDto>(specialPriceOnP1());
+    p->id = QString::fromLatin1(id);
+    p->promotionType = type;
+    p->ptypeList.clear();
+    p->strategy.clear();
+    for (size_t i = 0; i < rules.size(); ++i) {
+        model::StrategyBean s;
+        s.strategyType = static_cast<long long>(i);
+        s.rule = QString::fromUtf8(rules[i]);
+        p->strategy.push_back(s);
+    }
+    return p;
+}
+
+inline model::PromotionPtype giftEntry(const char* ptype, const char* price)
+{
+    model::PromotionPtype e;
+    e.ptypeId = QString::fromLatin1(ptype);
+    e.pid = QString::fromLatin1(ptype);
+    e.ptypeName = QString::fromLatin1(ptype);
+    e.unitId = QStringLiteral("u1");
+    e.skuId = QString();
+    e.retailPrice = num(price);
+    return e;
+}
+
+// One promotion of every kind that applies to a bill: special price on p1,
+// half price, buy 3 get 1 of the same goods, gifts g1/g2 from 100 and 200,
+// and 10 off from 100, 30 off from 200.
+inline std::vector<pricing::PromotionRef> everyKind(bool withHalfPrice = true)
+{
+    std::vector<pricing::PromotionRef> list{specialPriceOnP1()};
+    if (withHalfPrice)
+        list.push_back(promotionOf("hp1", 2, {R"({"type":0})"}));
+    list.push_back(promotionOf("fc1", 3, {R"({"type":0})", R"({"type":1})",
+                                          R"({"0":{"typeWay":1,"conditionList":[{"conditionTotal":3,"preferential":1}]}})"}));
+    auto amount = promotionOf("fa1", 5, {R"({"type":0})", R"({"type":1})",
+                                         R"({"1":{"typeWay":0,"conditionList":[{"conditionTotal":100,"preferential":1},{"conditionTotal":200,"preferential":2}]}})"});
+    amount->giftPtypeList = {giftEntry("g1", "3"), giftEntry("g2", "4")};
+    list.push_back(amount);
+    list.push_back(promotionOf("or1", 1, {R"({"type":0})", R"({"type":0})",
+                                          R"({"type":0,"conditionList":[{"conditionTotal":100,"preferential":10},{"conditionTotal":200,"preferential":30}]})"}));
+    return list;
+}
+
+// Draws gifts from a seeded source; no cashier to pick.
+class SeededGiftChoice : public pricing::PromotionGiftChoice {
+public:
+    long long randomBelow(long long bound) override { return static_cast<long long>(rng() % bound); }
+    QCoro::Task<std::optional<std::vector<pricing::GiftPick>>> chooseGifts(const pricing::GiftChoiceAsk&) override
+    {
+        co_return std::nullopt;
+    }
+    std::mt19937_64 rng{7};
+};
+
 inline QDateTime midJune() { return QDateTime(QDate(2026, 6, 15), QTime(12, 0)); }
 
 // The member data core's price rule: the lower of the member price and the price.
@@ -146,7 +209,7 @@ protected:
     std::vector<model::card::SsCardDto> rightsCards;
     std::vector<model::card::SsCardDto> chosenCards;
     std::vector<pricing::PromotionRef> promotions;
-    pricing::NoCashierGiftChoice choice;
+    SeededGiftChoice choice;
     model::GoodsBillDto bill;
 };
 
