@@ -3,6 +3,8 @@
 // hints of what more would win.
 #include "PromotionRunKit.h"
 
+#include <QCoro/QCoroTask>
+
 using core::Decimal;
 using model::BillPromotionInfoDto;
 using model::GoodsDetailDto;
@@ -55,6 +57,10 @@ protected:
         auto p = giftPromotion("A", 5, kAmount100And200, giftKind);
         p->giftPtypeList = {listedGift("g1", "3"), listedGift("g2", "4")};
         return p;
+    }
+    QCoro::Task<bool> PromotionUtilChoose(const pricing::PromotionsById& promotions)
+    {
+        return pricing::PromotionUtil::chooseSpecifiedGifts(bill, choice, promotions);
     }
     std::vector<const GoodsDetailDto*> giftLines() const
     {
@@ -232,4 +238,166 @@ TEST_F(GiftPromotionTest, FallingBelowTheFirstThresholdTakesEveryGiftAway)
     EXPECT_TRUE(gifts[0]->isSameGoodsGift && gifts[1]->isSameGoodsGift);
     EXPECT_EQ(bill.outDetail[0].promotionId, "C");
     EXPECT_EQ(bill.outDetail[1].ptypeId, "p1");
+}
+
+// The cashier's choice of the specified gifts won, through the awaited
+// gift choice, and what the next repricing does with it.
+TEST_F(GiftPromotionTest, TheCashierChoosesUpToTheGiftsWon)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("p1", "150", "1"), runkit::line("p9", "1", "1")};
+    auto p = amountGifts();
+    p->strategy[0].rule = QStringLiteral(R"({"type":1})");
+    p->ptypeList = {runkit::entry("p1")};
+    reprice({p});
+    const pricing::PromotionsById promotions{{p->id, p}};
+
+    choice.answer = std::vector<pricing::GiftPick>{{&p->giftPtypeList[1], runkit::num("3")}};
+    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    ASSERT_EQ(choice.asks.size(), 1u);
+    EXPECT_EQ(choice.asks[0].count, Decimal(1));
+    EXPECT_EQ(choice.asks[0].giftKind, 1);
+    ASSERT_EQ(bill.outDetail.size(), 3u);
+    EXPECT_EQ(bill.outDetail[1].ptypeId, "g2"); // behind the promotion's line
+    EXPECT_EQ(bill.outDetail[1].unitQty, Decimal(1));
+    EXPECT_EQ(bill.outDetail[1].promotedTotal, Decimal(0));
+
+    // Repricing keeps the choice; with nothing left to choose nobody is asked.
+    reprice({p});
+    ASSERT_EQ(giftLines().size(), 1u);
+    EXPECT_EQ(giftLines()[0]->ptypeId, "g2");
+    EXPECT_FALSE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_EQ(choice.asks.size(), 1u);
+}
+
+TEST_F(GiftPromotionTest, AnswersThatPutNothingOnTheBill)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("p1", "150", "1")};
+    auto p = amountGifts();
+    reprice({p});
+    const pricing::PromotionsById promotions{{p->id, p}};
+    model::PromotionPtype elsewhere = listedGift("g1", "3");
+    const struct {
+        const char* name;
+        std::optional<std::vector<pricing::GiftPick>> answer;
+    } cases[] = {
+        {"cancelled", std::nullopt},
+        {"nothing picked", std::vector<pricing::GiftPick>{}},
+        {"an entry of no gift list", std::vector<pricing::GiftPick>{{&elsewhere, Decimal(1)}}},
+        {"a quantity of 0", std::vector<pricing::GiftPick>{{&p->giftPtypeList[0], Decimal(0)}}},
+    };
+    for (const auto& c : cases) {
+        choice.answer = c.answer;
+        EXPECT_FALSE(QCoro::waitFor(PromotionUtilChoose(promotions))) << c.name;
+        EXPECT_TRUE(giftLines().empty()) << c.name;
+    }
+}
+
+TEST_F(GiftPromotionTest, ChosenCouponsAddUp)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("p1", "250", "1")};
+    auto p = amountGifts(6);
+    reprice({p});
+    const pricing::PromotionsById promotions{{p->id, p}};
+    choice.answer = std::vector<pricing::GiftPick>{{&p->giftPtypeList[0], Decimal(1)}};
+    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_EQ(choice.asks.back().count, Decimal(2));
+    EXPECT_EQ(choice.asks.back().giftKind, 6);
+    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_EQ(choice.asks.back().count, Decimal(1));
+    ASSERT_EQ(bill.giftCouponList.size(), 1u);
+    EXPECT_EQ(bill.giftCouponList[0].unitQty, Decimal(2));
+    reprice({p});
+    ASSERT_EQ(bill.giftCouponList.size(), 1u);
+    EXPECT_EQ(bill.giftCouponList[0].unitQty, Decimal(2));
+}
+
+TEST_F(GiftPromotionTest, AComboGetsAGiftComboWithItsOwnDetails)
+{
+    auto row = runkit::line("combo", "20", "3");
+    row.comboRow = true;
+    row.comboId = QStringLiteral("C");
+    row.comboRowId = QStringLiteral("R");
+    bill.outDetail = {row};
+    for (const char* scale : {"40", "60"}) {
+        auto d = runkit::line(scale, "0", "3");
+        d.comboId = QStringLiteral("C");
+        d.comboRowParId = QStringLiteral("R");
+        d.comboShareScale = runkit::num(scale);
+        d.comboQtyRate = 1;
+        pricing::GoodsTotalUtil::onCurrencyTotalChange(d, runkit::num(scale) * runkit::num("0.6"));
+        bill.outDetail.push_back(d);
+    }
+    bill.outDetail.push_back(runkit::line("after", "1", "1"));
+    auto p = giftPromotion("C3", 3, kBuy3Get1);
+    p->strategy[0].rule = QStringLiteral(R"({"type":1})");
+    p->ptypeList = {runkit::entry("combo")};
+    for (int run = 0; run < 2; ++run) {
+        reprice({p});
+        ASSERT_EQ(bill.outDetail.size(), 7u) << run;
+        const auto& gift = bill.outDetail[3];
+        EXPECT_TRUE(gift.comboRow && gift.gift && gift.isSameGoodsGift) << run;
+        EXPECT_NE(gift.comboRowId, "R") << run;
+        EXPECT_EQ(gift.unitQty, Decimal(1)) << run;
+        EXPECT_EQ(gift.promotedTotal, Decimal(0)) << run;
+        const char* shares[] = {"8.00", "12.00"};
+        for (size_t i = 0; i < 2; ++i) {
+            const auto& d = bill.outDetail[4 + i];
+            EXPECT_EQ(d.comboRowParId, gift.comboRowId) << run << i;
+            EXPECT_EQ(d.unitQty, Decimal(1)) << run << i;
+            EXPECT_EQ(d.promotedTotal, Decimal(0)) << run << i;
+            EXPECT_EQ(runkit::entryOf(d, Preferential::goodsPromotion), runkit::num(shares[i])) << run << i;
+        }
+        EXPECT_EQ(bill.outDetail[6].ptypeId, "after") << run;
+    }
+}
+
+TEST_F(GiftPromotionTest, SpecifiedGiftsCountedGoodsByGoods)
+{
+    pricing::PromotionHelper::promotionAutomation = false;
+    bill.outDetail = {runkit::line("X", "1", "2"), runkit::line("Y", "1", "3"), runkit::line("Z", "1", "1"),
+                      runkit::line("X", "1", "1")};
+    auto p = giftPromotion("P", 3, R"({"1":{"typeWay":1,"conditionList":[{"conditionTotal":2,"preferential":1},
+                                                                          {"conditionTotal":3,"preferential":2}]}})");
+    p->giftPtypeList = {listedGift("g1", "3")};
+    reprice({p});
+    ASSERT_TRUE(bill.promotionGiftRecord && bill.promotionGiftRecord->size() == 1);
+    EXPECT_EQ(bill.promotionGiftRecord->front().giftCount, Decimal(4)); // X 3 pieces: 2, Y: 2, Z: none
+    EXPECT_TRUE(hintsOf(bill.outDetail[0]).empty());
+    EXPECT_EQ(hintsOf(bill.outDetail[2]), std::vector<QString>{QStringLiteral("再买1.0件,可赠送指定赠品1件")});
+    for (const auto& l : bill.outDetail)
+        EXPECT_EQ(l.promotionId, "P") << l.ptypeId.toStdString();
+}
+
+TEST_F(GiftPromotionTest, ARightsCardLineCountsOnlyWhereMemberRightsJoin)
+{
+    const struct {
+        bool validVip;
+        bool vipRights;
+        bool rightsCard;
+        bool gift;
+    } cases[] = {
+        {true, false, true, false},
+        {true, true, true, true},
+        {true, false, false, true},
+        {false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        bill = {};
+        auto l = runkit::line("X", "10", "1");
+        if (c.rightsCard) {
+            model::PreferentialDto e;
+            e.total = runkit::num("1");
+            l.preferentialHelp.set(Preferential::discountRightsCard, e);
+        }
+        bill.outDetail = {l};
+        auto p = giftPromotion("C", 3, R"({"0":{"typeWay":1,"conditionList":[{"conditionTotal":1,"preferential":1}]}})");
+        p->vipRights = c.vipRights;
+        member.isValidVip = c.validVip;
+        // No discount stage: the rights card entry stays as set.
+        pricing::PromotionUtil::startPromotion(bill, member, choice, {p}, runkit::noon());
+        EXPECT_EQ(giftLines().size(), c.gift ? 1u : 0u) << c.validVip << c.vipRights << c.rightsCard;
+    }
 }

@@ -86,7 +86,8 @@ public:
     QCoro::Task<std::optional<std::vector<pricing::GiftPick>>> chooseGifts(const pricing::GiftChoiceAsk& ask) override
     {
         asks.push_back(ask);
-        co_return answer;
+        auto copy = answer; // the same answer for the next question
+        co_return copy;
     }
 
     std::deque<long long> draws;

@@ -268,3 +268,46 @@ TEST_F(PromotionRunTest, WithoutCandidatesTheGiftsGo)
     EXPECT_FALSE(bill.promotionGiftRecord);
     EXPECT_TRUE(bill.giftCouponList.empty());
 }
+
+TEST_F(PromotionRunTest, ARerunOnTheSameBillChangesNothing)
+{
+    auto amountGift = runkit::promotion(
+        "A", 5,
+        {runkit::strategy(0, R"({"type":1})"), runkit::strategy(1, R"({"type":1})"),
+         runkit::strategy(2, R"({"1":{"typeWay":0,"conditionList":[{"conditionTotal":20,"preferential":1},
+                                                                  {"conditionTotal":50,"preferential":2}]}})")});
+    amountGift->ptypeList = {runkit::entry("p3")};
+    model::PromotionPtype listed = runkit::entry("g1");
+    listed.retailPrice = runkit::num("2");
+    amountGift->giftPtypeList = {listed};
+    auto sameGift = runkit::promotion(
+        "C", 3,
+        {runkit::strategy(0, R"({"type":1})"), runkit::strategy(1, R"({"type":1})"),
+         runkit::strategy(2, R"({"0":{"typeWay":1,"conditionList":[{"conditionTotal":3,"preferential":1}]}})")});
+    sameGift->ptypeList = {runkit::entry("p4")};
+    auto order = runkit::promotion(
+        "R", 1,
+        {runkit::strategy(0, R"({"type":0})"), runkit::strategy(1, R"({"type":0})"),
+         runkit::strategy(2, R"({"type":0,"conditionList":[{"conditionTotal":10,"preferential":3}]})")});
+    auto half = runHalf("H");
+    half->strategy[0].rule = QStringLiteral(R"({"type":1})");
+    half->ptypeList = {runkit::entry("p2")};
+    const std::vector<pricing::PromotionRef> all{runSpecial("S", "8"), half, amountGift, sameGift, order};
+
+    bill.outDetail = {runkit::line("p1", "10", "2"), runkit::line("p2", "7", "3"), runkit::line("p3", "12.5", "2"),
+                      runkit::line("p4", "3", "4")};
+    reprice(all);
+    const core::Json first = bill.toJson();
+    EXPECT_EQ(bill.outDetail.size(), 7u); // half-price piece, drawn gift, same-goods gift
+    // The line the half-price piece was split from keeps its entry of 0 (it
+    // decides whether the line earns points).
+    EXPECT_EQ(bill.outDetail[1].ptypeId, "p2");
+    EXPECT_EQ(runkit::entryOf(bill.outDetail[1], Preferential::goodsPromotion), Decimal(0));
+    reprice(all);
+    const core::Json second = bill.toJson();
+    ASSERT_EQ(second["outDetail"].size(), first["outDetail"].size());
+    for (size_t i = 0; i < first["outDetail"].size(); ++i)
+        for (const auto& [key, value] : first["outDetail"][i].items())
+            EXPECT_EQ(second["outDetail"][i][key], value) << i << " " << key;
+    EXPECT_EQ(second, first);
+}

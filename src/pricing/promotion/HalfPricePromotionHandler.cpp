@@ -174,6 +174,10 @@ void HalfPricePromotionHandler::getOrGenerateGift(GoodsDetailDto& cheapest,
                                      : DiscountUtil::RecordedDiscounts{};
     discount_.handleGoodsDiscountByPreferentialInfo(details, promotion.vipRights, cheapest, isValidVip, recorded, false);
     discount_.handleGoodsDiscountByPreferentialInfo(halfDetails, promotion.vipRights, *half, isValidVip, recorded, false);
+    // Re-applying the discounts cleared the source line's entries: it gets
+    // back its "goodsPromotion" entry of 0, as on every later run, where it
+    // is no longer split (its points follow the promotion either way).
+    PromotionUtil::setPreferential(cheapest, promotion, Decimal(0), details);
     LineList placed{half};
     placed.insert(placed.end(), halfDetails.begin(), halfDetails.end());
     insertGiftAfterGoods(placed, cheapest);

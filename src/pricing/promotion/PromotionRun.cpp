@@ -111,6 +111,69 @@ void cleanRunPromotion(PromotionLines& lines, bool cleanGoods, bool cleanRecord,
         PromotionUtil::cleanGoodsPromotion(l);
 }
 
+// Specified gifts of the promotion still free to choose: the gifts won
+// less the chosen gift lines (not same-goods gifts) and coupons.
+core::Decimal freeGiftsOf(const model::GoodsBillDto& bill, const QString& promotionId)
+{
+    core::Decimal won;
+    if (bill.promotionGiftRecord)
+        for (const auto& r : *bill.promotionGiftRecord)
+            if (r.promotionId == promotionId)
+                won += r.giftCount;
+    for (const auto& l : bill.outDetail)
+        if (l.gift && l.promotionGift && !l.isSameGoodsGift && l.promotionId == promotionId)
+            won -= l.unitQty;
+    for (const auto& c : bill.giftCouponList)
+        if (c.promotionId == promotionId)
+            won -= c.unitQty;
+    return won;
+}
+
+const model::PromotionGiftRecord* giftRecordOf(const model::GoodsBillDto& bill, const QString& promotionId)
+{
+    if (!bill.promotionGiftRecord)
+        return nullptr;
+    for (const auto& r : *bill.promotionGiftRecord)
+        if (r.promotionId == promotionId)
+            return &r;
+    return nullptr;
+}
+
+void putGoodsGifts(model::GoodsBillDto& bill, const BillPromotionInfoDto& promotion,
+                   const std::vector<std::pair<const model::PromotionPtype*, core::Decimal>>& picks)
+{
+    PromotionLines lines(bill);
+    ComboDetailMap details;
+    for (auto& l : lines.goods)
+        if (GoodsTool::isComboDetail(l))
+            details[l.comboRowParId].push_back(&l);
+    LineList gifts;
+    for (const auto& [entry, qty] : picks) {
+        GoodsDetailDto* same = nullptr;
+        for (auto& l : lines.goods)
+            if (l.gift && l.promotionGift && !l.isSameGoodsGift && l.promotionId == promotion.id
+                && !GoodsTool::isComboDetail(l) && PromotionUtil::compareGift(l, *entry, 1)) {
+                same = &l;
+                break;
+            }
+        if (same) {
+            same->setPromotionGiftQty(same->unitQty + qty);
+        } else {
+            same = lines.stage(entry->changeToGoodsDetailDto(promotion));
+            same->setPromotionGiftQty(qty);
+            if (GoodsTool::isComboRow(*same)) {
+                LineList own;
+                for (auto& d : PromotionUtil::generatePromotionComboDetailGift(*entry, *same))
+                    own.push_back(lines.stage(std::move(d)));
+                details[same->comboRowId] = std::move(own);
+            }
+        }
+        if (std::find(gifts.begin(), gifts.end(), same) == gifts.end())
+            gifts.push_back(same);
+    }
+    PromotionUtil::addMultipleGoodsGift(details, gifts, lines, promotion);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the gift choice
@@ -125,6 +188,60 @@ long long PromotionGiftChoice::randomBelow(long long bound)
 QCoro::Task<std::optional<std::vector<GiftPick>>> NoCashierGiftChoice::chooseGifts(const GiftChoiceAsk&)
 {
     co_return std::nullopt;
+}
+
+QCoro::Task<bool> PromotionUtil::chooseSpecifiedGifts(model::GoodsBillDto& bill, PromotionGiftChoice& giftChoice,
+                                                     PromotionsById promotions, std::optional<QString> promotionId)
+{
+    if (!bill.promotionGiftRecord)
+        co_return false;
+    // A copy: the bill may change while the cashier chooses.
+    const std::vector<model::PromotionGiftRecord> records = *bill.promotionGiftRecord;
+    bool added = false;
+    for (const auto& record : records) {
+        if ((promotionId && record.promotionId != *promotionId) || (record.giftType != 1 && record.giftType != 6))
+            continue;
+        const auto at = std::find_if(promotions.begin(), promotions.end(),
+                                     [&](const auto& e) { return e.first == record.promotionId; });
+        if (at == promotions.end())
+            continue;
+        const PromotionRef promotion = at->second;
+        const core::Decimal asked = freeGiftsOf(bill, record.promotionId);
+        if (asked <= core::Decimal(0))
+            continue;
+        const auto picks = co_await giftChoice.chooseGifts(GiftChoiceAsk{promotion, record.giftType, asked});
+        if (!picks)
+            continue;
+        const auto* current = giftRecordOf(bill, record.promotionId);
+        if (!current || current->giftType != record.giftType)
+            continue;
+        core::Decimal left = freeGiftsOf(bill, record.promotionId);
+        std::vector<std::pair<const model::PromotionPtype*, core::Decimal>> taken;
+        for (const auto& pick : *picks) {
+            const auto& list = promotion->giftPtypeList;
+            const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& e) { return &e == pick.entry; });
+            if (!listed || pick.qty <= core::Decimal(0) || left <= core::Decimal(0))
+                continue;
+            const core::Decimal qty = std::min(pick.qty, left);
+            left -= qty;
+            taken.emplace_back(pick.entry, qty);
+        }
+        if (taken.empty())
+            continue;
+        if (record.giftType == 6) {
+            std::vector<model::CouponGift> coupons;
+            for (const auto& [entry, qty] : taken) {
+                auto coupon = entry->changeToCouponGift(*promotion);
+                coupon.unitQty = qty;
+                coupons.push_back(std::move(coupon));
+            }
+            mergeCouponGift(bill, coupons);
+        } else {
+            putGoodsGifts(bill, *promotion, taken);
+        }
+        added = true;
+    }
+    co_return added;
 }
 
 // ---------------------------------------------------------------- handlers

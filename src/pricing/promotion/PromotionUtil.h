@@ -7,6 +7,7 @@
 #include "pricing/lines/LineKinds.h"
 #include "pricing/promotion/PromotionList.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 
 #include <functional>
@@ -117,6 +118,17 @@ struct PromotionUtil {
     static PromotionsById groupByPromotionId();
     // Whether the line earns points after the promotions.
     static bool checkPromotionGoodsScoreVerify(const model::GoodsDetailDto& line);
+
+    // Asks the cashier, promotion by promotion of the bill's gift records
+    // (or the one given), for the specified gifts won and not yet on the
+    // bill, and puts what was picked on it: goods gifts behind the
+    // promotion's last line (a gift of the same entry grows), coupons added
+    // up. Picks outside the promotion's gift list, and beyond what is still
+    // free when the answer comes, are left out. True when a gift was added;
+    // the caller reprices then. The bill must outlive the call.
+    static QCoro::Task<bool> chooseSpecifiedGifts(model::GoodsBillDto& bill, PromotionGiftChoice& giftChoice,
+                                                  PromotionsById promotions,
+                                                  std::optional<QString> promotionId = std::nullopt);
 
     // ---- marks and entries
 
