@@ -71,8 +71,12 @@ protected:
 
 TEST_F(ChainProperty, RunningTwiceChangesNothing)
 {
-    // Every kind but half price (see the disabled case below).
-    promotions = chainkit::everyKind(false);
+    // Half price over plain goods only: a combo split for its half-price
+    // piece does not yet give the same bill twice (see the disabled case).
+    promotions = chainkit::everyKind();
+    auto halfPrice = chainkit::promotionOf("hp1", 2, {R"({"type":3})"}); // all goods but the listed
+    halfPrice->ptypeList = {chainkit::giftEntry("combo", "0")};
+    promotions[1] = halfPrice;
     std::set<QString> applied; // promotions seen on some line, so the property is not vacuous
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
@@ -92,22 +96,37 @@ TEST_F(ChainProperty, RunningTwiceChangesNothing)
         if (bill.preferentialHelp.find(model::Preferential::billPromotion))
             applied.insert(QStringLiteral("order reduction"));
     }
-    EXPECT_EQ(applied, (std::set<QString>{"sp1", "fc1", "fa1", "order reduction"}));
+    EXPECT_EQ(applied, (std::set<QString>{"sp1", "hp1", "fc1", "fa1", "order reduction"}));
 }
 
 // A goods line of two pieces under half price is split into a full-price
-// piece and a half-price piece. The first run leaves the full-price piece
-// without a "goodsPromotion" entry (the discount stage is applied to it
-// again after the split); the second run finds two lines of one piece and
-// gives the full-price one the entry of 0 that partners of a half-price line
-// carry. The entry decides whether the line earns points (a promoted line
-// earns only when its promotion allows it), so the points base changes with
-// the number of runs. Enable once the half-price handler gives the split
-// source its entry of 0 back after re-applying the discount stage.
-TEST_F(ChainProperty, DISABLED_HalfPriceSplitRunsTwiceTheSame)
+// piece and a half-price piece; the next run finds two lines of one piece.
+// The full-price piece keeps its entry of 0 either way (the entry decides
+// whether the line earns points).
+TEST_F(ChainProperty, HalfPriceSplitRunsTwiceTheSame)
 {
     promotions = {chainkit::promotionOf("hp1", 2, {R"({"type":0})"})};
     bill.outDetail = {chainkit::line("p2", "10", "2")};
+    const auto r = request(false);
+    pricing::PreferentialUtil::startAtDiscount(bill, r);
+    const core::Json once = bill.toJson();
+    pricing::PreferentialUtil::startAtDiscount(bill, r);
+    const core::Json twice = bill.toJson();
+    EXPECT_EQ(once.dump(), twice.dump()) << core::Json::diff(once, twice).dump(1);
+}
+
+// A combo of two under half price is split into a full-price combo and a
+// half-price one with details of its own. The first run marks the new
+// details as half-price pieces (promotionGift); the second finds two combos
+// of one, clears the details' marks as it clears every line's, and marks
+// only the half-price row again. The saved bill then differs with the
+// number of runs. Enable once the half-price handler marks (or leaves
+// unmarked) the details of a half-price combo row the same way on both
+// roads.
+TEST_F(ChainProperty, DISABLED_HalfPriceComboSplitRunsTwiceTheSame)
+{
+    promotions = {chainkit::promotionOf("hp1", 2, {R"({"type":0})"})};
+    chainkit::addCombo(bill.outDetail, QStringLiteral("r1"), "10", "2");
     const auto r = request(false);
     pricing::PreferentialUtil::startAtDiscount(bill, r);
     const core::Json once = bill.toJson();
