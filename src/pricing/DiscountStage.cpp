@@ -40,6 +40,13 @@ Decimal CardUtil::getDiscountEquityValue(const model::card::MemberEquityValuesBe
     return Decimal(1);
 }
 
+Decimal CardUtil::getGiftCount(const std::vector<model::card::MemberEquityValuesBean>& equities)
+{
+    if (equities.empty() || equities.front().detailList.empty())
+        return Decimal(0);
+    return equities.front().detailList.front().valueDetail.value_or(Decimal(0));
+}
+
 const model::card::MemberEquityValuesBean* CardUtil::getDiscountEquity(const std::vector<model::card::MemberEquityValuesBean>& equities)
 {
     for (const auto& e : equities)

@@ -29,6 +29,9 @@ struct CardUtil {
     static bool isGoodsInMemberEquityValue(const model::GoodsDetailDto& line, const model::card::DetailListBean* detail);
     static bool isGoodsInMemberEquityValue(const model::GoodsDetailDto& line, const model::card::MemberEquityValuesBean& equity);
     static const model::card::SsCardDto* getCardFromCardType(const std::vector<model::card::SsCardDto>& cards, long long cardType);
+    // The number of gifts of a gift coupon: its first equity's first detail
+    // value (0 without details).
+    static core::Decimal getGiftCount(const std::vector<model::card::MemberEquityValuesBean>& equities);
 };
 
 // The first stage of the preferential chain: each eligible out line gets its

@@ -1,4 +1,5 @@
 #include "pricing/GoodsLineRules.h"
+#include "pricing/lines/LineKinds.h"
 
 #include "pricing/PriceArith.h"
 
@@ -118,6 +119,19 @@ void TaxUtil::calculateDisedPriceAndTotal(model::GoodsDetailDto& line)
         line.currencyDisedPrice = line.currencyDisedTaxedPrice;
         line.currencyDisedTotal = line.currencyDisedTaxedTotal;
         line.currencyTaxTotal = Decimal(0);
+    }
+}
+
+void TaxUtil::handleComboTaxByGoodsList(std::vector<model::GoodsDetailDto>& lines)
+{
+    ComboDetailMap details;
+    ComboRowMap rows;
+    GoodsTool::filterGoodsListAndGetCombo(lines, {.details = &details, .comboMap = &rows});
+    for (auto& [rowId, row] : rows) {
+        Decimal tax;
+        for (const auto* d : GoodsTool::getComboDetailsFromMap(*row, details))
+            tax += d->currencyTaxTotal;
+        row->currencyTaxTotal = tax;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/goods/GoodsDetailDto.h"
 
 #include <optional>
+#include <vector>
 
 namespace pricing {
 
@@ -38,6 +39,9 @@ struct TaxUtil {
     // With tax and sale tax on and a tax rate above 0 the final total is
     // split into untaxed total and tax; otherwise untaxed equals final.
     static void calculateDisedPriceAndTotal(model::GoodsDetailDto& line);
+    // Each combo row's tax becomes the sum of its details' tax (0 without
+    // details).
+    static void handleComboTaxByGoodsList(std::vector<model::GoodsDetailDto>& lines);
 };
 
 } // namespace pricing

@@ -1,13 +1,22 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "model/enums/BillEnums.h"
 #include "model/goods/GoodsDetailDto.h"
+#include "pricing/BillTotals.h"
 
 #include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
+
+namespace model {
+class GoodsBillDto;
+}
+namespace settings {
+class ScoreConfiguration;
+}
 
 namespace pricing {
 
@@ -92,6 +101,33 @@ public:
                                const QtyDisplay& display);
     // The property value names joined with ":".
     static QString getPropName(const std::optional<std::vector<model::PtypePropDto>>& prop);
+
+    // ---- totals (BillTotals.cpp) and statistics (BillStatistics.cpp)
+
+    static BackSumAllTotal calculateBackSumAllTotal(const std::vector<model::GoodsDetailDto>& lines);
+    // Writes the sums of a sale's out lines (an exchange's too) or of a
+    // return's in lines into the head: the money as exact texts without
+    // trailing zeros ("12.5"), the shares as numbers.
+    static BackSumAllTotal reCalcStatisticSaleOrSaleBack(model::GoodsBillDto& bill, model::BillType type);
+    // Writes out lines minus in lines of an exchange into the head, each
+    // difference rounded to the total places; its texts are those of a
+    // floating-point number ("-10.0"), its pos total the exact text of the
+    // bill total plus the gift stored value ("-10"). The sums under
+    // "inDetail" and "outDetail".
+    static std::map<QString, BackSumAllTotal> reCalcStatisticChangeBill(model::GoodsBillDto& bill);
+
+    // The head totals of any bill from its lines: a sale or return by its own
+    // side, any other kind as an exchange.
+    static void reCalcStatistic(model::GoodsBillDto& bill, model::BillType type);
+    // The amount of a bill that earns member points: a sale's earning lines,
+    // an exchange's whole bill total (which may be 0 or below), else 0.
+    static core::Decimal getGiveScoreMoney(model::BillType type, const model::GoodsBillDto& bill,
+                                           const settings::ScoreConfiguration* rules);
+    // Over the out lines: plain lines and combo headers (with the whole
+    // combo's total) that the promotions let earn and the points rules list
+    // as earning; without rules every such line earns.
+    static core::Decimal calSaleGiveScoreMoney(const model::GoodsBillDto& bill,
+                                               const settings::ScoreConfiguration* rules);
 };
 
 } // namespace pricing
