@@ -15,6 +15,7 @@
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/HomePage.h"
+#include "shell/settings/PrintSettings.h"
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/SettingsContent.h"
 #include "shell/settings/VoiceSettings.h"
@@ -156,6 +157,7 @@ void installAppScreens()
     setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
+    setConfigTabContent(ConfigType::PRINT, [] { return new PrintSettingPage; });
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)
