@@ -6,6 +6,8 @@
 
 #include "devices/PrinterTransport.h"
 #include "kit/fields/ChoiceControls.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "kit/settings/SettingRows.h"
 #include "settings/SpTool.h"
 #include "shell/StartUp.h"
@@ -54,24 +56,19 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        shell::PrintSettingPage::setPicker([this](QWidget*, QString title, QStringList texts) {
-            offered.push_back({title, texts});
-            return answer();
-        });
         shell::PrintSettingPage::setUsbLister([this] { return onTheBus; });
         devices::PrinterConnections::setBluetoothChannel(&channel);
     }
     void TearDown() override
     {
-        page.reset();
-        shell::PrintSettingPage::setPicker({});
+        window.reset();
         shell::PrintSettingPage::setUsbLister({});
         shell::setReceiptStyleOpener({});
         devices::PrinterConnections::setBluetoothChannel(nullptr);
+        settings::SettingsPlatform::setQuery(nullptr);
         settle();
         StoreTest::TearDown();
     }
-    QCoro::Task<std::optional<int>> answer() { co_return pick; }
 
     static void store(const std::function<void(SettingDto&)>& change)
     {
@@ -86,24 +83,70 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // The tab as the settings screen shows it, in a window whose dialogs
+    // open over it.
     void openPage()
     {
-        page = std::make_unique<shell::PrintSettingPage>();
-        page->resize(1200, 1600);
-        page->show();
+        window.reset();
+        settle();
+        window = std::make_unique<kit::MainWindow>();
+        page = new shell::PrintSettingPage;
+        auto shown = window->navigator()->push(page);
+        Q_UNUSED(shown);
+        window->resize(1920, 1080);
+        window->show();
         settle();
     }
+    template <typename D>
+    D* topDialog() const
+    {
+        QCoreApplication::processEvents();
+        const auto all = window->findChildren<D*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    // The rows' texts of the list dialog on top.
+    QStringList dialogRows() const
+    {
+        QStringList texts;
+        auto* dialog = topDialog<kit::SingleSelectDialog>();
+        for (int i = 0; dialog; ++i) {
+            auto* row = dialog->findChild<QWidget*>(QStringLiteral("selectRow%1").arg(i));
+            if (!row)
+                break;
+            auto* label = row->findChild<QLabel*>();
+            texts << (label ? label->text() : QString());
+        }
+        return texts;
+    }
+    QString dialogTitle() const
+    {
+        auto* dialog = topDialog<kit::SingleSelectDialog>();
+        auto* title = dialog ? dialog->findChild<QLabel*>("dialogTitle") : nullptr;
+        return title ? title->text() : QStringLiteral("<none>");
+    }
+    // Taps a row of the dialog on top, or its close icon (index -1).
+    void answerDialog(int index)
+    {
+        auto* dialog = topDialog<kit::SingleSelectDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto* target = dialog->findChild<QWidget*>(index < 0 ? QStringLiteral("dialogClose")
+                                                             : QStringLiteral("selectRow%1").arg(index));
+        ASSERT_NE(target, nullptr) << index;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        settle();
+    }
+
     QWidget* card(const char* name) const
     {
         for (auto* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
-            if (w->isVisibleTo(page.get()))
+            if (w->isVisibleTo(page))
                 return w;
         return nullptr;
     }
     QString labelText(const char* name) const
     {
         for (auto* l : page->findChildren<QLabel*>(QString::fromLatin1(name)))
-            if (l->isVisibleTo(page.get()))
+            if (l->isVisibleTo(page))
                 return l->text();
         return QStringLiteral("<none>");
     }
@@ -144,9 +187,8 @@ protected:
     testsupport::ScopedRequestUi requestUi;
     PairedPrinters channel;
     std::vector<UsbPrinterInfo> onTheBus;
-    std::optional<int> pick;
-    std::vector<std::pair<QString, QStringList>> offered;
-    std::unique_ptr<shell::PrintSettingPage> page;
+    std::unique_ptr<kit::MainWindow> window;
+    QPointer<shell::PrintSettingPage> page;
 };
 
 } // namespace
@@ -167,6 +209,11 @@ TEST_F(PrintSettingsTest, WithNothingStoredTheDefaultsShow)
     EXPECT_EQ(ticked("paperCountCard"), QStringList{"1"});
     EXPECT_EQ(labelText("printerTypeText"), "打印机类型：USB打印机");
     EXPECT_EQ(labelText("chosenPrinterName"), "");
+    // Away from the desktop road the default printer is a Bluetooth one.
+    settings::SettingsPlatform::setQuery([] { return false; }, [] { return true; });
+    openPage();
+    settings::SettingsPlatform::setQuery(nullptr);
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：蓝牙打印机");
     auto* autoPrint = card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>();
     ASSERT_NE(autoPrint, nullptr);
     EXPECT_TRUE(autoPrint->value());
@@ -218,19 +265,23 @@ TEST_F(PrintSettingsTest, ChoosingATypeKeepsThePrinterOfTheOther)
     EXPECT_EQ(labelText("printerTypeText"), "打印机类型：蓝牙打印机");
     EXPECT_EQ(labelText("chosenPrinterName"), "BT-80");
 
-    pick = 1;
-    QCoro::waitFor(page->chooseType());
-    settle();
-    ASSERT_EQ(offered.size(), 1u);
-    EXPECT_EQ(offered[0].first, "请选择打印机");
-    EXPECT_EQ(offered[0].second, (QStringList{"bluetooth", "usb"}));
+    auto toUsb = page->chooseType();
+    EXPECT_EQ(dialogTitle(), "请选择打印机");
+    EXPECT_EQ(dialogRows(), (QStringList{"bluetooth", "usb"}));
+    answerDialog(1);
+    ASSERT_TRUE(toUsb.isReady());
     EXPECT_EQ(SpTool::getSetting().printerType, 1);
     EXPECT_EQ(labelText("printerTypeText"), "打印机类型：USB打印机");
     EXPECT_EQ(labelText("chosenPrinterName"), "XP-58");
 
-    pick = 0;
-    QCoro::waitFor(page->chooseType());
-    settle();
+    auto closed = page->chooseType();
+    answerDialog(-1);
+    ASSERT_TRUE(closed.isReady());
+    EXPECT_EQ(SpTool::getSetting().printerType, 1);
+
+    auto back = page->chooseType();
+    answerDialog(0);
+    ASSERT_TRUE(back.isReady());
     EXPECT_EQ(SpTool::getSetting().printerType, 0);
     EXPECT_EQ(labelText("chosenPrinterName"), "BT-80");
     ASSERT_TRUE(SpTool::getSetting().usbPrinter);
@@ -262,13 +313,12 @@ TEST_F(PrintSettingsTest, APrinterIsStoredOnlyWhenOneIsChosen)
             s.usbPrinter.reset();
             s.windowsBluetoothPrinter.reset();
         });
-        offered.clear();
-        pick = c.pick;
         openPage();
-        QCoro::waitFor(page->choosePrinter());
-        settle();
-        ASSERT_EQ(offered.size(), 1u);
-        EXPECT_EQ(offered[0].second, c.listed);
+        auto choosing = page->choosePrinter();
+        EXPECT_EQ(dialogTitle(), "请选择打印机");
+        EXPECT_EQ(dialogRows(), c.listed);
+        answerDialog(c.pick ? *c.pick : -1);
+        ASSERT_TRUE(choosing.isReady());
         const SettingDto s = SpTool::getSetting();
         if (c.type == 1) {
             ASSERT_EQ(s.usbPrinter.has_value(), c.pick.has_value());
@@ -294,5 +344,26 @@ TEST_F(PrintSettingsTest, TheEditorLinkOpensTheInstalledEditor)
     auto* icon = page->findChild<QWidget*>("receiptStyleIcon");
     ASSERT_NE(icon, nullptr);
     QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
-    EXPECT_EQ(openedFrom, page.get());
+    EXPECT_EQ(openedFrom, page.data());
+}
+
+TEST_F(PrintSettingsTest, APrinterPluggedInWhileTheListIsOpenShowsUp)
+{
+    onTheBus = {usbPrinter("XP-58", "0x0416")};
+    openPage();
+    auto choosing = page->choosePrinter();
+    EXPECT_EQ(dialogRows(), QStringList{"XP-58"});
+
+    // Plugged in; the same printer seen again is not listed twice.
+    UsbPrinterInfo second = usbPrinter("XP-80", "0x0fe6");
+    second.address = QStringLiteral("1-5");
+    onTheBus = {usbPrinter("XP-58", "0x0416"), second};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogRows().size() == 2; }, 3000));
+    EXPECT_EQ(dialogRows(), (QStringList{"XP-58", "XP-80"}));
+
+    answerDialog(1);
+    ASSERT_TRUE(choosing.isReady());
+    ASSERT_TRUE(SpTool::getSetting().usbPrinter);
+    EXPECT_EQ(SpTool::getSetting().usbPrinter->address, "1-5");
+    EXPECT_EQ(labelText("chosenPrinterName"), "XP-80");
 }

@@ -12,7 +12,9 @@
 #include "shell/settings/NormalSettingPage.h"
 
 #include <QDebug>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -25,13 +27,12 @@ using settings::UsbPrinterInfo;
 
 namespace {
 
-PrintSettingPage::Picker g_printPicker;
 PrintSettingPage::UsbLister g_usbLister;
 ReceiptStyleOpener g_receiptStyleOpener;
 
 const QString kPickPrinterTitle = QStringLiteral("请选择打印机");
 
-QCoro::Task<std::optional<int>> pickPrintEntryInDialog(QWidget* context, QString title, QStringList texts)
+QCoro::Task<std::optional<int>> pickPrintEntry(QWidget* context, QString title, QStringList texts)
 {
     std::vector<int> indexes;
     for (int i = 0; i < texts.size(); ++i)
@@ -40,10 +41,10 @@ QCoro::Task<std::optional<int>> pickPrintEntryInDialog(QWidget* context, QString
                                       [&texts](int i) { return texts.at(i); });
 }
 
-QCoro::Task<std::optional<int>> pickPrintEntry(QWidget* context, QString title, QStringList texts)
+// Printers are told apart by where they sit on the bus and what they are.
+bool samePrinter(const UsbPrinterInfo& a, const UsbPrinterInfo& b)
 {
-    const PrintSettingPage::Picker picker = g_printPicker ? g_printPicker : PrintSettingPage::Picker(pickPrintEntryInDialog);
-    co_return co_await picker(context, std::move(title), std::move(texts));
+    return a.address == b.address && a.vendorId == b.vendorId && a.productId == b.productId;
 }
 
 PrinterType printerTypeAt(long long index)
@@ -170,9 +171,12 @@ bool PrintSettingState::paperWidthTapped(int index, bool value)
 
 void setReceiptStyleOpener(ReceiptStyleOpener opener) { g_receiptStyleOpener = std::move(opener); }
 
-void PrintSettingPage::setPicker(Picker picker) { g_printPicker = std::move(picker); }
-
 void PrintSettingPage::setUsbLister(UsbLister lister) { g_usbLister = std::move(lister); }
+
+std::vector<UsbPrinterInfo> PrintSettingPage::listUsbPrinters()
+{
+    return g_usbLister ? g_usbLister() : devices::PrinterConnections::discoverUsbPrinters();
+}
 
 PrintSettingPage::PrintSettingPage(QWidget* parent)
     : QWidget(parent)
@@ -202,14 +206,8 @@ QCoro::Task<void> PrintSettingPage::choosePrinter()
 {
     const core::Alive alive(this);
     if (state_.printerType() == PrinterType::usb) {
-        const std::vector<UsbPrinterInfo> printers =
-            g_usbLister ? g_usbLister() : devices::PrinterConnections::discoverUsbPrinters();
-        QStringList names;
-        for (const UsbPrinterInfo& p : printers)
-            names << p.name.value_or(QString());
-        const std::optional<int> chosen = co_await pickPrintEntry(this, kPickPrinterTitle, names);
-        if (alive && chosen && *chosen >= 0 && std::size_t(*chosen) < printers.size()
-            && state_.chooseUsbPrinter(printers[std::size_t(*chosen)]))
+        const std::optional<UsbPrinterInfo> chosen = co_await UsbPrinterSelectDialog::pick(this);
+        if (alive && chosen && state_.chooseUsbPrinter(*chosen))
             rebuild();
         co_return;
     }
@@ -321,6 +319,95 @@ void PrintSettingPage::rebuild()
     }
     content_ = content;
     layout()->addWidget(content);
+}
+
+// ---------------------------------------------------------------- USB printer list
+
+UsbPrinterSelectDialog::UsbPrinterSelectDialog(QWidget* parent)
+    : kit::SingleSelectDialog(kPickPrinterTitle, {}, parent)
+    , printers_(std::make_shared<std::vector<UsbPrinterInfo>>())
+{
+    setObjectName(QStringLiteral("UsbPrinterSelectDialog"));
+    // The looking stops with the dialog.
+    rescan_.setInterval(1000);
+    connect(&rescan_, &QTimer::timeout, this, &UsbPrinterSelectDialog::scan);
+    rescan_.start();
+    scan();
+}
+
+void UsbPrinterSelectDialog::scan()
+{
+    bool added = false;
+    for (const UsbPrinterInfo& found : PrintSettingPage::listUsbPrinters()) {
+        const bool known = std::any_of(printers_->begin(), printers_->end(),
+                                       [&found](const UsbPrinterInfo& p) { return samePrinter(p, found); });
+        if (!known) {
+            printers_->push_back(found);
+            added = true;
+        }
+    }
+    if (added)
+        redraw();
+}
+
+QWidget* UsbPrinterSelectDialog::buildContent()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    scroll->setWidget(holder);
+    list_ = holder;
+    redraw();
+    return scroll;
+}
+
+void UsbPrinterSelectDialog::redraw()
+{
+    if (!list_)
+        return;
+    auto* rows = new QWidget;
+    auto* col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (std::size_t i = 0; i < printers_->size(); ++i) {
+        if (i > 0)
+            col->addWidget(kit::buildDivider());
+        const int index = int(i);
+        auto* row = new kit::TapArea([this, index] { closeDialog(index); });
+        row->setObjectName(QStringLiteral("selectRow%1").arg(index));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(kit::ScreenAdapter::wi(32), kit::ScreenAdapter::hi(20), kit::ScreenAdapter::wi(30),
+                                 kit::ScreenAdapter::hi(20));
+        auto* name = kit::buildTitleText((*printers_)[i].name.value_or(QString()),
+                                         kit::TextStyle{QColor(0x33, 0x33, 0x33), 22.0, 400});
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(name);
+        line->addStretch(1);
+        col->addWidget(row);
+    }
+    col->addStretch(1);
+    // The old rows may be delivering a tap.
+    for (QWidget* old : list_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    list_->layout()->addWidget(rows);
+}
+
+QCoro::Task<std::optional<UsbPrinterInfo>> UsbPrinterSelectDialog::pick(const QWidget* context)
+{
+    auto* dialog = new UsbPrinterSelectDialog;
+    // The list outlives the dialog, which goes when it closes.
+    const std::shared_ptr<std::vector<UsbPrinterInfo>> printers = dialog->printers_;
+    const QVariant result = co_await dialog->show(context);
+    if (!result.isValid() || result.toInt() < 0 || std::size_t(result.toInt()) >= printers->size())
+        co_return std::nullopt;
+    co_return (*printers)[std::size_t(result.toInt())];
 }
 
 } // namespace shell

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "kit/pages/SelectDialogs.h"
 #include "settings/SettingDto.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,20 +79,43 @@ public:
     // stores nothing.
     QCoro::Task<void> choosePrinter();
 
-    // How one entry is picked from a list: by default the single-choice
-    // dialog with the title. Completes with the index, or none when closed.
-    // Empty puts the dialog back.
-    using Picker = std::function<QCoro::Task<std::optional<int>>(QWidget* context, QString title, QStringList texts)>;
-    static void setPicker(Picker picker);
     // Where the USB printers are listed from; empty puts the bus back.
     using UsbLister = std::function<std::vector<settings::UsbPrinterInfo>()>;
     static void setUsbLister(UsbLister lister);
+    static std::vector<settings::UsbPrinterInfo> listUsbPrinters();
 
 private:
     void rebuild();
 
     PrintSettingState state_;
     QPointer<QWidget> content_;
+};
+
+// The USB printer list of the print tab: the printers on the bus, looked for
+// again every second while it is open, so that a printer plugged in
+// meanwhile shows up at once (printers unplugged meanwhile stay listed). A
+// tap closes it with the row's index into printers().
+class UsbPrinterSelectDialog : public kit::SingleSelectDialog {
+    Q_OBJECT
+public:
+    explicit UsbPrinterSelectDialog(QWidget* parent = nullptr);
+
+    const std::vector<settings::UsbPrinterInfo>& printers() const { return *printers_; }
+    // Lists the printers not listed yet.
+    void scan();
+
+    // Opens the list; completes with the tapped printer, or none when closed.
+    static QCoro::Task<std::optional<settings::UsbPrinterInfo>> pick(const QWidget* context);
+
+protected:
+    QWidget* buildContent() override;
+
+private:
+    void redraw();
+
+    std::shared_ptr<std::vector<settings::UsbPrinterInfo>> printers_;
+    QTimer rescan_;
+    QPointer<QWidget> list_;
 };
 
 } // namespace shell
