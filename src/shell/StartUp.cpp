@@ -16,6 +16,7 @@
 #include "shell/Application.h"
 #include "shell/HomePage.h"
 #include "shell/display/DisplayApp.h"
+#include "shell/settings/PrintSettings.h"
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/ScreenSettingTab.h"
 #include "shell/settings/SettingsContent.h"
@@ -159,6 +160,7 @@ void installAppScreens()
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
     installScreenSettingTab();
+    setConfigTabContent(ConfigType::PRINT, [] { return new PrintSettingPage; });
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)

@@ -1,0 +1,413 @@
+#include "shell/settings/PrintSettings.h"
+
+#include "core/Alive.h"
+#include "devices/PrinterTransport.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/icons/IconFont.h"
+#include "kit/pages/SelectDialogs.h"
+#include "kit/settings/SettingRows.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/TapArea.h"
+#include "settings/SpTool.h"
+#include "shell/settings/NormalSettingPage.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace shell {
+
+using settings::BluetoothDevice;
+using settings::PrinterType;
+using settings::SettingDto;
+using settings::SpTool;
+using settings::UsbPrinterInfo;
+
+namespace {
+
+PrintSettingPage::UsbLister g_usbLister;
+ReceiptStyleOpener g_receiptStyleOpener;
+
+const QString kPickPrinterTitle = QStringLiteral("请选择打印机");
+
+QCoro::Task<std::optional<int>> pickPrintEntry(QWidget* context, QString title, QStringList texts)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < texts.size(); ++i)
+        indexes.push_back(i);
+    co_return co_await kit::selectOne(context, std::move(title), std::move(indexes),
+                                      [&texts](int i) { return texts.at(i); });
+}
+
+// Printers are told apart by where they sit on the bus and what they are.
+bool samePrinter(const UsbPrinterInfo& a, const UsbPrinterInfo& b)
+{
+    return a.address == b.address && a.vendorId == b.vendorId && a.productId == b.productId;
+}
+
+PrinterType printerTypeAt(long long index)
+{
+    return index == static_cast<long long>(PrinterType::bluetooth) ? PrinterType::bluetooth : PrinterType::usb;
+}
+
+// A row's settings icon that runs `onTap`.
+QWidget* printSettingsIcon(const char* name, std::function<void()> onTap)
+{
+    const int size = kit::ScreenAdapter::wi(40);
+    auto* icon = new kit::TapArea(std::move(onTap));
+    icon->setObjectName(QString::fromLatin1(name));
+    icon->setFixedSize(size, size);
+    auto* layout = new QHBoxLayout(icon);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* drawing = new kit::IconFont(kit::IconNames::shezhi, size);
+    drawing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(drawing);
+    return icon;
+}
+
+QWidget* printCardColumn(QWidget* owner)
+{
+    auto* col = new QVBoxLayout(owner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return owner;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- state
+
+PrintSettingState::PrintSettingState()
+{
+    autoPrint_ = SpTool::getPrint();
+    SettingDto s;
+    try {
+        s = SpTool::getSetting();
+    } catch (const std::exception& e) {
+        qWarning() << "till settings unreadable:" << e.what();
+    }
+    printerType_ = printerTypeAt(s.printerType);
+    usbPrinter_ = s.usbPrinter;
+    windowsPrinter_ = s.windowsBluetoothPrinter;
+    androidPrinter_ = s.androidBluetoothPrinter;
+    paperCount_ = int(s.printPaperCount);
+    paperWidth_ = int(s.printPaperWidth);
+}
+
+QString PrintSettingState::printerTypeLabel(PrinterType type)
+{
+    return type == PrinterType::usb ? QStringLiteral("USB打印机") : QStringLiteral("蓝牙打印机");
+}
+
+QString PrintSettingState::chosenPrinterName() const
+{
+    if (printerType_ == PrinterType::usb)
+        return usbPrinter_ ? usbPrinter_->name.value_or(QString()) : QString();
+    if (settings::SettingsPlatform::isWindows())
+        return windowsPrinter_ ? windowsPrinter_->name : QString();
+    return androidPrinter_ ? androidPrinter_->name.value_or(QString()) : QString();
+}
+
+QString PrintSettingState::paperWidthLabel(int index)
+{
+    return index == 0 ? QStringLiteral("80mm") : QStringLiteral("58mm");
+}
+
+void PrintSettingState::setAutoPrint(bool on)
+{
+    // As the till settings: the next read sees it at once, the file follows.
+    auto written = SpTool::savePrint(on);
+    Q_UNUSED(written);
+    autoPrint_ = on;
+}
+
+bool PrintSettingState::chooseType(PrinterType type)
+{
+    if (!storeTillSetting([type](SettingDto& s) { s.printerType = static_cast<long long>(type); }, false))
+        return false;
+    printerType_ = type;
+    return true;
+}
+
+bool PrintSettingState::chooseUsbPrinter(const UsbPrinterInfo& printer)
+{
+    if (!storeTillSetting([printer](SettingDto& s) { s.usbPrinter = printer; }, false))
+        return false;
+    usbPrinter_ = printer;
+    return true;
+}
+
+bool PrintSettingState::chooseBluetoothPrinter(const BluetoothDevice& printer)
+{
+    if (!storeTillSetting([printer](SettingDto& s) { s.windowsBluetoothPrinter = printer; }, false))
+        return false;
+    windowsPrinter_ = printer;
+    return true;
+}
+
+bool PrintSettingState::paperCountTapped(int count, bool value)
+{
+    if (!value || count < 1 || count > 3)
+        return false;
+    if (!storeTillSetting([count](SettingDto& s) { s.printPaperCount = count; }, false))
+        return false;
+    paperCount_ = count;
+    return true;
+}
+
+bool PrintSettingState::paperWidthTapped(int index, bool value)
+{
+    if (!value || index < 0 || index > 1)
+        return false;
+    if (!storeTillSetting([index](SettingDto& s) { s.printPaperWidth = index; }, false))
+        return false;
+    paperWidth_ = index;
+    return true;
+}
+
+// ---------------------------------------------------------------- page
+
+void setReceiptStyleOpener(ReceiptStyleOpener opener) { g_receiptStyleOpener = std::move(opener); }
+
+void PrintSettingPage::setUsbLister(UsbLister lister) { g_usbLister = std::move(lister); }
+
+std::vector<UsbPrinterInfo> PrintSettingPage::listUsbPrinters()
+{
+    return g_usbLister ? g_usbLister() : devices::PrinterConnections::discoverUsbPrinters();
+}
+
+PrintSettingPage::PrintSettingPage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PrintSettingPage"));
+    printCardColumn(this);
+    rebuild();
+}
+
+void PrintSettingPage::toggleAutoPrint(bool on)
+{
+    state_.setAutoPrint(on);
+    rebuild();
+}
+
+QCoro::Task<void> PrintSettingPage::chooseType()
+{
+    const core::Alive alive(this);
+    // The dialog names the types as the settings do, in their index order.
+    QStringList types{QStringLiteral("bluetooth"), QStringLiteral("usb")};
+    const std::optional<int> chosen = co_await pickPrintEntry(this, kPickPrinterTitle, std::move(types));
+    if (alive && chosen && (*chosen == 0 || *chosen == 1) && state_.chooseType(printerTypeAt(*chosen)))
+        rebuild();
+}
+
+QCoro::Task<void> PrintSettingPage::choosePrinter()
+{
+    const core::Alive alive(this);
+    if (state_.printerType() == PrinterType::usb) {
+        const std::optional<UsbPrinterInfo> chosen = co_await UsbPrinterSelectDialog::pick(this);
+        if (alive && chosen && state_.chooseUsbPrinter(*chosen))
+            rebuild();
+        co_return;
+    }
+    // Without a Bluetooth channel there is nothing paired to list.
+    devices::BluetoothChannel* channel = devices::PrinterConnections::bluetoothChannel();
+    std::vector<BluetoothDevice> paired;
+    if (channel) {
+        std::vector<BluetoothDevice> listed = co_await channel->getAllPairedDevice();
+        paired = std::move(listed);
+    }
+    if (!alive)
+        co_return;
+    QStringList names;
+    for (const BluetoothDevice& d : paired)
+        names << d.name;
+    const std::optional<int> chosen = co_await pickPrintEntry(this, kPickPrinterTitle, names);
+    if (alive && chosen && *chosen >= 0 && std::size_t(*chosen) < paired.size()
+        && state_.chooseBluetoothPrinter(paired[std::size_t(*chosen)]))
+        rebuild();
+}
+
+void PrintSettingPage::rebuild()
+{
+    const QPointer<PrintSettingPage> self(this);
+    auto run = [self](QCoro::Task<void> (PrintSettingPage::*action)()) {
+        return [self, action] {
+            if (self) {
+                auto task = (self.data()->*action)();
+                Q_UNUSED(task);
+            }
+        };
+    };
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto addCard = [col](const char* name, QWidget* inner) {
+        inner->setObjectName(QString::fromLatin1(name));
+        col->addWidget(kit::buildPageContainer(inner));
+    };
+
+    // Automatic printing after settlement.
+    addCard("autoPrintCard",
+            kit::buildSettingRichTitle(QStringLiteral("收银小票打印"),
+                                       {.value = state_.autoPrint(),
+                                        .onChanged = [self](bool on) {
+                                            if (self)
+                                                self->toggleAutoPrint(on);
+                                        },
+                                        .subTitle = QStringLiteral("开启后收银结算时自动打印小票")}));
+
+    // The printer connection.
+    auto* printer = printCardColumn(new QWidget);
+    auto* name = kit::buildTitleText(state_.chosenPrinterName(), kit::TextStyle{QColor(0x99, 0x99, 0x99), 24.0, 400});
+    name->setObjectName(QStringLiteral("chosenPrinterName"));
+    printer->layout()->addWidget(kit::buildRow({kit::buildTitleText(QStringLiteral("小票打印机连接")), name}));
+    printer->layout()->addWidget(kit::buildDivider());
+    auto* type = kit::buildTitleText(QStringLiteral("打印机类型：")
+                                     + PrintSettingState::printerTypeLabel(state_.printerType()));
+    type->setObjectName(QStringLiteral("printerTypeText"));
+    printer->layout()->addWidget(
+        kit::buildRow({type, printSettingsIcon("choosePrinterTypeIcon", run(&PrintSettingPage::chooseType))}));
+    printer->layout()->addWidget(kit::buildDivider());
+    printer->layout()->addWidget(kit::buildRow({kit::buildTitleText(QStringLiteral("选择打印机")),
+                                                printSettingsIcon("choosePrinterIcon", run(&PrintSettingPage::choosePrinter))}));
+    addCard("printerCard", printer);
+
+    // Copies, then paper width: one ticked row each.
+    auto* copies = printCardColumn(new QWidget);
+    copies->layout()->addWidget(kit::buildSettingTitle(QStringLiteral("小票打印张数")));
+    for (int count = 1; count <= 3; ++count) {
+        if (count > 1)
+            copies->layout()->addWidget(kit::buildDivider());
+        copies->layout()->addWidget(
+            kit::buildCheckBoxWithName(QString::number(count), state_.paperCount() == count, [self, count](bool value) {
+                if (self && self->state_.paperCountTapped(count, value))
+                    self->rebuild();
+            }));
+    }
+    addCard("paperCountCard", copies);
+
+    auto* width = printCardColumn(new QWidget);
+    width->layout()->addWidget(kit::buildSettingTitle(QStringLiteral("打印纸宽度")));
+    for (int index = 0; index <= 1; ++index) {
+        if (index > 0)
+            width->layout()->addWidget(kit::buildDivider());
+        width->layout()->addWidget(kit::buildCheckBoxWithName(
+            PrintSettingState::paperWidthLabel(index), state_.paperWidth() == index, [self, index](bool value) {
+                if (self && self->state_.paperWidthTapped(index, value))
+                    self->rebuild();
+            }));
+    }
+    addCard("paperWidthCard", width);
+
+    if (g_receiptStyleOpener) {
+        const ReceiptStyleOpener opener = g_receiptStyleOpener;
+        addCard("receiptStyleCard",
+                kit::buildRow({kit::buildTitleText(QStringLiteral("打印模版配置")), printSettingsIcon("receiptStyleIcon", [self, opener] {
+                                   if (self)
+                                       opener(self);
+                               })}));
+    }
+    col->addStretch(1);
+
+    // The old content may be delivering the tap that asked for this.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    layout()->addWidget(content);
+}
+
+// ---------------------------------------------------------------- USB printer list
+
+UsbPrinterSelectDialog::UsbPrinterSelectDialog(QWidget* parent)
+    : kit::SingleSelectDialog(kPickPrinterTitle, {}, parent)
+    , printers_(std::make_shared<std::vector<UsbPrinterInfo>>())
+{
+    setObjectName(QStringLiteral("UsbPrinterSelectDialog"));
+    // The looking stops with the dialog.
+    rescan_.setInterval(1000);
+    connect(&rescan_, &QTimer::timeout, this, &UsbPrinterSelectDialog::scan);
+    rescan_.start();
+    scan();
+}
+
+void UsbPrinterSelectDialog::scan()
+{
+    bool added = false;
+    for (const UsbPrinterInfo& found : PrintSettingPage::listUsbPrinters()) {
+        const bool known = std::any_of(printers_->begin(), printers_->end(),
+                                       [&found](const UsbPrinterInfo& p) { return samePrinter(p, found); });
+        if (!known) {
+            printers_->push_back(found);
+            added = true;
+        }
+    }
+    if (added)
+        redraw();
+}
+
+QWidget* UsbPrinterSelectDialog::buildContent()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    scroll->setWidget(holder);
+    list_ = holder;
+    redraw();
+    return scroll;
+}
+
+void UsbPrinterSelectDialog::redraw()
+{
+    if (!list_)
+        return;
+    auto* rows = new QWidget;
+    auto* col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (std::size_t i = 0; i < printers_->size(); ++i) {
+        if (i > 0)
+            col->addWidget(kit::buildDivider());
+        const int index = int(i);
+        auto* row = new kit::TapArea([this, index] { closeDialog(index); });
+        row->setObjectName(QStringLiteral("selectRow%1").arg(index));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(kit::ScreenAdapter::wi(32), kit::ScreenAdapter::hi(20), kit::ScreenAdapter::wi(30),
+                                 kit::ScreenAdapter::hi(20));
+        auto* name = kit::buildTitleText((*printers_)[i].name.value_or(QString()),
+                                         kit::TextStyle{QColor(0x33, 0x33, 0x33), 22.0, 400});
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(name);
+        line->addStretch(1);
+        col->addWidget(row);
+    }
+    col->addStretch(1);
+    // The old rows may be delivering a tap.
+    for (QWidget* old : list_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    list_->layout()->addWidget(rows);
+}
+
+QCoro::Task<std::optional<UsbPrinterInfo>> UsbPrinterSelectDialog::pick(const QWidget* context)
+{
+    auto* dialog = new UsbPrinterSelectDialog;
+    // The list outlives the dialog, which goes when it closes.
+    const std::shared_ptr<std::vector<UsbPrinterInfo>> printers = dialog->printers_;
+    const QVariant result = co_await dialog->show(context);
+    if (!result.isValid() || result.toInt() < 0 || std::size_t(result.toInt()) >= printers->size())
+        co_return std::nullopt;
+    co_return (*printers)[std::size_t(result.toInt())];
+}
+
+} // namespace shell

@@ -1,0 +1,369 @@
+// The print tab: what it shows with nothing stored, and that each choice is
+// stored at once (and only a choice).
+
+#include "RecordingRequestUi.h"
+#include "StoreFixture.h"
+
+#include "devices/PrinterTransport.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/settings/SettingRows.h"
+#include "settings/SpTool.h"
+#include "shell/StartUp.h"
+#include "shell/settings/PrintSettings.h"
+#include "shell/settings/SettingsContent.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+using settings::BluetoothDevice;
+using settings::PrinterType;
+using settings::SettingDto;
+using settings::SpTool;
+using settings::UsbPrinterInfo;
+
+namespace {
+
+// Paired printers as the Bluetooth channel lists them.
+class PairedPrinters : public devices::BluetoothChannel {
+public:
+    QCoro::Task<devices::SendResult> print(QString, QByteArray) override { co_return devices::SendResult::done(); }
+    QCoro::Task<std::vector<BluetoothDevice>> getAllPairedDevice() override
+    {
+        // A copy: the task would move a member it is handed.
+        std::vector<BluetoothDevice> list = paired;
+        co_return list;
+    }
+    std::vector<BluetoothDevice> paired;
+};
+
+UsbPrinterInfo usbPrinter(const char* name, const char* vendor)
+{
+    UsbPrinterInfo p;
+    p.name = QString::fromUtf8(name);
+    p.vendorId = QString::fromLatin1(vendor);
+    p.productId = QStringLiteral("0x0001");
+    p.address = QStringLiteral("1-4");
+    return p;
+}
+
+class PrintSettingsTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        shell::PrintSettingPage::setUsbLister([this] { return onTheBus; });
+        devices::PrinterConnections::setBluetoothChannel(&channel);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        shell::PrintSettingPage::setUsbLister({});
+        shell::setReceiptStyleOpener({});
+        devices::PrinterConnections::setBluetoothChannel(nullptr);
+        settings::SettingsPlatform::setQuery(nullptr);
+        settle();
+        StoreTest::TearDown();
+    }
+
+    static void store(const std::function<void(SettingDto&)>& change)
+    {
+        SettingDto s = SpTool::getSetting();
+        change(s);
+        ASSERT_TRUE(QCoro::waitFor(SpTool::saveSetting(s)));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The tab as the settings screen shows it, in a window whose dialogs
+    // open over it.
+    void openPage()
+    {
+        window.reset();
+        settle();
+        window = std::make_unique<kit::MainWindow>();
+        page = new shell::PrintSettingPage;
+        auto shown = window->navigator()->push(page);
+        Q_UNUSED(shown);
+        window->resize(1920, 1080);
+        window->show();
+        settle();
+    }
+    template <typename D>
+    D* topDialog() const
+    {
+        QCoreApplication::processEvents();
+        const auto all = window->findChildren<D*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    // The rows' texts of the list dialog on top.
+    QStringList dialogRows() const
+    {
+        QStringList texts;
+        auto* dialog = topDialog<kit::SingleSelectDialog>();
+        for (int i = 0; dialog; ++i) {
+            auto* row = dialog->findChild<QWidget*>(QStringLiteral("selectRow%1").arg(i));
+            if (!row)
+                break;
+            auto* label = row->findChild<QLabel*>();
+            texts << (label ? label->text() : QString());
+        }
+        return texts;
+    }
+    QString dialogTitle() const
+    {
+        auto* dialog = topDialog<kit::SingleSelectDialog>();
+        auto* title = dialog ? dialog->findChild<QLabel*>("dialogTitle") : nullptr;
+        return title ? title->text() : QStringLiteral("<none>");
+    }
+    // Taps a row of the dialog on top, or its close icon (index -1).
+    void answerDialog(int index)
+    {
+        auto* dialog = topDialog<kit::SingleSelectDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto* target = dialog->findChild<QWidget*>(index < 0 ? QStringLiteral("dialogClose")
+                                                             : QStringLiteral("selectRow%1").arg(index));
+        ASSERT_NE(target, nullptr) << index;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        settle();
+    }
+
+    QWidget* card(const char* name) const
+    {
+        for (auto* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (w->isVisibleTo(page))
+                return w;
+        return nullptr;
+    }
+    QString labelText(const char* name) const
+    {
+        for (auto* l : page->findChildren<QLabel*>(QString::fromLatin1(name)))
+            if (l->isVisibleTo(page))
+                return l->text();
+        return QStringLiteral("<none>");
+    }
+    // The check boxes of a card's rows, each with its row's name.
+    std::vector<std::pair<QString, kit::ZeltoPosCheckBox*>> rows(const char* cardName) const
+    {
+        std::vector<std::pair<QString, kit::ZeltoPosCheckBox*>> out;
+        QWidget* c = card(cardName);
+        if (!c)
+            return out;
+        for (auto* box : c->findChildren<kit::ZeltoPosCheckBox*>()) {
+            QString name;
+            for (auto* l : box->parentWidget()->findChildren<QLabel*>())
+                name += l->text();
+            out.emplace_back(name, box);
+        }
+        return out;
+    }
+    QStringList ticked(const char* cardName) const
+    {
+        QStringList names;
+        for (const auto& [name, box] : rows(cardName))
+            if (box->value())
+                names << name;
+        return names;
+    }
+    void tapRow(const char* cardName, const QString& name)
+    {
+        for (const auto& [rowName, box] : rows(cardName))
+            if (rowName == name) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+
+    testsupport::ScopedRequestUi requestUi;
+    PairedPrinters channel;
+    std::vector<UsbPrinterInfo> onTheBus;
+    std::unique_ptr<kit::MainWindow> window;
+    QPointer<shell::PrintSettingPage> page;
+};
+
+} // namespace
+
+TEST_F(PrintSettingsTest, StartUpInstallsThePrintTab)
+{
+    shell::installAppScreens();
+    const shell::SettingsContentFactory factory = shell::configTabContent(shell::ConfigType::PRINT);
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> tab(factory());
+    EXPECT_NE(qobject_cast<shell::PrintSettingPage*>(tab.get()), nullptr);
+}
+
+TEST_F(PrintSettingsTest, WithNothingStoredTheDefaultsShow)
+{
+    openPage();
+    EXPECT_EQ(ticked("paperWidthCard"), QStringList{"58mm"});
+    EXPECT_EQ(ticked("paperCountCard"), QStringList{"1"});
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：USB打印机");
+    EXPECT_EQ(labelText("chosenPrinterName"), "");
+    // Away from the desktop road the default printer is a Bluetooth one.
+    settings::SettingsPlatform::setQuery([] { return false; }, [] { return true; });
+    openPage();
+    settings::SettingsPlatform::setQuery(nullptr);
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：蓝牙打印机");
+    auto* autoPrint = card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>();
+    ASSERT_NE(autoPrint, nullptr);
+    EXPECT_TRUE(autoPrint->value());
+    // The rows come in their order: 80 mm first.
+    ASSERT_EQ(rows("paperWidthCard").size(), 2u);
+    EXPECT_EQ(rows("paperWidthCard").front().first, "80mm");
+    // No editor installed: no link to it.
+    EXPECT_EQ(card("receiptStyleCard"), nullptr);
+}
+
+TEST_F(PrintSettingsTest, TickingARowStoresItAndUntickingStoresNothing)
+{
+    openPage();
+    tapRow("paperCountCard", "3");
+    EXPECT_EQ(SpTool::getSetting().printPaperCount, 3);
+    EXPECT_EQ(ticked("paperCountCard"), QStringList{"3"});
+    tapRow("paperCountCard", "3"); // the ticked box turned off
+    EXPECT_EQ(SpTool::getSetting().printPaperCount, 3);
+    EXPECT_EQ(ticked("paperCountCard"), QStringList{"3"});
+
+    tapRow("paperWidthCard", "80mm");
+    EXPECT_EQ(SpTool::getSetting().printPaperWidth, 0);
+    EXPECT_EQ(ticked("paperWidthCard"), QStringList{"80mm"});
+
+    // A new page reads what was stored.
+    openPage();
+    EXPECT_EQ(ticked("paperCountCard"), QStringList{"3"});
+    EXPECT_EQ(ticked("paperWidthCard"), QStringList{"80mm"});
+}
+
+TEST_F(PrintSettingsTest, TheAutomaticPrintingSwitchStoresAtOnce)
+{
+    openPage();
+    auto* sw = card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>();
+    QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+    settle();
+    EXPECT_FALSE(SpTool::getPrint());
+    EXPECT_FALSE(card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>()->value());
+}
+
+TEST_F(PrintSettingsTest, ChoosingATypeKeepsThePrinterOfTheOther)
+{
+    store([](SettingDto& s) {
+        s.printerType = 0;
+        s.usbPrinter = usbPrinter("XP-58", "0x0416");
+        s.windowsBluetoothPrinter = BluetoothDevice{QStringLiteral("BT-80"), QStringLiteral("bt1"), false};
+    });
+    openPage();
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：蓝牙打印机");
+    EXPECT_EQ(labelText("chosenPrinterName"), "BT-80");
+
+    auto toUsb = page->chooseType();
+    EXPECT_EQ(dialogTitle(), "请选择打印机");
+    EXPECT_EQ(dialogRows(), (QStringList{"bluetooth", "usb"}));
+    answerDialog(1);
+    ASSERT_TRUE(toUsb.isReady());
+    EXPECT_EQ(SpTool::getSetting().printerType, 1);
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：USB打印机");
+    EXPECT_EQ(labelText("chosenPrinterName"), "XP-58");
+
+    auto closed = page->chooseType();
+    answerDialog(-1);
+    ASSERT_TRUE(closed.isReady());
+    EXPECT_EQ(SpTool::getSetting().printerType, 1);
+
+    auto back = page->chooseType();
+    answerDialog(0);
+    ASSERT_TRUE(back.isReady());
+    EXPECT_EQ(SpTool::getSetting().printerType, 0);
+    EXPECT_EQ(labelText("chosenPrinterName"), "BT-80");
+    ASSERT_TRUE(SpTool::getSetting().usbPrinter);
+    EXPECT_EQ(SpTool::getSetting().usbPrinter->name, "XP-58");
+}
+
+TEST_F(PrintSettingsTest, APrinterIsStoredOnlyWhenOneIsChosen)
+{
+    onTheBus = {usbPrinter("XP-58", "0x0416"), usbPrinter("", "0x0fe6")};
+    channel.paired = {BluetoothDevice{QStringLiteral("BT-80"), QStringLiteral("bt1"), false},
+                      BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("bt2"), true}};
+    struct Case {
+        const char* name;
+        long long type;
+        QStringList listed;
+        std::optional<int> pick;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"usb, the nameless one", 1, {"XP-58", ""}, 1, ""},
+        {"usb, closed", 1, {"XP-58", ""}, std::nullopt, ""},
+        {"bluetooth, the second", 0, {"BT-80", "BT-58"}, 1, "BT-58"},
+        {"bluetooth, closed", 0, {"BT-80", "BT-58"}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store([&](SettingDto& s) {
+            s.printerType = c.type;
+            s.usbPrinter.reset();
+            s.windowsBluetoothPrinter.reset();
+        });
+        openPage();
+        auto choosing = page->choosePrinter();
+        EXPECT_EQ(dialogTitle(), "请选择打印机");
+        EXPECT_EQ(dialogRows(), c.listed);
+        answerDialog(c.pick ? *c.pick : -1);
+        ASSERT_TRUE(choosing.isReady());
+        const SettingDto s = SpTool::getSetting();
+        if (c.type == 1) {
+            ASSERT_EQ(s.usbPrinter.has_value(), c.pick.has_value());
+            if (c.pick) {
+                EXPECT_EQ(s.usbPrinter->vendorId, "0x0fe6");
+            }
+        } else {
+            ASSERT_EQ(s.windowsBluetoothPrinter.has_value(), c.pick.has_value());
+            if (c.pick) {
+                EXPECT_EQ(s.windowsBluetoothPrinter->deviceId, "bt2");
+            }
+        }
+        EXPECT_EQ(labelText("chosenPrinterName"), c.shown);
+    }
+}
+
+TEST_F(PrintSettingsTest, TheEditorLinkOpensTheInstalledEditor)
+{
+    QWidget* openedFrom = nullptr;
+    shell::setReceiptStyleOpener([&](QWidget* context) { openedFrom = context; });
+    openPage();
+    ASSERT_NE(card("receiptStyleCard"), nullptr);
+    auto* icon = page->findChild<QWidget*>("receiptStyleIcon");
+    ASSERT_NE(icon, nullptr);
+    QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+    EXPECT_EQ(openedFrom, page.data());
+}
+
+TEST_F(PrintSettingsTest, APrinterPluggedInWhileTheListIsOpenShowsUp)
+{
+    onTheBus = {usbPrinter("XP-58", "0x0416")};
+    openPage();
+    auto choosing = page->choosePrinter();
+    EXPECT_EQ(dialogRows(), QStringList{"XP-58"});
+
+    // Plugged in; the same printer seen again is not listed twice.
+    UsbPrinterInfo second = usbPrinter("XP-80", "0x0fe6");
+    second.address = QStringLiteral("1-5");
+    onTheBus = {usbPrinter("XP-58", "0x0416"), second};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogRows().size() == 2; }, 3000));
+    EXPECT_EQ(dialogRows(), (QStringList{"XP-58", "XP-80"}));
+
+    answerDialog(1);
+    ASSERT_TRUE(choosing.isReady());
+    ASSERT_TRUE(SpTool::getSetting().usbPrinter);
+    EXPECT_EQ(SpTool::getSetting().usbPrinter->address, "1-5");
+    EXPECT_EQ(labelText("chosenPrinterName"), "XP-80");
+}
