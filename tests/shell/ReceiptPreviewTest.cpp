@@ -4,7 +4,10 @@
 #include "devices/PrintRender.h"
 #include "devices/receipt/PrintFields.h"
 #include "devices/receipt/ReceiptStylePreviewRules.h"
+#include "devices/receipt/ReceiptLayout.h"
+#include "model/goodsbill/GoodsBillDto.h"
 #include "devices/receipt/ReceiptStyleRules.h"
+#include "pricing/DecimalDisplayHelper.h"
 #include "shell/receipt/ReceiptPreviewLines.h"
 
 #include <QUrl>
@@ -214,46 +217,92 @@ TEST(ReceiptPreviewSample, GoodsTablesOfTransfersFollowTheirSwitchesChannelsNeve
               channel);
 }
 
+namespace {
+
 // The preview draws exactly what the printer prints: the same items, laid
 // out for the screen and rendered to printer bytes, give the same lines of
 // paper, with the same alignment, weight, size and pictures.
-TEST(ReceiptPreviewPaper, MatchesThePrintedPaperOfTheSameItems)
+void expectSamePaper(const std::vector<PrintDataDto>& items, bool wide, const std::string& what)
 {
     const QByteArray jobEnd = devices::EscPosGenerator::feed(4) + QByteArray("\x1b\x69");
+    const auto render = devices::PrintRender::renderJob(items, wide ? QStringLiteral("80mm") : QStringLiteral("58mm"));
+    ASSERT_TRUE(render.ok()) << what;
+    ASSERT_TRUE(render.bytes.endsWith(jobEnd)) << what;
+    const auto paper = testsupport::decodeEscPos(render.bytes.chopped(jobEnd.size()));
+    ASSERT_TRUE(paper.ok()) << what << paper.error.toStdString();
+
+    const auto lines = shell::layoutReceiptPaper(items, wide);
+    EXPECT_EQ(shell::paperTexts(lines), paper.texts()) << what;
+    ASSERT_EQ(lines.size(), paper.lines.size()) << what;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& mine = lines[i];
+        const auto& printed = paper.lines[i];
+        const bool picture = mine.kind == shell::PreviewLine::Kind::picture;
+        ASSERT_EQ(picture, printed.kind == testsupport::PaperLine::Kind::picture) << what << " line " << i;
+        if (picture || mine.runs.empty())
+            continue;
+        EXPECT_EQ(mine.runs.front().bold, printed.bold) << what << " line " << i;
+        EXPECT_EQ(mine.runs.front().scale, printed.width) << what << " line " << i;
+        if (mine.row)
+            continue;
+        const auto printedAlign = printed.align == testsupport::PaperAlign::center ? devices::PrintAlignEnum::CENTER
+                                  : printed.align == testsupport::PaperAlign::right ? devices::PrintAlignEnum::RIGHT
+                                                                                    : devices::PrintAlignEnum::LEFT;
+        EXPECT_EQ(mine.align, printedAlign) << what << " line " << i;
+    }
+}
+
+} // namespace
+
+TEST(ReceiptPreviewPaper, TheSampleOfEveryKindMatchesItsPrintedPaper)
+{
     for (const auto& kind : devices::receiptStyleKinds()) {
         const QString type = QString::fromLatin1(kind.billType.data(), qsizetype(kind.billType.size()));
-        for (const bool wide : {false, true}) {
-            for (const bool qr : {false, true}) {
-                const std::string what = type.toStdString() + (wide ? " 80mm" : " 58mm") + (qr ? " qr" : "");
-                const auto items = Preview::previewItems(type, allOn(type, qr), sources());
-                const auto render = devices::PrintRender::renderJob(items, wide ? QStringLiteral("80mm") : QStringLiteral("58mm"));
-                ASSERT_TRUE(render.ok()) << what;
-                ASSERT_TRUE(render.bytes.endsWith(jobEnd)) << what;
-                const auto paper = testsupport::decodeEscPos(render.bytes.chopped(jobEnd.size()));
-                ASSERT_TRUE(paper.ok()) << what << paper.error.toStdString();
-
-                const auto lines = shell::layoutReceiptPaper(items, wide);
-                EXPECT_EQ(shell::paperTexts(lines), paper.texts()) << what;
-                ASSERT_EQ(lines.size(), paper.lines.size()) << what;
-                for (std::size_t i = 0; i < lines.size(); ++i) {
-                    const auto& mine = lines[i];
-                    const auto& printed = paper.lines[i];
-                    const bool picture = mine.kind == shell::PreviewLine::Kind::picture;
-                    ASSERT_EQ(picture, printed.kind == testsupport::PaperLine::Kind::picture) << what << " line " << i;
-                    if (picture || mine.runs.empty())
-                        continue;
-                    EXPECT_EQ(mine.runs.front().bold, printed.bold) << what << " line " << i;
-                    EXPECT_EQ(mine.runs.front().scale, printed.width) << what << " line " << i;
-                    if (mine.row)
-                        continue;
-                    const auto printedAlign = printed.align == testsupport::PaperAlign::center ? devices::PrintAlignEnum::CENTER
-                                              : printed.align == testsupport::PaperAlign::right ? devices::PrintAlignEnum::RIGHT
-                                                                                                : devices::PrintAlignEnum::LEFT;
-                    EXPECT_EQ(mine.align, printedAlign) << what << " line " << i;
-                }
-            }
-        }
+        for (const bool wide : {false, true})
+            for (const bool qr : {false, true})
+                expectSamePaper(Preview::previewItems(type, allOn(type, qr), sources()), wide,
+                                type.toStdString() + (wide ? " 80mm" : " 58mm") + (qr ? " qr" : ""));
     }
+}
+
+// A printed receipt of a real bill, with its bold and large title, its
+// priced rows and a name too long for one line.
+TEST(ReceiptPreviewPaper, AReceiptOfABillMatchesItsPrintedPaper)
+{
+    pricing::DecimalDisplayHelper::setConfig(settings::SystemConfigDto{});
+    pricing::DecimalDisplayHelper::setSettingSource([] { return settings::SettingDto{}; });
+    model::GoodsBillDto bill;
+    bill.vchtype = QStringLiteral("SaleBill");
+    bill.number = QStringLiteral("XS-20240601-0001");
+    bill.date = QStringLiteral("2024-06-01 10:30:00");
+    bill.createEfullname = QStringLiteral("张三");
+    model::GoodsDetailDto cola;
+    cola.pFullName = QStringLiteral("可乐");
+    cola.skuName = QStringLiteral("500ml");
+    cola.pUserCode = QStringLiteral("KL500");
+    cola.unitQty = core::Decimal(3);
+    cola.currencyPrice = core::Decimal::parseOr0("3.5");
+    cola.currencyDisedTaxedTotal = core::Decimal(10);
+    model::GoodsDetailDto cake = cola;
+    cake.pFullName = QStringLiteral("蜂蜜芥末脆皮鸡爽炸鸡腿堡末脆皮鸡爽炸鸡腿堡");
+    cake.skuName.reset();
+    cake.unitQty = core::Decimal(1);
+    cake.currencyDisedTaxedTotal = core::Decimal::parseOr0("12.5");
+    bill.outDetail = {cola, cake};
+    devices::ReceiptSources till;
+    settings::StoreInfo store;
+    store.fullname = QStringLiteral("演示门店");
+    till.store = store;
+    const auto fields = allOn(QStringLiteral("SaleBill"));
+    for (const bool wide : {false, true}) {
+        till.paper80mm = wide;
+        auto items = devices::ReceiptLayout::_buildTitlePrintData(bill, fields, false, till);
+        const auto goods = devices::ReceiptLayout::getGoodsDetail(bill.outDetail, fields);
+        items.insert(items.end(), goods.begin(), goods.end());
+        ASSERT_GT(items.size(), 8u);
+        expectSamePaper(items, wide, wide ? "80mm" : "58mm");
+    }
+    pricing::DecimalDisplayHelper::reset();
 }
 
 TEST(ReceiptPreviewPaper, LeavesOutWhatThePrinterRefusesAndWrapsLongLines)

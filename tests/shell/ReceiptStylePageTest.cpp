@@ -121,6 +121,11 @@ TEST_F(ReceiptStylePageTest, ASwitchChangesTheTickAndThePreviewAtOnce)
 {
     tap(switchOf("cashierName"));
     EXPECT_EQ(iconOf("cashierName"), kit::IconNames::xuanzhong);
+    // The column shows the new cards only.
+    int shown = 0;
+    for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("fieldRow_cashierName")))
+        shown += row->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
     EXPECT_TRUE(previewTexts().contains(QStringLiteral("收银员姓名:王五")));
     // Goods code with the SKU radio: the code cells of the preview follow.
     tap(switchOf("pTypeCode"));

@@ -288,9 +288,14 @@ void ReceiptStylePage::refresh()
                 .arg(i)
                 .arg(i == rules_.selectIndex() ? QStringLiteral("#E9E9E9") : QStringLiteral("white")));
 
-    // The old cards go after the tap that changed them has been handled.
-    if (cards_)
+    // The old cards leave the column now and are deleted after the tap that
+    // changed them has been handled.
+    if (cards_) {
+        cards_->hide();
+        if (cardColumn_)
+            cardColumn_->removeWidget(cards_);
         cards_->deleteLater();
+    }
     if (cardColumn_) {
         cards_ = new QWidget;
         auto* list = new QVBoxLayout(cards_);
