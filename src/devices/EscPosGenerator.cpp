@@ -131,7 +131,7 @@ PosColumn EscPosGenerator::column(const QString& text, int width, const PosStyle
     return PosColumn{text, width, styles, chinese};
 }
 
-QByteArray EscPosGenerator::row(const std::vector<PosColumn>& columns) const
+std::vector<std::vector<EscPosGenerator::RowPiece>> EscPosGenerator::rowLines(const std::vector<PosColumn>& columns) const
 {
     int total = 0;
     for (const PosColumn& c : columns) {
@@ -160,10 +160,7 @@ QByteArray EscPosGenerator::row(const std::vector<PosColumn>& columns) const
         lines = std::max(lines, cells.back().pieces.size());
     }
 
-    QByteArray b;
-    b += ESC;
-    b += 'a';
-    b += char(0);
+    std::vector<std::vector<RowPiece>> out(lines);
     for (std::size_t line = 0; line < lines; ++line) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const PosColumn& c = columns[i];
@@ -175,13 +172,27 @@ QByteArray EscPosGenerator::row(const std::vector<PosColumn>& columns) const
                 before = spare;
             else if (c.styles.align == PosAlign::center)
                 before = spare / 2;
-            b += QByteArray(before, ' ');
-            if (!piece.isEmpty()) {
-                b += styleBytes(c.styles);
-                b += encode(piece, c.chinese);
+            out[line].push_back(RowPiece{before, piece, spare - before, &c});
+        }
+    }
+    return out;
+}
+
+QByteArray EscPosGenerator::row(const std::vector<PosColumn>& columns) const
+{
+    QByteArray b;
+    b += ESC;
+    b += 'a';
+    b += char(0);
+    for (const std::vector<RowPiece>& line : rowLines(columns)) {
+        for (const RowPiece& p : line) {
+            b += QByteArray(p.before, ' ');
+            if (!p.text.isEmpty()) {
+                b += styleBytes(p.column->styles);
+                b += encode(p.text, p.column->chinese);
                 b += resetBytes();
             }
-            b += QByteArray(spare - before, ' ');
+            b += QByteArray(p.after, ' ');
         }
         b += LF;
     }

@@ -53,6 +53,16 @@ public:
     static PosColumn column(const QString& text, int width, const PosStyles& styles = {}, bool chinese = true);
     // Throws EscPosError when the widths do not add up to 12.
     QByteArray row(const std::vector<PosColumn>& columns) const;
+    // A row as the printer prints it: per line, per column, the piece of the
+    // cell's text on that line with the spaces before and after it. The
+    // receipt preview draws rows from this, so that it matches the paper.
+    struct RowPiece {
+        int before = 0;
+        QString text;
+        int after = 0;
+        const PosColumn* column = nullptr;
+    };
+    std::vector<std::vector<RowPiece>> rowLines(const std::vector<PosColumn>& columns) const;
     static QByteArray feed(int lines);
 
     // Printed width of a text in characters of size 1: two for every

@@ -5,9 +5,7 @@
 
 namespace devices {
 
-namespace {
-
-PosStyles transformStyle(const PrintDataDto& item)
+PosStyles PrintRender::styleOf(const PrintDataDto& item)
 {
     PosStyles s;
     const int m = item.fontSize == PrintFontSizeEnum::BIG ? 3 : item.fontSize == PrintFontSizeEnum::MIDDLE ? 2 : 1;
@@ -19,6 +17,8 @@ PosStyles transformStyle(const PrintDataDto& item)
                                                     : PosAlign::left;
     return s;
 }
+
+namespace {
 
 int luminance(QRgb p)
 {
@@ -55,7 +55,7 @@ QByteArray PrintRender::generateList(const EscPosGenerator& generator, const std
         switch (item.type) {
         case PrintTypeEnum::TEXT:
             if (!item.content.isEmpty())
-                bytes += generator.text(item.content, transformStyle(item), true);
+                bytes += generator.text(item.content, styleOf(item), true);
             break;
         case PrintTypeEnum::GROUP:
             bytes += generateGroup(generator, item);
@@ -79,7 +79,7 @@ QByteArray PrintRender::generateList(const EscPosGenerator& generator, const std
     return bytes;
 }
 
-QByteArray PrintRender::generateGroup(const EscPosGenerator& generator, const PrintDataDto& item)
+std::vector<PosColumn> PrintRender::groupColumns(const PrintDataDto& item)
 {
     if (!item.data)
         return {};
@@ -97,7 +97,15 @@ QByteArray PrintRender::generateGroup(const EscPosGenerator& generator, const Pr
     const std::vector<int> widths = groupWidths(weights);
     std::vector<PosColumn> columns;
     for (std::size_t i = 0; i < children.size(); ++i)
-        columns.push_back(EscPosGenerator::column(children[i]->content, widths[i], transformStyle(*children[i]), true));
+        columns.push_back(EscPosGenerator::column(children[i]->content, widths[i], styleOf(*children[i]), true));
+    return columns;
+}
+
+QByteArray PrintRender::generateGroup(const EscPosGenerator& generator, const PrintDataDto& item)
+{
+    const std::vector<PosColumn> columns = groupColumns(item);
+    if (columns.empty())
+        return {};
     return generator.row(columns);
 }
 

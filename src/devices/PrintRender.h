@@ -25,6 +25,13 @@ public:
     // is 80 mm only for exactly "80mm", else 58 mm.
     static RenderResult renderJob(const std::vector<PrintDataDto>& items, const QString& pageSize);
 
+    // The cells of a GROUP item as the printer gets them: its TEXT columns of
+    // positive weight on the 12-unit grid; none for a group without any.
+    // Throws EscPosError for more than 12 columns or a width that comes out 0.
+    static std::vector<PosColumn> groupColumns(const PrintDataDto& item);
+    // The style of an item's text.
+    static PosStyles styleOf(const PrintDataDto& item);
+
     // The column widths of a group from its columns' weights, fitted to the
     // 12-unit grid. Throws EscPosError for a width that comes out 0.
     static std::vector<int> groupWidths(const std::vector<double>& weights);

@@ -8,6 +8,7 @@
 #include "kit/widgets/ZeltoButton.h"
 #include "settings/SpTool.h"
 #include "shell/hotkeys/HotkeyManagerPage.h"
+#include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/SystemConfigPage.h"
 
 #include <QLabel>
@@ -55,6 +56,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     connect(settingsEntry_, &QPushButton::clicked, this, [this] { kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage); });
     col->addWidget(settingsEntry_, 0, Qt::AlignCenter);
     addHotkeyEntry(col);
+    addPrintTemplateEntry(col);
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
     currentHome() = this;
@@ -99,6 +101,23 @@ void HomePage::addHotkeyEntry(QVBoxLayout* column)
             devices::display::SecondaryWindows::showSecondaryWindow();
     } catch (const std::exception&) {
     }
+}
+
+void HomePage::addPrintTemplateEntry(QVBoxLayout* column)
+{
+    bool granted = false;
+    try {
+        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().shopsaleprintmodeledit);
+    } catch (const std::exception&) {
+    }
+    if (!granted)
+        return;
+    kit::ZeltoButtonOptions o;
+    o.text = QStringLiteral("打印模版配置");
+    o.onPressed = [this] { openReceiptStyleEditor(this); };
+    printTemplateEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
+    printTemplateEntry_->setObjectName(QStringLiteral("homePrintTemplate"));
+    column->addWidget(printTemplateEntry_, 0, Qt::AlignHCenter);
 }
 
 } // namespace shell

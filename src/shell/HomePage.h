@@ -19,14 +19,18 @@ public:
     QPushButton* settingsEntry() const { return settingsEntry_; }
     // "快捷键设置": on the desktop road for a user granted hotkey editing.
     QWidget* hotkeyEntry() const { return hotkeyEntry_; }
+    // "打印模版配置": the receipt-style editor, for a user granted its editing.
+    QWidget* printTemplateEntry() const { return printTemplateEntry_; }
 
 private:
     void addHotkeyEntry(QVBoxLayout* column);
+    void addPrintTemplateEntry(QVBoxLayout* column);
     static HomePage*& currentHome();
 
     QLabel* summary_;
     QPushButton* settingsEntry_ = nullptr;
     QWidget* hotkeyEntry_ = nullptr;
+    QWidget* printTemplateEntry_ = nullptr;
 };
 
 } // namespace shell
