@@ -276,6 +276,36 @@ TEST(GoodsStockRows, SavedBillGivesSignedBaseUnitRows)
         EXPECT_EQ(rows(c.in, c.out), c.rows) << c.what;
 }
 
+TEST_F(GoodsRequestsTest, DownloadedLocalGoodsAnswerWithoutTheBackEnd)
+{
+    constexpr qint64 stamp = 1700000000000;
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    localdb::PtypeDbManager::createGeneration(db, stamp);
+    localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+    config.setPtypeTimestamp(stamp);
+    config.enableLocalPtype = true;
+    config.hasPtypeData = true;
+    ASSERT_TRUE(run(config.save()));
+
+    auto found = run(PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, request("可乐", false)));
+    ASSERT_TRUE(found.ok()) << found.error().message.toStdString();
+    EXPECT_TRUE(found.value().empty()); // the local tables are empty
+
+    // The local prices take every line, combo content rows too.
+    auto head = goodsLine("800001", "810001", "820001", "1", "1");
+    head.comboRow = true;
+    auto content = goodsLine("500001", "510001", "520001", "2", "1");
+    content.comboRowParId = QStringLiteral("7");
+    content.comboDetailId = QStringLiteral("71");
+    auto prices = run(PtypeModel::getPtypePrice(nullptr, {head, content}));
+    ASSERT_TRUE(prices.ok()) << prices.error().message.toStdString();
+    ASSERT_EQ(prices.value().size(), 2u);
+    EXPECT_EQ(prices.value()[1].ptypeId, "500001");
+
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/selectPtypeAndCombo").empty());
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/getPosPtypePrice").empty());
+}
+
 TEST_F(GoodsRequestsTest, SavedBillLowersTheLocalStock)
 {
     constexpr qint64 stamp = 1700000000000;
