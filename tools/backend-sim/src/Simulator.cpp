@@ -55,6 +55,7 @@ struct Simulator::Impl {
         addBillRoutes(router);
         addMemberRoutes(router);
         addChannelRoutes(router);
+        addGoodsRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

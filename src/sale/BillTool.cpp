@@ -1,0 +1,146 @@
+#include "sale/BillTool.h"
+
+#include "settings/LoginUserModel.h"
+#include "settings/SpTool.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace sale {
+
+using model::GoodsBillDto;
+
+namespace {
+
+const core::Decimal kBillZero(0);
+
+} // namespace
+
+QString BillTool::getVchcode() { return getVchcode(QDateTime::currentMSecsSinceEpoch()); }
+
+QString BillTool::getVchcode(qint64 nowMs)
+{
+    // An identifier, not a secret: an ordinary generator does.
+    QString code = QString::number(nowMs);
+    while (code.size() < 19)
+        code.append(QChar(u'0' + QRandomGenerator::global()->bounded(10)));
+    return code;
+}
+
+bool BillTool::setGoodsBill(GoodsBillDto& bill, model::BillType kind, QString* error)
+{
+    if (bill.vchcode && !bill.vchcode->isEmpty())
+        return true;
+    const auto store = settings::SpTool::getStoreInfo();
+    const auto user = settings::SpTool::getLoginUser();
+    if (!store || !user.profileId || user.profileId->isEmpty()) {
+        if (error)
+            *error = missingStoreOrLogin;
+        return false;
+    }
+    bill.vchcode = getVchcode();
+    QString vchtype = model::wireText(kind);
+    if (vchtype.isEmpty())
+        vchtype = QStringLiteral("SaleBill");
+    bill.vchtype = vchtype;
+    for (auto* lines : {&bill.outDetail, &bill.inDetail})
+        for (auto& line : *lines) {
+            line.vchcode = bill.vchcode;
+            line.vchtype = vchtype;
+        }
+    bill.ktypeId = store->ktypeId;
+    bill.kfullname = store->ktypeName;
+    bill.btypeId = store->btypeId;
+    bill.bfullname = store->btypeName;
+    bill.createEtypeId = user.employeeId;
+    bill.createEfullname = user.etypeName;
+    bill.createUserCode = user.userCode;
+    bill.otypeId = store->otypeId;
+    bill.ofullname = store->otypeFullname;
+    bill.etypeId = QString();
+    bill.efullname = QString();
+    bill.businessType = QStringLiteral("SaleNormal");
+    bill.profileId = user.profileId;
+    bill.employeeId = user.employeeId;
+    bill.pageIndex = 0;
+    bill.pageSize = 0;
+    bill.balanceType = 0;
+    bill.dtypeId = QStringLiteral("0");
+    bill.shopId = QStringLiteral("0");
+    bill.currencyAtypeTotal = kBillZero;
+    bill.summary = QString();
+    bill.postState = QStringLiteral("UNCONFIRMED");
+    bill.currencyId = QStringLiteral("0");
+    bill.exchangeRate = core::Decimal(1);
+    bill.currencyOrderFeeAllotTotal = kBillZero;
+    bill.confirm = false;
+    bill.orderCreate = false;
+    bill.validaterOrder = 0;
+    model::AuditEnableResponse audit;
+    audit.auditEnable = false;
+    audit.exsitChildBills = core::Json::object();
+    audit.overState = QStringLiteral("UNOVER");
+    bill.billAuditInfo.bill = audit;
+    bill.balanceReverse = false;
+    bill.customType = 0;
+    bill.currencyAdvanceTotal = kBillZero;
+    bill.printCount = 0;
+    bill.billDeliverType = QStringLiteral("NO_DELIVER");
+    bill.billMode = 2;
+    bill.currencyFeeTotal = kBillZero;
+    bill.currencyFreightCollectTotal = kBillZero;
+    bill.currencyOrderWipeZeroTotal = kBillZero;
+    bill.currencyOtherincomeTotal = kBillZero;
+    bill.currencyPreferentialTotal = kBillZero;
+    bill.orderOtherincomeTotal = kBillZero;
+    bill.currencyBuyerFreightFee = 0;
+    bill.currencyDepositTotal = 0;
+    bill.needAmountFlag = false;
+    bill.onlyPost = false;
+    bill.postBillFlag = false;
+    bill.submitWarehousing = false;
+    bill.whetherPost = true;
+    return true;
+}
+
+void BillTool::setGoodsBillDefaultValue(GoodsBillDto& bill, const std::optional<settings::StoreEtype>& etype)
+{
+    bill.freightAtypeName = QString();
+    bill.freightBillNo = QString();
+    bill.freightBtypeName = QString();
+    bill.freightBtypeId = QStringLiteral("0");
+    bill.freightaTypeTotal = QStringLiteral("0");
+    bill.shareType = 0;
+    bill.dfullname = QString();
+    bill.billType = QStringLiteral("goodsBill");
+    bill.postState = QStringLiteral("PROCESS_COMPLETED");
+    bill.confirm = false;
+    bill.etypeId = etype && etype->etypeId ? *etype->etypeId : QStringLiteral("0");
+    bill.efullname = etype && etype->etypeName ? *etype->etypeName : QString();
+}
+
+QString BillTool::buildMemo(const GoodsBillDto& bill, const std::optional<member::VipWithLevelAssertsRightsCardDTO>& vip)
+{
+    QStringList parts;
+    if (!bill.tips.isEmpty())
+        parts << bill.tips;
+    if (vip && vip->vip) {
+        if (bill.preferentialHelp.contains(QStringLiteral("giftCoupon")))
+            parts << QStringLiteral("礼品券");
+        const auto* points = bill.preferentialHelp.find(QStringLiteral("scoreDiscount"));
+        if (points && points->total > kBillZero && points->value > kBillZero)
+            parts << QStringLiteral("会员:") + vip->vip->name.value_or(QString()) + QStringLiteral("(")
+                    + vip->vip->phone.value_or(QString()) + QStringLiteral(")使用") + points->value.toQString()
+                    + QStringLiteral("积分抵扣金额") + points->total.toQString() + QStringLiteral("元");
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+void BillTool::setGoodsBillDate(GoodsBillDto& bill) { setGoodsBillDate(bill, QDateTime::currentDateTime()); }
+
+void BillTool::setGoodsBillDate(GoodsBillDto& bill, const QDateTime& now)
+{
+    bill.date = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'+00:00'"));
+}
+
+} // namespace sale

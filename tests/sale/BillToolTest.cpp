@@ -1,0 +1,212 @@
+// A new bill's code, header defaults, memo and date.
+#include "StoreFixture.h"
+
+#include "sale/BillTool.h"
+#include "settings/LoginUserModel.h"
+#include "settings/SpTool.h"
+
+#include <QCoro/QCoroTask>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using sale::BillTool;
+
+class BillToolTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        // Store values are kept per login: the user first.
+        settings::LoginUserModel user;
+        user.profileId = QStringLiteral("100001");
+        user.employeeId = QStringLiteral("200001");
+        user.etypeName = QStringLiteral("张三");
+        user.userCode = QStringLiteral("zs01");
+        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        store.otypeFullname = QStringLiteral("演示超市一店");
+        store.ktypeId = QStringLiteral("600001");
+        store.ktypeName = QStringLiteral("一店仓库");
+        store.btypeId = QStringLiteral("700001");
+        store.btypeName = QStringLiteral("零售客户");
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    }
+
+    static model::GoodsDetailDto line()
+    {
+        model::GoodsDetailDto l;
+        l.ptypeId = QStringLiteral("500001");
+        return l;
+    }
+};
+
+TEST(BillCode, NineteenDigitsStartingWithTheMilliseconds)
+{
+    const qint64 ms = 1765700000123;
+    const QString a = BillTool::getVchcode(ms);
+    const QString b = BillTool::getVchcode(ms);
+    for (const QString& code : {a, b}) {
+        ASSERT_EQ(code.size(), 19);
+        EXPECT_TRUE(code.startsWith(QString::number(ms)));
+        bool digits = true;
+        for (QChar c : code)
+            digits = digits && c.isDigit();
+        EXPECT_TRUE(digits) << code.toStdString();
+    }
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QString now = BillTool::getVchcode();
+    const qint64 stamped = now.left(13).toLongLong();
+    EXPECT_GE(stamped, before);
+    EXPECT_LE(stamped, QDateTime::currentMSecsSinceEpoch());
+}
+
+TEST_F(BillToolTest, NewBillIsFilledOnceInTheFieldsOrder)
+{
+    model::GoodsBillDto bill;
+    bill.vchcode = QString(); // an empty code is a new bill
+    bill.outDetail = {line()};
+    bill.inDetail = {line()};
+    ASSERT_TRUE(BillTool::setGoodsBill(bill, model::BillType::SaleChangeBill));
+    ASSERT_TRUE(bill.vchcode);
+    EXPECT_EQ(bill.vchcode->size(), 19);
+    EXPECT_EQ(bill.vchtype, "SaleChangeBill");
+    for (const auto* lines : {&bill.outDetail, &bill.inDetail}) {
+        EXPECT_EQ((*lines)[0].vchcode, bill.vchcode);
+        EXPECT_EQ((*lines)[0].vchtype, "SaleChangeBill");
+    }
+    EXPECT_EQ(bill.ktypeId, "600001");
+    EXPECT_EQ(bill.kfullname, "一店仓库");
+    EXPECT_EQ(bill.bfullname, "零售客户");
+    EXPECT_EQ(bill.createEtypeId, "200001");
+    EXPECT_EQ(bill.createEfullname, "张三");
+    EXPECT_EQ(bill.createUserCode, "zs01");
+    EXPECT_EQ(bill.ofullname, "演示超市一店");
+    EXPECT_EQ(bill.etypeId, "");
+    EXPECT_EQ(bill.postState, "UNCONFIRMED");
+    EXPECT_EQ(bill.billMode, 2);
+    EXPECT_EQ(bill.billDeliverType, "NO_DELIVER");
+    EXPECT_EQ(bill.whetherPost, true);
+    EXPECT_EQ(bill.customType, 0);
+    ASSERT_TRUE(bill.billAuditInfo.bill);
+    EXPECT_EQ(bill.billAuditInfo.bill->toJson().dump(),
+              model::AuditEnableResponse::fromMap(
+                  core::Json::parse(R"({"auditEnable":false,"exsitChildBills":{},"overState":"UNOVER"})"))
+                  .toJson()
+                  .dump());
+    const core::Json j = bill.toJson();
+    EXPECT_EQ(j["exchangeRate"], 1);
+    EXPECT_EQ(j["currencyFeeTotal"], 0);
+    EXPECT_EQ(j["dtypeId"], "0");
+
+    // A second call (a cancelled checkout), even with another kind, keeps all.
+    const std::string kept = bill.toJson().dump();
+    bill.outDetail.push_back(line());
+    ASSERT_TRUE(BillTool::setGoodsBill(bill, model::BillType::SaleBill));
+    bill.outDetail.pop_back();
+    EXPECT_EQ(bill.toJson().dump(), kept);
+}
+
+TEST_F(BillToolTest, ClearedBillStartsWithoutTheOldCode)
+{
+    model::GoodsBillDto held;
+    held.vchcode = QStringLiteral("1765700000000123456");
+    held.memo = QStringLiteral("挂单");
+    model::GoodsBillDto next = BillTool::newBill();
+    ASSERT_TRUE(BillTool::setGoodsBill(next, model::BillType::SaleBill));
+    EXPECT_NE(next.vchcode, held.vchcode);
+    EXPECT_EQ(next.memo, "");
+}
+
+TEST_F(BillToolTest, MissingStoreRefusesAndWritesNothing)
+{
+    // A fresh preference store: no store information, no login user.
+    StoreTest::TearDown();
+    StoreTest::SetUp();
+    model::GoodsBillDto bill;
+    QString error;
+    EXPECT_FALSE(BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error));
+    EXPECT_EQ(error, BillTool::missingStoreOrLogin);
+    EXPECT_FALSE(bill.vchcode);
+}
+
+TEST_F(BillToolTest, SubmissionDefaultsAndSalesman)
+{
+    model::GoodsBillDto bill;
+    ASSERT_TRUE(BillTool::setGoodsBill(bill, model::BillType::SaleBill));
+    settings::StoreEtype salesman;
+    salesman.etypeId = QStringLiteral("200002");
+    salesman.etypeName = QStringLiteral("李四");
+    struct Case {
+        std::optional<settings::StoreEtype> etype;
+        const char* id;
+        const char* name;
+    };
+    settings::StoreEtype blankId;
+    blankId.etypeId = QString();
+    for (const Case& c : {Case{salesman, "200002", "李四"}, Case{std::nullopt, "0", ""},
+                          Case{settings::StoreEtype{}, "0", ""}, Case{blankId, "", ""}}) {
+        BillTool::setGoodsBillDefaultValue(bill, c.etype);
+        EXPECT_EQ(bill.etypeId, c.id);
+        EXPECT_EQ(bill.efullname, c.name);
+        EXPECT_EQ(bill.postState, "PROCESS_COMPLETED");
+        EXPECT_EQ(bill.billType, "goodsBill");
+        EXPECT_EQ(bill.freightBtypeId, "0");
+        EXPECT_EQ(bill.freightaTypeTotal, "0");
+    }
+}
+
+TEST(BillMemo, NoteGiftCouponAndPoints)
+{
+    member::VipWithLevelAssertsRightsCardDTO vip;
+    vip.vip.emplace();
+    vip.vip->name = QStringLiteral("王芳");
+    vip.vip->phone = QStringLiteral("13800000001");
+    const auto points = [](const char* value, const char* total) {
+        model::PreferentialDto p;
+        p.type = 4;
+        p.value = core::Decimal::parseOr0(value);
+        p.total = core::Decimal::parseOr0(total);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        const char* tips;
+        bool member, giftCoupon;
+        std::optional<model::PreferentialDto> score;
+        const char* memo;
+    };
+    const Case cases[] = {
+        {"all parts", "a", true, true, points("100", "1.50"), "a;礼品券;会员:王芳(13800000001)使用100积分抵扣金额1.5元"},
+        {"no member: the note alone", "a", false, true, points("100", "1.5"), "a"},
+        {"no member, no note", "", false, true, points("100", "1.5"), ""},
+        {"points worth nothing", "", true, true, points("100", "0"), "礼品券"},
+        {"no points used", "n", true, false, points("0", "2"), "n"},
+        {"points alone", "", true, false, points("50", "0.5"), "会员:王芳(13800000001)使用50积分抵扣金额0.5元"},
+    };
+    for (const Case& c : cases) {
+        model::GoodsBillDto bill;
+        bill.tips = QString::fromUtf8(c.tips);
+        if (c.giftCoupon)
+            bill.preferentialHelp.set(QStringLiteral("giftCoupon"), model::PreferentialDto{});
+        if (c.score)
+            bill.preferentialHelp.set(QStringLiteral("scoreDiscount"), *c.score);
+        EXPECT_EQ(BillTool::buildMemo(bill, c.member ? std::optional(vip) : std::nullopt), QString::fromUtf8(c.memo))
+            << c.what;
+    }
+}
+
+TEST(BillDate, UtcWithMillisecondsAndOffset)
+{
+    const QTimeZone beijing("Asia/Shanghai");
+    struct Case {
+        int ms;
+        const char* date;
+    };
+    for (const Case& c : {Case{5, "2026-12-14T16:30:01.005+00:00"}, Case{45, "2026-12-14T16:30:01.045+00:00"},
+                          Case{999, "2026-12-14T16:30:01.999+00:00"}}) {
+        model::GoodsBillDto bill;
+        BillTool::setGoodsBillDate(bill, QDateTime(QDate(2026, 12, 15), QTime(0, 30, 1, c.ms), beijing));
+        EXPECT_EQ(bill.date, c.date);
+    }
+}
