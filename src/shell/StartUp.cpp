@@ -16,6 +16,7 @@
 #include "shell/Application.h"
 #include "shell/HomePage.h"
 #include "shell/display/DisplayApp.h"
+#include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/PrintSettings.h"
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/ScreenSettingTab.h"
@@ -161,6 +162,7 @@ void installAppScreens()
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
     installScreenSettingTab();
     setConfigTabContent(ConfigType::PRINT, [] { return new PrintSettingPage; });
+    setReceiptStyleOpener([](QWidget* from) { openReceiptStyleEditor(from); });
 }
 
 bool runSecondaryWindowApp(const QStringList& arguments)
