@@ -209,7 +209,10 @@ QCoro::Task<bool> PromotionUtil::chooseSpecifiedGifts(model::GoodsBillDto& bill,
         const core::Decimal asked = freeGiftsOf(bill, record.promotionId);
         if (asked <= core::Decimal(0))
             continue;
-        const auto picks = co_await giftChoice.chooseGifts(GiftChoiceAsk{promotion, record.giftType, asked});
+        // Named, not a temporary inside the co_await: GCC 12 destroys such
+        // temporaries twice.
+        const GiftChoiceAsk ask{promotion, record.giftType, asked};
+        const auto picks = co_await giftChoice.chooseGifts(ask);
         if (!picks)
             continue;
         const auto* current = giftRecordOf(bill, record.promotionId);
