@@ -135,7 +135,13 @@ TEST(ReceiptPreviewSample, TheCodeCellFollowsTheGoodsCodeChoice)
 
 TEST(ReceiptPreviewSample, TheBatchLineShowsWhatItsSwitchesAllow)
 {
-    const std::pair<std::initializer_list<const char*>, QStringList> cases[] = {
+    // An aggregate, so the key lists live as long as the table (a pair would
+    // let them go at the end of its construction).
+    struct Case {
+        std::initializer_list<const char*> on;
+        QStringList expected;
+    };
+    const Case cases[] = {
         {{"ptypeBatchNo", "ptypeProductDay"}, {"批次:x001;2023-10-12"}},
         {{"ptypeBatchNo"}, {"批次:x001;"}},
         {{"ptypeProductDay"}, {"批次:2023-10-12"}},
