@@ -71,13 +71,10 @@ protected:
 
 TEST_F(ChainProperty, RunningTwiceChangesNothing)
 {
-    // Half price over plain goods only: a combo split for its half-price
-    // piece does not yet give the same bill twice (see the disabled case).
     promotions = chainkit::everyKind();
-    auto halfPrice = chainkit::promotionOf("hp1", 2, {R"({"type":3})"}); // all goods but the listed
-    halfPrice->ptypeList = {chainkit::giftEntry("combo", "0")};
-    promotions[1] = halfPrice;
-    std::set<QString> applied; // promotions seen on some line, so the property is not vacuous
+    // Promotions seen on some line, and a combo's half-price piece, so the
+    // property is not vacuous.
+    std::set<QString> applied;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -90,13 +87,16 @@ TEST_F(ChainProperty, RunningTwiceChangesNothing)
         // The texts, so that the order of keys counts too; the patch names
         // what changed.
         ASSERT_EQ(once.dump(), twice.dump()) << core::Json::diff(once, twice).dump(1);
-        for (const auto& l : bill.outDetail)
+        for (const auto& l : bill.outDetail) {
             if (l.preferentialHelp.contains(wireText(model::Preferential::goodsPromotion)))
                 applied.insert(l.promotionId);
+            if (l.comboRow && l.promotionGift && l.promotionType == 2)
+                applied.insert(QStringLiteral("half-price combo"));
+        }
         if (bill.preferentialHelp.find(model::Preferential::billPromotion))
             applied.insert(QStringLiteral("order reduction"));
     }
-    EXPECT_EQ(applied, (std::set<QString>{"sp1", "hp1", "fc1", "fa1", "order reduction"}));
+    EXPECT_EQ(applied, (std::set<QString>{"sp1", "hp1", "fc1", "fa1", "order reduction", "half-price combo"}));
 }
 
 // A goods line of two pieces under half price is split into a full-price
@@ -116,14 +116,10 @@ TEST_F(ChainProperty, HalfPriceSplitRunsTwiceTheSame)
 }
 
 // A combo of two under half price is split into a full-price combo and a
-// half-price one with details of its own. The first run marks the new
-// details as half-price pieces (promotionGift); the second finds two combos
-// of one, clears the details' marks as it clears every line's, and marks
-// only the half-price row again. The saved bill then differs with the
-// number of runs. Enable once the half-price handler marks (or leaves
-// unmarked) the details of a half-price combo row the same way on both
-// roads.
-TEST_F(ChainProperty, DISABLED_HalfPriceComboSplitRunsTwiceTheSame)
+// half-price one with details of its own; the next run finds two combos of
+// one piece and halves the second again. Its details carry the same marks
+// on both runs.
+TEST_F(ChainProperty, HalfPriceComboSplitRunsTwiceTheSame)
 {
     promotions = {chainkit::promotionOf("hp1", 2, {R"({"type":0})"})};
     chainkit::addCombo(bill.outDetail, QStringLiteral("r1"), "10", "2");

@@ -63,14 +63,14 @@ protected:
         pricing::LineList existed, candidates;
         pricing::ComboDetailMap details;
         for (auto& l : lines.goods) {
-            if (pricing::GoodsTool::isComboDetail(l)) {
+            const bool detail = pricing::GoodsTool::isComboDetail(l);
+            if (detail)
                 details[l.comboRowParId].push_back(&l);
-                continue;
-            }
-            if (l.promotionGift && l.promotionType == 2)
+            else if (l.promotionGift && l.promotionType == 2)
                 existed.push_back(&l);
             pricing::PromotionUtil::cleanGoodsPromotion(l);
-            candidates.push_back(&l);
+            if (!detail)
+                candidates.push_back(&l);
         }
         HalfPricePromotionHandler handler(std::move(promotions), lines, false, details, halfMemberPrice, existed);
         return handler.handle(candidates).size();
@@ -236,7 +236,10 @@ TEST_F(HalfPriceTest, ResetKeepsHintsAndFallsBackToTheDiscountedPrice)
     EXPECT_EQ(l.promotionHints->size(), 1u);
 }
 
-TEST_F(HalfPriceTest, AComboPieceIsSplitWithItsOwnDetails)
+// A rerun finds the piece as a one-piece combo and halves it again: the
+// details of the half-price row are marked as the promotion's piece on both
+// runs, the source row's details never.
+TEST_F(HalfPriceTest, AComboPieceIsSplitWithItsOwnDetailsAndARerunKeepsIt)
 {
     auto row = halfLine("combo", "20", "2");
     row.comboRow = true;
@@ -254,21 +257,36 @@ TEST_F(HalfPriceTest, AComboPieceIsSplitWithItsOwnDetails)
     }
     bill.outDetail.push_back(halfLine("after", "1", "1"));
     reprice();
-    ASSERT_EQ(bill.outDetail.size(), 7u);
-    const auto& source = bill.outDetail[0];
-    const auto& half = bill.outDetail[3];
-    EXPECT_EQ(source.unitQty, Decimal(1));
-    EXPECT_EQ(bill.outDetail[1].currencyTotal, halfNum("8.00"));
-    EXPECT_EQ(bill.outDetail[2].currencyTotal, halfNum("12.00"));
-    EXPECT_TRUE(half.comboRow && half.promotionGift);
-    EXPECT_NE(half.comboRowId, "R");
-    EXPECT_EQ(half.promotedTotal, halfNum("10.00"));
-    for (size_t i = 4; i < 6; ++i) {
-        EXPECT_EQ(bill.outDetail[i].comboRowParId, half.comboRowId) << i;
-        EXPECT_EQ(bill.outDetail[i].unitQty, Decimal(1)) << i;
+    QString halfRowId;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(bill.outDetail.size(), 7u) << run;
+        const auto& source = bill.outDetail[0];
+        const auto& half = bill.outDetail[3];
+        EXPECT_EQ(source.unitQty, Decimal(1)) << run;
+        EXPECT_FALSE(source.promotionGift) << run;
+        EXPECT_EQ(bill.outDetail[1].currencyTotal, halfNum("8.00")) << run;
+        EXPECT_EQ(bill.outDetail[2].currencyTotal, halfNum("12.00")) << run;
+        EXPECT_TRUE(half.comboRow && half.promotionGift) << run;
+        EXPECT_NE(half.comboRowId, "R") << run;
+        if (run == 0)
+            halfRowId = half.comboRowId;
+        EXPECT_EQ(half.comboRowId, halfRowId) << run; // not split again
+        EXPECT_EQ(half.promotedTotal, halfNum("10.00")) << run;
+        for (size_t i = 1; i < 6; ++i) {
+            if (i == 3)
+                continue;
+            const auto& d = bill.outDetail[i];
+            const bool ofHalf = i > 3;
+            EXPECT_EQ(d.comboRowParId, ofHalf ? half.comboRowId : QStringLiteral("R")) << run << i;
+            EXPECT_EQ(d.unitQty, Decimal(1)) << run << i;
+            EXPECT_EQ(d.promotionGift, ofHalf) << run << i;
+            EXPECT_FALSE(d.gift) << run << i;
+            EXPECT_EQ(d.promotionId, "H") << run << i;
+        }
+        EXPECT_EQ(bill.outDetail[4].promotedTotal, halfNum("4.00")) << run;
+        EXPECT_EQ(bill.outDetail[5].promotedTotal, halfNum("6.00")) << run;
+        EXPECT_EQ(entryOf(bill.outDetail[5]), halfNum("6.00")) << run;
+        EXPECT_EQ(bill.outDetail[6].ptypeId, "after") << run;
+        reprice();
     }
-    EXPECT_EQ(bill.outDetail[4].promotedTotal, halfNum("4.00"));
-    EXPECT_EQ(bill.outDetail[5].promotedTotal, halfNum("6.00"));
-    EXPECT_EQ(entryOf(bill.outDetail[5]), halfNum("6.00"));
-    EXPECT_EQ(bill.outDetail[6].ptypeId, "after");
 }

@@ -149,7 +149,12 @@ void HalfPricePromotionHandler::getOrGenerateGift(GoodsDetailDto& cheapest,
 {
     const LineList details = comboDetailsOf(cheapest);
     if (cheapest.unitQty <= Decimal(1)) {
+        // The details of a half-price combo carry the row's mark, as the
+        // details made for a split-off piece do: a bill repriced again (the
+        // piece now found as a one-piece line) saves the same marks.
         cheapest.promotionGift = true;
+        for (GoodsDetailDto* d : details)
+            d->promotionGift = true;
         onGift(cheapest, details);
         return;
     }

@@ -31,7 +31,8 @@ public:
     // hint instead.
     bool executeHalfPricePromotion(const LineList& group, const model::BillPromotionInfoDto& promotion);
     // The half-price line: one piece split off the cheapest line, or the
-    // cheapest line itself when it holds one piece.
+    // cheapest line itself when it holds one piece. Either way the line and
+    // its combo details are marked as the promotion's piece.
     void getOrGenerateGift(model::GoodsDetailDto& cheapest,
                            const std::function<void(model::GoodsDetailDto& line, const LineList& details)>& onGift,
                            const model::BillPromotionInfoDto& promotion);
