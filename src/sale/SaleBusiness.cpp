@@ -5,6 +5,7 @@
 #include "member/VipUtil.h"
 #include "pricing/CouponUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
+#include "pricing/GoodsLineRules.h"
 #include "pricing/lines/LineKinds.h"
 #include "sale/BarcodeScale.h"
 #include "sale/LineMerge.h"
@@ -68,7 +69,7 @@ QCoro::Task<void> SaleBusiness::setGoodsDetail(std::vector<GoodsDetailDto> lines
             const bool go = co_await hooks_->confirm(scaleExceptionMessage(*outcome.needsConfirm));
             if (!alive || !go)
                 co_return;
-            lines.front().unitQty = Decimal(1);
+            pricing::GoodsQtyUtil::onQtyChange(lines.front(), Decimal(1));
         } else if (!outcome.applied) {
             lastError = outcome.error;
             co_return;
