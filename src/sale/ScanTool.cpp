@@ -142,11 +142,13 @@ QCoro::Task<std::optional<GoodsLines>> ScanTool::scan(BillType kind, QObject* co
                                                       QString code, bool isCheckBatch, QString skuBarCode)
 {
     if (StringUtil::isEmpty(code)) {
-        ui.toast(emptyCodeText);
+        if (ui.isShown())
+            ui.toast(emptyCodeText);
         co_return std::nullopt;
     }
     if (kind != BillType::SaleBackBill && isSNExist(lines, code)) {
-        ui.toast(alreadyAddedText);
+        if (ui.isShown())
+            ui.toast(alreadyAddedText);
         co_return std::nullopt;
     }
     const core::Alive alive(context);
