@@ -1,0 +1,142 @@
+#pragma once
+
+#include "backend/RequestError.h"
+#include "member/VipRecord.h"
+#include "model/card/SsCardDto.h"
+#include "model/enums/BillEnums.h"
+#include "model/goodsbill/GoodsBillDto.h"
+#include "model/page/SmallRequests.h"
+#include "pricing/PreferentialUtil.h"
+#include "settings/ScoreConfiguration.h"
+#include "settings/StoreInfo.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sale {
+
+using Member = member::VipWithLevelAssertsRightsCardDTO;
+using Cards = std::vector<model::card::SsCardDto>;
+
+// What the core asks of the page that shows it. The defaults do nothing (a
+// page without a table, a focus field or a customer display).
+class SalePageHooks {
+public:
+    virtual ~SalePageHooks() = default;
+    // Scroll the goods table to a row of goodsList(); skipped while no table
+    // is shown.
+    virtual void scrollToIndex(size_t /*index*/) {}
+    virtual void requestSearchFocus() {}
+    // The page redraws itself with the new state.
+    virtual void rebuild() {}
+    // The customer display: the lines, the total and the discount texts.
+    virtual void showCustomerDisplay(const std::vector<model::GoodsDetailDto>& /*lines*/, const QString& /*total*/,
+                                     const QString& /*discount*/, const QString& /*scoreDiscount*/)
+    {
+    }
+    // A weighed line cannot take its label's values: "请确认" with the
+    // message; true adds the line as found.
+    virtual QCoro::Task<bool> confirm(QString message);
+};
+
+// Where the member's cards and a reloaded member come from (the back end by
+// default; tests answer them).
+struct MemberSource {
+    std::function<QCoro::Task<backend::Result<std::optional<Cards>>>(QObject*, QString vipId)> cards;
+    std::function<QCoro::Task<backend::Result<std::optional<Member>>>(QObject*, QString vipId)> reload;
+    static MemberSource backend();
+};
+
+// The state of a bill under work and its line-change pipeline, shared by the
+// sale, weighed-goods, return and exchange pages. Every new or changed line
+// ends in one run of the preferential chain, then the statistics and the
+// customer display are refreshed.
+class SaleBusiness : public QObject {
+public:
+    explicit SaleBusiness(model::BillType billType = model::BillType::SaleBill, SalePageHooks* hooks = nullptr,
+                          MemberSource members = MemberSource::backend(), QObject* parent = nullptr);
+
+    // ---- page state
+    std::optional<Member> vip;
+    model::BillType billType;
+    QString title = QStringLiteral("收银");
+    model::GoodsBillDto goodsBillDto;
+    core::Decimal wholeBillDiscount = core::Decimal(10);
+    QString sumQty = QStringLiteral("0");
+    QString sumTotal = QStringLiteral("0");
+    QString sumPreferentialTotal = QStringLiteral("0");
+    QString sumPosTotal = QStringLiteral("0");
+    long long scoreNum = 0;
+    core::Decimal manualPreferentialTotal;
+    std::optional<settings::ScoreConfiguration> scoreConfiguration;
+    bool scoreEnabled = true;
+    bool scoreUseAll = true;
+    Cards selectedCards;
+    std::optional<Cards> vipCards;
+    long long cardCount = 0;
+    // The last repricing or member load that could not run, for the page to
+    // show; empty when the last one ran.
+    QString lastError;
+    // The promotion step of the chain; none runs the kept promotions with no
+    // cashier to ask for gifts.
+    pricing::PromotionRunStep promotions;
+
+    // The page's line list: out lines for a sale or exchange, in lines else.
+    std::vector<model::GoodsDetailDto>& goodsList();
+
+    // ---- new and changed lines
+    // Lines found by a scan; a weighed label whose goods code names the one
+    // line found gives the line its weighed quantity first.
+    QCoro::Task<void> setGoodsDetail(std::vector<model::GoodsDetailDto> lines,
+                                     std::optional<settings::BarcodeScaleConfig> barcodeScaleConfig = std::nullopt,
+                                     std::optional<model::BarcodeScaleScan> barcodeScaleScan = std::nullopt);
+    void addGoodsDetails(std::vector<model::GoodsDetailDto> lines);
+    // The index in goodsList() of the first line touched.
+    std::optional<size_t> addOrMergeGoodsList(std::vector<model::GoodsDetailDto> lines, bool mergeHalfPriceGoods = false);
+    // The goods table changed a line (or removed one at quantity 0).
+    void onGoodsListDataChange(const model::GoodsBillDto& bill, bool requestSearchFocus);
+    void updateGoodsDetail(bool requestSearchFocus = true);
+    void startGoodsPreferential(bool requestSearchFocus = true);
+    void reCalcStatisticAndResetSecondaryScreen();
+    void reCalcStatistic();
+    void refreshSecondaryScreen();
+
+    // ---- the bill
+    // A new empty bill with no member.
+    void loadData();
+    // Empties the bill under work in place.
+    void doClear();
+    // Listens to the sale bus until this object goes.
+    void addVipListener();
+
+    // ---- the member
+    // Sets the member at once with a fresh member-bound state, waits for the
+    // member's cards, then (with updateGoods) reprices. A failed card
+    // request leaves the member set without cards and the lines unpriced
+    // until the next change.
+    QCoro::Task<void> changeVip(std::optional<Member> member, bool updateGoods = true);
+    void cleanVip(bool updateGoods = true);
+    // Loads the bill's member again and applies it.
+    QCoro::Task<void> refreshVipInfo();
+
+    // The chain request of this state (exposed for the pages' bill-level
+    // reruns).
+    pricing::PreferentialChainRequest chainRequest();
+
+private:
+    // The member-bound reset and the new member; true when cards are to be
+    // loaded.
+    bool resetMember(std::optional<Member> member);
+    void afterMemberChange(bool updateGoods);
+
+    SalePageHooks* hooks_;
+    SalePageHooks noHooks_;
+    MemberSource members_;
+    quint64 memberChange_ = 0;
+};
+
+} // namespace sale
