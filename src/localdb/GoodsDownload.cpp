@@ -5,6 +5,7 @@
 #include "localdb/GoodsDownloadApi.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <exception>
 
 namespace localdb {
@@ -150,6 +151,11 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
         report(1, buffer);
         co_return failed(message);
     }
+
+    // The new tables' indexes outgrow SQLite's default page cache of 2 MB
+    // within a few pages; a larger cache keeps the inserts from reading
+    // their own index pages back from the file.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
 
     for (GoodsTable table : kGoodsTables) {
         buffer += headerLine(table) + QLatin1Char('\n');

@@ -11,6 +11,7 @@
 #include "localdb/PtypeDbManager.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <utility>
 #include <vector>
@@ -234,6 +235,11 @@ TEST_F(GoodsDownloadTest, pagesAreFollowedAndReportedPerPage)
     const qint64 stamp = DatabaseConfig::load().ptypeTableTimestamp;
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, stamp)), simRows("ptype"));
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Unit, stamp)), 0);
+
+    // Pages of megabytes are logged by their size, not written out.
+    EXPECT_FALSE(logLines.filter(QRegularExpression(QStringLiteral("^data = <\\d+ bytes, not shown>$"))).isEmpty());
+    for (const QString& line : logLines)
+        EXPECT_LT(line.size(), 70 * 1024);
 }
 
 // A failing page of the fourth table: every kind of failure leaves the
