@@ -246,11 +246,15 @@ Json comboDetailRow(const std::string& profileId, const std::string& id, const s
     return r;
 }
 
-// A whole number of at least `width` digits, zeros in front.
-std::string padded(long long value, std::size_t width)
+// The prefix and a whole number of at least `width` digits, zeros in front.
+std::string padded(const char* prefix, long long value, std::size_t width)
 {
-    std::string text = std::to_string(value);
-    return text.size() < width ? std::string(width - text.size(), '0') + text : text;
+    const std::string digits = std::to_string(value);
+    std::string text = prefix;
+    if (digits.size() < width)
+        text.append(width - digits.size(), '0');
+    text += digits;
+    return text;
 }
 
 // An EAN-13 barcode of twelve digits and its check digit.
@@ -431,7 +435,7 @@ void seedGeneratedGoods(Store& store, long long count)
 
         for (long long i = 0; i < count; ++i) {
             const std::string ptypeId = id();
-            const std::string usercode = "G" + padded(i + 1, 7);
+            const std::string usercode = padded("G", i + 1, 7);
             const std::string typeId = i % 2 ? "00002" : "00001";
             const bool combo = i % 50 == 49 && parts.size() >= 3;
             if (combo) {
@@ -493,7 +497,7 @@ void seedGeneratedGoods(Store& store, long long count)
             for (long long u = 0; u < unitCount; ++u)
                 units.push_back({id(), u == 0 ? 1 : u == 1 ? packRate : packRate * 4});
 
-            const std::string twelve = "69" + padded((i + 1) * 10, 10);
+            const std::string twelve = padded("69", (i + 1) * 10, 10);
             w.add("ptype", ptypeId,
                   ptypeRow(p, ptypeId, typeId, typeId, usercode, name, namepy, false, 0, 0, skus.size() > 1,
                            false, 0, skuPrice ? 1 : 0, ean13(twelve), size));
@@ -525,7 +529,7 @@ void seedGeneratedGoods(Store& store, long long count)
                     // The base unit of the first SKU has the goods' own barcode.
                     std::string code = ean13(twelve);
                     if (s || u) {
-                        code = ean13("69" + padded((i + 1) * 10 + static_cast<long long>(s * 3 + u), 10));
+                        code = ean13(padded("69", (i + 1) * 10 + static_cast<long long>(s * 3 + u), 10));
                     }
                     w.add("fullbarcode", ptypeId, codeRow(p, id(), ptypeId, skuIds[s], units[u].id, "fullbarcode", code, false));
                 }
