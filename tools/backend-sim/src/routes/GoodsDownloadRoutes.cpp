@@ -34,25 +34,22 @@ Reply rowPage(Call& call, const std::string& kind)
     const long long total = last && (*last)["n"].is_number_integer() ? (*last)["n"].get<long long>() : 0;
     const long long pages = (total + pageSize - 1) / pageSize;
     const long long from = (pageIndex - 1) * pageSize + 1;
-    const Json rows = call.store.query(
+    const long long to = std::min(total, from + pageSize - 1);
+    const std::string rows = call.store.queryJoined(
         "SELECT row FROM sim_goods_row WHERE profile_id = ? AND kind = ? AND seq BETWEEN ? AND ? ORDER BY seq",
-        {profileId, kind, from, from + pageSize - 1});
+        {profileId, kind, from, to}, ',');
 
     Json head = Json::object();
     head["pageNum"] = pageIndex;
     head["pageSize"] = pageSize;
-    head["size"] = rows.size();
+    head["size"] = std::max(0LL, to - from + 1);
     head["pages"] = pages;
     head["total"] = total;
     head["hasNextPage"] = pageIndex < pages;
     std::string data = head.dump();
     data.pop_back();
     data += ",\"list\":[";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i)
-            data += ',';
-        data += rows[i]["row"].get_ref<const std::string&>();
-    }
+    data += rows;
     data += "]}";
     Reply reply = Reply::ok(nullptr);
     // The envelope ends with "null}": the page goes in the data's place.
