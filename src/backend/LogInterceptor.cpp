@@ -38,6 +38,18 @@ QString headersText(const RequestOptions& r)
     return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
 }
 
+// Bodies above this size (pages of the goods download run to megabytes)
+// are logged by their size only: masking and writing them would cost more
+// than the call itself.
+constexpr qsizetype kLoggedBodyLimit = 64 * 1024;
+
+QString bodyText(const QByteArray& body, bool requestSide)
+{
+    if (body.size() > kLoggedBodyLimit)
+        return QStringLiteral("<%1 bytes, not shown>").arg(body.size());
+    return maskBody(body, requestSide);
+}
+
 } // namespace
 
 void LogInterceptor::setSink(Sink s) { sink() = std::move(s); }
@@ -51,7 +63,7 @@ void LogInterceptor::onRequest(RequestOptions& r)
     line(QStringLiteral("headers = ") + headersText(r));
     line(QStringLiteral("params = ")
          + (r.params ? QString::fromUtf8(core::dumpJson(maskSecrets(*r.params, true))) : QStringLiteral("{}")));
-    line(QStringLiteral("data = ") + maskBody(r.body, true));
+    line(QStringLiteral("data = ") + bodyText(r.body, true));
 }
 
 void LogInterceptor::onResponse(RequestOptions&, const RawReply& reply)
@@ -59,7 +71,7 @@ void LogInterceptor::onResponse(RequestOptions&, const RawReply& reply)
     line(QString());
     line(QStringLiteral("================================= 响应数据开始 ================================="));
     line(QStringLiteral("code = ") + QString::number(reply.status));
-    line(QStringLiteral("data = ") + maskBody(reply.body, false));
+    line(QStringLiteral("data = ") + bodyText(reply.body, false));
     line(QStringLiteral("================================= 响应数据结束 ================================="));
     line(QString());
 }

@@ -7,7 +7,8 @@
 namespace backend {
 
 // Writes every request, reply and failure to the debug output, secrets masked
-// (SecretMask.h), then passes it on.
+// (SecretMask.h), then passes it on. A body above 64 KiB is written as its
+// size only.
 class LogInterceptor : public Interceptor {
 public:
     void onRequest(RequestOptions& request) override;

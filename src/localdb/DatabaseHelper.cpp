@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QStandardPaths>
 #include <map>
+#include <sqlite3.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcLocalDb, "till.localdb", QtInfoMsg)
 
@@ -18,6 +21,116 @@ namespace localdb {
 namespace {
 
 const QString kFilePrefix = QStringLiteral(" BrelmontPondix_");
+
+// The SQLite connection under a QSQLITE database; null for another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// One prepared INSERT of a batch. On a SQLite connection it binds through
+// SQLite itself, with the same value types as Qt's driver would (an integer,
+// a real, a text, a blob or NULL): Qt's binding costs more than the insert
+// when a download stores a million rows. Elsewhere it is a QSqlQuery.
+class InsertStatement {
+public:
+    InsertStatement(QSqlDatabase& db, sqlite3* handle)
+        : handle_(handle)
+        , query_(db)
+    {
+    }
+    InsertStatement(InsertStatement&& other) noexcept
+        : handle_(other.handle_)
+        , stmt_(std::exchange(other.stmt_, nullptr))
+        , query_(std::move(other.query_))
+        , error_(std::move(other.error_))
+    {
+    }
+    InsertStatement(const InsertStatement&) = delete;
+    InsertStatement& operator=(const InsertStatement&) = delete;
+    InsertStatement& operator=(InsertStatement&&) = delete;
+    ~InsertStatement() { sqlite3_finalize(stmt_); }
+
+    bool prepare(const QString& sql)
+    {
+        if (!handle_) {
+            if (query_.prepare(sql))
+                return true;
+            error_ = query_.lastError().text();
+            return false;
+        }
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr) == SQLITE_OK)
+            return true;
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        return false;
+    }
+
+    bool exec(const QVariantMap& row)
+    {
+        if (!handle_) {
+            int i = 0;
+            for (auto v = row.cbegin(); v != row.cend(); ++v)
+                query_.bindValue(i++, v.value());
+            if (query_.exec())
+                return true;
+            error_ = query_.lastError().text();
+            return false;
+        }
+        sqlite3_reset(stmt_);
+        int i = 1;
+        for (auto v = row.cbegin(); v != row.cend(); ++v) {
+            if (bind(i++, v.value()) != SQLITE_OK) {
+                error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+                return false;
+            }
+        }
+        if (sqlite3_step(stmt_) == SQLITE_DONE)
+            return true;
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
+        return false;
+    }
+
+    const QString& error() const { return error_; }
+
+private:
+    int bind(int i, const QVariant& v)
+    {
+        if (v.isNull())
+            return sqlite3_bind_null(stmt_, i);
+        switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            return sqlite3_bind_blob(stmt_, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(stmt_, i, v.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(stmt_, i, v.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(stmt_, i, v.toLongLong());
+        case QMetaType::QString: {
+            const QString& text = *static_cast<const QString*>(v.constData());
+            return sqlite3_bind_text16(stmt_, i, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QString text = v.toString();
+            return sqlite3_bind_text16(stmt_, i, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QSqlQuery query_;
+    QString error_;
+};
+
 
 QString folder()
 {
@@ -178,34 +291,45 @@ void DatabaseHelper::batchInsert(QSqlDatabase& db, const QString& table, const Q
         return;
     if (!db.transaction())
         throw DatabaseError(QStringLiteral("本地数据库写入失败：") + db.lastError().text());
+    sqlite3* handle = sqliteHandle(db);
     QString failure;
     {
         // Rows of one page share their columns: one prepared statement per
         // column set, reused for every row of that shape.
-        std::map<QStringList, QSqlQuery> statements;
+        std::map<QStringList, InsertStatement> statements;
+        // Whether the row has exactly these columns (most rows have the
+        // previous row's: no list is made for them).
+        const auto hasColumns = [](const QVariantMap& row, const QStringList& columns) {
+            if (row.size() != columns.size())
+                return false;
+            qsizetype i = 0;
+            for (auto k = row.keyBegin(); k != row.keyEnd(); ++k)
+                if (*k != columns.at(i++))
+                    return false;
+            return true;
+        };
+        auto previous = statements.end();
         for (const QVariantMap& row : rows) {
-            const QStringList columns = row.keys();
-            auto it = statements.find(columns);
+            auto it = previous != statements.end() && hasColumns(row, previous->first) ? previous
+                                                                                         : statements.find(row.keys());
             if (it == statements.end()) {
+                const QStringList columns = row.keys();
                 QStringList quoted;
                 for (const QString& c : columns)
                     quoted << quoteIdentifier(c);
                 const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(quoteIdentifier(table), quoted.join(QLatin1Char(',')),
                                              QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                QSqlQuery q(db);
-                if (!q.prepare(sql)) {
-                    failure = q.lastError().text();
+                InsertStatement statement(db, handle);
+                if (!statement.prepare(sql)) {
+                    failure = statement.error();
                     break;
                 }
-                it = statements.emplace(columns, std::move(q)).first;
+                it = statements.emplace(columns, std::move(statement)).first;
             }
-            QSqlQuery& q = it->second;
-            int i = 0;
-            for (auto v = row.cbegin(); v != row.cend(); ++v)
-                q.bindValue(i++, v.value());
-            if (!q.exec()) {
-                failure = q.lastError().text();
+            previous = it;
+            if (!it->second.exec(row)) {
+                failure = it->second.error();
                 break;
             }
         }

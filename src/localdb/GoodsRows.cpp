@@ -4,6 +4,7 @@
 #include "core/Fields.h"
 
 #include <tuple>
+#include <unordered_map>
 
 namespace localdb {
 
@@ -251,8 +252,17 @@ QVariantMap toRow(const Json& object)
     QVariantMap row;
     if (!object.is_object())
         return row;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        row.insert(core::BaseTypeUtil::changeCamelCaseToUnderscoreCase(core::qstr(it.key())), sqlValueOf(it.value()));
+    // A download turns a million rows of a few dozen distinct keys: each key
+    // is converted once (and its column name shared by every row).
+    thread_local std::unordered_map<std::string, QString> columns;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        auto column = columns.find(it.key());
+        if (column == columns.end())
+            column = columns
+                         .emplace(it.key(), core::BaseTypeUtil::changeCamelCaseToUnderscoreCase(core::qstr(it.key())))
+                         .first;
+        row.insert(column->second, sqlValueOf(it.value()));
+    }
     return row;
 }
 

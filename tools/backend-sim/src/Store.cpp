@@ -107,6 +107,27 @@ Store::Json Store::query(const std::string& sql, const std::vector<Json>& params
     return rows;
 }
 
+std::string Store::queryJoined(const std::string& sql, const std::vector<Json>& params, char separator)
+{
+    Statement s;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s.stmt, nullptr) != SQLITE_OK)
+        fail(db_, "prepare");
+    bind(db_, s.stmt, params);
+    std::string out;
+    for (bool first = true;; first = false) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(db_, "step");
+        if (!first)
+            out += separator;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+        out.append(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
+    }
+    return out;
+}
+
 std::optional<Store::Json> Store::queryOne(const std::string& sql, const std::vector<Json>& params)
 {
     Json rows = query(sql, params);

@@ -27,6 +27,9 @@ public:
     // Rows as JSON objects (column name → value), in result order.
     Json query(const std::string& sql, const std::vector<Json>& params = {});
     std::optional<Json> queryOne(const std::string& sql, const std::vector<Json>& params = {});
+    // The first column of every result row as text, joined by the separator
+    // (large pages of stored JSON texts, without parsing them).
+    std::string queryJoined(const std::string& sql, const std::vector<Json>& params, char separator);
     // Runs one statement; returns the number of changed rows.
     long long run(const std::string& sql, const std::vector<Json>& params = {});
     long long lastInsertId() const;

@@ -14,6 +14,7 @@ void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bi
 void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels, members, card templates
 void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
 void addGoodsRoutes(Router& router);        // goods search, prices, units, classes, price book, store list
+void addGoodsDownloadRoutes(Router& router); // "/sale/shopsale/posptype/...": the local goods tables' rows
 // The table of what the channel calls changed.
 void createChannelSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.

@@ -1,0 +1,137 @@
+// The full goods download at catalogue size: 100,000 generated goods (with
+// their units, SKUs, barcodes, prices, stock and combos) served by the
+// simulator on loopback, paged 2,000 rows a request into a new generation of
+// the local tables. Reports the wall time, the rows stored and the peak
+// memory of the process during the download (the high-water mark is reset
+// after the simulator was filled).
+//
+// GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
+// goods are generated into it once).
+#include "backend/HttpUtil.h"
+#include "backend/OfflineMode.h"
+#include "backendsim/Simulator.h"
+#include "localdb/DatabaseConfig.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/GoodsDownload.h"
+#include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QCoro/QCoroTask>
+#include <memory>
+
+namespace {
+
+constexpr long long kGoods = 100000;
+
+long long kbFromStatus(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the peak memory (VmHWM) afresh from the present use.
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    std::unique_ptr<backendsim::Simulator> sim;
+    double seedSeconds = 0;
+};
+
+Setup& setup()
+{
+    static Setup* s = [] {
+        static int argc = 1;
+        static char name[] = "goods_download_bench";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        auto* s = new Setup;
+        qputenv("XDG_DATA_HOME", s->dir.path().toUtf8());
+        settings::SpCustomUtil::open();
+
+        backendsim::Options options;
+        const QByteArray keep = qgetenv("GOODS_BENCH_SIM_DB");
+        options.dataFile = keep.isEmpty() ? (s->dir.path() + QStringLiteral("/sim.db")).toStdString() : keep.toStdString();
+        options.generatedGoods = kGoods;
+        QElapsedTimer timer;
+        timer.start();
+        s->sim = std::make_unique<backendsim::Simulator>(options);
+        s->seedSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+        s->sim->start();
+
+        const QString url = QString::fromStdString(s->sim->baseUrl());
+        QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(url));
+        const QString token = QString::fromStdString(s->sim->issueToken("100001", "200001"));
+        settings::LoginUserModel user = settings::SpTool::decodeJWtAndUpdateUser(token);
+        user.authorization = token;
+        user.requestUrl = url;
+        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        backend::OfflineMode::setOffline(false);
+        backend::HttpUtil::getInstance();
+        return s;
+    }();
+    return *s;
+}
+
+long long storedRows(qint64 stamp)
+{
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    long long rows = 0;
+    for (localdb::GoodsTable t : localdb::kGoodsTables) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(localdb::PtypeDbManager::getTimeSpanTableName(t, stamp)))
+            && q.next())
+            rows += q.value(0).toLongLong();
+    }
+    return rows;
+}
+
+void BM_FullGoodsDownload(benchmark::State& state)
+{
+    Setup& s = setup();
+    double wall = 0;
+    long long peakKb = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(
+            [&pages](double, const QString&) { ++pages; }, {}));
+        wall = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        peakKb = kbFromStatus("VmHWM:");
+        if (!result.ok())
+            state.SkipWithError(result.error.toUtf8().constData());
+    }
+    const qint64 stamp = localdb::DatabaseConfig::load().ptypeTableTimestamp;
+    state.counters["wall_s"] = wall;
+    state.counters["rows"] = static_cast<double>(storedRows(stamp));
+    state.counters["reports"] = pages;
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["db_MB"] =
+        static_cast<double>(QFileInfo(localdb::DatabaseHelper::filePath(QStringLiteral("100001"))).size()) / 1e6;
+    state.counters["sim_seed_s"] = s.seedSeconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_FullGoodsDownload)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
