@@ -6,6 +6,7 @@
 #include "backend/StoreModel.h"
 #include "backend/VersionCheck.h"
 #include "core/UserInfo.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "settings/SystemConfigDto.h"
 #include "settings/SpTool.h"
 
@@ -186,7 +187,7 @@ void setSyncDialogOpener(SyncDialogOpener opener)
 QCoro::Task<SyncAnswer> openSyncDialog(QWidget* context, std::vector<SyncInfoType> kinds)
 {
     if (!g_syncOpener)
-        co_return SyncAnswer::Closed;
+        co_return co_await showInfoSyncDialog(context, std::move(kinds));
     co_return co_await g_syncOpener(context, std::move(kinds));
 }
 

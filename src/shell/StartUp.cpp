@@ -15,6 +15,7 @@
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/HomePage.h"
+#include "shell/settings/LocalGoodsSettings.h"
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/SettingsContent.h"
 #include "shell/settings/VoiceSettings.h"
@@ -153,6 +154,7 @@ void installAppScreens()
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
+    setGeneralSettingCard(GeneralSettingCard::localGoods, [] { return new LocalGoodsSettingCard; });
     setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
