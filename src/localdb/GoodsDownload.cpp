@@ -1,0 +1,211 @@
+#include "localdb/GoodsDownload.h"
+
+#include "localdb/DatabaseConfig.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/GoodsDownloadApi.h"
+
+#include <QDateTime>
+#include <exception>
+
+namespace localdb {
+
+namespace {
+
+bool g_downloadRunning = false;
+
+// Marks the one running download for as long as it lives.
+struct RunningMark {
+    RunningMark() { g_downloadRunning = true; }
+    ~RunningMark() { g_downloadRunning = false; }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+};
+
+QString failureText(const backend::RequestError& e)
+{
+    return e.message.isEmpty() ? e.toString() : e.message;
+}
+
+GoodsDownloadResult failed(QString error) { return {GoodsDownloadResult::Status::Failed, std::move(error)}; }
+
+// A line of the download text: the text and a line end.
+void appendLine(QString& buffer, const char* line)
+{
+    buffer += QString::fromUtf8(line);
+    buffer += QLatin1Char('\n');
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ cancel
+
+DownloadCancel::DownloadCancel()
+    : flag_(std::make_shared<std::atomic<bool>>(false))
+{
+}
+
+void DownloadCancel::cancel() const { flag_->store(true); }
+
+bool DownloadCancel::isCancelled() const { return flag_->load(); }
+
+DownloadCancel DownloadCancel::whenDestroyed(QObject* owner)
+{
+    DownloadCancel token;
+    if (owner) {
+        auto flag = token.flag_;
+        QObject::connect(owner, &QObject::destroyed, [flag] { flag->store(true); });
+    }
+    return token;
+}
+
+// ------------------------------------------------------------------ download
+
+bool GoodsDownload::isRunning() { return g_downloadRunning; }
+
+double GoodsDownload::pageProgress(long long pageNum, long long pages)
+{
+    if (pages <= 0)
+        return 0;
+    // Integer steps, so that 2/3 gives exactly 0.67: first to 8 places, then
+    // to 2, each half away from zero.
+    const auto roundDiv = [](long long num, long long den) {
+        const long long q = num / den;
+        const long long r = num % den;
+        if (2 * (r < 0 ? -r : r) >= den)
+            return q + (num < 0 ? -1 : 1);
+        return q;
+    };
+    const long long eighth = roundDiv(pageNum * 100000000LL, pages);
+    return static_cast<double>(roundDiv(eighth, 1000000LL)) / 100.0;
+}
+
+QString GoodsDownload::headerLine(GoodsTable t)
+{
+    switch (t) {
+    case GoodsTable::Ptype: return QStringLiteral("同步商品");
+    case GoodsTable::PtypePrice: return QStringLiteral("同步商品价格");
+    case GoodsTable::OtypePrice: return QStringLiteral("同步门店价格本");
+    case GoodsTable::PtypeLimit: return QStringLiteral("同步商品权限");
+    case GoodsTable::Stock: return QStringLiteral("同步商品库存");
+    case GoodsTable::Sku: return QStringLiteral("同步商品SKU");
+    case GoodsTable::Unit: return QStringLiteral("同步商品单位");
+    case GoodsTable::ComboDetail: return QStringLiteral("同步套餐");
+    case GoodsTable::FullBarcode: return QStringLiteral("同步商品条码");
+    case GoodsTable::Xcode: return QStringLiteral("同步商品编码");
+    }
+    return {};
+}
+
+QCoro::Task<bool> GoodsDownload::sync(PageFunction page, QString* buffer, DownloadProgress callback, QString* error)
+{
+    const auto report = [&](double progress) {
+        if (callback)
+            callback(progress, buffer ? *buffer : QString());
+    };
+    if (buffer)
+        appendLine(*buffer, "开始同步");
+    report(0);
+    for (int n = 1;; ++n) {
+        const DownloadPageStep step = co_await page(n);
+        if (step.kind == DownloadPageStep::Kind::Failed) {
+            if (error)
+                *error = step.error;
+            co_return false;
+        }
+        if (step.kind == DownloadPageStep::Kind::Stop)
+            co_return false;
+        if (!step.head.hasNextPage)
+            break;
+        report(pageProgress(step.head.pageNum, step.head.pages));
+    }
+    if (buffer)
+        appendLine(*buffer, "同步完成\n");
+    report(1);
+    co_return true;
+}
+
+QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progress, DownloadCancel cancel,
+                                                          QObject* context)
+{
+    if (g_downloadRunning)
+        co_return failed(QString::fromUtf8(kDownloadRunningMessage));
+    const RunningMark running;
+
+    // Once cancelled the screen is gone: its callback is not called again.
+    const DownloadProgress report = [progress, cancel](double value, const QString& text) {
+        if (progress && !cancel.isCancelled())
+            progress(value, text);
+    };
+
+    QString buffer = QStringLiteral("开始同步商品信息\n\n");
+    report(0, buffer);
+    const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+
+    QSqlDatabase db;
+    try {
+        db = DatabaseHelper::instance().database();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        buffer += QStringLiteral("数据库加载失败\n") + message + QLatin1Char('\n');
+        report(1, buffer);
+        co_return failed(message);
+    }
+
+    for (GoodsTable table : kGoodsTables) {
+        buffer += headerLine(table) + QLatin1Char('\n');
+        PageFunction page = [&db, table, stamp, cancel, context](int n) -> QCoro::Task<DownloadPageStep> {
+            if (cancel.isCancelled())
+                co_return DownloadPageStep::stop();
+            const auto r = co_await GoodsDownloadApi::page(context, table, n);
+            if (!r)
+                co_return DownloadPageStep::failed(failureText(r.error()));
+            try {
+                // Made once the first page is here: a table whose first page
+                // failed does not exist in this generation.
+                if (n == 1)
+                    PtypeDbManager::createTable(db, table, stamp);
+                if (!r.value().rows.isEmpty())
+                    PtypeDbManager::insert(db, table, r.value().rows, stamp);
+            } catch (const std::exception& e) {
+                co_return DownloadPageStep::failed(QString::fromUtf8(e.what()));
+            }
+            co_return DownloadPageStep::page({r.value().pageNum, r.value().pages, r.value().hasNextPage});
+        };
+        QString error;
+        const bool complete = co_await sync(std::move(page), &buffer, report, &error);
+        if (!complete) {
+            if (!error.isEmpty())
+                co_return failed(error);
+            co_return GoodsDownloadResult{GoodsDownloadResult::Status::Stopped, {}};
+        }
+    }
+
+    if (cancel.isCancelled())
+        co_return GoodsDownloadResult{GoodsDownloadResult::Status::Stopped, {}};
+
+    // Read now, so that switches changed during the download are kept.
+    DatabaseConfig config;
+    try {
+        config = DatabaseConfig::load();
+    } catch (const std::exception& e) {
+        co_return failed(QString::fromUtf8(e.what()));
+    }
+    config.setPtypeTimestamp(stamp);
+    config.hasPtypeData = true;
+    // The old tables go only once the configuration names the new ones.
+    if (!co_await config.save())
+        co_return failed(QStringLiteral("本地数据库配置保存失败"));
+
+    appendLine(buffer, "删除过期数据");
+    report(0, buffer);
+    try {
+        PtypeDbManager::dropPtypeTables(db, stamp);
+    } catch (const std::exception& e) {
+        co_return failed(QString::fromUtf8(e.what()));
+    }
+    appendLine(buffer, "商品信息同步完成 \n\n");
+    report(1, buffer);
+    co_return GoodsDownloadResult{GoodsDownloadResult::Status::Complete, {}};
+}
+
+} // namespace localdb
