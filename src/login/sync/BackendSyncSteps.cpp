@@ -3,6 +3,7 @@
 #include "backend/ShopConfigModel.h"
 #include "backend/StoreModel.h"
 #include "core/Alive.h"
+#include "localdb/GoodsDownload.h"
 #include "model/calls/BillModelOther.h"
 #include "pricing/promotion/PromotionList.h"
 #include "settings/PreferenceKeys.h"
@@ -44,9 +45,13 @@ public:
 
     QCoro::Task<SyncStepOutcome> downloadGoods(QObject* context, GoodsSyncProgress progress) override
     {
-        Q_UNUSED(context);
-        Q_UNUSED(progress);
-        co_return SyncStepOutcome{Status::Failed, QString()};
+        // The download stops when the dialog goes: nothing is switched then.
+        const auto cancel = localdb::DownloadCancel::whenDestroyed(context);
+        auto download = localdb::GoodsDownload::startSync(std::move(progress), cancel, context);
+        const auto r = co_await std::move(download);
+        if (r.ok())
+            co_return SyncStepOutcome{};
+        co_return SyncStepOutcome{Status::Failed, r.error};
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 
+#include <QTimer>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -71,7 +72,12 @@ QCoro::Task<bool> InfoSyncRun::start(std::vector<SyncInfoType> types)
         basicInfoFailed_ = std::any_of(failed_.begin(), failed_.end(), isBasicInfo);
     running_ = false;
     emit changed();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(closeDelayMs));
+    // A precise timer: a coarse one may fire up to 5 % early.
+    QTimer wait;
+    wait.setTimerType(Qt::PreciseTimer);
+    wait.setSingleShot(true);
+    wait.start(closeDelayMs);
+    co_await wait;
     if (alive && !running_ && failed_.empty())
         emit finished();
     co_return true;
@@ -86,7 +92,8 @@ QCoro::Task<void> InfoSyncRun::syncInfo(SyncInfoType type)
     emit changed();
     SyncStepOutcome outcome;
     try {
-        outcome = co_await steps_.syncInfo(this, type);
+        auto step = steps_.syncInfo(this, type);
+        outcome = co_await std::move(step);
     } catch (const std::exception& e) {
         outcome = {SyncStepOutcome::Status::Failed, QString::fromUtf8(e.what())};
     }
@@ -114,17 +121,20 @@ QCoro::Task<void> InfoSyncRun::refreshGoods()
 {
     const core::Alive alive(this);
     const QString before = message_;
+    // Named before the co_await: the report outlives no temporary.
+    GoodsSyncProgress report = [this, alive, before](double p, const QString& text) {
+        if (!alive)
+            return;
+        progress_ = p;
+        message_ = before + text;
+        // Goods leave the failed list as soon as the download reports.
+        markDone(SyncInfoType::pType);
+        emit changed();
+    };
     SyncStepOutcome outcome;
     try {
-        outcome = co_await steps_.downloadGoods(this, [this, alive, before](double p, const QString& text) {
-            if (!alive)
-                return;
-            progress_ = p;
-            message_ = before + text;
-            // Goods leave the failed list as soon as the download reports.
-            markDone(SyncInfoType::pType);
-            emit changed();
-        });
+        auto download = steps_.downloadGoods(this, std::move(report));
+        outcome = co_await std::move(download);
     } catch (const std::exception& e) {
         outcome = {SyncStepOutcome::Status::Failed, QString::fromUtf8(e.what())};
     }
