@@ -1,6 +1,7 @@
 #include "backendsim/Simulator.h"
 
 #include "Data.h"
+#include "GoodsRows.h"
 #include "Router.h"
 #include "Tokens.h"
 #include "routes/Routes.h"
@@ -45,8 +46,13 @@ struct Simulator::Impl {
         createSchema(store);
         createBillSchema(store);
         createChannelSchema(store);
+        createGoodsRowSchema(store);
         if (o.seedDemo && isEmpty(store))
             seedDemo(store, *demo);
+        if (o.seedDemo)
+            seedDemoGoodsRows(store, *demo);
+        if (o.generatedGoods > 0)
+            seedGeneratedGoods(store, o.generatedGoods);
         addLoginCenterRoutes(router);
         addSystemConfigRoutes(router);
         addStoreRoutes(router);
@@ -55,6 +61,7 @@ struct Simulator::Impl {
         addBillRoutes(router);
         addMemberRoutes(router);
         addChannelRoutes(router);
+        addGoodsDownloadRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);
@@ -248,6 +255,11 @@ void Simulator::clearFaults()
 {
     std::lock_guard lock(d->faultMutex);
     d->faults.clear();
+}
+
+void Simulator::seedGoods(long long count)
+{
+    withStore([count](Store& store) { seedGeneratedGoods(store, count); });
 }
 
 void Simulator::withStore(const std::function<void(Store&)>& f)

@@ -56,6 +56,10 @@ struct Options {
     // are read from it on every start; the companies, promotions, cards and
     // bills only seed a new data file.
     std::string demoDataDir;
+    // Goods generated for the first company on top of the demo goods, for
+    // the local goods download (0: none). Generated once per count: a data
+    // file that holds the same count keeps its rows.
+    long long generatedGoods = 0;
 };
 
 // The back end of the till in one process: the login centre ("/app/...",
@@ -101,6 +105,9 @@ public:
     void withStore(const std::function<void(Store&)>& f);
     // Runs SQL statements on the store (test set-up).
     void exec(const std::string& sql);
+    // Generated goods for the first company's goods download, as
+    // Options::generatedGoods does at start.
+    void seedGoods(long long count);
 
     // ---- tokens ----
     // A signed token for an employee of a company, as a login would give.

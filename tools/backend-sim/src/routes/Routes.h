@@ -13,6 +13,7 @@ void addBillDataRoutes(Router& router);     // promotions, member cards, batches
 void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bill calls
 void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels, members, card templates
 void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
+void addGoodsDownloadRoutes(Router& router); // "/sale/shopsale/posptype/...": the local goods tables' rows
 // The table of what the channel calls changed.
 void createChannelSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.

@@ -1,0 +1,393 @@
+// The goods download against the simulator: the ten tables into a new
+// generation, its text and progress, and what a failure, a cancel or a
+// second start leave behind.
+#include "SimFixture.h"
+#include "backendsim/Store.h"
+
+#include "localdb/DatabaseConfig.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/GoodsDownload.h"
+#include "localdb/GoodsDownloadApi.h"
+#include "localdb/PtypeDbManager.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <utility>
+#include <vector>
+
+using localdb::DatabaseConfig;
+using localdb::DownloadCancel;
+using localdb::GoodsDownload;
+using localdb::GoodsDownloadResult;
+using localdb::GoodsTable;
+using localdb::PtypeDbManager;
+using Status = localdb::GoodsDownloadResult::Status;
+
+namespace {
+
+const char* const kPaths[] = {
+    "/sale/shopsale/posptype/getPtypeList",     "/sale/shopsale/posptype/getPriceList",
+    "/sale/shopsale/posptype/getPriceList",     "/sale/shopsale/posptype/getPtypeLimitList",
+    "/sale/shopsale/posptype/getStockList",     "/sale/shopsale/posptype/getSkuList",
+    "/sale/shopsale/posptype/getUnitList",      "/sale/shopsale/posptype/getComboDetailList",
+    "/sale/shopsale/posptype/getFullBarcodeList", "/sale/shopsale/posptype/getPtypeXcodeList"};
+
+const char* const kHeaders[] = {"同步商品",     "同步商品价格", "同步门店价格本", "同步商品权限", "同步商品库存",
+                                "同步商品SKU",  "同步商品单位", "同步套餐",       "同步商品条码", "同步商品编码"};
+
+const char* const kLimitPath = "/sale/shopsale/posptype/getPtypeLimitList";
+
+// The text of a download whose ten tables each came in one page.
+QString completeText()
+{
+    QString text = QStringLiteral("开始同步商品信息\n\n");
+    for (const char* header : kHeaders)
+        text += QString::fromUtf8(header) + QStringLiteral("\n开始同步\n同步完成\n\n");
+    return text + QStringLiteral("删除过期数据\n商品信息同步完成 \n\n\n");
+}
+
+QStringList tableNames()
+{
+    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+long long rowCount(const QString& table)
+{
+    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))) << table.toStdString();
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// The names of the ten tables of a stamp.
+QStringList generation(qint64 stamp)
+{
+    QStringList names;
+    for (GoodsTable t : localdb::kGoodsTables)
+        names << PtypeDbManager::getTimeSpanTableName(t, stamp);
+    return names;
+}
+
+struct Reports {
+    std::vector<std::pair<double, QString>> calls;
+    localdb::DownloadProgress callback()
+    {
+        return [this](double p, const QString& text) { calls.emplace_back(p, text); };
+    }
+};
+
+class GoodsDownloadTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+    }
+    void TearDown() override
+    {
+        localdb::DatabaseHelper::instance().close();
+        SimTest::TearDown();
+    }
+
+    GoodsDownloadResult download(Reports& reports, DownloadCancel cancel = {})
+    {
+        return run(GoodsDownload::startSync(reports.callback(), cancel));
+    }
+
+    // A complete earlier download (stamp 1000) that the cashier's switches
+    // were set on.
+    void previousGeneration()
+    {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        PtypeDbManager::createGeneration(db, 1000);
+        DatabaseConfig config = DatabaseConfig::load();
+        config.setPtypeTimestamp(1000);
+        config.hasPtypeData = true;
+        config.enableLocalPtype = true;
+        config.autoSyncStock = false;
+        ASSERT_TRUE(run(config.save()));
+    }
+
+    qint64 simRows(const char* kind)
+    {
+        qint64 n = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            n = s.queryOne("SELECT COUNT(*) AS n FROM sim_goods_row WHERE profile_id = '100001' AND kind = ?", {kind})
+                    ->at("n")
+                    .get<qint64>();
+        });
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
+{
+    previousGeneration();
+    // A leftover of a download that never completed, and a table that only
+    // looks like a goods table.
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    PtypeDbManager::createTable(db, GoodsTable::Unit, 2000);
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE ptype_notes (x TEXT)")));
+    // The combo table has no rows: it is still made, empty.
+    sim().exec("DELETE FROM sim_goods_row WHERE kind = 'combo'");
+
+    Reports reports;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const GoodsDownloadResult result = download(reports);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    ASSERT_EQ(result.status, Status::Complete) << result.error.toStdString();
+    ASSERT_FALSE(reports.calls.empty());
+    EXPECT_EQ(reports.calls.back().second, completeText());
+    EXPECT_EQ(reports.calls.back().first, 1.0);
+    // One page a table: 0 and 1 for each, never a value in between.
+    for (const auto& [progress, text] : reports.calls)
+        EXPECT_TRUE(progress == 0.0 || progress == 1.0) << progress;
+
+    // The new stamps, the switches kept as the cashier set them.
+    const DatabaseConfig config = DatabaseConfig::load();
+    const qint64 stamp = config.ptypeTableTimestamp;
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    DatabaseConfig expected = config;
+    expected.setPtypeTimestamp(stamp);
+    EXPECT_EQ(config.toJson(), expected.toJson());
+    EXPECT_TRUE(config.hasPtypeData);
+    EXPECT_TRUE(config.enableLocalPtype);
+    EXPECT_FALSE(config.autoSyncStock);
+
+    QStringList expectedTables = generation(stamp);
+    expectedTables << QStringLiteral("ptype_notes") << QStringLiteral("login_user")
+                   << QStringLiteral("permission_config") << QStringLiteral("offline_sale_bill")
+                   << QStringLiteral("sqlite_sequence");
+    QStringList tables = tableNames();
+    tables.sort();
+    expectedTables.sort();
+    EXPECT_EQ(tables, expectedTables);
+
+    EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, stamp)), simRows("ptype"));
+    EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Stock, stamp)), simRows("stock"));
+    EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::OtypePrice, stamp)), simRows("otypePrice"));
+    EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::ComboDetail, stamp)), 0);
+    EXPECT_GT(simRows("otypePrice"), 0);
+}
+
+TEST_F(GoodsDownloadTest, eachTableIsAskedForInOrderWithItsPageBody)
+{
+    Reports reports;
+    ASSERT_TRUE(download(reports).ok());
+
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const auto& r : sim().requests())
+        if (r.path.rfind("/sale/shopsale/posptype/", 0) == 0)
+            sent.emplace_back(r.path, r.body);
+    ASSERT_EQ(sent.size(), std::size(kPaths));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].first, kPaths[i]);
+        std::string body = R"({"pageIndex":1,"pageSize":2000})";
+        if (i == 1)
+            body = R"({"pageIndex":1,"pageSize":2000,"queryParams":{"type":0}})";
+        if (i == 2)
+            body = R"({"pageIndex":1,"pageSize":2000,"queryParams":{"type":1}})";
+        EXPECT_EQ(backendsim::Json::parse(sent[i].second).dump(), body) << sent[i].first;
+    }
+}
+
+TEST_F(GoodsDownloadTest, pagesAreFollowedAndReportedPerPage)
+{
+    // 4,100 generated goods and the demo's: three pages of goods.
+    sim().seedGoods(4100);
+    ASSERT_EQ((simRows("ptype") + 1999) / 2000, 3);
+    // A unit page without "hasNextPage" is the last one, whatever its pages.
+    backendsim::Fault lastPage;
+    lastPage.status = 200;
+    lastPage.body = R"({"code":200,"message":"","data":{"list":[],"pageNum":1,"pages":5}})";
+    lastPage.times = 1;
+    sim().setFault("/sale/shopsale/posptype/getUnitList", lastPage);
+
+    Reports reports;
+    const GoodsDownloadResult result = download(reports);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+
+    // The goods table's reports: 0, then after pages 1 and 2, then 1.
+    std::vector<double> goods;
+    for (const auto& [progress, text] : reports.calls) {
+        if (text.contains(QStringLiteral("同步商品价格")))
+            break;
+        if (text.contains(QStringLiteral("同步商品\n")))
+            goods.push_back(progress);
+    }
+    EXPECT_EQ(goods, (std::vector<double>{0, 0.33, 0.67, 1}));
+
+    std::vector<int> goodsPages;
+    for (const auto& r : sim().requestsTo("/sale/shopsale/posptype/getPtypeList"))
+        goodsPages.push_back(r.json().at("pageIndex").get<int>());
+    EXPECT_EQ(goodsPages, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getUnitList").size(), 1u);
+
+    const qint64 stamp = DatabaseConfig::load().ptypeTableTimestamp;
+    EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, stamp)), simRows("ptype"));
+    EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Unit, stamp)), 0);
+}
+
+// A failing page of the fourth table: every kind of failure leaves the
+// configuration, the current generation and the text as they were.
+TEST_F(GoodsDownloadTest, aFailingPageChangesNothing)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"server error", 500, R"({"code":500,"message":"服务器错误"})"},
+        {"refused in the envelope", 200, R"({"code":500,"message":"查询失败","data":null})"},
+        {"data not an object", 200, R"({"code":200,"message":"","data":[1,2]})"},
+        {"a row of the wrong shape", 200, R"({"code":200,"message":"","data":{"list":[{"id":7}],"pageNum":1,"pages":1}})"},
+    };
+    previousGeneration();
+    const core::Json configBefore = DatabaseConfig::load().toJson();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backendsim::Fault fault;
+        fault.status = c.status;
+        fault.body = c.body;
+        sim().setFault(kLimitPath, fault);
+
+        Reports reports;
+        const GoodsDownloadResult result = download(reports);
+        sim().clearFaults();
+
+        EXPECT_EQ(result.status, Status::Failed);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+        // Nothing after the failing table was asked for.
+        EXPECT_TRUE(sim().requestsTo("/sale/shopsale/posptype/getStockList").empty());
+        sim().clearRequests();
+        ASSERT_FALSE(reports.calls.empty());
+        EXPECT_TRUE(reports.calls.back().second.endsWith(QStringLiteral("同步商品权限\n开始同步\n")));
+
+        const QStringList tables = tableNames();
+        for (const QString& t : generation(1000))
+            EXPECT_TRUE(tables.contains(t)) << t.toStdString();
+        // The partial generation: the three tables before, not the failing one.
+        int partial = 0;
+        for (const QString& t : tables)
+            if (t.startsWith(QStringLiteral("ptype_limit_")) && !t.endsWith(QStringLiteral("_1000")))
+                ++partial;
+        EXPECT_EQ(partial, 0);
+    }
+}
+
+TEST_F(GoodsDownloadTest, cancellingStopsBeforeTheNextRequestAndSwitchesNothing)
+{
+    previousGeneration();
+    const core::Json configBefore = DatabaseConfig::load().toJson();
+    DownloadCancel cancel;
+    std::size_t callsAtCancel = 0;
+    Reports reports;
+    auto callback = reports.callback();
+    const auto result = run(GoodsDownload::startSync(
+        [&](double p, const QString& text) {
+            callback(p, text);
+            if (!cancel.isCancelled() && text.contains(QStringLiteral("同步商品库存"))) {
+                cancel.cancel();
+                callsAtCancel = reports.calls.size();
+            }
+        },
+        cancel));
+
+    EXPECT_EQ(result.status, Status::Stopped);
+    EXPECT_EQ(reports.calls.size(), callsAtCancel); // nothing reported to a closed screen
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/posptype/getStockList").empty());
+    EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+    for (const QString& t : generation(1000))
+        EXPECT_TRUE(tableNames().contains(t)) << t.toStdString();
+}
+
+TEST_F(GoodsDownloadTest, aDestroyedOwnerCancelsItsToken)
+{
+    auto* owner = new QObject;
+    const DownloadCancel token = DownloadCancel::whenDestroyed(owner);
+    const DownloadCancel copy = token;
+    EXPECT_FALSE(copy.isCancelled());
+    delete owner;
+    EXPECT_TRUE(copy.isCancelled());
+    EXPECT_FALSE(DownloadCancel::whenDestroyed(nullptr).isCancelled());
+}
+
+TEST_F(GoodsDownloadTest, aSecondDownloadWhileOneRunsIsRefused)
+{
+    Reports first, second;
+    auto running = GoodsDownload::startSync(first.callback(), {});
+    EXPECT_TRUE(GoodsDownload::isRunning());
+    const GoodsDownloadResult refused = run(GoodsDownload::startSync(second.callback(), {}));
+    EXPECT_EQ(refused.status, Status::Failed);
+    EXPECT_EQ(refused.error, QString::fromUtf8(localdb::kDownloadRunningMessage));
+    EXPECT_TRUE(second.calls.empty());
+
+    EXPECT_TRUE(run(std::move(running)).ok());
+    EXPECT_FALSE(GoodsDownload::isRunning());
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getPtypeList").size(), 1u);
+}
+
+TEST_F(GoodsDownloadTest, offlineTheFirstPageFailsAndNothingIsSent)
+{
+    backend::OfflineMode::setOffline(true);
+    Reports reports;
+    const GoodsDownloadResult result = download(reports);
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_TRUE(sim().requests().empty());
+    EXPECT_FALSE(DatabaseConfig::load().hasPtypeData);
+    for (const QString& t : tableNames())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("ptype"))) << t.toStdString();
+}
+
+TEST_F(GoodsDownloadTest, aDatabaseThatCannotOpenEndsTheTextAtOne)
+{
+    // A profile id that cannot name a file.
+    settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    user.profileId = QStringLiteral("../x");
+    run(settings::SpTool::saveLoginUser(user));
+
+    Reports reports;
+    const GoodsDownloadResult result = download(reports);
+    EXPECT_EQ(result.status, Status::Failed);
+    ASSERT_EQ(reports.calls.size(), 2u);
+    EXPECT_EQ(reports.calls.back().first, 1.0);
+    EXPECT_EQ(reports.calls.back().second,
+              QStringLiteral("开始同步商品信息\n\n数据库加载失败\n") + result.error + QLatin1Char('\n'));
+    EXPECT_TRUE(sim().requests().empty());
+}
+
+TEST_F(GoodsDownloadTest, goodsByIdsAnswersTheirRowsOrNothing)
+{
+    const auto known = run(localdb::GoodsDownloadApi::getPtypeAllInfoByIds(nullptr, {QStringLiteral("500001")}));
+    ASSERT_TRUE(known.ok());
+    ASSERT_TRUE(known.value().has_value());
+    ASSERT_TRUE(known.value()->ptypeList.has_value());
+    ASSERT_EQ(known.value()->ptypeList->size(), 1u);
+    EXPECT_EQ(known.value()->ptypeList->front().fullname, QStringLiteral("可乐 500ml"));
+    EXPECT_FALSE(known.value()->stockList->empty());
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getPtypeAllInfoByIds").front().body, R"(["500001"])");
+
+    const auto unknown = run(localdb::GoodsDownloadApi::getPtypeAllInfoByIds(nullptr, {QStringLiteral("999")}));
+    ASSERT_TRUE(unknown.ok());
+    EXPECT_FALSE(unknown.value().has_value());
+}
+
+TEST(GoodsDownloadProgress, pageProgressRoundsHalvesAwayFromZero)
+{
+    const struct {
+        long long pageNum, pages;
+        double expected;
+    } cases[] = {{1, 3, 0.33}, {2, 3, 0.67}, {1, 8, 0.13}, {5, 8, 0.63}, {1, 2, 0.5}, {3, 3, 1}, {1, 0, 0}, {1, 200, 0.01}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GoodsDownload::pageProgress(c.pageNum, c.pages), c.expected) << c.pageNum << "/" << c.pages;
+}

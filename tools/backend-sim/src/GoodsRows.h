@@ -1,0 +1,31 @@
+#pragma once
+
+#include "backendsim/Store.h"
+
+#include <string>
+
+namespace backendsim {
+
+// The rows the till downloads into its local goods tables, kept per company
+// in sim_goods_row: one JSON object per row (the wire form, camelCase keys),
+// numbered 1, 2, ... per company and kind so that a page is a range of
+// numbers. `ptype_id` is the goods item a row belongs to (a combo's id for
+// its content lines), for the goods-by-ids call.
+//
+// Kinds: "ptype", "price", "otypePrice", "limit", "stock", "sku", "unit",
+// "combo", "fullbarcode", "xcode".
+void createGoodsRowSchema(Store& store);
+
+// The demo goods of goods.json (with the goods classes and the combo) as
+// rows of every company of the demo data that has none yet.
+void seedDemoGoodsRows(Store& store, const Store::Json& demo);
+
+// `count` generated goods for the first company, replacing goods generated
+// earlier (the demo goods stay): names from a list of brands, kinds and
+// sizes, codes, EAN-13 barcodes, 1 to 3 units, SKUs, retail and store
+// prices, stock in every warehouse of the company's stores, and about one
+// combo in fifty. The same count always gives the same rows. A count equal
+// to the one generated last time does nothing.
+void seedGeneratedGoods(Store& store, long long count);
+
+} // namespace backendsim
