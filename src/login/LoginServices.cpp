@@ -6,6 +6,7 @@
 #include "backend/StoreModel.h"
 #include "backend/VersionCheck.h"
 #include "core/UserInfo.h"
+#include "localdb/StockRefresh.h"
 #include "login/sync/InfoSyncDialog.h"
 #include "settings/SystemConfigDto.h"
 #include "settings/SpTool.h"
@@ -156,11 +157,7 @@ public:
         return config;
     }
 
-    void startStockSyncTimer() override
-    {
-        // The hourly stock refresh belongs to the local goods database; it
-        // starts here once that exists.
-    }
+    void startStockSyncTimer() override { localdb::StockSyncTimer::start(); }
 };
 
 LoginServices* g_services = nullptr;

@@ -1,6 +1,16 @@
 #include "LoginSimFixture.h"
 
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "localdb/DatabaseConfig.h"
+#include "localdb/PtypeDbManager.h"
+#include "model/item/PtypeListModel.h"
+#include "model/page/SmallRequests.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "login/sync/InfoSyncRun.h"
+
+#include <QTest>
 #include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
 
@@ -77,6 +87,36 @@ TEST_F(SyncStepsSimTest, AFailedRequestFailsTheStepWithTheServersMessage)
     const auto outcome = run(SyncInfoType::permissionConfig);
     EXPECT_EQ(outcome.status, Status::Failed);
     EXPECT_EQ(outcome.error, QStringLiteral("权限服务不可用"));
+}
+
+TEST_F(SyncStepsSimTest, LoginSyncFillsTheLocalGoodsThatASearchThenReadsWithoutTheBackEnd)
+{
+    auto config = localdb::DatabaseConfig::load();
+    config.enableLocalPtype = true;
+    ASSERT_TRUE(QCoro::waitFor(config.save()));
+    login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
+    kit::ScreenAdapter::setup(QSize(1920, 1080));
+    auto window = std::make_unique<kit::MainWindow>();
+    kit::Navigator::setGlobal(window->navigator());
+    auto* page = new QWidget;
+    window->navigator()->push(page);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const auto answer = QCoro::waitFor(login::showInfoSyncDialog(
+        page, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig, SyncInfoType::promotion,
+               SyncInfoType::scoreConfiguration, SyncInfoType::pType}));
+    login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
+    // It closed by itself: nothing failed.
+    EXPECT_EQ(answer, login::SyncAnswer::Closed);
+    EXPECT_TRUE(localdb::DatabaseConfig::load().useLocalGoods());
+
+    sim().stop();
+    model::BillPtypeRequest everything;
+    const auto found = localdb::PtypeDbManager::searchPtype(true, 1, 40, 0, everything);
+    EXPECT_FALSE(found.empty());
+    window.reset();
+    kit::Navigator::setGlobal(nullptr);
 }
 
 } // namespace syncstepssim

@@ -4,6 +4,7 @@
 #include "kit/settings/SettingRows.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseConfig.h"
+#include "localdb/StockRefresh.h"
 #include "login/sync/InfoSyncDialog.h"
 
 #include <QDebug>
@@ -14,10 +15,10 @@ namespace shell {
 
 namespace {
 
-class NoStockTimer : public StockTimerControl {
+class HourlyStockTimer : public StockTimerControl {
 public:
-    void start() override {}
-    void stop() override {}
+    void start() override { localdb::StockSyncTimer::start(); }
+    void stop() override { localdb::StockSyncTimer::stop(); }
 };
 
 StockTimerControl* g_testTimer = nullptr;
@@ -58,8 +59,8 @@ private:
 
 StockTimerControl& stockTimerControl()
 {
-    static NoStockTimer none;
-    return g_testTimer ? *g_testTimer : static_cast<StockTimerControl&>(none);
+    static HourlyStockTimer hourly;
+    return g_testTimer ? *g_testTimer : static_cast<StockTimerControl&>(hourly);
 }
 
 void setStockTimerControlForTests(StockTimerControl* control) { g_testTimer = control; }

@@ -16,7 +16,8 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
 };
-// The timer the section drives: the local database's own, unless a test
+// The timer the section drives: the local database's hourly stock refresh
+// (localdb::StockSyncTimer), unless a test
 // installs another (not owned; null restores it).
 StockTimerControl& stockTimerControl();
 void setStockTimerControlForTests(StockTimerControl* control);
