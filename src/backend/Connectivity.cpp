@@ -1,12 +1,26 @@
 #include "backend/Connectivity.h"
 
+#include "backend/OfflineMode.h"
+
 #include <QNetworkInformation>
+#include <QPointer>
+#include <QtDebug>
 
 namespace backend {
 
 SystemConnectivity::SystemConnectivity()
 {
     available_ = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    auto* info = available_ ? QNetworkInformation::instance() : nullptr;
+    if (!info)
+        return;
+    const auto report = [this] { emit changed(state(), stateName()); };
+    connect(info, &QNetworkInformation::reachabilityChanged, this, report);
+    connect(info, &QNetworkInformation::transportMediumChanged, this, [this, report] {
+        // A medium change while disconnected says nothing new.
+        if (state() == State::Online)
+            report();
+    });
 }
 
 Connectivity::State SystemConnectivity::state() const
@@ -23,6 +37,31 @@ Connectivity::State SystemConnectivity::state() const
     }
 }
 
+QString SystemConnectivity::stateName() const
+{
+    switch (state()) {
+    case State::None:
+        return QStringLiteral("none");
+    case State::Unknown:
+        return QStringLiteral("unknown");
+    case State::Online:
+        break;
+    }
+    switch (QNetworkInformation::instance()->transportMedium()) {
+    case QNetworkInformation::TransportMedium::Ethernet:
+        return QStringLiteral("ethernet");
+    case QNetworkInformation::TransportMedium::Cellular:
+        return QStringLiteral("mobile");
+    case QNetworkInformation::TransportMedium::WiFi:
+        return QStringLiteral("wifi");
+    case QNetworkInformation::TransportMedium::Bluetooth:
+        return QStringLiteral("bluetooth");
+    case QNetworkInformation::TransportMedium::Unknown:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
 namespace {
 Connectivity* g_connectivity = nullptr;
 }
@@ -36,5 +75,44 @@ Connectivity& connectivity()
     static SystemConnectivity system;
     return system;
 }
+
+QMetaObject::Connection& ConnectTool::subscription()
+{
+    static QMetaObject::Connection connection;
+    return connection;
+}
+
+void ConnectTool::addConnectListen(QObject* context, OfflineDialogs* dialogs)
+{
+    removeConnectListen();
+    if (!context || !dialogs)
+        return;
+    const QPointer<QObject> screen(context);
+    subscription() = QObject::connect(
+        &connectivity(), &Connectivity::changed, context, [screen, dialogs](Connectivity::State state, const QString& name) {
+            qDebug().noquote() << "connectivity:" << name;
+            if (!screen)
+                return;
+            switch (state) {
+            case Connectivity::State::None:
+                dialogs->showOfflineDialog(
+                    screen, [] { OfflineMode::setOffline(false); }, [] { OfflineMode::setOffline(true); });
+                break;
+            case Connectivity::State::Online:
+                dialogs->showOnlineBillDialog(screen, [] { OfflineMode::setOffline(false); });
+                break;
+            case Connectivity::State::Unknown:
+                break;
+            }
+        });
+}
+
+void ConnectTool::removeConnectListen()
+{
+    QObject::disconnect(subscription());
+    subscription() = {};
+}
+
+bool ConnectTool::listening() { return static_cast<bool>(subscription()); }
 
 } // namespace backend

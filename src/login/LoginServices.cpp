@@ -6,6 +6,8 @@
 #include "backend/StoreModel.h"
 #include "backend/VersionCheck.h"
 #include "core/UserInfo.h"
+#include "localdb/StockRefresh.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "settings/SystemConfigDto.h"
 #include "settings/SpTool.h"
 
@@ -155,11 +157,7 @@ public:
         return config;
     }
 
-    void startStockSyncTimer() override
-    {
-        // The hourly stock refresh belongs to the local goods database; it
-        // starts here once that exists.
-    }
+    void startStockSyncTimer() override { localdb::StockSyncTimer::start(); }
 };
 
 LoginServices* g_services = nullptr;
@@ -186,7 +184,7 @@ void setSyncDialogOpener(SyncDialogOpener opener)
 QCoro::Task<SyncAnswer> openSyncDialog(QWidget* context, std::vector<SyncInfoType> kinds)
 {
     if (!g_syncOpener)
-        co_return SyncAnswer::Closed;
+        co_return co_await showInfoSyncDialog(context, std::move(kinds));
     co_return co_await g_syncOpener(context, std::move(kinds));
 }
 

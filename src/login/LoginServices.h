@@ -76,8 +76,9 @@ public:
 LoginServices& loginServices();
 void setLoginServices(LoginServices* services);
 
-// The sync dialog belongs to the local data; until it exists the login goes on
-// as if it had been closed. `kinds` in sync order.
+// The data sync dialog the login opens (login/sync/InfoSyncDialog.h), unless
+// a test installs another opener; null restores the dialog. `kinds` in sync
+// order.
 using SyncDialogOpener = std::function<QCoro::Task<SyncAnswer>(QWidget* context, std::vector<SyncInfoType> kinds)>;
 void setSyncDialogOpener(SyncDialogOpener opener);
 QCoro::Task<SyncAnswer> openSyncDialog(QWidget* context, std::vector<SyncInfoType> kinds);

@@ -1,15 +1,18 @@
 #include "shell/HomePage.h"
 
+#include "backend/Connectivity.h"
 #include "devices/display/SecondaryScreen.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "login/offline/OfflineDialog.h"
 #include "settings/SpTool.h"
 #include "shell/hotkeys/HotkeyManagerPage.h"
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/SystemConfigPage.h"
+#include "shell/sync/SyncInfoDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -55,12 +58,19 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     settingsEntry_->setObjectName(QStringLiteral("settingsEntry"));
     connect(settingsEntry_, &QPushButton::clicked, this, [this] { kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage); });
     col->addWidget(settingsEntry_, 0, Qt::AlignCenter);
+    // Until the home menu exists, its data sync entry lives here too.
+    syncEntry_ = new QPushButton(QStringLiteral("数据同步"), this);
+    syncEntry_->setObjectName(QStringLiteral("syncEntry"));
+    connect(syncEntry_, &QPushButton::clicked, this, [this] { openManualSync(this).then([] {}); });
+    col->addWidget(syncEntry_, 0, Qt::AlignCenter);
     addHotkeyEntry(col);
     addPrintTemplateEntry(col);
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
     currentHome() = this;
     kit::HotkeyManager::registerAllHotkey();
+    // Connectivity changes offer the offline switch while this home lives.
+    backend::ConnectTool::addConnectListen(this, &login::OfflineDialogTool::instance());
 }
 
 HomePage*& HomePage::currentHome()

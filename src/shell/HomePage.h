@@ -17,6 +17,8 @@ public:
     ~HomePage() override;
     QLabel* summary() const { return summary_; }
     QPushButton* settingsEntry() const { return settingsEntry_; }
+    // "数据同步": the manual data sync.
+    QPushButton* syncEntry() const { return syncEntry_; }
     // "快捷键设置": on the desktop road for a user granted hotkey editing.
     QWidget* hotkeyEntry() const { return hotkeyEntry_; }
     // "打印模版配置": the receipt-style editor, for a user granted its editing.
@@ -29,6 +31,7 @@ private:
 
     QLabel* summary_;
     QPushButton* settingsEntry_ = nullptr;
+    QPushButton* syncEntry_ = nullptr;
     QWidget* hotkeyEntry_ = nullptr;
     QWidget* printTemplateEntry_ = nullptr;
 };

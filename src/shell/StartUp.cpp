@@ -17,6 +17,7 @@
 #include "shell/HomePage.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/receipt/ReceiptStylePage.h"
+#include "shell/settings/LocalGoodsSettings.h"
 #include "shell/settings/PrintSettings.h"
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/ScreenSettingTab.h"
@@ -157,6 +158,7 @@ void installAppScreens()
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
+    setGeneralSettingCard(GeneralSettingCard::localGoods, [] { return new LocalGoodsSettingCard; });
     setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
