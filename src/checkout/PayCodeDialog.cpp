@@ -4,6 +4,7 @@
 #include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace checkout {
 
@@ -36,10 +39,17 @@ ScanCodeMonitor::ScanCodeMonitor(std::function<void(const QString&)> onCode, QWi
     : QWidget(parent), onCode_(std::move(onCode))
 {
     setFocusPolicy(Qt::StrongFocus);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    clock_ = [started] { return started->elapsed(); };
 }
 
 void ScanCodeMonitor::keyPressEvent(QKeyEvent* event)
 {
+    const qint64 now = clock_();
+    if (now - lastKeyAt_ >= kPauseMs)
+        collected_.clear();
+    lastKeyAt_ = now;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const QString code = collected_;
         collected_.clear();

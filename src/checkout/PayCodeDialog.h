@@ -15,18 +15,25 @@ QString withoutTrailingLineBreak(QString code);
 
 // The keyboard-wedge scan monitor: a scanner typing into the till looks like
 // a fast keyboard. While it holds the focus it collects the typed text and
-// reports it each time Enter ends a code.
+// reports it each time Enter ends a code. A pause of kPauseMs ends a code
+// too: what was typed before it never prefixes the next scan.
 class ScanCodeMonitor : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qint64 kPauseMs = 2000;
+    using Clock = std::function<qint64()>; // milliseconds
+
     explicit ScanCodeMonitor(std::function<void(const QString&)> onCode, QWidget* parent = nullptr);
+    void setClock(Clock clock) { clock_ = std::move(clock); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void(const QString&)> onCode_;
+    Clock clock_;
     QString collected_;
+    qint64 lastKeyAt_ = 0;
 };
 
 // The payment-code scan dialog: waits for the customer's payment code during

@@ -4,7 +4,8 @@
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
-#include "kit/fields/ZeltoNumberTextField.h"
+#include "kit/fields/DecimalScaleInputFormatter.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "kit/icons/IconFont.h"
 #include "kit/pages/EtypeSelector.h"
 #include "pricing/DecimalDisplayHelper.h"
@@ -234,11 +235,13 @@ PaymentPanel::Row PaymentPanel::makeRow(int line)
     row.name = new QLabel(payment.paywayName(), row.box);
     boxRow->addWidget(row.name);
     boxRow->addWidget(new QLabel(QStringLiteral("¥"), row.box));
-    kit::ZeltoNumberTextFieldOptions options;
-    options.decimalCount = std::max(rules_.config().totalPlaces, 0);
-    // The panel cuts a value above the line's maximum itself (no field maximum).
-    row.field = new kit::ZeltoNumberTextField(20, 0, [this, line](const QString& text) { onFieldEdited(line, text); },
-                                              options, row.box);
+    kit::ZeltoTextFieldOptions options;
+    options.keyboardType = kit::KeyboardType::decimal;
+    // The panel cuts a value above the line's maximum itself: the maximum
+    // moves with every other line.
+    options.inputFormatters = {kit::DecimalScaleInputFormatter{std::max(rules_.config().totalPlaces, 0), true, -1}};
+    options.onChanged = [this, line](const QString& text) { onFieldEdited(line, text); };
+    row.field = new kit::ZeltoTextField(0, 20, options, row.box);
     row.field->setObjectName(QStringLiteral("amountField"));
     row.field->setMinimumHeight(kRowHeight - 16);
     boxRow->addWidget(row.field, 1);
@@ -307,7 +310,7 @@ QWidget* PaymentPanel::wayButton(int line) const
     return line >= 0 && line < static_cast<int>(buttons_.size()) ? buttons_[line] : nullptr;
 }
 
-kit::ZeltoNumberTextField* PaymentPanel::amountField(int line) const
+kit::ZeltoTextField* PaymentPanel::amountField(int line) const
 {
     const auto found = rows_.find(line);
     return found == rows_.end() ? nullptr : found->second.field;
@@ -398,9 +401,16 @@ void PaymentPanel::applyKey(const QString& text)
     auto* field = rows_.at(*line).field;
     if (field->isReadOnly())
         return;
-    const KeyEdit edit = applyKeyText({field->text(), field->cursorPosition()}, text, rules_.config().totalPlaces,
-                                      rules_.fieldMax(*line));
-    if (edit.text == field->text())
+    KeyEdit before{field->text(), field->cursorPosition()};
+    if (field->hasSelectedText()) {
+        const int from = field->selectionStart();
+        const int to = field->selectionEnd();
+        before.anchor = before.cursor == from ? to : from;
+    }
+    const KeyEdit edit = applyKeyText(before, text, rules_.config().totalPlaces, rules_.fieldMax(*line));
+    if (edit.overMax)
+        kit::ZeltoToast::show(this, QStringLiteral("已达最大值!"));
+    if (edit.text == field->text() && !field->hasSelectedText())
         return;
     field->setText(edit.text);
     field->setCursorPosition(edit.cursor);

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 
 namespace kit {
-class ZeltoNumberTextField;
+class ZeltoTextField;
 class ZeltoPosSwitch;
 } // namespace kit
 
@@ -41,7 +41,7 @@ public:
     SettlementKeypad* keypad() const { return keypad_; }
     QWidget* wayButton(int line) const;
     // The amount field of a chosen line; null when the line has no row.
-    kit::ZeltoNumberTextField* amountField(int line) const;
+    kit::ZeltoTextField* amountField(int line) const;
     // The note beside a row: the change on a cash line, the balance on the
     // stored-value line, the refund hint under an aggregated line.
     QLabel* rowNote(int line) const;
@@ -63,7 +63,7 @@ protected:
 private:
     struct Row {
         QWidget* box = nullptr;
-        kit::ZeltoNumberTextField* field = nullptr;
+        kit::ZeltoTextField* field = nullptr;
         QLabel* note = nullptr;
         QLabel* hint = nullptr;
         QLabel* name = nullptr;

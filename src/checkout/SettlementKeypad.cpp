@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace checkout {
 
 namespace {
@@ -74,26 +76,38 @@ QPushButton* makeKey(const QString& label, QWidget* parent)
 
 KeyEdit applyKeyText(const KeyEdit& field, const QString& key, int places, const std::optional<core::Decimal>& max)
 {
-    const int cursor = std::clamp(field.cursor, 0, static_cast<int>(field.text.size()));
+    const int size = static_cast<int>(field.text.size());
+    const int cursor = std::clamp(field.cursor, 0, size);
+    const int anchor = field.anchor < 0 ? cursor : std::clamp(field.anchor, 0, size);
+    const int start = std::min(cursor, anchor);
+    const int end = std::max(cursor, anchor);
+    const KeyEdit unchanged{field.text, cursor};
+
+    QString text;
+    int newCursor = 0;
     if (key.isEmpty()) {
-        if (cursor == 0)
-            return {field.text, cursor};
-        QString text = field.text;
-        text.remove(cursor - 1, 1);
-        return {text, cursor - 1};
+        if (start == end && start == 0)
+            return unchanged;
+        const int from = start == end ? start - 1 : start;
+        text = field.text;
+        text.remove(from, end - from);
+        newCursor = from;
+        if (text.isEmpty()) {
+            text = QStringLiteral("0");
+            newCursor = 1;
+        }
+        return {text, newCursor};
     }
 
     const auto current = keyedValue(field.text);
-    const bool replace = field.text.isEmpty() || (current && current->isZero() && !field.text.contains(u'.'));
-    QString text;
-    int newCursor = 0;
+    const bool replace = field.text.isEmpty()
+        || (current && current->isZero() && !field.text.contains(u'.') && key != QStringLiteral("."));
     if (replace) {
         text = key;
         newCursor = static_cast<int>(key.size());
     } else {
-        text = field.text;
-        text.insert(cursor, key);
-        newCursor = cursor + static_cast<int>(key.size());
+        text = field.text.left(start) + key + field.text.mid(end);
+        newCursor = start + static_cast<int>(key.size());
     }
     if (text.startsWith(u'.')) {
         text.prepend(u'0');
@@ -102,15 +116,15 @@ KeyEdit applyKeyText(const KeyEdit& field, const QString& key, int places, const
     text = dropLeadingZeros(text, newCursor);
 
     if (text.count(u'.') > (places > 0 ? 1 : 0))
-        return {field.text, cursor};
+        return unchanged;
     if (const auto point = text.indexOf(u'.'); point >= 0 && text.size() - point - 1 > std::max(places, 0))
-        return {field.text, cursor};
+        return unchanged;
     const auto value = keyedValue(text);
     if (!value)
-        return {field.text, cursor};
+        return unchanged;
     if (max && *value > *max) {
         const QString capped = max->toQString();
-        return {capped, static_cast<int>(capped.size())};
+        return {capped, static_cast<int>(capped.size()), -1, true};
     }
     return {text, newCursor};
 }

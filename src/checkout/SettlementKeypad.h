@@ -13,19 +13,22 @@ class QPushButton;
 
 namespace checkout {
 
-// A field's text and cursor as a key press sees them.
+// A field's text, cursor and marked part as a key press sees them.
 struct KeyEdit {
     QString text;
     int cursor = 0;
+    int anchor = -1;      // the other end of a marked part; -1: none
+    bool overMax = false; // in a result: the value was cut to the maximum
 };
 
 // How an amount field takes one key text from the keypad. The empty text
-// deletes the character before the cursor. On an empty field, or one holding
-// zero without a decimal point, the text replaces the content; elsewhere it
-// is inserted at the cursor, so "50" into "0" gives "50" and into "1" with
-// the cursor at the end "150". A second point, a digit beyond `places`
-// decimals or a text that is no number leaves the field as it was; a value
-// above `max` (when given) is cut to `max`.
+// deletes the marked part, or else the character before the cursor; a field
+// left empty holds "0". On a field holding zero without a decimal point the
+// text replaces the content; elsewhere it replaces the marked part or goes in
+// at the cursor, so "50" into "0" gives "50" and into "1" with the cursor at
+// the end "150". A second point, a digit beyond `places` decimals or a text
+// that is no number leaves the field as it was; leading zeros go; a value
+// above `max` (when given) is cut to `max` and the result says so.
 KeyEdit applyKeyText(const KeyEdit& field, const QString& key, int places,
                      const std::optional<core::Decimal>& max = std::nullopt);
 

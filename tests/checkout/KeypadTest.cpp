@@ -81,38 +81,43 @@ TEST(KeypadTest, KeyTextsFollowTheAmountFieldRules)
 {
     struct Case {
         const char* name;
-        const char* text;
-        int cursor;
+        KeyEdit field;
         const char* key;
         int places;
         std::optional<core::Decimal> max;
         const char* expected;
         int expectedCursor;
+        bool overMax = false;
     };
     const std::vector<Case> cases = {
-        {"a quick amount replaces zero", "0", 1, "50", 2, {}, "50", 2},
-        {"a quick amount goes in at the cursor", "1", 1, "50", 2, {}, "150", 3},
-        {"inserted mid-text", "12", 1, "5", 2, {}, "152", 2},
-        {"an empty field takes the text", "", 0, "7", 2, {}, "7", 1},
-        {"zero with a point is kept", "0.", 2, "5", 2, {}, "0.5", 3},
-        {"a point on zero gives 0.", "0", 1, ".", 2, {}, "0.", 2},
-        {"a point on an empty field gives 0.", "", 0, ".", 2, {}, "0.", 2},
-        {"00 on zero stays zero", "0", 1, "00", 2, {}, "0", 1},
-        {"00 after digits", "5", 1, "00", 2, {}, "500", 3},
-        {"a second point is refused", "1.5", 3, ".", 2, {}, "1.5", 3},
-        {"a third decimal is refused", "1.25", 4, "1", 2, {}, "1.25", 4},
-        {"no decimals without places", "12", 2, ".", 0, {}, "12", 2},
-        {"above the maximum is cut to it", "1", 1, "50", 2, core::Decimal(100), "100", 3},
-        {"the maximum itself passes", "", 0, "100", 2, core::Decimal(100), "100", 3},
-        {"delete takes the character before the cursor", "150", 2, "", 2, {}, "10", 1},
-        {"delete at the start does nothing", "15", 0, "", 2, {}, "15", 0},
-        {"delete empties the field", "5", 1, "", 2, {}, "", 0},
+        {"a quick amount replaces zero", {"0", 1}, "50", 2, {}, "50", 2},
+        {"a quick amount goes in at the cursor", {"1", 1}, "50", 2, {}, "150", 3},
+        {"inserted mid-text", {"12", 1}, "5", 2, {}, "152", 2},
+        {"an empty field takes the text", {"", 0}, "7", 2, {}, "7", 1},
+        {"zero with a point is kept", {"0.", 2}, "5", 2, {}, "0.5", 3},
+        {"a point on zero gives 0.", {"0", 1}, ".", 2, {}, "0.", 2},
+        {"a point on an empty field gives 0.", {"", 0}, ".", 2, {}, "0.", 2},
+        {"00 on zero stays zero", {"0", 1}, "00", 2, {}, "0", 1},
+        {"00 after digits", {"5", 1}, "00", 2, {}, "500", 3},
+        {"a leading zero goes", {"12", 0}, "0", 2, {}, "12", 0},
+        {"a marked part is replaced", {"123", 3, 0}, "9", 2, {}, "9", 1},
+        {"a second point is refused", {"1.5", 3}, ".", 2, {}, "1.5", 3},
+        {"a third decimal is refused", {"12.34", 5}, "5", 2, {}, "12.34", 5},
+        {"a digit before the point still fits", {"12.34", 0}, "1", 2, {}, "112.34", 1},
+        {"no decimals without places", {"12", 2}, ".", 0, {}, "12", 2},
+        {"above the maximum is cut to it", {"1", 1}, "50", 2, core::Decimal(100), "100", 3, true},
+        {"the maximum itself passes", {"", 0}, "100", 2, core::Decimal(100), "100", 3},
+        {"delete takes the character before the cursor", {"150", 2}, "", 2, {}, "10", 1},
+        {"delete at the start does nothing", {"15", 0}, "", 2, {}, "15", 0},
+        {"delete of the last digit leaves zero", {"5", 1}, "", 2, {}, "0", 1},
+        {"delete takes a marked part", {"1234", 1, 3}, "", 2, {}, "14", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const KeyEdit edit = applyKeyText({c.text, c.cursor}, c.key, c.places, c.max);
+        const KeyEdit edit = applyKeyText(c.field, c.key, c.places, c.max);
         EXPECT_EQ(edit.text, QString(c.expected));
         EXPECT_EQ(edit.cursor, c.expectedCursor);
+        EXPECT_EQ(edit.overMax, c.overMax);
     }
 }
 

@@ -204,6 +204,10 @@ TEST(PaymentDialogsTest, ScanDialogReadsAKeyboardWedgeScanner)
     EXPECT_TRUE(dialog->monitor()->hasFocus());
     QTest::keyClick(dialog->monitor(), Qt::Key_Return); // an empty code is ignored
     EXPECT_FALSE(result.isReady());
+    qint64 now = 0;
+    dialog->monitor()->setClock([&now] { return now; });
+    QTest::keyClicks(dialog->monitor(), "99"); // a stray key long before the scan
+    now += checkout::ScanCodeMonitor::kPauseMs;
     QTest::keyClicks(dialog->monitor(), "6228");
     QTest::keyClick(dialog->monitor(), Qt::Key_Return);
     QTest::keyClicks(dialog->monitor(), "77");

@@ -2,7 +2,7 @@
 
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
-#include "kit/fields/ZeltoNumberTextField.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -114,7 +114,7 @@ TEST(PaymentPanelTest, KeypadTypesIntoTheChosenLineThatHoldsTheFocus)
     EXPECT_EQ(field->text(), QString("50"));
     owner.click(owner.panel->keypad()->deleteKey());
     owner.click(owner.panel->keypad()->deleteKey());
-    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(field->text(), QString("0"));
     owner.press("1");
     owner.press("50");
     EXPECT_EQ(field->text(), QString("150"));
@@ -182,6 +182,7 @@ TEST(PaymentPanelTest, CombinedPaymentCutsATypedAmountToWhatIsLeft)
     ASSERT_EQ(owner.panel->focusedLine(), std::optional<int>(BankWay));
     owner.press("200");
     EXPECT_EQ(owner.panel->amountField(BankWay)->text(), QString("70"));
+    EXPECT_EQ(owner.toasts(), QStringList{"已达最大值!"});
     EXPECT_EQ(owner.changes.back().paymentList[BankWay].total, Decimal(70));
 }
 
