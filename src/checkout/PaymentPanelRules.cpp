@@ -26,6 +26,14 @@ std::optional<core::Decimal> atMost(std::optional<core::Decimal> value, const st
     return value;
 }
 
+// A line never takes more than its own limit, when it has one.
+core::Decimal withinLimit(const core::Decimal& value, const AtypeInfoBean& line)
+{
+    if (line.limitTotal > core::Decimal(0) && value > line.limitTotal)
+        return line.limitTotal;
+    return value;
+}
+
 } // namespace
 
 PaymentPanelConfig PaymentPanelConfig::fromSystemConfig()
@@ -152,8 +160,8 @@ void PaymentPanelRules::onButtonTap(int index, bool editing)
                 if (i == index || !other.isSelected || other.paywayType() != tapped.paywayType())
                     continue;
                 if (other.hasWay()) {
-                    tapped.total = other.total;
-                    tapped.realTotal = other.realTotal;
+                    tapped.total = withinLimit(other.total, tapped);
+                    tapped.realTotal = withinLimit(other.realTotal, tapped);
                     other.total = 0;
                     other.realTotal = 0;
                     other.isSelected = false;
@@ -167,9 +175,7 @@ void PaymentPanelRules::onButtonTap(int index, bool editing)
     } else {
         // One way carries the whole amount due, though never more than is
         // left for it (what may still be refunded to it).
-        core::Decimal due = inputs_.payTotal;
-        if (tapped.limitTotal > core::Decimal(0) && due > tapped.limitTotal)
-            due = tapped.limitTotal;
+        const core::Decimal due = withinLimit(inputs_.payTotal, tapped);
         tapped.total = due;
         tapped.realTotal = due;
         for (auto& line : list)
@@ -214,10 +220,10 @@ std::optional<core::Decimal> PaymentPanelRules::maxValue(int index, const std::o
         // What the other lines already cover leaves nothing, never less.
         if (left < core::Decimal(0))
             left = 0;
-        if (line.limitTotal > core::Decimal(0) && left > line.limitTotal)
-            left = line.limitTotal;
         result = left;
     }
+    if (line.limitTotal > core::Decimal(0))
+        result = atMost(result, line.limitTotal);
     if (max && *max >= core::Decimal(0))
         result = atMost(result, max);
     return result;

@@ -80,7 +80,9 @@ PaymentPanelInputs sale(const char* due, bool combined = false)
 
 TEST(PaymentPanelRulesTest, SinglePaymentGivesTheTappedWayTheWholeAmountAndUnchoosesTheRest)
 {
-    Panel panel(sale("100"));
+    auto inputs = sale("100");
+    inputs.isPrint = true;
+    Panel panel(std::move(inputs));
     panel.rules->tapWay(Cash);
     EXPECT_TRUE(panel.line(Cash).isSelected);
     EXPECT_TRUE(panel.line(Cash).isEditable);
@@ -97,6 +99,7 @@ TEST(PaymentPanelRulesTest, SinglePaymentGivesTheTappedWayTheWholeAmountAndUncho
     ASSERT_EQ(panel.changes.size(), 2u);
     EXPECT_FALSE(panel.changes.back().isCombiPay);
     EXPECT_EQ(panel.changes.back().etype.etypeName, QString("张三"));
+    EXPECT_TRUE(panel.changes.back().isPrint); // passed through untouched
     EXPECT_TRUE(panel.changes.back().paymentList[Bank1].isSelected);
 
     panel.rules->tapWay(Bank1); // tapping the chosen way again leaves none chosen
@@ -148,6 +151,20 @@ TEST(PaymentPanelRulesTest, SinglePaymentRefundGivesAWayNoMoreThanIsLeftToRefund
     EXPECT_EQ(panel.line(Bank1).realTotal, Decimal(60));
     panel.rules->tapWay(Bank2); // no limit: the whole amount
     EXPECT_EQ(panel.line(Bank2).total, Decimal(100));
+}
+
+TEST(PaymentPanelRulesTest, ATakenOverAmountStaysWithinTheNewLinesLimit)
+{
+    auto inputs = sale("100", true);
+    inputs.paymentList.push_back(way("cash2", 0, "零钱"));
+    inputs.paymentList[Cash].isSelected = true;
+    inputs.paymentList[Cash].total = inputs.paymentList[Cash].realTotal = 80;
+    inputs.paymentList.back().limitTotal = 30;
+    Panel panel(std::move(inputs));
+    panel.rules->tapWay(5);
+    EXPECT_EQ(panel.line(5).total, Decimal(30));
+    EXPECT_EQ(panel.line(5).realTotal, Decimal(30));
+    EXPECT_FALSE(panel.line(Cash).isSelected);
 }
 
 TEST(PaymentPanelRulesTest, CombinedPaymentAllowsOneWayOfEachKindButAnyNumberOfBankWays)
@@ -232,6 +249,7 @@ TEST(PaymentPanelRulesTest, MaximumRespectsTheLineLimitAndNeverGoesBelowZero)
     inputs.paymentList[Bank1].limitTotal = 15;
     inputs.paymentList[Agg].isSelected = true;
     inputs.paymentList[Agg].total = 120;
+    inputs.paymentList[Cash].limitTotal = 5;
     Panel panel(inputs);
     EXPECT_EQ(panel.rules->maxValue(Bank2), Decimal(0));
     inputs.paymentList[Agg].total = 10;
@@ -241,6 +259,9 @@ TEST(PaymentPanelRulesTest, MaximumRespectsTheLineLimitAndNeverGoesBelowZero)
     PaymentPanelInputs open = sale("100");
     Panel unlimited(open, PaymentPanelConfig{2, std::nullopt});
     EXPECT_EQ(unlimited.rules->maxValue(Cash), std::nullopt);
+    open.paymentList[Cash].limitTotal = 5; // a limit holds for cash on a sale too
+    unlimited.rules->update(open);
+    EXPECT_EQ(unlimited.rules->maxValue(Cash), Decimal(5));
 }
 
 TEST(PaymentPanelRulesTest, TypedAmountsSetBothTotalsAndAreCutToTheMaximum)

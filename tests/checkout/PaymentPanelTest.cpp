@@ -3,6 +3,11 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/pages/EtypeSelector.h"
+#include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -248,4 +253,52 @@ TEST(PaymentPanelTest, SalesmanRowShowsTheChoiceAndReportsIt)
     owner.panel->chooseEtype(etype);
     EXPECT_EQ(owner.changes.back().etype.etypeId, QString("e9"));
     EXPECT_EQ(owner.panel->etypeBox()->findChild<QLabel*>()->text(), QString("李四"));
+}
+
+TEST(PaymentPanelTest, SalesmanChosenInTheSelectorIsReportedAndKeptForTheNextCheckout)
+{
+    testsupport::TempDataHome home;
+    settings::SpCustomUtil::open();
+    settings::StoreInfo store;
+    store.otypeId = QStringLiteral("300001");
+    settings::StoreEtype zhang;
+    zhang.etypeId = "E1";
+    zhang.etypeName = "张三";
+    settings::StoreEtype li;
+    li.etypeId = "E2";
+    li.etypeName = "李四";
+    store.etypeList = {zhang, li};
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveEtypeInfo("E1", "张三")));
+
+    kit::MainWindow window;
+    auto inputs = saleOf("10", screenWays());
+    inputs.showEtypeView = true;
+    std::vector<PaymentEditChange> changes;
+    inputs.onChange = [&](const PaymentEditChange& change) { changes.push_back(change); };
+    auto* panel = new PaymentPanel(inputs, nullptr, PaymentPanelConfig{2, std::nullopt});
+    window.navigator()->push(panel);
+    window.resize(1280, 900);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->rules().etype().etypeName, QString("张三"));
+
+    QTest::mouseClick(panel->etypeBox(), Qt::LeftButton, {}, panel->etypeBox()->rect().center());
+    QApplication::processEvents();
+    auto* selector = window.findChild<kit::EtypeSelector*>();
+    ASSERT_NE(selector, nullptr);
+    auto* row = selector->findChild<QWidget*>("etypeRow1");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QApplication::processEvents();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back().etype.etypeId, QString("E2"));
+    EXPECT_EQ(panel->etypeBox()->findChild<QLabel*>()->text(), QString("李四"));
+    for (int waited = 0; settings::SpTool::getEtypeId() != "E2" && waited < 2000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_EQ(settings::SpTool::getEtypeId(), QString("E2"));
+    EXPECT_EQ(settings::SpTool::getEtypeName(), QString("李四"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<kit::EtypeSelector*>(), nullptr);
+    settings::SpCustomUtil::close();
 }
