@@ -38,7 +38,7 @@ QString iconOfKind(int paywayType)
     }
 }
 
-QString shown(const core::Decimal& value)
+QString panelAmountText(const core::Decimal& value)
 {
     return pricing::DecimalDisplayHelper::getTotalFixed(value);
 }
@@ -60,9 +60,9 @@ settings::StoreEtype savedEtype()
 }
 
 // A box that runs a callback when clicked.
-class TapBox : public QWidget {
+class EtypeTapBox : public QWidget {
 public:
-    explicit TapBox(std::function<void()> onTap, QWidget* parent = nullptr) : QWidget(parent), onTap_(std::move(onTap))
+    explicit EtypeTapBox(std::function<void()> onTap, QWidget* parent = nullptr) : QWidget(parent), onTap_(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
@@ -79,7 +79,7 @@ private:
     std::function<void()> onTap_;
 };
 
-constexpr int kRowHeight = 56;
+constexpr int kAmountRowHeight = 56;
 
 } // namespace
 
@@ -111,7 +111,7 @@ void PaymentPanel::build()
         auto* label = new QLabel(QStringLiteral("业务员"), this);
         label->setStyleSheet(QStringLiteral("font-weight:bold;font-size:18px;color:#333333;"));
         row->addWidget(label);
-        etypeBox_ = new TapBox([this] { openEtypeSelector(); }, this);
+        etypeBox_ = new EtypeTapBox([this] { openEtypeSelector(); }, this);
         etypeBox_->setObjectName(QStringLiteral("etypeBox"));
         etypeBox_->setStyleSheet(QStringLiteral("#etypeBox{background:white;border:1px solid #DDDDDD;border-radius:4px;}"));
         auto* boxRow = new QHBoxLayout(etypeBox_);
@@ -243,7 +243,7 @@ PaymentPanel::Row PaymentPanel::makeRow(int line)
     options.onChanged = [this, line](const QString& text) { onFieldEdited(line, text); };
     row.field = new kit::ZeltoTextField(0, 20, options, row.box);
     row.field->setObjectName(QStringLiteral("amountField"));
-    row.field->setMinimumHeight(kRowHeight - 16);
+    row.field->setMinimumHeight(kAmountRowHeight - 16);
     boxRow->addWidget(row.field, 1);
     row.note = new QLabel(row.box);
     row.note->setStyleSheet(QStringLiteral("color:#666666;"));
@@ -290,13 +290,13 @@ void PaymentPanel::refreshRows()
         // The field being typed into keeps its text ("12." stays) while it
         // stands for the line's value.
         if (!(row.field->hasFocus() && fieldValue(row.field->text()) == value))
-            row.field->setText(shown(value));
+            row.field->setText(panelAmountText(value));
         row.field->setReadOnly(isStored ? !rules_.storedValueEditable(line) : !payment.isEditable);
 
         if (isStored) {
-            row.note->setText(QStringLiteral("余额: ¥ ") + shown(rules_.balanceAfter(fieldValue(row.field->text()))));
+            row.note->setText(QStringLiteral("余额: ¥ ") + panelAmountText(rules_.balanceAfter(fieldValue(row.field->text()))));
         } else if (payment.isKind(PaywayKind::Cash) && !rules_.isRefund()) {
-            row.note->setText(QStringLiteral("找 ¥ ") + shown(rules_.inputs().pettyCash));
+            row.note->setText(QStringLiteral("找 ¥ ") + panelAmountText(rules_.inputs().pettyCash));
         } else {
             row.note->clear();
         }
@@ -422,7 +422,7 @@ void PaymentPanel::onFieldEdited(int line, const QString& text)
     const core::Decimal kept = rules_.editChanged(line, text);
     // A value above the line's maximum was cut: the field shows the maximum.
     if (auto* field = amountField(line); field && kept != fieldValue(field->text())) {
-        field->setText(shown(kept));
+        field->setText(panelAmountText(kept));
         field->setCursorPosition(static_cast<int>(field->text().size()));
     }
     refresh();

@@ -17,7 +17,7 @@ core::Decimal typedValue(QString text)
     return core::Decimal::parseOr0(text);
 }
 
-std::optional<core::Decimal> atMost(std::optional<core::Decimal> value, const std::optional<core::Decimal>& cap)
+std::optional<core::Decimal> cappedBy(std::optional<core::Decimal> value, const std::optional<core::Decimal>& cap)
 {
     if (!cap)
         return value;
@@ -223,9 +223,9 @@ std::optional<core::Decimal> PaymentPanelRules::maxValue(int index, const std::o
         result = left;
     }
     if (line.limitTotal > core::Decimal(0))
-        result = atMost(result, line.limitTotal);
+        result = cappedBy(result, line.limitTotal);
     if (max && *max >= core::Decimal(0))
-        result = atMost(result, max);
+        result = cappedBy(result, max);
     return result;
 }
 

@@ -44,7 +44,7 @@ struct DialogScreen {
     static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 };
 
-InputBoardPage::Options board(int places, const char* max = "1000", std::optional<QString> tips = std::nullopt)
+InputBoardPage::Options amountBoard(int places, const char* max = "1000", std::optional<QString> tips = std::nullopt)
 {
     InputBoardPage::Options options;
     options.initialText = "0";
@@ -67,7 +67,7 @@ TEST(PaymentDialogsTest, AmountBoardTakesNoMoreDecimalsThanItsPlaces)
     for (const Case& c : {Case{2, "1.234", "1.23"}, Case{0, "1.5", "15"}, Case{-3, "2.5", "25"}, Case{1, "007", "7"}}) {
         SCOPED_TRACE(c.typed);
         DialogScreen screen;
-        auto* page = InputBoardPage::showAlertDialog(&screen.window, board(c.places));
+        auto* page = InputBoardPage::showAlertDialog(&screen.window, amountBoard(c.places));
         ASSERT_NE(page, nullptr);
         QApplication::processEvents();
         page->field()->setFocus();
@@ -80,7 +80,7 @@ TEST(PaymentDialogsTest, AmountBoardTakesNoMoreDecimalsThanItsPlaces)
 TEST(PaymentDialogsTest, AmountBoardHoldsTheValueToItsMaximum)
 {
     DialogScreen screen;
-    auto* page = InputBoardPage::showAlertDialog(&screen.window, board(2, "10"));
+    auto* page = InputBoardPage::showAlertDialog(&screen.window, amountBoard(2, "10"));
     QApplication::processEvents();
     page->field()->setFocus();
     page->field()->selectAll();
@@ -100,7 +100,7 @@ TEST(PaymentDialogsTest, AmountBoardEnterKeepsItOpenAndConfirmClosesItFirst)
     QStringList submitted;
     QPointer<InputBoardPage> page;
     bool openAtCallback = true;
-    auto options = board(2, "100", QString("说明:整单折扣不执行其他折扣促销"));
+    auto options = amountBoard(2, "100", QString("说明:整单折扣不执行其他折扣促销"));
     options.onSubmit = [&](const QString& text) {
         submitted << text;
         openAtCallback = screen.isOpen(page);
@@ -123,17 +123,19 @@ TEST(PaymentDialogsTest, AmountBoardEnterKeepsItOpenAndConfirmClosesItFirst)
 
 TEST(PaymentDialogsTest, AmountBoardClosesWithoutCallingBack)
 {
-    for (const char* how : {"取消", "close icon", "empty tips"}) {
+    for (const char* how : {"取消", "close icon", "outside", "empty tips"}) {
         SCOPED_TRACE(how);
         DialogScreen screen;
         int calls = 0;
-        auto options = board(2, "100", QString(how) == "empty tips" ? std::optional<QString>(QString()) : std::nullopt);
+        auto options = amountBoard(2, "100", QString(how) == "empty tips" ? std::optional<QString>(QString()) : std::nullopt);
         options.onSubmit = [&](const QString&) { ++calls; };
         QPointer<InputBoardPage> page = InputBoardPage::showAlertDialog(&screen.window, options);
         QApplication::processEvents();
         EXPECT_EQ(page->tipLabel(), nullptr);
         if (QString(how) == "close icon")
             DialogScreen::click(page->findChild<QWidget*>("dialogClose"));
+        else if (QString(how) == "outside")
+            QTest::mouseClick(page->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
         else
             DialogScreen::click(page->cancelButton());
         EXPECT_FALSE(screen.isOpen(page));

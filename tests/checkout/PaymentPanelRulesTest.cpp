@@ -13,7 +13,7 @@ using model::BillType;
 
 namespace {
 
-AtypeInfoBean way(const char* id, int type, const char* name, const char* atype = nullptr)
+AtypeInfoBean rulesWay(const char* id, int type, const char* name, const char* atype = nullptr)
 {
     settings::StorePayway payway;
     payway.id = QString::fromUtf8(id);
@@ -24,17 +24,17 @@ AtypeInfoBean way(const char* id, int type, const char* name, const char* atype 
     return AtypeInfoBean(payway, Decimal(0));
 }
 
-// Cash, two bank cards, aggregated pay and stored value.
-PaymentLines storeWays()
+// CashLine, two bank cards, aggregated pay and stored value.
+PaymentLines rulesWays()
 {
-    return {way("cash", 0, "现金"), way("bank1", 1, "银行卡"), way("bank2", 1, "信用卡"), way("agg", 2, "聚合支付"),
-            way("vip", 3, "储值")};
+    return {rulesWay("cash", 0, "现金"), rulesWay("bank1", 1, "银行卡"), rulesWay("bank2", 1, "信用卡"), rulesWay("agg", 2, "聚合支付"),
+            rulesWay("vip", 3, "储值")};
 }
 
-enum Line { Cash, Bank1, Bank2, Agg, Vip };
+enum RulesLine { CashLine, Bank1Line, Bank2Line, AggLine, VipLine };
 
 // A panel over the store's ways that records what it reports and shows.
-struct Panel {
+struct RulesPanel {
     std::vector<PaymentEditChange> changes;
     QStringList toasts;
     QStringList messages;
@@ -42,7 +42,7 @@ struct Panel {
     int submits = 0;
     std::unique_ptr<PaymentPanelRules> rules;
 
-    explicit Panel(PaymentPanelInputs inputs, PaymentPanelConfig config = {2,
+    explicit RulesPanel(PaymentPanelInputs inputs, PaymentPanelConfig config = {2,
                                                                            Decimal(99999999)})
     {
         inputs.onChange = [this](const PaymentEditChange& change) { changes.push_back(change); };
@@ -67,12 +67,12 @@ struct Panel {
     }
 };
 
-PaymentPanelInputs sale(const char* due, bool combined = false)
+PaymentPanelInputs rulesSale(const char* due, bool combined = false)
 {
     PaymentPanelInputs inputs;
     inputs.isCombiPay = combined;
     inputs.payTotal = Decimal::parseOr0(due);
-    inputs.paymentList = storeWays();
+    inputs.paymentList = rulesWays();
     return inputs;
 }
 
@@ -80,40 +80,40 @@ PaymentPanelInputs sale(const char* due, bool combined = false)
 
 TEST(PaymentPanelRulesTest, SinglePaymentGivesTheTappedWayTheWholeAmountAndUnchoosesTheRest)
 {
-    auto inputs = sale("100");
+    auto inputs = rulesSale("100");
     inputs.isPrint = true;
-    Panel panel(std::move(inputs));
-    panel.rules->tapWay(Cash);
-    EXPECT_TRUE(panel.line(Cash).isSelected);
-    EXPECT_TRUE(panel.line(Cash).isEditable);
-    EXPECT_EQ(panel.focus.back(), std::optional<int>(Cash));
+    RulesPanel panel(std::move(inputs));
+    panel.rules->tapWay(CashLine);
+    EXPECT_TRUE(panel.line(CashLine).isSelected);
+    EXPECT_TRUE(panel.line(CashLine).isEditable);
+    EXPECT_EQ(panel.focus.back(), std::optional<int>(CashLine));
 
-    panel.rules->tapWay(Bank1);
-    EXPECT_FALSE(panel.line(Cash).isSelected);
-    EXPECT_TRUE(panel.line(Bank1).isSelected);
-    EXPECT_EQ(panel.line(Bank1).total, Decimal(100));
-    EXPECT_EQ(panel.line(Bank1).realTotal, Decimal(100));
-    EXPECT_FALSE(panel.line(Bank1).isEditable);
-    EXPECT_TRUE(panel.line(Cash).isEditable); // cash alone stays typable
+    panel.rules->tapWay(Bank1Line);
+    EXPECT_FALSE(panel.line(CashLine).isSelected);
+    EXPECT_TRUE(panel.line(Bank1Line).isSelected);
+    EXPECT_EQ(panel.line(Bank1Line).total, Decimal(100));
+    EXPECT_EQ(panel.line(Bank1Line).realTotal, Decimal(100));
+    EXPECT_FALSE(panel.line(Bank1Line).isEditable);
+    EXPECT_TRUE(panel.line(CashLine).isEditable); // cash alone stays typable
     EXPECT_EQ(panel.focus.back(), std::nullopt);
     ASSERT_EQ(panel.changes.size(), 2u);
     EXPECT_FALSE(panel.changes.back().isCombiPay);
     EXPECT_EQ(panel.changes.back().etype.etypeName, QString("张三"));
     EXPECT_TRUE(panel.changes.back().isPrint); // passed through untouched
-    EXPECT_TRUE(panel.changes.back().paymentList[Bank1].isSelected);
+    EXPECT_TRUE(panel.changes.back().paymentList[Bank1Line].isSelected);
 
-    panel.rules->tapWay(Bank1); // tapping the chosen way again leaves none chosen
-    EXPECT_FALSE(panel.line(Bank1).isSelected);
+    panel.rules->tapWay(Bank1Line); // tapping the chosen way again leaves none chosen
+    EXPECT_FALSE(panel.line(Bank1Line).isSelected);
     EXPECT_TRUE(panel.rules->amountRows().empty());
 }
 
 TEST(PaymentPanelRulesTest, SinglePaymentKeepsTwinLinesOfTheSameAccount)
 {
-    auto inputs = sale("40");
-    inputs.paymentList = {way("a", 1, "银行卡", "acc"), way("b", 1, "银行卡", " acc "), way("c", 1, "银行卡", "other")};
+    auto inputs = rulesSale("40");
+    inputs.paymentList = {rulesWay("a", 1, "银行卡", "acc"), rulesWay("b", 1, "银行卡", " acc "), rulesWay("c", 1, "银行卡", "other")};
     inputs.paymentList[1].isSelected = true;
     inputs.paymentList[2].isSelected = true;
-    Panel panel(std::move(inputs));
+    RulesPanel panel(std::move(inputs));
     panel.rules->tapWay(0);
     EXPECT_TRUE(panel.line(1).isSelected); // same account once trimmed, same name and kind
     EXPECT_FALSE(panel.line(2).isSelected);
@@ -129,68 +129,68 @@ TEST(PaymentPanelRulesTest, StoredValueCountsNoMoreThanTheBalance)
     };
     for (const Case& c : {Case{"100", "30", "30", "0"}, Case{"20", "30", "20", "10"}}) {
         SCOPED_TRACE(c.due);
-        auto inputs = sale(c.due);
+        auto inputs = rulesSale(c.due);
         inputs.storeTotal = Decimal::parseOr0(c.balance);
-        Panel panel(std::move(inputs));
-        panel.rules->tapWay(Vip);
-        EXPECT_EQ(panel.line(Vip).total, Decimal::parseOr0(c.due));
-        EXPECT_EQ(panel.line(Vip).realTotal, Decimal::parseOr0(c.realTotal));
-        EXPECT_EQ(panel.rules->storedValueRow(), std::optional<int>(Vip));
-        EXPECT_EQ(panel.rules->balanceAfter(panel.line(Vip).realTotal), Decimal::parseOr0(c.balanceShown));
+        RulesPanel panel(std::move(inputs));
+        panel.rules->tapWay(VipLine);
+        EXPECT_EQ(panel.line(VipLine).total, Decimal::parseOr0(c.due));
+        EXPECT_EQ(panel.line(VipLine).realTotal, Decimal::parseOr0(c.realTotal));
+        EXPECT_EQ(panel.rules->storedValueRow(), std::optional<int>(VipLine));
+        EXPECT_EQ(panel.rules->balanceAfter(panel.line(VipLine).realTotal), Decimal::parseOr0(c.balanceShown));
     }
 }
 
 TEST(PaymentPanelRulesTest, SinglePaymentRefundGivesAWayNoMoreThanIsLeftToRefundOnIt)
 {
-    auto inputs = sale("100");
+    auto inputs = rulesSale("100");
     inputs.billType = BillType::SaleBackBill;
-    inputs.paymentList[Bank1].limitTotal = 60;
-    Panel panel(std::move(inputs));
-    panel.rules->tapWay(Bank1);
-    EXPECT_EQ(panel.line(Bank1).total, Decimal(60));
-    EXPECT_EQ(panel.line(Bank1).realTotal, Decimal(60));
-    panel.rules->tapWay(Bank2); // no limit: the whole amount
-    EXPECT_EQ(panel.line(Bank2).total, Decimal(100));
+    inputs.paymentList[Bank1Line].limitTotal = 60;
+    RulesPanel panel(std::move(inputs));
+    panel.rules->tapWay(Bank1Line);
+    EXPECT_EQ(panel.line(Bank1Line).total, Decimal(60));
+    EXPECT_EQ(panel.line(Bank1Line).realTotal, Decimal(60));
+    panel.rules->tapWay(Bank2Line); // no limit: the whole amount
+    EXPECT_EQ(panel.line(Bank2Line).total, Decimal(100));
 }
 
 TEST(PaymentPanelRulesTest, ATakenOverAmountStaysWithinTheNewLinesLimit)
 {
-    auto inputs = sale("100", true);
-    inputs.paymentList.push_back(way("cash2", 0, "零钱"));
-    inputs.paymentList[Cash].isSelected = true;
-    inputs.paymentList[Cash].total = inputs.paymentList[Cash].realTotal = 80;
+    auto inputs = rulesSale("100", true);
+    inputs.paymentList.push_back(rulesWay("cash2", 0, "零钱"));
+    inputs.paymentList[CashLine].isSelected = true;
+    inputs.paymentList[CashLine].total = inputs.paymentList[CashLine].realTotal = 80;
     inputs.paymentList.back().limitTotal = 30;
-    Panel panel(std::move(inputs));
+    RulesPanel panel(std::move(inputs));
     panel.rules->tapWay(5);
     EXPECT_EQ(panel.line(5).total, Decimal(30));
     EXPECT_EQ(panel.line(5).realTotal, Decimal(30));
-    EXPECT_FALSE(panel.line(Cash).isSelected);
+    EXPECT_FALSE(panel.line(CashLine).isSelected);
 }
 
 TEST(PaymentPanelRulesTest, CombinedPaymentAllowsOneWayOfEachKindButAnyNumberOfBankWays)
 {
-    auto inputs = sale("100", true);
-    inputs.paymentList.push_back(way("cash2", 0, "零钱"));
-    inputs.paymentList.push_back(way("acc1", 4, "挂账"));
-    inputs.paymentList.push_back(way("acc2", 4, "预付款"));
-    Panel panel(std::move(inputs));
+    auto inputs = rulesSale("100", true);
+    inputs.paymentList.push_back(rulesWay("cash2", 0, "零钱"));
+    inputs.paymentList.push_back(rulesWay("acc1", 4, "挂账"));
+    inputs.paymentList.push_back(rulesWay("acc2", 4, "预付款"));
+    RulesPanel panel(std::move(inputs));
     const int cash2 = 5, acc1 = 6, acc2 = 7;
 
-    panel.rules->tapWay(Cash);
-    EXPECT_EQ(panel.line(Cash).total, Decimal(0));
-    panel.rules->editChanged(Cash, "35");
+    panel.rules->tapWay(CashLine);
+    EXPECT_EQ(panel.line(CashLine).total, Decimal(0));
+    panel.rules->editChanged(CashLine, "35");
     panel.rules->tapWay(cash2);
     EXPECT_EQ(panel.toasts.back(), QString("只能选一个现金账户来完成组合支付"));
-    EXPECT_FALSE(panel.line(Cash).isSelected);
-    EXPECT_EQ(panel.line(Cash).total, Decimal(0));
+    EXPECT_FALSE(panel.line(CashLine).isSelected);
+    EXPECT_EQ(panel.line(CashLine).total, Decimal(0));
     EXPECT_TRUE(panel.line(cash2).isSelected);
     EXPECT_EQ(panel.line(cash2).total, Decimal(35));
 
-    panel.rules->tapWay(Bank1);
-    panel.rules->tapWay(Bank2);
-    EXPECT_TRUE(panel.line(Bank1).isSelected);
-    EXPECT_TRUE(panel.line(Bank2).isSelected);
-    EXPECT_EQ(panel.line(Bank2).total, Decimal(0));
+    panel.rules->tapWay(Bank1Line);
+    panel.rules->tapWay(Bank2Line);
+    EXPECT_TRUE(panel.line(Bank1Line).isSelected);
+    EXPECT_TRUE(panel.line(Bank2Line).isSelected);
+    EXPECT_EQ(panel.line(Bank2Line).total, Decimal(0));
     EXPECT_EQ(panel.toasts.size(), 1u);
 
     panel.rules->tapWay(acc1);
@@ -220,57 +220,57 @@ TEST(PaymentPanelRulesTest, MaximumOfALineLeavesWhatTheOtherWaysCover)
         std::optional<Decimal> expected;
     };
     const std::vector<Case> cases = {
-        {"sale: cash does not count against a bank line", BillType::SaleBill, Bank1, {}, Decimal(70)},
-        {"refund: every other line counts", BillType::SaleBackBill, Bank1, {}, Decimal(20)},
-        {"sale: cash takes the company's largest number", BillType::SaleBill, Cash, {}, Decimal(99999999)},
-        {"refund: cash is bound by the amount due", BillType::SaleBackBill, Cash, {}, Decimal(70)},
-        {"a given maximum below the result caps it", BillType::SaleBill, Bank1, Decimal(25), Decimal(25)},
-        {"a given maximum above the result adds nothing", BillType::SaleBill, Bank1, Decimal(500), Decimal(70)},
-        {"a negative maximum adds no limit", BillType::SaleBill, Bank1, Decimal(-1), Decimal(70)},
+        {"sale: cash does not count against a bank line", BillType::SaleBill, Bank1Line, {}, Decimal(70)},
+        {"refund: every other line counts", BillType::SaleBackBill, Bank1Line, {}, Decimal(20)},
+        {"sale: cash takes the company's largest number", BillType::SaleBill, CashLine, {}, Decimal(99999999)},
+        {"refund: cash is bound by the amount due", BillType::SaleBackBill, CashLine, {}, Decimal(70)},
+        {"a given maximum below the result caps it", BillType::SaleBill, Bank1Line, Decimal(25), Decimal(25)},
+        {"a given maximum above the result adds nothing", BillType::SaleBill, Bank1Line, Decimal(500), Decimal(70)},
+        {"a negative maximum adds no limit", BillType::SaleBill, Bank1Line, Decimal(-1), Decimal(70)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto inputs = sale("100", true);
+        auto inputs = rulesSale("100", true);
         inputs.billType = c.billType;
-        inputs.paymentList[Agg].isSelected = true;
-        inputs.paymentList[Agg].total = inputs.paymentList[Agg].realTotal = 30;
-        inputs.paymentList[Cash].isSelected = true;
-        inputs.paymentList[Cash].total = inputs.paymentList[Cash].realTotal = 50;
-        inputs.paymentList[Bank1].isSelected = true;
-        Panel panel(std::move(inputs));
+        inputs.paymentList[AggLine].isSelected = true;
+        inputs.paymentList[AggLine].total = inputs.paymentList[AggLine].realTotal = 30;
+        inputs.paymentList[CashLine].isSelected = true;
+        inputs.paymentList[CashLine].total = inputs.paymentList[CashLine].realTotal = 50;
+        inputs.paymentList[Bank1Line].isSelected = true;
+        RulesPanel panel(std::move(inputs));
         EXPECT_EQ(panel.rules->maxValue(c.line, c.cap), c.expected);
     }
 }
 
 TEST(PaymentPanelRulesTest, MaximumRespectsTheLineLimitAndNeverGoesBelowZero)
 {
-    auto inputs = sale("100", true);
+    auto inputs = rulesSale("100", true);
     inputs.billType = BillType::SaleBackBill;
-    inputs.paymentList[Bank1].limitTotal = 15;
-    inputs.paymentList[Agg].isSelected = true;
-    inputs.paymentList[Agg].total = 120;
-    inputs.paymentList[Cash].limitTotal = 5;
-    Panel panel(inputs);
-    EXPECT_EQ(panel.rules->maxValue(Bank2), Decimal(0));
-    inputs.paymentList[Agg].total = 10;
+    inputs.paymentList[Bank1Line].limitTotal = 15;
+    inputs.paymentList[AggLine].isSelected = true;
+    inputs.paymentList[AggLine].total = 120;
+    inputs.paymentList[CashLine].limitTotal = 5;
+    RulesPanel panel(inputs);
+    EXPECT_EQ(panel.rules->maxValue(Bank2Line), Decimal(0));
+    inputs.paymentList[AggLine].total = 10;
     panel.rules->update(inputs);
-    EXPECT_EQ(panel.rules->maxValue(Bank1), Decimal(15));
+    EXPECT_EQ(panel.rules->maxValue(Bank1Line), Decimal(15));
 
-    PaymentPanelInputs open = sale("100");
-    Panel unlimited(open, PaymentPanelConfig{2, std::nullopt});
-    EXPECT_EQ(unlimited.rules->maxValue(Cash), std::nullopt);
-    open.paymentList[Cash].limitTotal = 5; // a limit holds for cash on a sale too
+    PaymentPanelInputs open = rulesSale("100");
+    RulesPanel unlimited(open, PaymentPanelConfig{2, std::nullopt});
+    EXPECT_EQ(unlimited.rules->maxValue(CashLine), std::nullopt);
+    open.paymentList[CashLine].limitTotal = 5; // a limit holds for cash on a sale too
     unlimited.rules->update(open);
-    EXPECT_EQ(unlimited.rules->maxValue(Cash), Decimal(5));
+    EXPECT_EQ(unlimited.rules->maxValue(CashLine), Decimal(5));
 }
 
 TEST(PaymentPanelRulesTest, TypedAmountsSetBothTotalsAndAreCutToTheMaximum)
 {
-    auto inputs = sale("100", true);
+    auto inputs = rulesSale("100", true);
     inputs.storeTotal = 30;
-    inputs.paymentList[Bank1].isSelected = true;
-    inputs.paymentList[Vip].isSelected = true;
-    Panel panel(std::move(inputs));
+    inputs.paymentList[Bank1Line].isSelected = true;
+    inputs.paymentList[VipLine].isSelected = true;
+    RulesPanel panel(std::move(inputs));
     struct Case {
         int line;
         const char* text;
@@ -278,8 +278,8 @@ TEST(PaymentPanelRulesTest, TypedAmountsSetBothTotalsAndAreCutToTheMaximum)
     };
     // The stored-value line is held to the balance, then the bank line to
     // what the stored value leaves of the amount due.
-    for (const Case& c : {Case{Vip, "45", Decimal(30)}, Case{Bank1, "12.", Decimal(12)}, Case{Bank1, "", Decimal(0)},
-                          Case{Bank1, "abc", Decimal(0)}, Case{Bank1, "250", Decimal(70)}}) {
+    for (const Case& c : {Case{VipLine, "45", Decimal(30)}, Case{Bank1Line, "12.", Decimal(12)}, Case{Bank1Line, "", Decimal(0)},
+                          Case{Bank1Line, "abc", Decimal(0)}, Case{Bank1Line, "250", Decimal(70)}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(panel.rules->editChanged(c.line, c.text), c.kept);
         EXPECT_EQ(panel.line(c.line).total, c.kept);
@@ -307,15 +307,15 @@ TEST(PaymentPanelRulesTest, StoredValueFieldTakesInputOnlyWhereTheBillAllowsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.billType) << c.changeBillBack << c.isCombi);
-        auto inputs = sale("100", true);
+        auto inputs = rulesSale("100", true);
         inputs.billType = c.billType;
         inputs.changeBillBack = c.changeBillBack;
         inputs.isCombi = c.isCombi;
         inputs.storeTotal = 30;
-        inputs.paymentList[Vip].isSelected = true;
-        inputs.paymentList[Vip].isEditable = true;
-        Panel panel(std::move(inputs));
-        EXPECT_EQ(panel.rules->storedValueEditable(Vip), c.editable);
+        inputs.paymentList[VipLine].isSelected = true;
+        inputs.paymentList[VipLine].isEditable = true;
+        RulesPanel panel(std::move(inputs));
+        EXPECT_EQ(panel.rules->storedValueEditable(VipLine), c.editable);
         EXPECT_EQ(panel.rules->balanceAfter(10), Decimal::parseOr0(c.balanceFor10));
     }
 }
@@ -329,83 +329,83 @@ TEST(PaymentPanelRulesTest, RefundModeFollowsTheBill)
     };
     for (const Case& c : {Case{BillType::SaleBill, true, false}, Case{BillType::SaleBackBill, false, true},
                           Case{BillType::SaleChangeBill, false, false}, Case{BillType::SaleChangeBill, true, true}}) {
-        auto inputs = sale("10");
+        auto inputs = rulesSale("10");
         inputs.billType = c.billType;
         inputs.changeBillBack = c.changeBillBack;
-        Panel panel(std::move(inputs));
+        RulesPanel panel(std::move(inputs));
         EXPECT_EQ(panel.rules->isRefund(), c.refund) << static_cast<int>(c.billType);
     }
 }
 
 TEST(PaymentPanelRulesTest, StoredValueCannotBeChangedOnARefund)
 {
-    auto inputs = sale("100");
+    auto inputs = rulesSale("100");
     inputs.billType = BillType::SaleBackBill;
-    inputs.paymentList[Vip].isSelected = true;
-    inputs.paymentList[Vip].total = 40;
-    Panel panel(std::move(inputs));
-    panel.rules->tapWay(Vip);
+    inputs.paymentList[VipLine].isSelected = true;
+    inputs.paymentList[VipLine].total = 40;
+    RulesPanel panel(std::move(inputs));
+    panel.rules->tapWay(VipLine);
     EXPECT_EQ(panel.messages, QStringList{"退货/换货退款储值不可修改"});
-    EXPECT_TRUE(panel.line(Vip).isSelected);
-    EXPECT_EQ(panel.line(Vip).total, Decimal(40));
+    EXPECT_TRUE(panel.line(VipLine).isSelected);
+    EXPECT_EQ(panel.line(VipLine).total, Decimal(40));
     EXPECT_TRUE(panel.changes.empty());
 }
 
 TEST(PaymentPanelRulesTest, SwitchingCombinedPaymentOnAndOffLeavesTheChosenWayAloneWithTheWholeAmount)
 {
-    Panel panel(sale("100"));
-    panel.rules->tapWay(Cash);
+    RulesPanel panel(rulesSale("100"));
+    panel.rules->tapWay(CashLine);
     panel.rebuild();
     panel.rules->doCombiPay();
     EXPECT_TRUE(panel.changes.back().isCombiPay);
     panel.rebuild();
-    panel.rules->tapWay(Bank1);
-    panel.rules->editChanged(Bank1, "30");
-    panel.rules->editChanged(Cash, "20");
+    panel.rules->tapWay(Bank1Line);
+    panel.rules->editChanged(Bank1Line, "30");
+    panel.rules->editChanged(CashLine, "20");
     panel.rebuild();
 
     const auto focusBefore = panel.focus.size();
     panel.rules->doCombiPay();
     EXPECT_FALSE(panel.changes.back().isCombiPay);
-    EXPECT_TRUE(panel.line(Cash).isSelected);
-    EXPECT_EQ(panel.line(Cash).total, Decimal(100));
-    EXPECT_FALSE(panel.line(Bank1).isSelected);
+    EXPECT_TRUE(panel.line(CashLine).isSelected);
+    EXPECT_EQ(panel.line(CashLine).total, Decimal(100));
+    EXPECT_FALSE(panel.line(Bank1Line).isSelected);
     EXPECT_EQ(panel.focus.back(), std::nullopt); // the switch takes the focus away …
     panel.rebuild();
     ASSERT_EQ(panel.focus.size(), focusBefore + 2);
-    EXPECT_EQ(panel.focus.back(), std::optional<int>(Cash)); // … and the rebuild gives it back
+    EXPECT_EQ(panel.focus.back(), std::optional<int>(CashLine)); // … and the rebuild gives it back
     panel.rebuild();
     EXPECT_EQ(panel.focus.size(), focusBefore + 2);
 }
 
 TEST(PaymentPanelRulesTest, SwitchingCombinedPaymentOffWithoutARememberedWayStillReportsTheFlag)
 {
-    Panel empty(sale("100", true));
+    RulesPanel empty(rulesSale("100", true));
     empty.rules->doCombiPay();
     ASSERT_EQ(empty.changes.size(), 1u);
     EXPECT_FALSE(empty.changes.back().isCombiPay);
 
-    auto inputs = sale("100", true);
-    inputs.paymentList[Bank2].isSelected = true;
-    inputs.paymentList[Agg].isSelected = true;
-    Panel opened(std::move(inputs));
+    auto inputs = rulesSale("100", true);
+    inputs.paymentList[Bank2Line].isSelected = true;
+    inputs.paymentList[AggLine].isSelected = true;
+    RulesPanel opened(std::move(inputs));
     opened.rules->doCombiPay();
-    EXPECT_TRUE(opened.line(Bank2).isSelected);
-    EXPECT_EQ(opened.line(Bank2).total, Decimal(100));
-    EXPECT_FALSE(opened.line(Agg).isSelected);
+    EXPECT_TRUE(opened.line(Bank2Line).isSelected);
+    EXPECT_EQ(opened.line(Bank2Line).total, Decimal(100));
+    EXPECT_FALSE(opened.line(AggLine).isSelected);
 }
 
 TEST(PaymentPanelRulesTest, ConfirmNeedsAtLeastOneLine)
 {
-    PaymentPanelInputs none = sale("10");
+    PaymentPanelInputs none = rulesSale("10");
     none.paymentList.clear();
-    Panel empty(std::move(none));
+    RulesPanel empty(std::move(none));
     empty.rules->confirm();
     EXPECT_EQ(empty.toasts, QStringList{"请选择支付方式"});
     EXPECT_EQ(empty.submits, 0);
     EXPECT_TRUE(empty.rules->amountRows().empty());
 
-    Panel unchosen(sale("10")); // lines, none chosen: the owner's submit decides
+    RulesPanel unchosen(rulesSale("10")); // lines, none chosen: the owner's submit decides
     unchosen.rules->confirm();
     EXPECT_EQ(unchosen.submits, 1);
     EXPECT_TRUE(unchosen.toasts.isEmpty());
@@ -413,10 +413,10 @@ TEST(PaymentPanelRulesTest, ConfirmNeedsAtLeastOneLine)
 
 TEST(PaymentPanelRulesTest, AmountRowsListStoredValueLast)
 {
-    auto inputs = sale("10", true);
-    for (int i : {Vip, Agg, Cash})
+    auto inputs = rulesSale("10", true);
+    for (int i : {VipLine, AggLine, CashLine})
         inputs.paymentList[i].isSelected = true;
-    Panel panel(std::move(inputs));
-    EXPECT_EQ(panel.rules->amountRows(), (std::vector<int>{Cash, Agg, Vip}));
-    EXPECT_EQ(panel.rules->initialFocus(), std::optional<int>(Cash));
+    RulesPanel panel(std::move(inputs));
+    EXPECT_EQ(panel.rules->amountRows(), (std::vector<int>{CashLine, AggLine, VipLine}));
+    EXPECT_EQ(panel.rules->initialFocus(), std::optional<int>(CashLine));
 }
