@@ -281,6 +281,7 @@ void PaymentPanel::refreshRows()
         if (found == rows_.end())
             found = rows_.emplace(line, makeRow(line)).first;
         Row& row = found->second;
+        grid_->removeWidget(row.box); // a kept row may move to another cell
         grid_->addWidget(row.box, static_cast<int>(position / 2), static_cast<int>(position % 2));
         row.box->show();
 
