@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "kit/pages/BaseCommonDialog.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kit {
+class PriceKeyBoard;
+class ZeltoTextField;
+} // namespace kit
+
+namespace checkout {
+
+// The amount a board's field may hold: a text whose value exceeds `max` is
+// replaced by the maximum's text (the board then says "已达最大值"); none
+// when the text stands.
+std::optional<QString> boundedAmount(const QString& text, const core::Decimal& max);
+
+// The amount input board: one number with a title, an upper bound, a number
+// of decimal places and an optional tip, typed on its own keypad. "确定"
+// closes the board and then hands the text over; Enter hands it over and
+// leaves the board open; "取消", the close icon and a tap outside close it
+// without a word.
+class InputBoardPage : public kit::BaseCommonDialog {
+    Q_OBJECT
+public:
+    struct Options {
+        QString initialText;
+        core::Decimal max{0};
+        std::function<void(const QString&)> onSubmit;
+        int decimalPlaces = 0; // a negative value counts as 0
+        QString title;
+        std::optional<QString> tips;
+    };
+
+    explicit InputBoardPage(Options options, QWidget* parent = nullptr);
+    ~InputBoardPage() override;
+
+    // Opens the board over the window of `context`; the board is returned
+    // while it is open (for its opener's tests), null without a window.
+    static InputBoardPage* showAlertDialog(const QWidget* context, Options options);
+
+    kit::ZeltoTextField* field() const { return field_; }
+    kit::PriceKeyBoard* keyboard() const { return keyboard_; }
+    QWidget* confirmButton() const { return confirm_; }
+    QWidget* cancelButton() const { return cancel_; }
+    QWidget* tipLabel() const { return tip_; }
+
+protected:
+    double dialogWidth() const override { return 700; }
+    double dialogHeight() const override;
+    QWidget* buildTitle() override;
+    QWidget* buildContent() override;
+
+private:
+    void onValueChange(const QString& text);
+    void submitAndClose();
+
+    Options options_;
+    kit::ZeltoTextField* field_ = nullptr;
+    kit::PriceKeyBoard* keyboard_ = nullptr;
+    QWidget* confirm_ = nullptr;
+    QWidget* cancel_ = nullptr;
+    QWidget* tip_ = nullptr;
+    bool bounding_ = false;
+};
+
+} // namespace checkout

@@ -1,0 +1,1 @@
+#include "checkout/PaymentLine.h"
