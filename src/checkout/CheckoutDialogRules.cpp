@@ -307,6 +307,26 @@ void CheckoutRules::buildPaymentTotal()
         paymentList.front().isSelected = true;
 }
 
+PaymentPanelInputs CheckoutRules::panelInputs(std::function<void()> onSubmit, std::function<void()> onTips,
+                                              std::function<void(const PaymentEditChange&)> onChange) const
+{
+    PaymentPanelInputs in;
+    in.isCombiPay = isCombiPay;
+    in.onSubmit = std::move(onSubmit);
+    in.onTips = std::move(onTips);
+    in.payTotal = payTotal;
+    in.onChange = std::move(onChange);
+    in.paymentList = paymentList;
+    in.pettyCash = bill().pettyCashValue();
+    in.isPrint = isPrint;
+    in.billType = request_.billType;
+    in.changeBillBack = changeBillBack();
+    in.isCombi = isCombi();
+    in.showEtypeView = true;
+    in.storeTotal = core::MathUtil::parseToDecimal(storeTotalText());
+    return in;
+}
+
 void CheckoutRules::calculateInputTotalAndPettyCash()
 {
     Decimal sum(0);

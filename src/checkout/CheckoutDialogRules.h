@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/PaymentLine.h"
+#include "checkout/PaymentPanelRules.h"
 #include "core/Decimal.h"
 #include "member/VipRecord.h"
 #include "model/enums/BillEnums.h"
@@ -65,6 +66,11 @@ public:
     QString storeTotalText() const; // the member's balance, "0" without one
     core::Decimal memberBalance() const;
     bool hasMember() const;
+
+    // What the payment panel is given now: the lines, the amounts, the
+    // switches and the member's balance, with the owner's three callbacks.
+    PaymentPanelInputs panelInputs(std::function<void()> onSubmit, std::function<void()> onTips,
+                                   std::function<void(const PaymentEditChange&)> onChange) const;
 
     const CheckoutRequest& request() const { return request_; }
     model::GoodsBillDto& bill() const { return *request_.goodsBill; }

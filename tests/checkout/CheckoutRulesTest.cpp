@@ -16,7 +16,7 @@ namespace {
 
 Decimal dec(const char* text) { return Decimal::parseOr0(text); }
 
-settings::StorePayway way(const QString& id, long long type)
+settings::StorePayway payway(const QString& id, long long type)
 {
     settings::StorePayway w;
     w.id = id;
@@ -27,11 +27,11 @@ settings::StorePayway way(const QString& id, long long type)
 }
 // The ways by their one-letter ids: C cash, B bank, A aggregated, S stored
 // value, K the further account kind.
-settings::StorePayway C() { return way("C", 0); }
-settings::StorePayway B() { return way("B", 1); }
-settings::StorePayway A() { return way("A", 2); }
-settings::StorePayway S() { return way("S", 3); }
-settings::StorePayway K() { return way("K", 4); }
+settings::StorePayway C() { return payway("C", 0); }
+settings::StorePayway B() { return payway("B", 1); }
+settings::StorePayway A() { return payway("A", 2); }
+settings::StorePayway S() { return payway("S", 3); }
+settings::StorePayway K() { return payway("K", 4); }
 
 model::GoodsDetailDto goods(const char* amount)
 {
@@ -113,7 +113,7 @@ struct Checkout {
     }
 };
 
-Checkout sale(const char* amount, std::vector<settings::StorePayway> ways,
+Checkout saleOf(const char* amount, std::vector<settings::StorePayway> ways,
               std::optional<member::VipWithLevelAssertsRightsCardDTO> vip = {})
 {
     Checkout c(BillType::SaleBill, std::move(ways), std::move(vip));
@@ -165,7 +165,7 @@ TEST(CheckoutSale, TheDefaultWayIsTheHighestKindOffered)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Checkout co = sale("100", c.ways);
+        Checkout co = saleOf("100", c.ways);
         EXPECT_EQ(co.selected(), c.selected);
         EXPECT_EQ(co.rules->payTotal, Decimal(100));
         for (const auto& l : co.rules->paymentList) {
@@ -202,7 +202,7 @@ TEST(CheckoutSale, StoredValueCoversWhatTheBalanceAllows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Checkout co = sale("100", {C(), A(), S()}, c.vip);
+        Checkout co = saleOf("100", {C(), A(), S()}, c.vip);
         EXPECT_EQ(co.selected(), c.selected);
         EXPECT_EQ(co.rules->inputTotal, dec(c.inputTotal));
         EXPECT_EQ(co.bill.pettyCash, c.pettyCash);
@@ -216,7 +216,7 @@ TEST(CheckoutSale, StoredValueCoversWhatTheBalanceAllows)
 
 TEST(CheckoutSale, CashTypedAboveTheBillGivesChange)
 {
-    Checkout co = sale("86", {C(), B()});
+    Checkout co = saleOf("86", {C(), B()});
     checkout::PaymentEditChange change;
     change.paymentList = co.rules->paymentList;
     change.paymentList[0].total = Decimal(100);
@@ -350,4 +350,95 @@ TEST(CheckoutExchange, TheSignOfItsTotalDecidesTheMode)
         EXPECT_EQ(co.rules->payTotal, dec(c.payTotal));
         EXPECT_FALSE(co.rules->isPrint); // an exchange never starts printing
     }
+}
+
+namespace {
+
+// The payment panel's rules over a started checkout, wired as the dialog
+// wires them: every change the panel reports goes back to the checkout.
+struct PanelOver {
+    Checkout& co;
+    QStringList toasts;
+    bool submitted = false;
+    std::optional<checkout::PaymentPanelRules> panel;
+
+    explicit PanelOver(Checkout& c) : co(c)
+    {
+        checkout::PaymentPanelRules::Hooks hooks;
+        hooks.toast = [this](const QString& t) { toasts << t; };
+        hooks.toastMsg = hooks.toast;
+        panel.emplace(co.rules->panelInputs([this] { submitted = true; }, {},
+                                            [this](const checkout::PaymentEditChange& ch) { co.rules->takeChange(ch); }),
+                      co.rules->etype, checkout::PaymentPanelConfig{2, Decimal(99999999)}, hooks);
+    }
+    int index(const QString& id) const
+    {
+        for (size_t i = 0; i < panel->lines().size(); ++i)
+            if (panel->lines()[i].paywayId() == id)
+                return int(i);
+        return -1;
+    }
+    void tap(const QString& id) { panel->tapWay(index(id)); }
+    void type(const QString& id, const QString& text) { panel->editChanged(index(id), text); }
+};
+
+} // namespace
+
+TEST(CheckoutWithPanel, SinglePaymentMovesTheWholeAmountToTheTappedWay)
+{
+    Checkout co = saleOf("100", {C(), B()});
+    PanelOver p(co);
+    p.tap("B");
+    EXPECT_EQ(co.selected(), (QStringList{"B=100"}));
+    EXPECT_FALSE(co.line("B")->isEditable);
+    EXPECT_EQ(co.line("B")->total, Decimal(100));
+    EXPECT_EQ(co.rules->inputTotal, Decimal(100));
+    EXPECT_EQ(co.bill.pettyCash, "0");
+}
+
+TEST(CheckoutWithPanel, CombinedPaymentTakesOneCashWay)
+{
+    Checkout co = saleOf("100", {C(), B(), payway("C2", 0)});
+    PanelOver p(co);
+    p.panel->doCombiPay();
+    EXPECT_TRUE(co.rules->isCombiPay);
+    p.tap("C2");
+    EXPECT_EQ(p.toasts, QStringList{"只能选一个现金账户来完成组合支付"});
+    EXPECT_EQ(co.selected(), (QStringList{"C2=100"}));
+    EXPECT_EQ(co.rules->inputTotal, Decimal(100));
+}
+
+TEST(CheckoutWithPanel, ALineMayTakeWhatTheOthersLeave)
+{
+    {
+        SCOPED_TRACE("sale: cash can be handed over beyond the bill, so it does not count");
+        Checkout co = saleOf("100", {C(), B(), A()});
+        PanelOver p(co);
+        p.panel->doCombiPay();
+        p.type("A", "30");
+        p.tap("C");
+        p.type("C", "50");
+        EXPECT_EQ(p.panel->maxValue(p.index("B")), Decimal(70));
+        EXPECT_EQ(co.rules->inputTotal, Decimal(80));
+        EXPECT_EQ(co.bill.pettyCash, "-20");
+    }
+    {
+        SCOPED_TRACE("refund: every other line counts, and no line goes beyond the amount due");
+        Checkout co = saleReturn("100", {paid("A", 2, "30"), paid("B", 1, "20"), paid("C", 0, "50")}, {C(), B(), A()});
+        PanelOver p(co);
+        EXPECT_EQ(co.selected(), (QStringList{"A=30", "B=20", "C=50"}));
+        EXPECT_EQ(p.panel->maxValue(p.index("B")), Decimal(20));
+        p.type("C", "60");
+        EXPECT_EQ(co.line("C")->total, Decimal(50));
+        EXPECT_EQ(co.bill.pettyCash, "0");
+    }
+}
+
+TEST(CheckoutWithPanel, ConfirmWithoutAnyLineAsksForAWay)
+{
+    Checkout co = saleOf("100", {S()}); // stored value offered, but no member
+    PanelOver p(co);
+    p.panel->confirm();
+    EXPECT_EQ(p.toasts, QStringList{"请选择支付方式"});
+    EXPECT_FALSE(p.submitted);
 }
