@@ -1,5 +1,7 @@
 #include "checkout/CheckoutDialog.h"
 
+#include "checkout/PaymentPanel.h"
+
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -13,7 +15,8 @@
 
 namespace checkout {
 
-CheckoutDialog::CheckoutDialog(CheckoutRequest request, Submit submit, QWidget* parent)
+CheckoutDialog::CheckoutDialog(CheckoutRequest request, Submit submit, QWidget* parent,
+                               std::optional<PaymentPanelConfig> panelConfig)
     : QWidget(parent), rules_(std::move(request)), submit_(std::move(submit))
 {
     setObjectName(QStringLiteral("CheckoutDialog"));
@@ -38,8 +41,35 @@ CheckoutDialog::CheckoutDialog(CheckoutRequest request, Submit submit, QWidget* 
     panelArea_->setAutoFillBackground(true);
     auto* panelLayout = new QVBoxLayout(panelArea_);
     panelLayout->setContentsMargins(0, 0, 0, 0);
+    panel_ = new PaymentPanel(panelInputs(), panelArea_, panelConfig.value_or(PaymentPanelConfig::fromSystemConfig()));
+    panelLayout->addWidget(panel_);
     row->addWidget(panelArea_, 2);
     outer->addLayout(row, 1);
+}
+
+PaymentPanelInputs CheckoutDialog::panelInputs()
+{
+    QPointer<CheckoutDialog> self(this);
+    return rules_.panelInputs(
+        [self] {
+            if (self)
+                self->submit();
+        },
+        [self] {
+            if (self)
+                emit self->remarkRequested();
+        },
+        [self](const PaymentEditChange& change) {
+            if (self)
+                self->onPanelChange(change);
+        });
+}
+
+void CheckoutDialog::onPanelChange(const PaymentEditChange& change)
+{
+    rules_.takeChange(change);
+    panel_->update(panelInputs());
+    emit amountsChanged();
 }
 
 QSize CheckoutDialog::sizeHint() const

@@ -11,6 +11,8 @@
 
 namespace checkout {
 
+class PaymentPanel;
+
 // The checkout of a sale, return or exchange bill: a transparent page over the
 // whole window whose right two thirds hold the payment panel. A touch on the
 // empty left third (or the margin above) or the back key closes it without
@@ -25,7 +27,8 @@ public:
     // Without one the dialog only announces submitRequested().
     using Submit = std::function<QCoro::Task<bool>(CheckoutDialog&)>;
 
-    CheckoutDialog(CheckoutRequest request, Submit submit = {}, QWidget* parent = nullptr);
+    CheckoutDialog(CheckoutRequest request, Submit submit = {}, QWidget* parent = nullptr,
+                   std::optional<PaymentPanelConfig> panelConfig = std::nullopt);
 
     // Opens the checkout for the bill of `request` over the window of
     // `context` and answers, once it has closed, whether the bill was settled.
@@ -35,6 +38,7 @@ public:
     CheckoutRules& rules() { return rules_; }
     // Where the payment panel lies: the right two thirds below the top margin.
     QWidget* panelArea() const { return panelArea_; }
+    PaymentPanel* panel() const { return panel_; }
 
     // Runs the submit step; closes the dialog as settled when it says so.
     void submit();
@@ -50,6 +54,8 @@ public:
 
 signals:
     void submitRequested();
+    // The keypad's remark key: the opener edits the bill's remark ("tips").
+    void remarkRequested();
     // After every change of the lines, with the amounts recomputed.
     void amountsChanged();
 
@@ -60,10 +66,13 @@ protected:
 private:
     QCoro::Task<void> runSubmit();
     void closeWith(bool settled);
+    PaymentPanelInputs panelInputs();
+    void onPanelChange(const PaymentEditChange& change);
 
     CheckoutRules rules_;
     Submit submit_;
     QWidget* panelArea_ = nullptr;
+    PaymentPanel* panel_ = nullptr;
     bool submitting_ = false;
 };
 

@@ -16,7 +16,7 @@ namespace {
 
 Decimal dec(const char* text) { return Decimal::parseOr0(text); }
 
-settings::StorePayway payway(const QString& id, long long type)
+settings::StorePayway checkoutWay(const QString& id, long long type)
 {
     settings::StorePayway w;
     w.id = id;
@@ -27,11 +27,11 @@ settings::StorePayway payway(const QString& id, long long type)
 }
 // The ways by their one-letter ids: C cash, B bank, A aggregated, S stored
 // value, K the further account kind.
-settings::StorePayway C() { return payway("C", 0); }
-settings::StorePayway B() { return payway("B", 1); }
-settings::StorePayway A() { return payway("A", 2); }
-settings::StorePayway S() { return payway("S", 3); }
-settings::StorePayway K() { return payway("K", 4); }
+settings::StorePayway C() { return checkoutWay("C", 0); }
+settings::StorePayway B() { return checkoutWay("B", 1); }
+settings::StorePayway A() { return checkoutWay("A", 2); }
+settings::StorePayway S() { return checkoutWay("S", 3); }
+settings::StorePayway K() { return checkoutWay("K", 4); }
 
 model::GoodsDetailDto goods(const char* amount)
 {
@@ -113,7 +113,7 @@ struct Checkout {
     }
 };
 
-Checkout saleOf(const char* amount, std::vector<settings::StorePayway> ways,
+Checkout saleCheckout(const char* amount, std::vector<settings::StorePayway> ways,
               std::optional<member::VipWithLevelAssertsRightsCardDTO> vip = {})
 {
     Checkout c(BillType::SaleBill, std::move(ways), std::move(vip));
@@ -165,7 +165,7 @@ TEST(CheckoutSale, TheDefaultWayIsTheHighestKindOffered)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Checkout co = saleOf("100", c.ways);
+        Checkout co = saleCheckout("100", c.ways);
         EXPECT_EQ(co.selected(), c.selected);
         EXPECT_EQ(co.rules->payTotal, Decimal(100));
         for (const auto& l : co.rules->paymentList) {
@@ -202,7 +202,7 @@ TEST(CheckoutSale, StoredValueCoversWhatTheBalanceAllows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Checkout co = saleOf("100", {C(), A(), S()}, c.vip);
+        Checkout co = saleCheckout("100", {C(), A(), S()}, c.vip);
         EXPECT_EQ(co.selected(), c.selected);
         EXPECT_EQ(co.rules->inputTotal, dec(c.inputTotal));
         EXPECT_EQ(co.bill.pettyCash, c.pettyCash);
@@ -216,7 +216,7 @@ TEST(CheckoutSale, StoredValueCoversWhatTheBalanceAllows)
 
 TEST(CheckoutSale, CashTypedAboveTheBillGivesChange)
 {
-    Checkout co = saleOf("86", {C(), B()});
+    Checkout co = saleCheckout("86", {C(), B()});
     checkout::PaymentEditChange change;
     change.paymentList = co.rules->paymentList;
     change.paymentList[0].total = Decimal(100);
@@ -386,7 +386,7 @@ struct PanelOver {
 
 TEST(CheckoutWithPanel, SinglePaymentMovesTheWholeAmountToTheTappedWay)
 {
-    Checkout co = saleOf("100", {C(), B()});
+    Checkout co = saleCheckout("100", {C(), B()});
     PanelOver p(co);
     p.tap("B");
     EXPECT_EQ(co.selected(), (QStringList{"B=100"}));
@@ -398,7 +398,7 @@ TEST(CheckoutWithPanel, SinglePaymentMovesTheWholeAmountToTheTappedWay)
 
 TEST(CheckoutWithPanel, CombinedPaymentTakesOneCashWay)
 {
-    Checkout co = saleOf("100", {C(), B(), payway("C2", 0)});
+    Checkout co = saleCheckout("100", {C(), B(), checkoutWay("C2", 0)});
     PanelOver p(co);
     p.panel->doCombiPay();
     EXPECT_TRUE(co.rules->isCombiPay);
@@ -412,7 +412,7 @@ TEST(CheckoutWithPanel, ALineMayTakeWhatTheOthersLeave)
 {
     {
         SCOPED_TRACE("sale: cash can be handed over beyond the bill, so it does not count");
-        Checkout co = saleOf("100", {C(), B(), A()});
+        Checkout co = saleCheckout("100", {C(), B(), A()});
         PanelOver p(co);
         p.panel->doCombiPay();
         p.type("A", "30");
@@ -436,7 +436,7 @@ TEST(CheckoutWithPanel, ALineMayTakeWhatTheOthersLeave)
 
 TEST(CheckoutWithPanel, ConfirmWithoutAnyLineAsksForAWay)
 {
-    Checkout co = saleOf("100", {S()}); // stored value offered, but no member
+    Checkout co = saleCheckout("100", {S()}); // stored value offered, but no member
     PanelOver p(co);
     p.panel->confirm();
     EXPECT_EQ(p.toasts, QStringList{"请选择支付方式"});
