@@ -1,0 +1,57 @@
+#include "checkout/PaymentResult.h"
+
+namespace checkout {
+
+namespace {
+
+QString firstText(std::initializer_list<std::optional<QString>> texts)
+{
+    for (const auto& t : texts)
+        if (t && !t->isEmpty())
+            return *t;
+    return PaymentResult::tradeFailed;
+}
+
+} // namespace
+
+PayOutcome PaymentResult::outcomeOf(const std::optional<QString>& status)
+{
+    if (!status)
+        return PayOutcome::Failed;
+    if (*status == QLatin1String("1"))
+        return PayOutcome::Paid;
+    if (*status == QLatin1String("4"))
+        return PayOutcome::Cancelled;
+    if (*status == QLatin1String("9"))
+        return PayOutcome::Pending;
+    return PayOutcome::Failed;
+}
+
+model::PayResult PaymentResult::read(const core::Json& data)
+{
+    try {
+        return model::PayResult::fromJson(data);
+    } catch (const core::JsonReadError&) {
+        model::PayResult failed;
+        failed.message = unreadable;
+        return failed;
+    }
+}
+
+QString PaymentResult::failureText(const model::PayResult& result)
+{
+    if (outcomeOf(result.status) == PayOutcome::Cancelled) {
+        const std::optional<QString> tradeError =
+            result.tradeResult ? std::optional<QString>(result.tradeResult->error_msg) : std::nullopt;
+        const std::optional<QString> saveMessage = result.resultDTO ? result.resultDTO->message : std::nullopt;
+        return firstText({tradeError, saveMessage});
+    }
+    return firstText({result.message});
+}
+
+QString PaymentResult::failureText(const model::PayResultDtoEntity& entity)
+{
+    return firstText({entity.tradeResult ? std::optional<QString>(entity.tradeResult->error_msg) : std::nullopt});
+}
+
+} // namespace checkout

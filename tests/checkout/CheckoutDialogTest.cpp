@@ -1,0 +1,148 @@
+// The checkout dialog on screen, driven by mouse and keys: the panel shows
+// the default way, a tapped way and typed cash change what was received and
+// the change, the keypad's confirm runs the submit step, and a touch outside
+// the panel or the back key closes it without checkout.
+#include "checkout/CheckoutDialog.h"
+#include "checkout/PaymentPanel.h"
+#include "kit/fields/ZeltoNumberTextField.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "pricing/lines/LineKinds.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using checkout::CheckoutDialog;
+using core::Decimal;
+
+namespace {
+
+settings::StorePayway dialogWay(const QString& id, long long type)
+{
+    settings::StorePayway w;
+    w.id = id;
+    w.paywayId = id;
+    w.paywayName = id;
+    w.paywayType = type;
+    return w;
+}
+
+struct CheckoutHost {
+    kit::MainWindow window;
+    model::GoodsBillDto bill;
+    int submits = 0;
+    bool settleOnSubmit = true;
+    std::optional<QCoro::Task<bool>> result;
+
+    CheckoutHost()
+    {
+        window.navigator()->push(new QLabel("sale"));
+        window.resize(1920, 1080);
+        window.show();
+        model::GoodsDetailDto g;
+        g.unitQty = Decimal(1);
+        g.currencyDisedTaxedTotal = Decimal(86);
+        g.posCurrencyDisedTaxedTotal = Decimal(86);
+        bill.outDetail = {g};
+        pricing::BillTool::reCalcStatistic(bill, model::BillType::SaleBill);
+    }
+    CheckoutDialog* open()
+    {
+        checkout::CheckoutRequest r;
+        r.goodsBill = &bill;
+        r.paywayList = {dialogWay("C", 0), dialogWay("B", 1), dialogWay("A", 2)};
+        result.emplace(CheckoutDialog::open(&window, std::move(r), [this](CheckoutDialog&) -> QCoro::Task<bool> {
+            ++submits;
+            co_return settleOnSubmit;
+        }));
+        QApplication::processEvents();
+        const auto all = window.findChildren<CheckoutDialog*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    bool closedWith(bool settled)
+    {
+        QApplication::processEvents();
+        return result && result->isReady() && QCoro::waitFor(*result) == settled;
+    }
+};
+
+void click(QWidget* w, QPoint at = {})
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(CheckoutDialog, CashTypedOnScreenGivesChangeAndConfirmSettles)
+{
+    CheckoutHost host;
+    CheckoutDialog* dialog = host.open();
+    ASSERT_NE(dialog, nullptr);
+    auto& rules = dialog->rules();
+    ASSERT_EQ(rules.paymentList.size(), 3u);
+    EXPECT_TRUE(rules.paymentList[2].isSelected); // the aggregated way, whole and fixed
+    EXPECT_FALSE(rules.paymentList[2].isEditable);
+
+    click(dialog->panel()->wayButton(0)); // cash
+    EXPECT_FALSE(rules.paymentList[2].isSelected);
+    ASSERT_TRUE(rules.paymentList[0].isSelected);
+    kit::ZeltoNumberTextField* cash = dialog->panel()->amountField(0);
+    ASSERT_NE(cash, nullptr);
+    QLineEdit* edit = cash->findChild<QLineEdit*>();
+    QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
+    typed->setFocus();
+    QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typed, "100");
+    QApplication::processEvents();
+    EXPECT_EQ(rules.inputTotal, Decimal(100));
+    EXPECT_EQ(host.bill.pettyCash, "14");
+
+    click(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    EXPECT_EQ(host.submits, 1);
+    EXPECT_TRUE(host.closedWith(true));
+}
+
+TEST(CheckoutDialog, ClosesWithoutCheckoutOutsideThePanel)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CheckoutDialog*)> act;
+    };
+    const std::vector<Case> cases = {
+        {"a touch on the empty left third", [](CheckoutDialog* d) { click(d, QPoint(d->width() / 6, d->height() / 2)); }},
+        {"a touch in the margin above the panel",
+         [](CheckoutDialog* d) { click(d, QPoint(d->width() * 5 / 6, 2)); }},
+        {"the back key", [](CheckoutDialog* d) {
+             d->setFocus();
+             QTest::keyClick(d, Qt::Key_Escape);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckoutHost host;
+        CheckoutDialog* dialog = host.open();
+        ASSERT_NE(dialog, nullptr);
+        click(dialog->panelArea(), QPoint(5, dialog->panelArea()->height() - 5)); // on the panel: stays open
+        EXPECT_FALSE(host.result->isReady());
+        c.act(dialog);
+        EXPECT_TRUE(host.closedWith(false));
+        EXPECT_EQ(host.submits, 0);
+        EXPECT_EQ(host.bill.pettyCash, "0"); // what the checkout wrote stays in the bill
+    }
+}
+
+TEST(CheckoutDialog, AnUnsettledSubmitKeepsItOpen)
+{
+    CheckoutHost host;
+    host.settleOnSubmit = false;
+    CheckoutDialog* dialog = host.open();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    EXPECT_EQ(host.submits, 1);
+    EXPECT_FALSE(host.result->isReady());
+}
