@@ -1,6 +1,7 @@
 #include "checkout/CheckoutDialog.h"
 
 #include "checkout/PaymentPanel.h"
+#include "checkout/RemarkDialog.h"
 
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoDialog.h"
@@ -45,6 +46,16 @@ CheckoutDialog::CheckoutDialog(CheckoutRequest request, Submit submit, QWidget* 
     panelLayout->addWidget(panel_);
     row->addWidget(panelArea_, 2);
     outer->addLayout(row, 1);
+
+    // The remark key edits the bill's remark; the text is kept on the bill
+    // the checkout works on, so the save sends it.
+    connect(this, &CheckoutDialog::remarkRequested, this, [this] {
+        QPointer<CheckoutDialog> self(this);
+        AddTipsPage::show(this, rules_.bill().tips, [self](const QString& text) {
+            if (self)
+                self->rules_.bill().tips = text;
+        });
+    });
 }
 
 PaymentPanelInputs CheckoutDialog::panelInputs()

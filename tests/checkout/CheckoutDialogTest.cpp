@@ -3,6 +3,7 @@
 // the change, the keypad's confirm runs the submit step, and a touch outside
 // the panel or the back key closes it without checkout.
 #include "checkout/CheckoutDialog.h"
+#include "checkout/RemarkDialog.h"
 #include "checkout/PaymentPanel.h"
 #include "kit/fields/ZeltoNumberTextField.h"
 #include "kit/nav/MainWindow.h"
@@ -91,7 +92,7 @@ TEST(CheckoutDialog, CashTypedOnScreenGivesChangeAndConfirmSettles)
     click(dialog->panel()->wayButton(0)); // cash
     EXPECT_FALSE(rules.paymentList[2].isSelected);
     ASSERT_TRUE(rules.paymentList[0].isSelected);
-    kit::ZeltoNumberTextField* cash = dialog->panel()->amountField(0);
+    kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
     ASSERT_NE(cash, nullptr);
     QLineEdit* edit = cash->findChild<QLineEdit*>();
     QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
@@ -146,3 +147,22 @@ TEST(CheckoutDialog, AnUnsettledSubmitKeepsItOpen)
     EXPECT_EQ(host.submits, 1);
     EXPECT_FALSE(host.result->isReady());
 }
+
+TEST(CheckoutDialog, TheRemarkKeyEditsTheBillsRemark)
+{
+    CheckoutHost host;
+    host.bill.tips = QStringLiteral("旧备注");
+    CheckoutDialog* dialog = host.open();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->panel()->keypad()->key(QStringLiteral("备注")));
+    const auto pages = host.window.findChildren<checkout::AddTipsPage*>();
+    ASSERT_EQ(pages.size(), 1);
+    checkout::AddTipsPage* page = pages.last();
+    EXPECT_EQ(page->field()->text(), QStringLiteral("旧备注"));
+    page->field()->selectAll();
+    QTest::keyClicks(page->field(), "abc");
+    click(page->confirmButton());
+    EXPECT_EQ(host.bill.tips, QStringLiteral("abc"));
+    EXPECT_FALSE(host.result->isReady()); // the checkout stays open
+}
+
