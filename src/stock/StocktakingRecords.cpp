@@ -531,6 +531,14 @@ StockCheckBillQueryEntity StockCheckBillQueryEntity::ofChosen(const StockCheckIn
     return q;
 }
 
+QString countTextOf(const Decimal& qty)
+{
+    QString text = qty.toQString();
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 void registerJsonConvertRecords()
 {
     static std::once_flag once;

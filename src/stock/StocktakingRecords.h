@@ -709,6 +709,10 @@ public:
     core::Json toJson() const;
 };
 
+// A counted quantity as the count field shows it: the shortest form, a whole
+// number keeping one decimal place (5 -> "5.0", 2.50 -> "2.5").
+QString countTextOf(const core::Decimal& qty);
+
 // Registers the stocktaking records with the application-wide converter;
 // later calls do nothing.
 void registerJsonConvertRecords();
