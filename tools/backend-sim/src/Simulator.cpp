@@ -47,6 +47,7 @@ struct Simulator::Impl {
         createBillSchema(store);
         createChannelSchema(store);
         createGoodsRowSchema(store);
+        createStockSchema(store);
         if (o.seedDemo && isEmpty(store))
             seedDemo(store, *demo);
         if (o.seedDemo)
@@ -63,6 +64,7 @@ struct Simulator::Impl {
         addChannelRoutes(router);
         addGoodsRoutes(router);
         addGoodsDownloadRoutes(router);
+        addStockRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

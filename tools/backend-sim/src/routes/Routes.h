@@ -15,8 +15,11 @@ void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels,
 void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
 void addGoodsRoutes(Router& router);        // goods search, prices, units, classes, price book, store list
 void addGoodsDownloadRoutes(Router& router); // "/sale/shopsale/posptype/...": the local goods tables' rows
+void addStockRoutes(Router& router);        // "/sale/shopsale/analysiscloud/...": stocktakings
 // The table of what the channel calls changed.
 void createChannelSchema(Store& store);
+// The tables of the stocktakings and their counted rows.
+void createStockSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.
 void createBillSchema(Store& store);
 
