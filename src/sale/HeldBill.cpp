@@ -142,7 +142,11 @@ QCoro::Task<bool> HeldBill::doSaveDraft()
     const bool ok = saved && saved.value().resultDTO
                     && saved.value().resultDTO->resultType == model::BillSaveResultType::SUCCESS;
     if (!ok) {
-        // A request failure was shown by the request layer; say it failed anyway.
+        // The plain save shows nothing itself: the reason is kept for the page.
+        if (!saved)
+            sale_.lastError = saved.error().message;
+        else if (saved.value().resultDTO)
+            sale_.lastError = saved.value().resultDTO->message.value_or(QString());
         toast(holdFailed);
         co_return false;
     }

@@ -195,6 +195,7 @@ TEST_F(HeldBillTest, AFailedHoldLeavesThePageBillAsItWas)
                    {200, R"({"code":200,"message":"成功","data":{"resultType":"ERROR","message":"x"}})", 0});
     EXPECT_FALSE(run(held.doSaveDraft()));
     EXPECT_EQ(toasts.back(), QStringLiteral("挂单失败"));
+    EXPECT_EQ(page.lastError, QStringLiteral("x"));
     EXPECT_EQ(page.goodsBillDto.toJson(), before);
     EXPECT_EQ(page.manualPreferentialTotal, Decimal(3));
 }
