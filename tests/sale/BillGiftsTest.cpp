@@ -19,8 +19,9 @@ std::shared_ptr<model::BillPromotionInfoDto> spendGifts(long long giftKind)
     auto p = runkit::promotion(
         "A", 5,
         {runkit::strategy(0, R"({"type":0})"), runkit::strategy(1, kind.c_str()),
-         runkit::strategy(2,
-                          R"({"1":{"typeWay":0,"conditionList":[{"conditionTotal":100,"preferential":1},{"conditionTotal":200,"preferential":2}]}})")},
+         runkit::strategy(
+             2,
+             R"({"1":{"typeWay":0,"conditionList":[{"conditionTotal":100,"preferential":1},{"conditionTotal":200,"preferential":2}]}})")},
         0);
     for (const char* id : {"g1", "g2"}) {
         model::PromotionPtype e = runkit::entry(id);
@@ -51,7 +52,7 @@ protected:
         RunTest::SetUp();
         pricing::PromotionHelper::promotionAutomation = false;
     }
-    // The page's bill of one line of 150 after a run of the promotion.
+    // The page's bill: one line of 150 after a run of the promotion.
     void billOf(const std::shared_ptr<model::BillPromotionInfoDto>& p)
     {
         bill.outDetail = {runkit::line("p1", "150", "1")};
@@ -111,7 +112,7 @@ TEST_F(BillGiftsTest, CouponGiftsAddNoLineAndShowWithAMember)
     EXPECT_EQ(askedTemplates, QStringList{QStringLiteral("g1")});
     page.goodsBillDto.giftCouponList.clear();
     QCoro::waitFor(g.checkGiftCoupon(rights));
-    // Without granted coupons the dialog opens empty and asks nothing.
+    // Without granted coupons the dialog opens empty and nothing is asked.
     EXPECT_EQ(rights.shown, (std::vector<std::pair<size_t, bool>>{{1, true}, {0, false}}));
     EXPECT_EQ(askedTemplates.size(), 1);
 }

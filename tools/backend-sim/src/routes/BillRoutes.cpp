@@ -170,7 +170,8 @@ Json storeBill(Store& store, const std::string& profileId, Json bill, const std:
     bill["number"] = number;
     bill["date"] = date;
     bill["payState"] = payState;
-    bill["postState"] = "POSTED";
+    // An unpaid (held) bill stays unconfirmed; a paid one is posted.
+    bill["postState"] = payState == "UnPay" ? "UNCONFIRMED" : "POSTED";
 
     Json head = bill;
     head.erase("inDetail");
@@ -272,10 +273,46 @@ Reply validation(Call& call)
     return Reply::ok(validate(call.store, call.session->profileId, goodsBillOf(body)));
 }
 
+// The held-bill list reads its rows from sim_bill_row (made with the bill
+// query's demo rows); a held sale is one such row with post state 0.
+void ensureHeldRows(Store& store)
+{
+    store.run("CREATE TABLE IF NOT EXISTS sim_bill_row(vchcode TEXT PRIMARY KEY, profile_id TEXT NOT NULL, otype_id TEXT, "
+              "vchtype INTEGER NOT NULL, post_state INTEGER, bill_date TEXT, info TEXT NOT NULL)",
+              {});
+}
+
+// A plain save. A bill sent unpaid ("UnPay") is held: it is kept unconfirmed
+// and listed among the held bills until it is saved again paid, under the
+// same key.
 Reply submit(Call& call)
 {
     const Json body = call.bodyObject();
-    return Reply::ok(storeBill(call.store, call.session->profileId, goodsBillOf(body), "Paied", body));
+    const Json bill = goodsBillOf(body);
+    const bool held = field(bill, "payState") == "UnPay";
+    Json result = storeBill(call.store, call.session->profileId, bill, held ? "UnPay" : "Paied", body);
+    const std::string vchcode = textOf(result["vchcode"]);
+    ensureHeldRows(call.store);
+    call.store.run("DELETE FROM sim_bill_row WHERE vchcode = ? AND post_state = 0", {vchcode});
+    if (held) {
+        Json row = Json::object();
+        row["vchcode"] = vchcode;
+        row["billNumber"] = result["billNumber"];
+        row["billDate"] = result["billDate"];
+        row["vchtype"] = 2000;
+        row["vchtypeEnum"] = "SaleBill";
+        row["otypeId"] = bill.value("otypeId", Json(nullptr));
+        row["ktypeId"] = bill.value("ktypeId", Json(nullptr));
+        row["kfullname"] = bill.value("kfullname", Json(nullptr));
+        row["memo"] = bill.value("memo", Json(""));
+        row["currencyBillTotal"] = numberOf(bill.value("currencyBillTotal", Json(0)));
+        row["createEtypeId"] = bill.value("createEtypeId", Json(nullptr));
+        row["postState"] = 0;
+        call.store.run("INSERT OR REPLACE INTO sim_bill_row(vchcode, profile_id, otype_id, vchtype, post_state, bill_date, "
+                       "info) VALUES(?, ?, ?, 2000, 0, ?, ?)",
+                       {vchcode, call.session->profileId, field(bill, "otypeId"), textOf(result["billDate"]), row.dump()});
+    }
+    return Reply::ok(result);
 }
 
 Reply payAndSave(Call& call)

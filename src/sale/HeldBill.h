@@ -1,0 +1,78 @@
+#pragma once
+
+#include "backend/RequestError.h"
+#include "model/goodsbill/GoodsBillDto.h"
+#include "model/pay/PayResult.h"
+#include "sale/SaleBusiness.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace sale {
+
+// Opens the held-bill list of the bill query; the bill query screen fills it.
+class HeldBillOpener {
+public:
+    virtual ~HeldBillOpener() = default;
+    // The held bill the cashier took, or none when the list closed without
+    // one. With `crossCashBill` the held bills of every cashier are listed.
+    virtual QCoro::Task<std::optional<model::GoodsBillDto>> openHeldBills(bool crossCashBill) = 0;
+};
+
+// What holding and retrieving need from around them; the defaults use the
+// back end, tests answer them.
+struct HeldBillHooks {
+    std::function<void(const QString&)> toast;
+    // The submission's checks before a bill leaves the till (they show their
+    // own message); none accepts every bill.
+    std::function<bool(SaleBusiness&)> checkNextStep;
+    HeldBillOpener* opener = nullptr;
+    // The member whose phone is exactly this; none when not found.
+    std::function<QCoro::Task<std::optional<Member>>(QObject*, QString phone)> findMember;
+    // Reads the store prices of the lines again, discounts left as they are;
+    // none leaves the prices as held.
+    std::function<QCoro::Task<void>(QObject*, std::vector<model::GoodsDetailDto>&)> reloadPrices;
+    // Saves the held form; the plain bill save by default.
+    std::function<QCoro::Task<backend::Result<model::PayResult>>(QObject*, model::GoodsBillDto)> save;
+
+    static HeldBillHooks backend();
+};
+
+// Holding the bill under work on the back end ("挂单") and taking a held bill
+// back ("取单"). The held form is built on a copy: a hold that fails leaves
+// the page's bill exactly as it was.
+class HeldBill {
+public:
+    HeldBill(SaleBusiness& sale, HeldBillHooks hooks);
+
+    // The bill-order button: "挂单" with lines, "取单" without.
+    QString draftString() const;
+    QCoro::Task<void> doDraft();
+    // True when the bill was held and a new bill started.
+    QCoro::Task<bool> doSaveDraft();
+    QCoro::Task<void> doGetDraft();
+    QCoro::Task<void> onGetDraftData(model::GoodsBillDto bill);
+
+    // The form a bill is held in: no preferential entries, hints or gift
+    // coupons; equal lines merged; gifts without a manual price left out;
+    // line memos and promotion marks gone; lines without a manual price back
+    // at discount 1, manual ones keeping their price without an entry;
+    // unconfirmed, with the member's id.
+    static model::GoodsBillDto setDraftInfo(model::GoodsBillDto bill, const std::optional<Member>& member);
+
+    static inline const QString holdText = QStringLiteral("挂单");
+    static inline const QString retrieveText = QStringLiteral("取单");
+    static inline const QString noHoldRight = QStringLiteral("没有挂单权限");
+    static inline const QString noRetrieveRight = QStringLiteral("没有取单权限");
+    static inline const QString holdFailed = QStringLiteral("挂单失败");
+
+private:
+    void toast(const QString& text) const;
+
+    SaleBusiness& sale_;
+    HeldBillHooks hooks_;
+};
+
+} // namespace sale
