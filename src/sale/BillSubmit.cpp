@@ -330,6 +330,14 @@ QCoro::Task<std::optional<model::PaymentGoodsBillDto>> BillSubmit::getPaywayList
     co_return std::nullopt;
 }
 
+bool BillSubmit::saveOfflineBill(const GoodsBillDto& bill)
+{
+    const auto stored = OfflineBillSaver::save(bill);
+    if (!stored.ok())
+        ui_.errorToast(kOfflineSaveFailed + stored.error().message);
+    return stored.ok();
+}
+
 QCoro::Task<void> BillSubmit::doBeforeBill()
 {
     const QString code = settings::SpTool::getLastVchCode();

@@ -151,6 +151,11 @@ public:
     // (and the toast) when it has none.
     QCoro::Task<std::optional<model::PaymentGoodsBillDto>> getPaywayList(QString vchcode, QString vchtype,
                                                                        QString businessType);
+    // The checkout's offline save: stores the bill as it is now and answers
+    // only after the row is committed; a failure is shown and the bill stays
+    // as it was, so the checkout stays open instead of telling the cashier
+    // the bill was kept.
+    bool saveOfflineBill(const model::GoodsBillDto& bill);
     // Reprints the last saved bill; "不存在上单" when there is none.
     QCoro::Task<void> doBeforeBill();
 
@@ -168,6 +173,7 @@ public:
     static inline const QString kNoGoods = QStringLiteral("销售商品为空");
     static inline const QString kNegativePrice = QStringLiteral("有商品价格为负");
     static inline const QString kBadPayways = QStringLiteral("支付方式设置有误");
+    static inline const QString kOfflineSaveFailed = QStringLiteral("离线单据保存失败：");
 
 private:
     SaleBusiness& sale_;

@@ -54,9 +54,9 @@ TEST(OfflineSaveKillTill, DISABLED_SettlesUntilKilled)
     sale::SaleBusiness page(model::BillType::SaleBill, nullptr, submittest::submitNoMemberCalls());
     sale::BillSubmit submit(page, screen, &checkout);
     QString pending;
-    checkout.answer = [&pending](sale::CheckoutRequest& r) {
+    checkout.answer = [&pending, &submit](sale::CheckoutRequest& r) {
         pending = r.bill->vchcode.value_or(QString());
-        return sale::OfflineBillSaver::save(*r.bill).ok();
+        return submit.saveOfflineBill(*r.bill);
     };
     screen.onSyncDialog = [&pending] {
         std::printf("told %s\n", qPrintable(pending));

@@ -7,6 +7,8 @@
 #include "localdb/BillDBManager.h"
 #include "localdb/DatabaseHelper.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using core::Decimal;
@@ -238,9 +240,9 @@ TEST_F(SubmitTest, OfflineTheBillIsStoredWithItsLinesBeforeTheCashierIsTold)
 {
     backend::OfflineMode::setOffline(true);
     setLines({goodsLine("500001", "2", "2.5"), goodsLine("500002", "1", "4")});
-    checkout_.answer = [](sale::CheckoutRequest& r) {
+    checkout_.answer = [this](sale::CheckoutRequest& r) {
         EXPECT_EQ(typesOf(r.payways), (std::vector<long long>{0}));
-        return sale::OfflineBillSaver::save(*r.bill).ok();
+        return submit_->saveOfflineBill(*r.bill);
     };
     const QString profile = settings::SpTool::getLoginUser().profileId.value_or(QString());
     auto storedBills = [&] {
@@ -258,8 +260,38 @@ TEST_F(SubmitTest, OfflineTheBillIsStoredWithItsLinesBeforeTheCashierIsTold)
     EXPECT_EQ(stored[0].outDetail.size(), 2u);
     EXPECT_TRUE(sale_->goodsBillDto.outDetail.empty()); // the page went on to a new bill
 
-    // A store that cannot be written is reported and the bill stays.
+    EXPECT_TRUE(screen_.errorToasts.isEmpty());
+
+    // A store that cannot be opened: the cashier sees why, is not told the
+    // bill was saved, and the bill stays on the page.
     EXPECT_FALSE(sale::OfflineBillSaver::save(stored[0], QStringLiteral("../x")).ok());
+    localdb::DatabaseHelper::instance().close();
+    const QString file = localdb::DatabaseHelper::filePath(profile);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be
+    setLines({goodsLine("500001", "1", "2")});
+    run(submit_->doSubmit());
+    ASSERT_EQ(screen_.errorToasts.size(), 1);
+    EXPECT_TRUE(screen_.errorToasts[0].startsWith(BillSubmit::kOfflineSaveFailed));
+    EXPECT_EQ(screen_.syncDialogs, 1);
+    EXPECT_EQ(sale_->goodsBillDto.outDetail.size(), 1u);
+}
+
+TEST_F(SubmitTest, ReturnPaymentWaysComeFromTheBackEndOrAreRefused)
+{
+    const auto ways = run(submit_->getPaywayList(QStringLiteral("7000000001"), QStringLiteral("SaleBackBill"),
+                                                 QStringLiteral("SaleNormal")));
+    ASSERT_TRUE(ways.has_value());
+    EXPECT_FALSE(ways->storePaywayList.empty());
+    EXPECT_TRUE(screen_.errorToasts.isEmpty());
+
+    settings::StoreInfo unknown = *settings::SpTool::getStoreInfo();
+    unknown.otypeId = QStringLiteral("399999");
+    run(settings::SpTool::saveStoreInfo(unknown));
+    EXPECT_FALSE(run(submit_->getPaywayList(QStringLiteral("7000000001"), QStringLiteral("SaleBackBill"),
+                                            QStringLiteral("SaleNormal")))
+                     .has_value());
+    EXPECT_EQ(screen_.errorToasts, QStringList{"无支付方式或支付方式获取失败！"});
 }
 
 TEST_F(SubmitTest, ValidationAnswersAreShownAndOnlySuccessOrContinueGoOn)
