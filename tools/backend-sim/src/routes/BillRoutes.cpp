@@ -14,7 +14,8 @@
 //   needs the cashier's CONFIRM; anything else is SUCCESS.
 // - scan payment: the payment code's last digit decides: 4 cancelled by the
 //   customer ("4"), 9 waiting ("9"; the status query then reports it paid and
-//   the bill is saved), anything else paid ("1").
+//   the bill is saved), anything else paid ("1"). A code ending in 99 stays
+//   waiting: every status query answers "9" and nothing is saved.
 #include "routes/Routes.h"
 
 #include <cmath>
@@ -330,8 +331,10 @@ Reply payAndSave(Call& call)
     if (status == "1")
         return Reply::ok(payAnswer(status, outNo, amount, storeBill(call.store, call.session->profileId, bill, "Paied", body)));
     if (status == "9") {
-        call.store.run("INSERT OR REPLACE INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES(?, ?, '9', ?, ?)",
-                       {outNo, call.session->profileId, amount, body.dump()});
+        const std::string authCode = field(payInfo, "authCode");
+        const bool staysWaiting = authCode.size() >= 2 && authCode.compare(authCode.size() - 2, 2, "99") == 0;
+        call.store.run("INSERT OR REPLACE INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES(?, ?, ?, ?, ?)",
+                       {outNo, call.session->profileId, staysWaiting ? "waiting" : "9", amount, body.dump()});
         return Reply::ok(payAnswer(status, outNo, amount, nullptr));
     }
     return Reply::ok(payAnswer(status, outNo, amount, nullptr));
@@ -368,6 +371,14 @@ Reply queryPayStatus(Call& call)
     if (!pending)
         throw Refusal(500, "支付单号不存在");
     const std::string amount = textOf((*pending)["amount"]);
+    if ((*pending)["status"] == "waiting") {
+        Json waiting = Json::object();
+        waiting["ordNo"] = outNo;
+        waiting["status"] = "9";
+        waiting["outNo"] = outNo;
+        waiting["tradeResult"] = tradeResultText("9", amount);
+        return Reply::ok(waiting);
+    }
     Json answer = Json::object();
     answer["ordNo"] = outNo;
     answer["tradeAmount"] = static_cast<long long>(std::llround(numberOf(Json(amount)) * 100));

@@ -1,0 +1,382 @@
+#include "sale/ScanPay.h"
+
+#include "backend/OfflineMode.h"
+#include "core/Alive.h"
+#include "devices/receipt/BillPrintJob.h"
+#include "devices/voice/NotifyVoice.h"
+#include "devices/voice/Speech.h"
+#include "model/calls/BillModel.h"
+#include "pricing/CouponUtil.h"
+#include "pricing/DecimalDisplayHelper.h"
+#include "pricing/lines/LineKinds.h"
+#include "sale/BillTool.h"
+#include "settings/SpTool.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcScanPay, "till.sale.scanpay")
+
+namespace sale {
+
+using model::BillType;
+using model::GoodsBillDto;
+
+ScanPayServices ScanPayServices::fromTill()
+{
+    ScanPayServices s;
+    s.speak = [](const QString& text) {
+        devices::TTSUtil::instance().initTTS();
+        devices::TTSUtil::instance().speak(text);
+    };
+    s.sound = [](bool success) {
+        if (success)
+            devices::NotifyVoicePlugin::success();
+        else
+            devices::NotifyVoicePlugin::failure();
+    };
+    s.print = [](QObject* context, GoodsBillDto bill, core::Decimal vipStore) {
+        devices::BillPrintJob::Options options;
+        options.vipStore = vipStore;
+        return devices::BillPrintJob::printBillImmediately(context, BillType::SaleBill, std::move(bill), options);
+    };
+    s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    s.sleep = [](QObject*, int ms) -> QCoro::Task<void> {
+        const std::chrono::milliseconds pause(ms);
+        co_await QCoro::sleepFor(pause);
+    };
+    s.log = [](const QString& text) { qCInfo(lcScanPay).noquote() << text; };
+    return s;
+}
+
+namespace {
+
+std::vector<settings::StorePayway> scanPayways()
+{
+    std::vector<settings::StorePayway> out;
+    const auto store = settings::SpTool::getStoreInfo();
+    if (store && store->paywayList)
+        for (const auto& w : *store->paywayList)
+            if (w.paywayType == 2)
+                out.push_back(w);
+    return out;
+}
+
+QString trimmedStatus(const std::optional<QString>& status) { return status.value_or(QString()).trimmed(); }
+
+QString errorMessageOf(const std::optional<model::PayResultDtoTradeResult>& trade)
+{
+    return trade ? trade->error_msg : ScanPay::kFailedTitle;
+}
+
+// Resets the running flag when the flow ends, unless the object went.
+struct RunningGuard {
+    QPointer<QObject> owner;
+    bool* flag;
+    ~RunningGuard()
+    {
+        if (owner)
+            *flag = false;
+    }
+};
+
+} // namespace
+
+ScanPay::ScanPay(BillSubmit& submit, ScanPayServices services, QObject* parent)
+    : QObject(parent)
+    , submit_(submit)
+    , services_(std::move(services))
+{
+}
+
+QCoro::Task<void> ScanPay::quickScanPayBill()
+{
+    SubmitUi& ui = submit_.ui();
+    if (backend::OfflineMode::isOffline()) {
+        ui.toast(QStringLiteral("离线模式不可用"));
+        co_return;
+    }
+    if (running_)
+        co_return;
+    running_ = true;
+    const RunningGuard guard{this, &running_};
+    const core::Alive alive(this);
+    SaleBusiness& sale = submit_.sale();
+
+    const bool checked = co_await submit_.checkNextStep(sale.goodsBillDto);
+    if (!alive || !checked)
+        co_return;
+    const std::vector<settings::StorePayway> ways = scanPayways();
+    if (ways.size() != 1) {
+        if (ui.pageShown())
+            ui.toast(ways.empty() ? QStringLiteral("暂无可用的扫码支付")
+                                  : QStringLiteral("存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码"));
+        co_return;
+    }
+    QString error;
+    if (!BillTool::setGoodsBill(sale.goodsBillDto, BillType::SaleBill, &error)) {
+        ui.errorToast(error);
+        co_return;
+    }
+    settings::StoreEtype salesman;
+    salesman.etypeId = settings::SpTool::getEtypeId();
+    salesman.etypeName = settings::SpTool::getEtypeName();
+    BillTool::setGoodsBillDefaultValue(sale.goodsBillDto, salesman);
+
+    GoodsBillDto copy = GoodsBillDto::fromMap(sale.goodsBillDto.toJson());
+    copy.vipCardId = sale.vip && sale.vip->vip ? sale.vip->vip->id : std::nullopt;
+    setScanPayment(copy, ways);
+    copy.memo = BillTool::buildMemo(sale.goodsBillDto, sale.vip);
+    BillTool::setGoodsBillDate(copy);
+
+    const ValidationOutcome outcome = co_await submit_.onLineSubmitBill(copy);
+    if (!alive || outcome != ValidationOutcome::Proceed)
+        co_return;
+    co_await checkPay(std::move(copy));
+}
+
+QCoro::Task<void> ScanPay::checkPay(GoodsBillDto copy)
+{
+    const core::Alive alive(this);
+    const std::vector<settings::StorePayway> ways = scanPayways();
+    if (ways.size() != 1)
+        co_return;
+    auto line = std::find_if(copy.payment.begin(), copy.payment.end(),
+                             [](const model::PaymentDto& p) { return p.paywayType == 2; });
+    const bool hasLine = line != copy.payment.end();
+    const QString paywayId = hasLine ? line->paywayId.value_or(QString()) : QString();
+    const QString amount = hasLine ? line->currencyAtypeTotal : QStringLiteral("0");
+    if (paywayId.isEmpty() || amount == QStringLiteral("0")) {
+        submit_.ui().toast(QStringLiteral("金额为0，无需扫码支付"));
+        co_return;
+    }
+    const size_t lineIndex = size_t(line - copy.payment.begin());
+    const QString outNo = copy.vchcode.value_or(QString()) + QString::number(services_.nowMs());
+
+    const std::optional<QString> scanned = co_await submit_.ui().scanPaymentCode();
+    if (!alive || scanPaying || !scanned || scanned->isEmpty())
+        co_return;
+    scanPaying = true;
+    QString authCode = *scanned;
+    const qsizetype lineBreak = authCode.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (lineBreak >= 0)
+        authCode.truncate(lineBreak);
+    scanPayInfo = core::Json::object();
+    scanPayInfo["paywayId"] = paywayId.toStdString();
+    scanPayInfo["tradeAmount"] = amount.toStdString();
+    scanPayInfo["authCode"] = authCode.toStdString();
+    scanPayInfo["outNo"] = outNo.toStdString();
+    copy.payment[lineIndex].outNo = outNo;
+    co_await payAndSaveGoods(std::move(copy));
+}
+
+QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
+{
+    const core::Alive alive(this);
+    SaleBusiness& sale = submit_.sale();
+    const settings::ScoreConfiguration* rules = sale.scoreConfiguration ? &*sale.scoreConfiguration : nullptr;
+    const core::Decimal scoreMoney = pricing::BillTool::getGiveScoreMoney(BillType::SaleBill, copy, rules);
+
+    GoodsBillDto saved = GoodsBillDto::fromMap(copy.toJson());
+    saved.postState = QStringLiteral("PROCESS_COMPLETED");
+    saved.payState = QStringLiteral("UnPay");
+    pricing::BillTool::reCalcStatistic(saved, BillType::SaleBill);
+    saved.confirm = true;
+
+    model::BillModel::SaveExtras extras;
+    extras.payInfo = scanPayInfo;
+    extras.scoreDiscount = sale.scoreNum;
+    extras.giveScoreMoney = core::Decimal::parseOr0(pricing::DecimalDisplayHelper::getTotalFixed(scoreMoney));
+    QStringList couponIds;
+    for (const QString& id : pricing::CouponUtil::getUsedCouponIds(copy, sale.selectedCards))
+        couponIds << id;
+    extras.cardDetailIds = couponIds;
+    const GoodsBillDto sent = saved;
+    const model::PaySaveBillEnum mode = model::PaySaveBillEnum::SCANPAY;
+    auto answer = co_await model::BillModel::saveGoodsBill(this, sent, mode, extras);
+    if (!alive)
+        co_return;
+    scanPaying = false;
+
+    if (!answer.ok()) {
+        // The body of a refused save may still carry the save's outcome.
+        const backend::RequestError& error = answer.error();
+        QString message = QStringLiteral("支付失败-未知错误");
+        if (error.reply) {
+            if (const auto body = core::parseJson(error.reply->body); body && body->is_object()) {
+                if (const core::Json* data = core::find(*body, "data"); data && data->is_object()) {
+                    try {
+                        const std::optional<model::PayResult> result = model::PayResult::fromJson(*data);
+                        backFillBillAfterSubmit(result, saved, copy);
+                    } catch (const std::exception& e) {
+                        services_.log(QStringLiteral("unreadable pay answer: ") + QString::fromUtf8(e.what()));
+                    }
+                }
+                if (const core::Json* m = core::find(*body, "message"); m && m->is_string())
+                    message = core::qstr(m->get<std::string>());
+            }
+        }
+        const QString noStatus = QStringLiteral("-1");
+        co_await showErrorInfo(message, saved, noStatus, false);
+        co_return;
+    }
+
+    const std::optional<model::PayResult> result = answer.value();
+    backFillBillAfterSubmit(result, saved, copy);
+    if (saved.vchtype == QStringLiteral("SaleBill")) {
+        const QString lastCode = saved.vchcode.value_or(QString());
+        co_await settings::SpTool::saveLastVchCode(lastCode);
+    }
+    if (!alive)
+        co_return;
+    const QString status = trimmedStatus(result->status);
+    const QString noStatus = QStringLiteral("-1");
+    if (status == QStringLiteral("1")) {
+        co_await paid(std::move(copy));
+    } else if (status == QStringLiteral("4")) {
+        const QString message = errorMessageOf(result->tradeResult);
+        co_await showErrorInfo(message, saved, status, true);
+    } else if (status == QStringLiteral("9")) {
+        scanPaying = true;
+        co_await pollPending(std::move(copy), std::move(saved));
+    } else {
+        const QString given = result->message.value_or(QString());
+        const QString message = given.isEmpty() ? kFailedTitle : given;
+        co_await showErrorInfo(message, saved, noStatus, true);
+    }
+}
+
+QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved)
+{
+    const core::Alive alive(this);
+    SubmitUi& ui = submit_.ui();
+    const QString outNo = core::qstr(scanPayInfo.value("outNo", std::string()));
+    const QString paywayId = core::qstr(scanPayInfo.value("paywayId", std::string()));
+    const qint64 start = services_.nowMs();
+    leaveWaiting_ = false;
+    ui.showPaymentWaiting(true);
+    // The last answer the provider gave; none while no query got through.
+    std::optional<model::PayResultDtoEntity> last;
+    for (;;) {
+        const core::Json billMap = copy.toJson();
+        auto answer = co_await model::BillModel::queryPayStatus(this, outNo, paywayId, billMap);
+        if (!alive)
+            co_return;
+        if (answer.ok())
+            last = answer.value();
+        const bool pending = !last || last->status.trimmed() == QStringLiteral("9");
+        if (!pending || leaveWaiting_ || services_.nowMs() - start + kPollIntervalMs > kPollLimitMs)
+            break;
+        co_await services_.sleep(this, kPollIntervalMs);
+        if (!alive)
+            co_return;
+        if (leaveWaiting_)
+            break;
+    }
+    ui.showPaymentWaiting(false);
+    scanPaying = false;
+    const QString status = last ? last->status.trimmed() : QString();
+    if (status == QStringLiteral("1")) {
+        co_await paid(std::move(copy));
+    } else if (status == QStringLiteral("4")) {
+        const QString message = errorMessageOf(last->tradeResult);
+        co_await showErrorInfo(message, saved, status, true);
+    } else {
+        // Still pending, or never answered: the money may yet arrive, so
+        // the saved bill must not be dropped on "取消".
+        const bool known = last && status != QStringLiteral("9");
+        const QString message = last ? errorMessageOf(last->tradeResult) : kFailedTitle;
+        const QString noStatus = QStringLiteral("-1");
+        co_await showErrorInfo(message, saved, noStatus, known);
+    }
+}
+
+QCoro::Task<void> ScanPay::paid(GoodsBillDto copy)
+{
+    if (submit_.ui().pageShown())
+        submit_.ui().toast(QStringLiteral("支付成功"));
+    services_.sound(true);
+    co_await scanPaySuccessAndNewGoodsBill(std::move(copy));
+}
+
+QCoro::Task<void> ScanPay::showErrorInfo(QString message, GoodsBillDto bill, QString status, bool finalFailure)
+{
+    const core::Alive alive(this);
+    SubmitUi& ui = submit_.ui();
+    scanPaying = false;
+    services_.speak(status == QStringLiteral("4") ? kCancelledSpeech : kFailedSpeech);
+    services_.sound(false);
+    const QString content = kFailedContent + message;
+    for (;;) {
+        const SubmitUi::FailedPayment choice = co_await ui.paymentFailed(kFailedTitle, content);
+        if (!alive)
+            co_return;
+        if (choice == SubmitUi::FailedPayment::Cancel)
+            break;
+        // Marking an unpaid bill paid needs a second yes, and is logged with
+        // who said it and when.
+        const bool sure = co_await ui.confirmPaymentReceived(kConfirmReceived);
+        if (!alive)
+            co_return;
+        if (!sure)
+            continue;
+        const settings::LoginUserModel user = settings::SpTool::getLoginUser();
+        services_.log(QStringLiteral("scan payment marked received by hand: bill %1, user %2 (employee %3), at %4")
+                          .arg(bill.vchcode.value_or(QString()), user.user.value_or(QString()),
+                               user.employeeId.value_or(QString()),
+                               QDateTime::fromMSecsSinceEpoch(services_.nowMs()).toString(Qt::ISODateWithMs)));
+        bill.whetherPost = true;
+        const GoodsBillDto posted = bill;
+        auto done = co_await model::BillModel::updateBillPayState(this, posted);
+        if (!alive || !done.ok())
+            co_return;
+        const QString lastCode = bill.vchcode.value_or(QString());
+        const QString etypeId = bill.etypeId.value_or(QString());
+        const QString etypeName = bill.efullname.value_or(QString());
+        co_await settings::SpTool::saveLastVchCode(lastCode);
+        co_await settings::SpTool::saveEtypeInfo(etypeId, etypeName);
+        if (!alive)
+            co_return;
+        if (ui.pageShown())
+            ui.toast(QStringLiteral("支付成功"));
+        co_await scanPaySuccessAndNewGoodsBill(bill);
+        if (alive)
+            services_.sound(true);
+        co_return;
+    }
+    if (!finalFailure) {
+        services_.log(QStringLiteral("scan payment of bill %1 left open: its outcome is not known, the bill is kept")
+                          .arg(bill.vchcode.value_or(QString())));
+        co_return;
+    }
+    const QString vchcode = bill.vchcode.value_or(QString());
+    co_await model::BillModel::logicalDeleteBill(this, vchcode);
+}
+
+QCoro::Task<void> ScanPay::scanPaySuccessAndNewGoodsBill(GoodsBillDto bill)
+{
+    const core::Alive alive(this);
+    if (settings::SpTool::getPrint()) {
+        const SaleBusiness& sale = submit_.sale();
+        core::Decimal vipStore;
+        if (sale.vip && sale.vip->ssVipAsserts)
+            vipStore = sale.vip->ssVipAsserts->totalDecimal();
+        co_await services_.print(this, std::move(bill), vipStore);
+        if (!alive)
+            co_return;
+    }
+    if (onScanPaySuccess)
+        onScanPaySuccess();
+}
+
+void ScanPay::setScanPaySuccess()
+{
+    onScanPaySuccess = [this] { submit_.startNewBill(); };
+}
+
+} // namespace sale

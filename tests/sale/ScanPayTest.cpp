@@ -1,0 +1,253 @@
+// Quick scan pay against the simulator: the refusals, a paid, cancelled and
+// pending payment (on a test clock), the failure dialog's two ways out, a
+// back-end error and a second start while one runs.
+#include "SubmitTestFixture.h"
+
+#include "JsonKeys.h"
+
+#include "backend/OfflineMode.h"
+#include "sale/ScanPay.h"
+
+#include <gtest/gtest.h>
+
+using model::GoodsBillDto;
+using sale::ScanPay;
+using sale::SubmitUi;
+using submittest::goodsLine;
+using submittest::way;
+
+namespace {
+
+constexpr qint64 kScanPayStartMs = 1765700000000;
+
+} // namespace
+
+class ScanPayTest : public submittest::SubmitFixture {
+protected:
+    void SetUp() override
+    {
+        SubmitFixture::SetUp();
+        sale::ScanPayServices services;
+        services.speak = [this](const QString& text) { spoken << text; };
+        services.sound = [this](bool success) { sounds.push_back(success); };
+        services.print = [this](QObject*, GoodsBillDto bill, core::Decimal) -> QCoro::Task<void> {
+            printed.push_back(bill);
+            co_return;
+        };
+        services.nowMs = [this] { return now; };
+        services.sleep = [this](QObject*, int ms) -> QCoro::Task<void> {
+            sleeps.push_back(ms);
+            now += ms;
+            co_return;
+        };
+        services.log = [this](const QString& text) { logged << text; };
+        scanPay_ = std::make_unique<ScanPay>(*submit_, services);
+        scanPay_->setScanPaySuccess();
+        setLines({goodsLine("500001", "2", "2.5"), goodsLine("500002", "1", "5")});
+    }
+    void TearDown() override
+    {
+        scanPay_.reset();
+        SubmitFixture::TearDown();
+    }
+
+    // Starts quick scan pay with one scanned code.
+    void payWith(const QString& code)
+    {
+        screen_.codes.push_back(code);
+        run(scanPay_->quickScanPayBill());
+        EXPECT_FALSE(scanPay_->running());
+        EXPECT_FALSE(scanPay_->scanPaying);
+    }
+
+    void expectPageBillKept(const QString& code)
+    {
+        EXPECT_EQ(sale_->goodsBillDto.outDetail.size(), 2u);
+        EXPECT_EQ(sale_->goodsBillDto.vchcode, code);
+        EXPECT_TRUE(printed.empty());
+    }
+
+    void expectNewBill()
+    {
+        EXPECT_TRUE(sale_->goodsBillDto.outDetail.empty());
+        EXPECT_FALSE(sale_->goodsBillDto.vchcode.has_value());
+    }
+
+    QString failureContent(const QString& message) const { return ScanPay::kFailedContent + message; }
+
+    std::unique_ptr<ScanPay> scanPay_;
+    QStringList spoken, logged;
+    std::vector<bool> sounds;
+    std::vector<GoodsBillDto> printed;
+    std::vector<int> sleeps;
+    qint64 now = kScanPayStartMs;
+};
+
+TEST_F(ScanPayTest, RefusedBeforeAnyPayment)
+{
+    struct Case {
+        const char* what;
+        bool offline;
+        std::vector<settings::StorePayway> ways;
+        const char* price;
+        const char* toast;
+        size_t validations;
+    };
+    const Case cases[] = {
+        {"offline", true, {way("W2", "P2", 2)}, "2", "离线模式不可用", 0},
+        {"two scan ways", false, {way("W2", "P2", 2), way("W4", "P4", 2)}, "2", "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码", 0},
+        {"no scan way", false, {way("W1", "P1", 0)}, "2", "暂无可用的扫码支付", 0},
+        {"nothing to pay", false, {way("W2", "P2", 2)}, "0", "金额为0，无需扫码支付", 1},
+    };
+    for (const auto& c : cases) {
+        backend::OfflineMode::setOffline(c.offline);
+        setWays(c.ways);
+        sale_->loadData();
+        setLines({goodsLine("500001", "1", c.price)});
+        screen_.toasts.clear();
+        const size_t validationsBefore = sent("validationGoodsBill");
+        payWith(QStringLiteral("13456789011"));
+        screen_.codes.clear();
+        EXPECT_EQ(screen_.toasts, QStringList{QString::fromUtf8(c.toast)}) << c.what;
+        EXPECT_EQ(sent("validationGoodsBill") - validationsBefore, c.validations) << c.what;
+    }
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 0u);
+}
+
+TEST_F(ScanPayTest, APaidBillIsSavedPrintedAndMakesWayForANewOne)
+{
+    payWith(QStringLiteral("13456789011\n99"));
+
+    const core::Json body = lastSent("payOrderAndSaveBill");
+    const core::Json& info = body["payInfo"];
+    EXPECT_EQ(testsupport::keysOf(info), (std::vector<std::string>{"paywayId", "tradeAmount", "authCode", "outNo"}));
+    EXPECT_EQ(info["authCode"], "13456789011"); // cut at the line break
+    EXPECT_EQ(info["paywayId"], "P2");
+    EXPECT_EQ(info["tradeAmount"], "10");
+    const std::string code = body["goodsBill"]["vchcode"].get<std::string>();
+    ASSERT_EQ(code.size(), 19u);
+    EXPECT_EQ(info["outNo"], code + std::to_string(kScanPayStartMs));
+    EXPECT_EQ(body["goodsBill"]["payment"][0]["payOutNo"], info["outNo"]);
+    EXPECT_EQ(body["goodsBill"]["postState"], "PROCESS_COMPLETED");
+
+    EXPECT_EQ(screen_.toasts, QStringList{"支付成功"});
+    EXPECT_EQ(sounds, std::vector<bool>{true});
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].vchcode, QString::fromStdString(code));
+    EXPECT_EQ(settings::SpTool::getLastVchCode(), QString::fromStdString(code));
+    EXPECT_TRUE(screen_.failures.empty());
+    expectNewBill();
+}
+
+TEST_F(ScanPayTest, CancelledByTheCustomerSpeaksAndCancelDropsTheSavedBill)
+{
+    payWith(QStringLiteral("13456789014"));
+    EXPECT_EQ(spoken, QStringList{ScanPay::kCancelledSpeech});
+    EXPECT_EQ(sounds, std::vector<bool>{false});
+    ASSERT_EQ(screen_.failures.size(), 1u);
+    EXPECT_EQ(screen_.failures[0].title, QStringLiteral("交易失败"));
+    EXPECT_EQ(screen_.failures[0].content, failureContent(QStringLiteral("用户取消支付")));
+    const QString code = QString::fromStdString(lastSent("payOrderAndSaveBill")["goodsBill"]["vchcode"].get<std::string>());
+    ASSERT_EQ(sent("logicalDeleteBill"), 1u);
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/logicalDeleteBill").back().body, code.toStdString());
+    expectPageBillKept(code);
+}
+
+TEST_F(ScanPayTest, APendingPaymentIsAskedAboutUntilItIsKnown)
+{
+    payWith(QStringLiteral("13456789019"));
+    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(screen_.waiting, (std::vector<bool>{true, false}));
+    EXPECT_EQ(printed.size(), 1u);
+    expectNewBill();
+}
+
+TEST_F(ScanPayTest, APaymentStillPendingAfterAMinuteFailsButItsBillIsKept)
+{
+    const QString code = [&] {
+        payWith(QStringLiteral("13456789099"));
+        return QString::fromStdString(lastSent("payOrderAndSaveBill")["goodsBill"]["vchcode"].get<std::string>());
+    }();
+    EXPECT_EQ(sent("queryPayStatus"), 21u); // at once, then every 3 s up to 60 s
+    EXPECT_EQ(sleeps, std::vector<int>(20, ScanPay::kPollIntervalMs));
+    EXPECT_EQ(now - kScanPayStartMs, ScanPay::kPollLimitMs);
+    EXPECT_EQ(spoken, QStringList{ScanPay::kFailedSpeech});
+    ASSERT_EQ(screen_.failures.size(), 1u);
+    EXPECT_EQ(screen_.failures[0].title, QStringLiteral("交易失败"));
+    EXPECT_TRUE(screen_.failures[0].content.startsWith(ScanPay::kFailedContent));
+    // "取消" on a payment whose outcome is unknown does not drop its bill.
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+    EXPECT_FALSE(logged.isEmpty());
+    expectPageBillKept(code);
+}
+
+TEST_F(ScanPayTest, TheCashierMayLeaveTheWait)
+{
+    screen_.onWaiting = [this](bool shown) {
+        if (shown)
+            scanPay_->leaveWaiting();
+    };
+    payWith(QStringLiteral("13456789099"));
+    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    EXPECT_EQ(screen_.failures.size(), 1u);
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+}
+
+TEST_F(ScanPayTest, MoneyReceivedByHandNeedsASecondYesAndIsLogged)
+{
+    using Answer = SubmitUi::FailedPayment;
+    screen_.failureAnswers = {Answer::Received, Answer::Received};
+    screen_.receivedAnswers = {false, true};
+    payWith(QStringLiteral("13456789014"));
+
+    EXPECT_EQ(screen_.failures.size(), 2u); // the first "no" went back to the dialog
+    ASSERT_EQ(sent("updateBillPayState"), 1u);
+    const core::Json posted = lastSent("updateBillPayState");
+    EXPECT_EQ(posted["whetherPost"], true);
+    const QString code = QString::fromStdString(posted["vchcode"].get<std::string>());
+    EXPECT_EQ(settings::SpTool::getLastVchCode(), code);
+    EXPECT_EQ(settings::SpTool::getEtypeId(), QString::fromStdString(posted.value("etypeId", std::string())));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(code));
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("200001"))); // the employee who said yes
+    EXPECT_EQ(sounds, (std::vector<bool>{false, true}));
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+    EXPECT_EQ(printed.size(), 1u);
+    expectNewBill();
+}
+
+TEST_F(ScanPayTest, ABackEndErrorShowsItsMessageOrTheUnknownError)
+{
+    struct Case {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "支付失败-未知错误"},
+        {R"({"code":500,"message":"支付通道异常","data":null})", "支付通道异常"},
+    };
+    for (const auto& c : cases) {
+        sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", {500, c.body, 0, 1});
+        screen_.failures.clear();
+        payWith(QStringLiteral("13456789011"));
+        ASSERT_EQ(screen_.failures.size(), 1u) << c.message;
+        EXPECT_EQ(screen_.failures[0].content, failureContent(QString::fromUtf8(c.message)));
+        EXPECT_EQ(sale_->goodsBillDto.outDetail.size(), 2u);
+    }
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u); // the save may have gone through
+}
+
+TEST_F(ScanPayTest, ASecondStartWhileOneRunsDoesNothing)
+{
+    bool runningWhileScanning = false;
+    screen_.onScan = [this, &runningWhileScanning] {
+        runningWhileScanning = scanPay_->running();
+        if (screen_.codes.size() == 1)
+            run(scanPay_->quickScanPayBill());
+    };
+    payWith(QStringLiteral("13456789011"));
+    EXPECT_TRUE(runningWhileScanning);
+    EXPECT_EQ(sent("validationGoodsBill"), 1u);
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+}
