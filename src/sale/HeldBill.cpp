@@ -1,6 +1,7 @@
 #include "sale/HeldBill.h"
 
 #include "core/Alive.h"
+#include "sale/BillSubmit.h"
 #include "member/VipModel.h"
 #include "model/calls/BillModel.h"
 #include "pricing/ComboShares.h"
@@ -32,6 +33,13 @@ HeldBillHooks HeldBillHooks::backend()
     h.save = [](QObject* context, model::GoodsBillDto bill) -> QCoro::Task<backend::Result<model::PayResult>> {
         co_return co_await model::BillModel::saveGoodsBill(context, std::move(bill), model::PaySaveBillEnum::COMMON);
     };
+    return h;
+}
+
+HeldBillHooks HeldBillHooks::backend(BillSubmit& submit)
+{
+    HeldBillHooks h = backend();
+    h.checkNextStep = [&submit](SaleBusiness& sale) { return submit.checkNextStep(sale.goodsBillDto); };
     return h;
 }
 
@@ -119,8 +127,14 @@ QCoro::Task<bool> HeldBill::doSaveDraft()
         toast(noHoldRight);
         co_return false;
     }
-    if (hooks_.checkNextStep && !hooks_.checkNextStep(sale_))
-        co_return false;
+    if (hooks_.checkNextStep) {
+        const core::Alive alive(&sale_);
+        auto checked = hooks_.checkNextStep(sale_);
+        if (!co_await checked)
+            co_return false;
+        if (!alive)
+            co_return false;
+    }
     // All on a copy. A taken-back bill has its code already and keeps it, so
     // holding it again saves the same bill.
     model::GoodsBillDto held = sale_.goodsBillDto;

@@ -12,6 +12,8 @@
 
 namespace sale {
 
+class BillSubmit;
+
 // Opens the held-bill list of the bill query; the bill query screen fills it.
 class HeldBillOpener {
 public:
@@ -26,8 +28,9 @@ public:
 struct HeldBillHooks {
     std::function<void(const QString&)> toast;
     // The submission's checks before a bill leaves the till (they show their
-    // own message); none accepts every bill.
-    std::function<bool(SaleBusiness&)> checkNextStep;
+    // own message); none accepts every bill. `checkedBy` fills it from the
+    // page's submission.
+    std::function<QCoro::Task<bool>(SaleBusiness&)> checkNextStep;
     HeldBillOpener* opener = nullptr;
     // The member whose phone is exactly this; none when not found.
     std::function<QCoro::Task<std::optional<Member>>(QObject*, QString phone)> findMember;
@@ -38,6 +41,9 @@ struct HeldBillHooks {
     std::function<QCoro::Task<backend::Result<model::PayResult>>(QObject*, model::GoodsBillDto)> save;
 
     static HeldBillHooks backend();
+    // The same, with the checks of the page's submission, which must outlive
+    // the hooks.
+    static HeldBillHooks backend(BillSubmit& submit);
 };
 
 // Holding the bill under work on the back end ("挂单") and taking a held bill

@@ -214,3 +214,27 @@ TEST_F(HeldBillTest, OnlyAnExplicitRefusalStopsHoldingOrRetrieving)
     EXPECT_FALSE(opener.askedCross);
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").empty());
 }
+
+TEST_F(HeldBillTest, TheSubmissionsChecksComeFirstAndARefusalSendsNothing)
+{
+    sale::SaleBusiness page(model::BillType::SaleBill, nullptr, heldNoCards());
+    int checks = 0;
+    bool pass = false;
+    hooks.checkNextStep = [&](sale::SaleBusiness& s) -> QCoro::Task<bool> {
+        ++checks;
+        EXPECT_EQ(&s, &page);
+        co_return pass;
+    };
+    sale::HeldBill held(page, hooks);
+    fillBill(page);
+    const Json before = page.goodsBillDto.toJson();
+    EXPECT_FALSE(run(held.doSaveDraft()));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").empty());
+    EXPECT_EQ(page.goodsBillDto.toJson(), before);
+
+    pass = true;
+    EXPECT_TRUE(run(held.doSaveDraft()));
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), 1u);
+}
