@@ -41,10 +41,12 @@ model::PayResult PaymentResult::read(const core::Json& data)
 QString PaymentResult::failureText(const model::PayResult& result)
 {
     if (outcomeOf(result.status) == PayOutcome::Cancelled) {
-        const std::optional<QString> tradeError =
-            result.tradeResult ? std::optional<QString>(result.tradeResult->error_msg) : std::nullopt;
-        const std::optional<QString> saveMessage = result.resultDTO ? result.resultDTO->message : std::nullopt;
-        return firstText({tradeError, saveMessage});
+        // The payment service's error first, then the save's message.
+        if (result.tradeResult && !result.tradeResult->error_msg.isEmpty())
+            return result.tradeResult->error_msg;
+        if (result.resultDTO)
+            return firstText({result.resultDTO->message});
+        return tradeFailed;
     }
     return firstText({result.message});
 }

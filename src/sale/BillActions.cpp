@@ -85,9 +85,11 @@ QString BillActions::billDiscountText() const { return sale_.wholeBillDiscount.s
 
 void BillActions::onBillDiscountChange(const QString& text)
 {
-    sale_.wholeBillDiscount = Decimal::parse(text.trimmed()).value_or(Decimal(10));
+    const std::optional<Decimal> typed = Decimal::parse(text.trimmed());
+    sale_.wholeBillDiscount = typed ? *typed : Decimal(10);
     // Tenths over 10 always end: the exact quotient exists.
-    const Decimal rate = sale_.wholeBillDiscount.divideExact(Decimal(10)).value_or(Decimal(1));
+    const std::optional<Decimal> exact = sale_.wholeBillDiscount.divideExact(Decimal(10));
+    const Decimal rate = exact ? *exact : Decimal(1);
     pricing::ManualPriceUtil::setBillDiscount(sale_.goodsBillDto, rate);
     sale_.updateGoodsDetail(true);
 }
