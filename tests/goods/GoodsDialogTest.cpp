@@ -1,5 +1,6 @@
 #include "goods/GoodsInfoMixin.h"
 #include "goods/SearchMixin.h"
+#include "model/goods/PtypeSerialNoDto.h"
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoSearch.h"
@@ -162,5 +163,23 @@ TEST(GoodsDialogTest, TheGoodsHeaderShowsTheLineAndCutsLongTexts)
         EXPECT_LE(barcode->mapTo(row, QPoint(barcode->width(), 0)).x(), row->width());
         EXPECT_GT(picture->width(), 0);
         EXPECT_NE(dialog->findChild<QLabel*>(), nullptr);
+    }
+}
+
+TEST(SerialRecordTest, TheWarehouseSurvivesEitherSpellingAndACopy)
+{
+    struct Case {
+        const char* json;
+        const char* warehouse;
+    } const cases[] = {
+        {R"({"snno":"SN1","ktypeId":"600001"})", "600001"},
+        {R"({"snno":"SN1","ktupeId":"600002"})", "600002"},
+        {R"({"snno":"SN1","ktypeId":"600001","ktupeId":"600002"})", "600001"},
+    };
+    for (const Case& c : cases) {
+        const auto record = model::PtypeSerialNoDto::fromMap(core::Json::parse(c.json));
+        EXPECT_EQ(record.ktypeId, QString::fromUtf8(c.warehouse)) << c.json;
+        const auto copy = model::PtypeSerialNoDto::fromMap(record.toJson());
+        EXPECT_EQ(copy.ktypeId, QString::fromUtf8(c.warehouse)) << c.json;
     }
 }
