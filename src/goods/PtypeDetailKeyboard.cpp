@@ -4,6 +4,7 @@
 #include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QPushButton>
 
@@ -45,17 +46,20 @@ PtypeDetailKeyboard::PtypeDetailKeyboard(PtypeDetailKeyboardOptions options, QWi
             button->setIcon(QIcon(kit::IconFont::pixmap(kit::IconNames::tuige, iconSize, QStringLiteral("#000000"))));
             button->setIconSize(QSize(int(iconSize), int(iconSize)));
             button->setAutoRepeat(false);
-            connect(button, &QPushButton::pressed, this, [this] { longPress_.start(); });
-            connect(button, &QPushButton::released, this, [this] { endLongPress(); });
+            connect(button, &QPushButton::pressed, this, [this] {
+                repeatedSinceTap_ = false;
+                longPress_.start();
+            });
+            // Any end of the press stops the repeat, also one let go off the key
+            // (the button reports no release then).
+            button->installEventFilter(this);
         } else {
             button->setText(text);
         }
         connect(button, &QPushButton::clicked, this, [this, text] {
             // A long press already sent its deletes; its release is no tap.
-            if (text.isEmpty() && repeatedSinceTap_) {
-                repeatedSinceTap_ = false;
+            if (text.isEmpty() && repeatedSinceTap_)
                 return;
-            }
             textInput(text);
         });
         grid->addWidget(button, i / 3, i % 3);
@@ -64,6 +68,15 @@ PtypeDetailKeyboard::PtypeDetailKeyboard(PtypeDetailKeyboardOptions options, QWi
     longPress_.setSingleShot(true);
     longPress_.setInterval(longPressMs);
     connect(&longPress_, &QTimer::timeout, this, &PtypeDetailKeyboard::onLongPress);
+}
+
+bool PtypeDetailKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == deleteKey()
+        && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide
+            || event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel))
+        endLongPress();
+    return QWidget::eventFilter(watched, event);
 }
 
 QAbstractButton* PtypeDetailKeyboard::key(int row, int column) const

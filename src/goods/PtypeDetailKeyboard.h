@@ -33,6 +33,9 @@ public:
     static constexpr int repeatMs = 200;
     static constexpr int longPressMs = 500;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void textInput(const QString& text);
     void onLongPress();

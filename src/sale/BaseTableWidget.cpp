@@ -100,23 +100,24 @@ BaseTableWidget::~BaseTableWidget()
 {
     // Detach only from a controller that still points here: a newer table
     // already attached to it keeps scrolling.
-    if (options_.controller && options_.controller->attachedState() == this)
-        options_.controller->dispose();
+    if (controller_ && controller_->attachedState() == this)
+        controller_->dispose();
 }
 
 void BaseTableWidget::attachTo(IndexScrollerController* controller)
 {
+    controller_ = controller;
     if (controller)
         controller->attach(this);
 }
 
 void BaseTableWidget::setOptions(BaseTableOptions options)
 {
-    IndexScrollerController* previous = options_.controller;
+    QPointer<IndexScrollerController> previous = controller_;
     const int vertical = body_->verticalScrollBar()->value();
     const int sideways = body_->horizontalScrollBar()->value();
     options_ = std::move(options);
-    if (previous != options_.controller) {
+    if (previous.data() != options_.controller) {
         if (previous)
             previous->dispose();
         attachTo(options_.controller);

@@ -97,6 +97,8 @@ private:
     void attachTo(IndexScrollerController* controller);
 
     BaseTableOptions options_;
+    // The controller may end before the table (both belong to the screen).
+    QPointer<IndexScrollerController> controller_;
     std::map<int, double> columnWidthMap_;
     double totalWidth_ = 0;
     QScrollArea* header_ = nullptr;

@@ -239,4 +239,14 @@ TEST(KeypadTest, HoldingDeleteRepeatsUntilReleasedEveryTime)
         EXPECT_EQ(sent.count(), afterRelease) << "the release stops the repeat and is no extra tap";
     }
     EXPECT_LT(screen.first->text().size(), 9);
+
+    // A long press let go off the key still leaves the next tap working.
+    QTest::mousePress(screen.keypad->deleteKey(), Qt::LeftButton);
+    QTest::qWait(goods::PtypeDetailKeyboard::longPressMs + goods::PtypeDetailKeyboard::repeatMs);
+    QTest::mouseRelease(screen.keypad->deleteKey(), Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_FALSE(screen.keypad->repeating());
+    sent.clear();
+    QTest::mouseClick(screen.keypad->deleteKey(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent.count(), 1);
 }

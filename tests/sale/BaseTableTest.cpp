@@ -111,4 +111,14 @@ TEST(BaseTableTest, AGoneTableLeavesTheControllerIdle)
     }
     EXPECT_EQ(controller.attachedState(), nullptr);
     controller.scrollToIndex(2);
+
+    // The screen's controller may end before its table.
+    auto* early = new sale::IndexScrollerController;
+    sale::BaseTableOptions o;
+    o.controller = early;
+    o.contents.resize(1);
+    sale::BaseTableWidget table(o);
+    delete early;
+    table.scrollToIndex(0);
+    table.setOptions(sale::BaseTableOptions{});
 }
