@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/images/ZeltoImage.h"
+#include "kit/pages/BaseGoodsDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,10 @@ QWidget* GoodsInfoMixin::buildGoodsInfoWidget()
     row->setObjectName(QStringLiteral("goodsInfo"));
     row->setFixedHeight(int(144 * su.scaleHeight()));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(goodsInfoLeftInset(), 0, goodsInfoRightInset(), 0);
+    QMargins insets(20, 0, 28, 0);
+    if (const auto* dialog = dynamic_cast<const kit::BaseGoodsDialog*>(this))
+        insets = dialog->dialogPadding();
+    layout->setContentsMargins(insets.left(), 0, insets.right(), 0);
     layout->setSpacing(int(su.setWidth(16)));
     const double side = su.setWidth(102);
     auto* picture = new kit::ZeltoImage(QVariant(goodsPicUrl()), side, side, kit::BoxFit::cover, row);

@@ -8,6 +8,7 @@ namespace goods {
 
 // The goods header of the batch and serial-number binding dialogs: the
 // picture, name and barcode of the line being bound, above the dialog's body.
+// Mixed into a kit::BaseGoodsDialog: the header takes the dialog's insets.
 class GoodsInfoMixin {
 public:
     virtual ~GoodsInfoMixin() = default;
@@ -23,9 +24,6 @@ protected:
     virtual QString goodsName() const = 0;
     virtual QString goodsPicUrl() const = 0;
     virtual QString goodsBarcode() const = 0;
-    // The dialog's side insets (the host's dialogPadding).
-    virtual int goodsInfoLeftInset() const { return 20; }
-    virtual int goodsInfoRightInset() const { return 28; }
 };
 
 } // namespace goods

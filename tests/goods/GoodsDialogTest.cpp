@@ -162,7 +162,7 @@ TEST(GoodsDialogTest, TheGoodsHeaderShowsTheLineAndCutsLongTexts)
         EXPECT_LE(name->mapTo(row, QPoint(name->width(), 0)).x(), row->width());
         EXPECT_LE(barcode->mapTo(row, QPoint(barcode->width(), 0)).x(), row->width());
         EXPECT_GT(picture->width(), 0);
-        EXPECT_NE(dialog->findChild<QLabel*>(), nullptr);
+        EXPECT_EQ(row->layout()->contentsMargins().left(), dialog->dialogPadding().left());
     }
 }
 
