@@ -1,5 +1,6 @@
 #include "sale/BillTool.h"
 
+#include "pricing/lines/LineKinds.h"
 #include "settings/LoginUserModel.h"
 #include "settings/SpTool.h"
 
@@ -141,6 +142,81 @@ void BillTool::setGoodsBillDate(GoodsBillDto& bill) { setGoodsBillDate(bill, QDa
 void BillTool::setGoodsBillDate(GoodsBillDto& bill, const QDateTime& now)
 {
     bill.date = now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'+00:00'"));
+}
+
+void BillTool::setGoodsDetails(GoodsBillDto& bill, model::BillType kind, std::vector<model::GoodsDetailDto> lines)
+{
+    if (kind == model::BillType::SaleBill || kind == model::BillType::SaleChangeBill)
+        bill.outDetail = std::move(lines);
+    else
+        bill.inDetail = std::move(lines);
+}
+
+void BillTool::deleteGoods(std::size_t index, std::vector<model::GoodsDetailDto>& lines)
+{
+    if (index >= lines.size())
+        return;
+    const model::GoodsDetailDto line = lines[index];
+    std::vector<model::GoodsDetailDto> kept;
+    kept.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == index)
+            continue;
+        if (line.comboRow && lines[i].comboRowParId == line.comboRowId)
+            continue;
+        kept.push_back(std::move(lines[i]));
+    }
+    lines = std::move(kept);
+}
+
+void BillTool::showComboRowDetail(std::size_t index, std::vector<model::GoodsDetailDto>& lines)
+{
+    if (index >= lines.size())
+        return;
+    model::GoodsDetailDto& combo = lines[index];
+    combo.visible = !combo.visible;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i != index && lines[i].comboRowParId == combo.comboRowId)
+            lines[i].visible = combo.visible;
+}
+
+bool BillTool::checkPtypeDetailEnable(const model::GoodsDetailDto& line)
+{
+    if (pricing::BillTool::comboDetailRow(line) || line.promotionGift)
+        return false;
+    return !line.preferentialHelp.contains(QStringLiteral("giftCoupon"));
+}
+
+std::vector<model::GoodsDetailDto> BillTool::getComboDetailsFromGoodsList(const std::vector<model::GoodsDetailDto>& lines,
+                                                                          const model::GoodsDetailDto& line)
+{
+    std::vector<model::GoodsDetailDto> out;
+    if (!pricing::GoodsTool::isComboRow(line))
+        return out;
+    for (const model::GoodsDetailDto& l : lines)
+        if (l.comboRowParId == line.comboRowId)
+            out.push_back(l);
+    return out;
+}
+
+QString BillTool::getPayTotal(const GoodsBillDto& bill)
+{
+    QString total = QStringLiteral("0");
+    for (const model::PaymentDto& p : bill.payment)
+        if (p.paywayType && *p.paywayType == 2)
+            total = p.currencyAtypeTotal;
+    return total;
+}
+
+bool BillTool::checkBillTotalIsTooLarge(const QString& amount, QString* message)
+{
+    const qsizetype point = amount.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? amount : amount.left(point);
+    if (whole.size() < 10)
+        return true;
+    if (message)
+        *message = billTotalTooLarge;
+    return false;
 }
 
 } // namespace sale

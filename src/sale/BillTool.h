@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace sale {
 
@@ -44,6 +45,29 @@ public:
     // Stamps the bill date: the time in UTC as "yyyy-MM-ddTHH:mm:ss.SSS+00:00".
     static void setGoodsBillDate(model::GoodsBillDto& bill);
     static void setGoodsBillDate(model::GoodsBillDto& bill, const QDateTime& now);
+
+    // Puts `lines` into the bill: a sale or an exchange fills outDetail
+    // (what leaves the store), every other kind inDetail.
+    static void setGoodsDetails(model::GoodsBillDto& bill, model::BillType kind,
+                                std::vector<model::GoodsDetailDto> lines);
+    // Removes the line at `index`; a combo line takes its own lines with it.
+    static void deleteGoods(std::size_t index, std::vector<model::GoodsDetailDto>& lines);
+    // Folds or unfolds the combo at `index`: its lines follow its visibility.
+    static void showComboRowDetail(std::size_t index, std::vector<model::GoodsDetailDto>& lines);
+    // Whether a line may be edited in detail: not a combo's line, not a
+    // promotion gift, not a gift given by a gift coupon.
+    static bool checkPtypeDetailEnable(const model::GoodsDetailDto& line);
+    // The lines of a combo in list order; nothing for a line that is no combo.
+    static std::vector<model::GoodsDetailDto> getComboDetailsFromGoodsList(
+        const std::vector<model::GoodsDetailDto>& lines, const model::GoodsDetailDto& line);
+    // The scan-pay amount: the amount of the last aggregated scan payment
+    // (payway type 2), else "0".
+    static QString getPayTotal(const model::GoodsBillDto& bill);
+    // A bill amount must stay below 1000000000: fewer than ten characters
+    // before the point (a minus sign counts). False gives the message in
+    // `message` for the screen's toast.
+    static bool checkBillTotalIsTooLarge(const QString& amount, QString* message = nullptr);
+    static inline const QString billTotalTooLarge = QStringLiteral("单据金额必须小于1000000000");
 
     // The message when the store or login user is missing.
     static inline const QString missingStoreOrLogin = QStringLiteral("门店或登录信息缺失，请重新登录");

@@ -37,7 +37,7 @@ model::card::SsCardDto card(const char* id, long long type)
     return c;
 }
 
-GoodsDetailDto goods(const char* price, const char* vipPrice = nullptr)
+GoodsDetailDto saleLine(const char* price, const char* vipPrice = nullptr)
 {
     GoodsDetailDto l;
     l.ptypeId = QStringLiteral("p1");
@@ -51,7 +51,7 @@ GoodsDetailDto goods(const char* price, const char* vipPrice = nullptr)
 
 GoodsDetailDto couponGift()
 {
-    GoodsDetailDto l = goods("0");
+    GoodsDetailDto l = saleLine("0");
     l.ptypeId = QStringLiteral("g1");
     l.gift = true;
     model::PreferentialDto entry;
@@ -109,7 +109,7 @@ TEST_F(SaleBusinessTest, AMemberChangeResetsTheMemberStateAndRepricesAfterTheCar
 {
     CountingHooks hooks;
     sale::SaleBusiness page(BillType::SaleBill, &hooks, cardsAfterDelay());
-    page.addGoodsDetails({goods("2.5", "2.2")});
+    page.addGoodsDetails({saleLine("2.5", "2.2")});
     EXPECT_EQ(hooks.scrolls, std::vector<size_t>{0});
     EXPECT_TRUE(page.lastError.isEmpty()) << page.lastError.toStdString();
 
@@ -151,7 +151,7 @@ TEST_F(SaleBusinessTest, ALateCardAnswerOfAnEarlierMemberIsDropped)
 TEST_F(SaleBusinessTest, GiftCouponLinesFollowTheChosenGiftCoupon)
 {
     sale::SaleBusiness page(BillType::SaleBill, nullptr, cardsAfterDelay());
-    page.goodsBillDto.outDetail = {goods("2.5"), couponGift()};
+    page.goodsBillDto.outDetail = {saleLine("2.5"), couponGift()};
 
     // Clearing the member keeps them while no gift coupon was chosen ...
     page.cleanVip(false);
@@ -178,7 +178,7 @@ TEST_F(SaleBusinessTest, TheReturnPageRecountsWithoutRepricing)
 {
     sale::SaleBusiness page(BillType::SaleBackBill, nullptr, cardsAfterDelay());
     model::GoodsBillDto bill;
-    GoodsDetailDto l = goods("3");
+    GoodsDetailDto l = saleLine("3");
     pricing::GoodsQtyUtil::onQtyChange(l, Decimal(2));
     l.posCurrencyDisedTaxedTotal = Decimal(5); // what the sold bill charged
     bill.inDetail = {l};
@@ -193,7 +193,7 @@ TEST_F(SaleBusinessTest, BusEventsReachThePage)
     sale::SaleBusiness page(BillType::SaleBill, nullptr, cardsAfterDelay());
     page.addVipListener();
     page.goodsBillDto.vchcode = QStringLiteral("1765700000123456789");
-    page.addGoodsDetails({goods("2.5")});
+    page.addGoodsDetails({saleLine("2.5")});
     page.goodsBillDto.tips = QStringLiteral("少找零");
     page.manualPreferentialTotal = Decimal(1);
     page.vip = memberWithId("m1");
@@ -221,7 +221,7 @@ TEST_F(SaleBusinessNoLoginTest, AChainThatCannotRunIsReportedAndTheLinesStay)
 {
     CountingHooks hooks;
     sale::SaleBusiness page(BillType::SaleBill, &hooks, cardsAfterDelay());
-    page.addGoodsDetails({goods("2.5")});
+    page.addGoodsDetails({saleLine("2.5")});
     EXPECT_FALSE(page.lastError.isEmpty());
     ASSERT_EQ(page.goodsList().size(), 1u);
     EXPECT_EQ(Decimal::parseOr0(page.sumPosTotal), Decimal::parseOr0("2.5"));
@@ -246,7 +246,7 @@ TEST_F(SaleBusinessTest, AWeighedLineThatCannotTakeItsLabelIsAddedOnlyWhenConfir
     model::BarcodeScaleScan label;
     label.pTypePosition = QStringLiteral("12345");
     label.weightPosition = QStringLiteral("1.5");
-    GoodsDetailDto weighed = goods("10"); // no unit weight recorded
+    GoodsDetailDto weighed = saleLine("10"); // no unit weight recorded
     weighed.xcode = QStringLiteral("12345");
     pricing::GoodsQtyUtil::onQtyChange(weighed, Decimal(3));
 

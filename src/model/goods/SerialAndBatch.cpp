@@ -23,7 +23,10 @@ const auto& serialFields()
 {
     static const QString none;
     static const auto table = f::table(
-        f::field("batchNo", &S::batchNo), f::field("ktypeId", &S::ktypeId), f::field("kfullname", &S::kfullname),
+        // The warehouse also comes misspelt "ktupeId" from some writers: both
+        // are read, so a copy of such a record keeps its warehouse.
+        f::field("batchNo", &S::batchNo), gf::orFrom(f::field("ktypeId", &S::ktypeId), "ktupeId"),
+        f::field("kfullname", &S::kfullname),
         f::field("detailId", &S::detailId), f::field("inoutId", &S::inoutId),
         f::field("inoutDetailId", &S::inoutDetailId), f::field("completed", &S::completed), f::field("id", &S::id),
         f::field("memo", &S::memo), f::field("profileId", &S::profileId), f::field("ptypeId", &S::ptypeId),

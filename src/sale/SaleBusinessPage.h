@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/Json.h"
+#include "kit/pages/BaseStatefulPage.h"
+#include "model/enums/BillEnums.h"
+#include "sale/SaleBusiness.h"
+
+#include <QPointer>
+#include <functional>
+
+namespace sale {
+
+class IndexScrollerController;
+
+// The four bill screens.
+enum class SaleScreen { normal, fresh, back, change };
+
+// What a bill screen is made with: its page frame and its bill kind.
+struct SaleScreenSettings {
+    bool showAppBar = false;
+    bool showEndDrawer = false;
+    model::BillType billType = model::BillType::SaleBill;
+    // The scan field hides the system keyboard (all but the return screen).
+    bool keyboardHiddenScan = true;
+
+    static SaleScreenSettings of(SaleScreen screen);
+};
+
+// The base of the bill screens: a full-screen page over the bill under work
+// (SaleBusiness), with the table scroll controller the screen hands to its
+// goods table and the scan-pay state. Its start runs the page's own start-up
+// and asks whether promotions choose their gifts themselves; its end cancels
+// the sale event subscription. Screens derive from it and end their own
+// parts (scale, hotkeys) in their destructors, which run before this one.
+class SaleBusinessPage : public kit::BaseStatefulPage, public SalePageHooks {
+    Q_OBJECT
+public:
+    explicit SaleBusinessPage(SaleScreen screen, QWidget* parent = nullptr);
+    ~SaleBusinessPage() override;
+
+    SaleScreen screen() const { return screen_; }
+    const SaleScreenSettings& settings() const { return settings_; }
+    SaleBusiness& business() { return *business_; }
+    IndexScrollerController* tableScrollController() const { return scrollController_; }
+
+    // The scan field the screen focuses after each change (set by the screen).
+    QPointer<QWidget> scanFocusNode;
+
+    // The quick scan pay: the request, whether it runs, what follows success.
+    core::Json scanPayRequest = core::Json::object();
+    bool scanPayRunning = false;
+    std::function<void()> scanPaySuccess;
+
+    // Subscribes the bill under work to the sale event bus (member changes,
+    // goods refresh, clearing) until the screen ends.
+    void subscribeSaleEvents();
+    bool subscribed() const { return subscribed_; }
+    bool started() const { return started_; }
+
+    // SalePageHooks: the core scrolls the table through the controller.
+    void scrollToIndex(size_t index) override;
+    void requestSearchFocus() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The promotion-automation question of the start; a failure keeps the
+    // switch as it was.
+    virtual QCoro::Task<void> askPromotionAutomation();
+
+private:
+    void initState();
+
+    SaleScreen screen_;
+    SaleScreenSettings settings_;
+    IndexScrollerController* scrollController_ = nullptr;
+    SaleBusiness* business_ = nullptr;
+    bool subscribed_ = false;
+    bool started_ = false;
+};
+
+} // namespace sale
