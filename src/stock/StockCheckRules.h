@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/JsonFwd.h"
+#include "stock/StockCountRules.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace stock {
+
+// How the goods of a send were found: "barcode" for a scan, "snno" when a hit
+// of the scan carried a serial number, empty texts otherwise.
+struct ScanKeys {
+    QString scanMode;
+    QString scanPtypeFilter;
+};
+ScanKeys scanKeys(bool isScanPtype, bool isSnno, const QString& scan);
+
+// Where a send of goods or counts goes.
+enum class SendKind { create, add, update };
+SendKind sendKind(const QString& checkId, bool insert);
+
+// A stocktaking of chosen goods is stored as 1 and reopens as chosen goods;
+// any other stored value reopens as the whole warehouse.
+int checkTypeOf(CheckTableType mode);
+CheckTableType modeOf(long long checkType);
+
+// The head of a new stocktaking that the first goods create on the back end.
+struct CheckHead {
+    QString ktypeId;
+    QDateTime startTime;
+    QString number;
+    QString checker; // the checker shown is the checker sent
+    CheckTableType mode = CheckTableType::select;
+};
+// `rows`: the goods rows in their JSON form.
+core::Json createBody(const core::Json& rows, const CheckHead& head, const ScanKeys& keys);
+core::Json addBody(const core::Json& rows, long long checkId, const ScanKeys& keys);
+
+// The goods query of a scan, from the scan's hits in their JSON form; `snNo`
+// is the last serial number a hit carried.
+struct ScanQuery {
+    core::Json query;
+    bool hasSerial = false;
+};
+ScanQuery scanQuery(const core::Json& hits, const QString& ktypeId);
+
+// The body of "保存盘点记录" (finish false) or "完成盘点" (finish true).
+core::Json saveBody(const QString& checkId, const QString& checker, bool finish);
+
+inline const QString kNoGoodsFound = QStringLiteral("找不到对应商品");
+inline const QString kNoCountYet = QStringLiteral("请输入盘点数量");
+
+} // namespace stock
