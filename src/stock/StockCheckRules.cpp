@@ -19,6 +19,20 @@ std::string text(const core::Json& row, const char* key)
 
 } // namespace
 
+bool scanSendable(const QString& text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+bool CountEdit::take(const QString& text)
+{
+    if (handled_ && text == last_)
+        return false;
+    handled_ = true;
+    last_ = text;
+    return true;
+}
+
 ScanKeys scanKeys(bool isScanPtype, bool isSnno, const QString& scan)
 {
     ScanKeys k;

@@ -48,6 +48,23 @@ ScanQuery scanQuery(const core::Json& hits, const QString& ktypeId);
 // The body of "保存盘点记录" (finish false) or "完成盘点" (finish true).
 core::Json saveBody(const QString& checkId, const QString& checker, bool finish);
 
+// A scan of blanks only sends nothing.
+bool scanSendable(const QString& text);
+
+// One edit of a row's count is sent once, though the field reports both its
+// submission and the loss of focus that follows.
+class CountEdit {
+public:
+    // True when `text` is to be handled: not the text just handled, unless
+    // the field was edited since.
+    bool take(const QString& text);
+    void edited() { handled_ = false; }
+
+private:
+    bool handled_ = false;
+    QString last_;
+};
+
 inline const QString kNoGoodsFound = QStringLiteral("找不到对应商品");
 inline const QString kNoCountYet = QStringLiteral("请输入盘点数量");
 

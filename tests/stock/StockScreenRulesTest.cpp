@@ -157,3 +157,10 @@ TEST(StockRecordList, RightsRefuseWithTheirMessages)
         EXPECT_TRUE(refusal.isEmpty());
     EXPECT_TRUE(granted.mayChange(1));
 }
+
+TEST(StockCheckScan, BlankScansSendNothing)
+{
+    for (const char* text : {"", " ", "\t"})
+        EXPECT_FALSE(stock::scanSendable(QString::fromUtf8(text)));
+    EXPECT_TRUE(stock::scanSendable("690"));
+}

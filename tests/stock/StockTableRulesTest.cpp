@@ -1,4 +1,5 @@
 #include "core/Json.h"
+#include "stock/StockCheckRules.h"
 #include "stock/StockCountRules.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,14 @@ TEST(StockTableDelete, WholeStocktakingGoesOnlyWhenTheTableHoldsAllOfIt)
         EXPECT_EQ(d.kind, c.kind);
         EXPECT_EQ(d.message, c.kind == DK::refused ? QStringLiteral("全仓盘点不允许删除商品") : QString());
     }
+}
+
+TEST(StockCountEdit, SubmitAndFocusLossSendOnce)
+{
+    stock::CountEdit edit;
+    EXPECT_TRUE(edit.take("5"));   // submitted
+    EXPECT_FALSE(edit.take("5"));  // the focus loss that follows
+    EXPECT_TRUE(edit.take("6"));   // a changed text is a new edit
+    edit.edited();
+    EXPECT_TRUE(edit.take("6"));   // typed again: sent again
 }
