@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/JsonFwd.h"
 #include "stock/StockCountRules.h"
 
 #include <QDateTime>
@@ -33,20 +32,15 @@ struct CheckHead {
     QString checker; // the checker shown is the checker sent
     CheckTableType mode = CheckTableType::select;
 };
-// `rows`: the goods rows in their JSON form.
-core::Json createBody(const core::Json& rows, const CheckHead& head, const ScanKeys& keys);
-core::Json addBody(const core::Json& rows, long long checkId, const ScanKeys& keys);
+StockCreateEntity createBody(std::vector<StockCheckInfoEntity> rows, const CheckHead& head, const ScanKeys& keys);
+StockCreateEntity addBody(std::vector<StockCheckInfoEntity> rows, long long checkId, const ScanKeys& keys);
 
-// The goods query of a scan, from the scan's hits in their JSON form; `snNo`
-// is the last serial number a hit carried.
-struct ScanQuery {
-    core::Json query;
-    bool hasSerial = false;
-};
-ScanQuery scanQuery(const core::Json& hits, const QString& ktypeId);
+// Whether a hit of a scan carried a serial number: the goods then go out
+// found by serial number.
+bool scanHasSerial(const std::vector<StockCheckInfoEntity>& hits);
 
 // The body of "保存盘点记录" (finish false) or "完成盘点" (finish true).
-core::Json saveBody(const QString& checkId, const QString& checker, bool finish);
+StockCheckSaveEntity saveBody(const QString& checkId, const QString& checker, bool finish);
 
 // A scan of blanks only sends nothing.
 bool scanSendable(const QString& text);

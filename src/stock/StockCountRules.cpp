@@ -1,7 +1,5 @@
 #include "stock/StockCountRules.h"
 
-#include "core/Json.h"
-
 #include <QRegularExpression>
 
 namespace stock {
@@ -70,25 +68,20 @@ CountedState buildQty(const QString& text, const std::optional<core::Decimal>& c
     return s;
 }
 
-core::Json tablePageRequest(int pageIndex, const QString& checkId, CheckTableType mode, bool scanFlag,
-                            const std::optional<QString>& ktypeId)
+StockCheckInfosRequestEntity tablePageRequest(int pageIndex, const QString& checkId, CheckTableType mode, bool scanFlag,
+                                              const std::optional<QString>& ktypeId)
 {
     const bool all = mode == CheckTableType::all;
-    const QString warehouse = ktypeId.value_or(QString()).isEmpty() ? QStringLiteral("0") : *ktypeId;
-    core::Json query = core::Json::object();
-    query["checkId"] = checkId.toStdString();
-    query["checkType"] = all ? 2 : 1;
-    query["checkAllStock"] = all;
-    query["checkScanPtype"] = scanFlag;
-    query["viewMode"] = 2;
-    query["ktypeId"] = warehouse.toStdString();
-    query["gridFilter"] = core::Json::array();
-    query["filterValue"] = "";
-    core::Json body = core::Json::object();
-    body["pageIndex"] = pageIndex;
-    body["pageSize"] = 20;
-    body["queryParams"] = std::move(query);
-    return body;
+    StockCheckInfosRequestEntity r;
+    r.pageIndex = pageIndex;
+    r.pageSize = 20;
+    r.queryParams.checkId = checkId;
+    r.queryParams.checkType = all ? 2 : 1;
+    r.queryParams.checkAllStock = all;
+    r.queryParams.checkScanPtype = scanFlag;
+    r.queryParams.viewMode = 2;
+    r.queryParams.ktypeId = ktypeId.value_or(QString()).isEmpty() ? QStringLiteral("0") : *ktypeId;
+    return r;
 }
 
 DeleteDecision deleteDecision(CheckTableType mode, int loadedRows, bool hasMore, bool scanFlag,

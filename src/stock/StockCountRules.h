@@ -2,15 +2,12 @@
 
 #include "core/Decimal.h"
 #include "core/JsonFwd.h"
+#include "stock/StocktakingRecords.h"
 
 #include <QString>
 #include <optional>
 
 namespace stock {
-
-// A stocktaking counts the whole warehouse, or only the goods brought in by
-// choice or scan.
-enum class CheckTableType { all, select };
 
 // A count as the goods table shows it: the shortest form, a whole number
 // keeping one decimal place (12 → "12.0", 2.50 → "2.5").
@@ -49,7 +46,7 @@ CountedState buildQty(const QString& text, const std::optional<core::Decimal>& c
                       const std::optional<core::Decimal>& stockQty);
 
 // The body of one page request of the goods table.
-core::Json tablePageRequest(int pageIndex, const QString& checkId, CheckTableType mode, bool scanFlag,
+StockCheckInfosRequestEntity tablePageRequest(int pageIndex, const QString& checkId, CheckTableType mode, bool scanFlag,
                             const std::optional<QString>& ktypeId);
 
 // What a tap on a row's clear icon does.

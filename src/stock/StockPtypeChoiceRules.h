@@ -1,30 +1,29 @@
 #pragma once
 
 #include "core/Decimal.h"
-#include "core/JsonFwd.h"
+#include "model/page/SmallRequests.h"
+#include "stock/StocktakingRecords.h"
 
 #include <QString>
 
+namespace model {
+class PtypeListModel;
+}
+namespace settings {
+struct StoreInfo;
+}
+
 namespace stock {
 
-// The store's ids the goods choice searches with.
-struct ChoiceStore {
-    QString btypeId;
-    QString otypeId;
-    QString ktypeId;
-};
+// The goods search of one page of the choice over the store's warehouse, the
+// search text as typed.
+model::BillPtypeRequest choiceSearchRequest(const settings::StoreInfo& store, const QString& filterValue);
 
-// The goods search of one page of the choice, the search text as typed.
-core::Json choiceSearchRequest(const ChoiceStore& store, const QString& filterValue);
-
-// A line of the choice from one goods record of the search answer (JSON
-// form); goods without SKU or unit give empty texts for them.
-core::Json choiceLine(const core::Json& goods);
-
-// The query of a click: only the clicked goods.
-core::Json choiceQuery(const core::Json& line, const QString& ktypeId);
+// A line of the choice from one goods record of the search; goods without
+// SKU or unit give empty texts for them, goods without a quantity no stock.
+StockCheckInfoEntity choiceLine(const model::PtypeListModel& goods);
 
 // The stock a line shows: "0", or the count without trailing zeros.
-QString choiceStockText(const core::Decimal& stock);
+QString choiceStockText(const std::optional<core::Decimal>& stock);
 
 } // namespace stock

@@ -1,7 +1,6 @@
 #include "stock/StockRecordRules.h"
 
 #include "core/DateUtil.h"
-#include "core/Json.h"
 #include "settings/PermissionDto.h"
 
 namespace stock {
@@ -15,31 +14,25 @@ RecordFilter RecordFilter::defaults(const QDateTime& now)
     return f;
 }
 
-core::Json recordPageRequest(const RecordFilter& filter, int pageIndex, const std::optional<QString>& ktypeId)
+StockCheckRecordRequestEntity recordPageRequest(const RecordFilter& filter, int pageIndex,
+                                                const std::optional<QString>& ktypeId)
 {
     const QString warehouse = ktypeId.value_or(QString()).isEmpty() ? QStringLiteral("0") : *ktypeId;
     bool ok = false;
     const int finish = filter.finishStateText.toInt(&ok);
-    core::Json q = core::Json::object();
-    q["isPC"] = "true";
-    q["startDate"] = core::DateUtil::getUTCDateStr(filter.startTimeText).toStdString();
-    q["endDate"] = core::DateUtil::getUTCDateStr(filter.endTimeText).toStdString();
-    q["filterValue"] = filter.numberText.toStdString();
-    q["filterFinish"] = ok ? finish : 0;
-    q["etypeId"] = filter.etypeIdText.toStdString();
-    q["ktypeId"] = warehouse.toStdString();
-    q["ktypeName"] = "";
-    q["filter"] = nullptr;
-    q["selectType"] = nullptr;
-    q["batchno"] = nullptr;
-    core::Json b = core::Json::object();
-    b["refresh"] = true;
-    b["pageSize"] = 20;
-    b["pageIndex"] = pageIndex;
-    b["first"] = 0;
-    b["count"] = 0;
-    b["queryParams"] = std::move(q);
-    return b;
+    StockCheckRecordRequestEntity r;
+    r.refresh = true;
+    r.pageSize = 20;
+    r.pageIndex = pageIndex;
+    auto& q = r.queryParams;
+    q.isPC = QStringLiteral("true");
+    q.startDate = core::DateUtil::getUTCDateStr(filter.startTimeText);
+    q.endDate = core::DateUtil::getUTCDateStr(filter.endTimeText);
+    q.filterValue = filter.numberText;
+    q.filterFinish = ok ? finish : 0;
+    q.etypeId = filter.etypeIdText.toStdString();
+    q.ktypeId = warehouse.toStdString();
+    return r;
 }
 
 RecordRights RecordRights::from(const settings::PermissionDto& p)

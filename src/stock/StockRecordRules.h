@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/JsonFwd.h"
+#include "stock/StocktakingRecords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,7 +25,7 @@ struct RecordFilter {
 };
 
 // The body of one page request of the record list; the range goes out as UTC.
-core::Json recordPageRequest(const RecordFilter& filter, int pageIndex, const std::optional<QString>& ktypeId);
+StockCheckRecordRequestEntity recordPageRequest(const RecordFilter& filter, int pageIndex, const std::optional<QString>& ktypeId);
 
 // The four rights of the record screen. Unset rights are not granted.
 struct RecordRights {

@@ -47,24 +47,28 @@ TEST(StockCheckSend, FirstGoodsCreateWhateverTheCallerAsked)
 
 TEST(StockCheckSend, CreateBodyCarriesTheHeadAndTheChosenMode)
 {
-    const auto rows = core::Json::array({core::Json{{"ptypeId", "P1"}}});
-    const auto b = stock::createBody(rows, head(CheckTableType::select), stock::scanKeys(true, false, "690"));
+    stock::StockCheckInfoEntity row;
+    row.ptypeId = "P1";
+    const auto b = stock::createBody({row}, head(CheckTableType::select), stock::scanKeys(true, false, "690")).toJson();
+    EXPECT_EQ(b["checkPtypes"][0]["ptypeId"], "P1");
+    core::Json rest = b;
+    rest.erase("checkPtypes");
     const auto expected = core::Json::parse(R"({
-        "checkPtypes": [{"ptypeId": "P1"}], "checkId": 0, "checkBatchStock": true,
+        "checkId": 0, "checkBatchStock": true,
         "scanMode": "barcode", "scanPtypeFilter": "690", "checkMode": 0, "checkKtypeId": "K1",
         "summary": "盘点开单", "checkTime": "2024-03-05 09:08:07", "memo": "", "number": "PD-001",
         "reCheck": false, "checkType": 1, "checkEtypeId": "E1"})");
-    EXPECT_EQ(b.dump(), expected.dump());
+    EXPECT_EQ(rest.dump(), expected.dump());
     // The mode survives reopening: what is sent reads back as the same mode.
     for (const auto mode : {CheckTableType::select, CheckTableType::all})
-        EXPECT_EQ(stock::modeOf(stock::createBody(rows, head(mode), {})["checkType"].get<int>()), mode);
+        EXPECT_EQ(stock::modeOf(stock::createBody({}, head(mode), {}).checkType), mode);
     EXPECT_EQ(stock::modeOf(2), CheckTableType::all);
-    EXPECT_EQ(stock::createBody(core::Json::array(), head(CheckTableType::all), {})["checkPtypes"], core::Json::array());
+    EXPECT_EQ(stock::createBody({}, head(CheckTableType::all), {}).toJson()["checkPtypes"], core::Json::array());
 }
 
 TEST(StockCheckSend, AddBodyReusesTheCheckId)
 {
-    const auto b = stock::addBody(core::Json::array(), 77, stock::scanKeys(true, true, "SN9"));
+    const auto b = stock::addBody({}, 77, stock::scanKeys(true, true, "SN9")).toJson();
     EXPECT_EQ(b["checkId"], 77);
     EXPECT_EQ(b["checkBatchStock"], true);
     EXPECT_EQ(b["scanMode"], "snno");
@@ -73,36 +77,19 @@ TEST(StockCheckSend, AddBodyReusesTheCheckId)
     EXPECT_EQ(b["summary"], "");
 }
 
-TEST(StockCheckScan, QueryIsBuiltFromTheHitsInOrder)
+TEST(StockCheckScan, AHitWithASerialNumberMakesItASerialScan)
 {
-    const auto hits = core::Json::parse(R"([
-        {"id": "I1", "ptypeId": "P1", "skuId": "S1", "propvalueName1": "红", "propenabled": true},
-        {"id": "I2", "ptypeId": "", "skuId": "S2", "snno": "SN9"},
-        {"id": "I3", "ptypeId": "P3", "skuId": "S3", "snno": "SN10"}])");
-    const auto q = stock::scanQuery(hits, "K1");
-    EXPECT_TRUE(q.hasSerial);
-    EXPECT_EQ(q.query["ptypeIds"], core::Json::parse(R"(["I1","I2","I3"])"));
-    EXPECT_EQ(q.query["skuIds"], core::Json::parse(R"(["S1","S2","S3"])"));
-    EXPECT_EQ(q.query["checkPtypes"][0]["id"], "P1");
-    EXPECT_EQ(q.query["checkPtypes"][0]["propvalueName1"], "红");
-    EXPECT_EQ(q.query["checkPtypes"][0]["propenabled"], true);
-    EXPECT_EQ(q.query["checkPtypes"][1]["id"], "I2");
-    EXPECT_EQ(q.query["snNo"], "SN10");
-    EXPECT_EQ(q.query["ktypeId"], "K1");
-    EXPECT_EQ(q.query["checkBatchStock"], true);
-    EXPECT_EQ(q.query["scanSnAndBarcode"], true);
-    EXPECT_EQ(q.query["scanPtype"], false);
-
-    const auto plain = stock::scanQuery(core::Json::parse(R"([{"id": "I1", "skuId": "S1"}])"), "K1");
-    EXPECT_FALSE(plain.hasSerial);
-    EXPECT_EQ(plain.query["snNo"], "");
+    stock::StockCheckInfoEntity plain, serial;
+    serial.snno = "SN9";
+    EXPECT_FALSE(stock::scanHasSerial({plain, plain}));
+    EXPECT_TRUE(stock::scanHasSerial({plain, serial}));
 }
 
 TEST(StockCheckSave, SaveAndFinishBodies)
 {
-    EXPECT_EQ(stock::saveBody("77", "E1", false).dump(),
+    EXPECT_EQ(stock::saveBody("77", "E1", false).toJson().dump(),
               core::Json::parse(R"({"stockCheckId":"77","memo":"新增盘点，保存盘点","checkMemo":"","etypeId":"E1"})").dump());
-    EXPECT_EQ(stock::saveBody("77", "E1", true)["memo"], "");
+    EXPECT_EQ(stock::saveBody("77", "E1", true).toJson()["memo"], "");
 }
 
 TEST(StockRecordList, OpeningRequestSendsTheDefaultRangeAsUtc)
@@ -111,7 +98,7 @@ TEST(StockRecordList, OpeningRequestSendsTheDefaultRangeAsUtc)
     const auto filter = stock::RecordFilter::defaults(QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
     EXPECT_EQ(filter.startTimeText, "2024-03-01 00:00:00");
     EXPECT_EQ(filter.endTimeText, "2024-03-31 23:59:59");
-    const auto b = stock::recordPageRequest(filter, 1, QStringLiteral("K1"));
+    const auto b = stock::recordPageRequest(filter, 1, QStringLiteral("K1")).toJson();
     const auto& q = b["queryParams"];
     EXPECT_EQ(b["pageIndex"], 1);
     EXPECT_EQ(b["pageSize"], 20);
@@ -128,7 +115,7 @@ TEST(StockRecordList, OpeningRequestSendsTheDefaultRangeAsUtc)
     auto chosen = filter;
     chosen.finishStateText = "2";
     chosen.numberText = "PD-9";
-    const auto c = stock::recordPageRequest(chosen, 2, std::nullopt);
+    const auto c = stock::recordPageRequest(chosen, 2, std::nullopt).toJson();
     EXPECT_EQ(c["queryParams"]["filterFinish"], 2);
     EXPECT_EQ(c["queryParams"]["filterValue"], "PD-9");
     EXPECT_EQ(c["queryParams"]["ktypeId"], "0");

@@ -92,7 +92,7 @@ TEST(StockCountCheck, BuildQtyComputesTheDifferenceOrTakesTheCountAway)
 
 TEST(StockTablePaging, PageRequestFollowsTheModeAndTheStore)
 {
-    const auto all = stock::tablePageRequest(3, "77", CheckTableType::all, true, QStringLiteral("K1"));
+    const auto all = stock::tablePageRequest(3, "77", CheckTableType::all, true, QStringLiteral("K1")).toJson();
     EXPECT_EQ(all["pageIndex"], 3);
     EXPECT_EQ(all["pageSize"], 20);
     const auto& q = all["queryParams"];
@@ -103,11 +103,11 @@ TEST(StockTablePaging, PageRequestFollowsTheModeAndTheStore)
     EXPECT_EQ(q["viewMode"], 2);
     EXPECT_EQ(q["ktypeId"], "K1");
 
-    const auto select = stock::tablePageRequest(1, "", CheckTableType::select, false, std::nullopt);
+    const auto select = stock::tablePageRequest(1, "", CheckTableType::select, false, std::nullopt).toJson();
     EXPECT_EQ(select["queryParams"]["checkType"], 1);
     EXPECT_EQ(select["queryParams"]["checkAllStock"], false);
     EXPECT_EQ(select["queryParams"]["ktypeId"], "0");
-    EXPECT_EQ(stock::tablePageRequest(1, "", CheckTableType::select, false, QString())["queryParams"]["ktypeId"], "0");
+    EXPECT_EQ(stock::tablePageRequest(1, "", CheckTableType::select, false, QString()).queryParams.ktypeId, "0");
 }
 
 TEST(StockTableDelete, WholeStocktakingGoesOnlyWhenTheTableHoldsAllOfIt)
