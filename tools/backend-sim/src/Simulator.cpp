@@ -45,6 +45,7 @@ struct Simulator::Impl {
         createSchema(store);
         createBillSchema(store);
         createChannelSchema(store);
+        createStockSchema(store);
         if (o.seedDemo && isEmpty(store))
             seedDemo(store, *demo);
         addLoginCenterRoutes(router);
@@ -56,6 +57,7 @@ struct Simulator::Impl {
         addMemberRoutes(router);
         addChannelRoutes(router);
         addGoodsRoutes(router);
+        addStockRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

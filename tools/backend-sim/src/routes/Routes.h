@@ -14,8 +14,11 @@ void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bi
 void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels, members, card templates
 void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
 void addGoodsRoutes(Router& router);        // goods search, prices, units, classes, price book, store list
+void addStockRoutes(Router& router);        // "/sale/shopsale/analysiscloud/...": stocktakings
 // The table of what the channel calls changed.
 void createChannelSchema(Store& store);
+// The tables of the stocktakings and their counted rows.
+void createStockSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.
 void createBillSchema(Store& store);
 
