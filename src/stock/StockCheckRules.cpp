@@ -88,13 +88,4 @@ bool scanHasSerial(const std::vector<StockCheckInfoEntity>& hits)
     return false;
 }
 
-StockCheckSaveEntity saveBody(const QString& checkId, const QString& checker, bool finish)
-{
-    StockCheckSaveEntity b;
-    b.stockCheckId = checkId;
-    b.memo = finish ? QString() : QStringLiteral("新增盘点，保存盘点");
-    b.etypeId = checker;
-    return b;
-}
-
 } // namespace stock

@@ -39,8 +39,6 @@ StockCreateEntity addBody(std::vector<StockCheckInfoEntity> rows, long long chec
 // found by serial number.
 bool scanHasSerial(const std::vector<StockCheckInfoEntity>& hits);
 
-// The body of "保存盘点记录" (finish false) or "完成盘点" (finish true).
-StockCheckSaveEntity saveBody(const QString& checkId, const QString& checker, bool finish);
 
 // A scan of blanks only sends nothing.
 bool scanSendable(const QString& text);

@@ -79,7 +79,7 @@ StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QSt
     }
     applyCount(r);
     if (onChange)
-        onChange({r}, r.detailId.isEmpty(), false);
+        onChange({r}, r.detailId.isEmpty(), false, index);
     return e;
 }
 
@@ -123,7 +123,7 @@ void StockCheckTableRows::addBatch(int index, const BatchForm::Batch& batch)
     r.checked = true;
     r.countText = batch.qtyText;
     if (onChange)
-        onChange({r}, true, true);
+        onChange({r}, true, true, index);
 }
 
 QStringList StockCheckTableRows::serials(int index) const
@@ -151,9 +151,18 @@ StockCheckTableRows::Effect StockCheckTableRows::confirmSerials(int index, const
     r.countText = qtyText(*r.checkQty);
     applyCount(r);
     if (onChange)
-        onChange({r}, false, false);
+        onChange({r}, false, false, index);
     e.redraw = true;
     return e;
+}
+
+void StockCheckTableRows::storeDetailId(int index, const StockCheckInfoEntity& sent, const QString& detailId)
+{
+    if (index < 0 || std::size_t(index) >= rows_.size())
+        return;
+    StockCheckInfoEntity& r = rows_[std::size_t(index)];
+    if (r.detailId.isEmpty() && r.ptypeId == sent.ptypeId && r.skuId == sent.skuId && r.batchno == sent.batchno)
+        r.detailId = detailId;
 }
 
 QString StockCheckTableRows::adjustText(const core::Json& adjustQty)

@@ -17,7 +17,8 @@ namespace stock {
 // sends them.
 class StockCheckTableRows {
 public:
-    using Change = std::function<void(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad)>;
+    // `index`: the table row the change came from.
+    using Change = std::function<void(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad, int index)>;
     using Delete = std::function<void(QString detailId, bool whole)>;
 
     Change onChange;
@@ -69,6 +70,10 @@ public:
     bool serialsEditable() const { return serialsWritable; }
     // The serial-number dialog confirmed `serials` for the row.
     Effect confirmSerials(int index, const QStringList& serials);
+
+    // The back end's id for a row that was added: stored unless the rows
+    // were replaced meanwhile.
+    void storeDetailId(int index, const StockCheckInfoEntity& sent, const QString& detailId);
 
     // The text of the difference cell: a computed difference keeps one
     // decimal place, one the back end sent keeps its form.

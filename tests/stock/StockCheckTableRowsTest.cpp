@@ -36,7 +36,7 @@ struct TableRows : ::testing::Test {
     std::vector<std::pair<QString, bool>> deleted;
     TableRows()
     {
-        table.onChange = [this](auto rows, bool insert, bool needLoad) { sent.push_back({rows, insert, needLoad}); };
+        table.onChange = [this](auto rows, bool insert, bool needLoad, int) { sent.push_back({rows, insert, needLoad}); };
         table.onDelete = [this](QString id, bool whole) { deleted.emplace_back(id, whole); };
     }
     void load(std::vector<StockCheckInfoEntity> rows, int page = 1) { table.applyPage(page, std::move(rows)); }
@@ -59,12 +59,19 @@ TEST_F(TableRows, ACountGoesOutWithItsDifferenceOnce)
     EXPECT_EQ(r.toJson()["adjustQty"].dump(), "2.0");
     EXPECT_EQ(table.rows()[0].countText, "5");
 
+    // Once the back end has stored the row, its next count changes it.
+    table.storeDetailId(0, sent[0].rows[0], "d9");
+    table.enterCount(0, "6");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[1].insert);
+    EXPECT_EQ(sent[1].rows[0].detailId, "d9");
+
     // Cleared and left: the row is no longer counted.
     table.enterCount(0, "");
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_FALSE(sent[1].rows[0].checked);
-    EXPECT_FALSE(sent[1].rows[0].checkQty);
-    EXPECT_TRUE(sent[1].rows[0].adjustQty.is_null());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_FALSE(sent[2].rows[0].checked);
+    EXPECT_FALSE(sent[2].rows[0].checkQty);
+    EXPECT_TRUE(sent[2].rows[0].adjustQty.is_null());
 }
 
 TEST_F(TableRows, RefusedAndStrictCountsSendNothing)

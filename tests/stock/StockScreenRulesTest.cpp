@@ -85,13 +85,6 @@ TEST(StockCheckScan, AHitWithASerialNumberMakesItASerialScan)
     EXPECT_TRUE(stock::scanHasSerial({plain, serial}));
 }
 
-TEST(StockCheckSave, SaveAndFinishBodies)
-{
-    EXPECT_EQ(stock::saveBody("77", "E1", false).toJson().dump(),
-              core::Json::parse(R"({"stockCheckId":"77","memo":"新增盘点，保存盘点","checkMemo":"","etypeId":"E1"})").dump());
-    EXPECT_EQ(stock::saveBody("77", "E1", true).toJson()["memo"], "");
-}
-
 TEST(StockRecordList, OpeningRequestSendsTheDefaultRangeAsUtc)
 {
     // The tests run at UTC+8: local midnight is 16:00 UTC of the day before.
