@@ -20,6 +20,7 @@ const QString kStockCheckPath = QStringLiteral("shopsale/analysiscloud/");
 
 QCoro::Task<Result<ResponseModel>> postStockCheck(QObject* context, const char* path, std::optional<Json> body)
 {
+    registerJsonConvertRecords();
     co_return co_await HttpUtil::request(
         context, kStockCheckPath + QString::fromLatin1(path), NetMethod::POST, std::move(body));
 }

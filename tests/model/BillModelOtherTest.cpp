@@ -356,7 +356,11 @@ TEST_F(BillModelOtherTest, WarehousesAndStockDistribution)
     auto rows = run(BillModelOther::getNventoryGoodsDistList(nullptr, "可乐", "510001", QStringList{"600001", "600002"}));
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows.value().size(), 1u);
-    EXPECT_EQ(rows.value()[0]["600002_inventoryQty"], 40);
+    const model::StockStatisticsDto& row = rows.value()[0];
+    ASSERT_TRUE(row.sourceMap.has_value());
+    EXPECT_EQ((*row.sourceMap)["600002_inventoryQty"], 40);
+    EXPECT_EQ(row.pFullName, "可乐 500ml");
+    EXPECT_EQ(row.stockQty, 160);
     const Json body = lastBody("shopsale/analysiscloud/getNventoryGoodsDistList");
     EXPECT_EQ(keysOf(body), (Keys{"pageIndex", "pageSize", "queryParams"}));
     EXPECT_EQ(body["pageSize"], 10000);

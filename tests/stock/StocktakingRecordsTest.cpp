@@ -2,11 +2,14 @@
 // that write every key in order, and copies through the JSON form.
 #include "stock/StocktakingRecords.h"
 
+#include "channel/ChannelFilter.h"
+
 #include "JsonKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <functional>
 
 using core::Decimal;
@@ -270,4 +273,21 @@ TEST(StocktakingRecords, TheConverterReadsThemByName)
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(*row->checkQty, Decimal(3));
     EXPECT_FALSE(model::convertValue<StockCheckRecordEntity>(Json::array()).has_value());
+}
+
+// With the channel's and the stocktaking's records added by their owners,
+// the registry holds every name it lists, and each reads its own record.
+TEST(JsonConvertRegistry, OwnersFillEveryListedName)
+{
+    channel::registerJsonConvertRecords();
+    registerJsonConvertRecords();
+    auto& registry = model::JsonConvert::instance().collection();
+    EXPECT_EQ(registry.names(), model::JsonConvertClassCollection::typeNames());
+    EXPECT_EQ(registry.names().size(), 24U);
+
+    const Json row = Json::parse(R"({"ptypeId":"P1","checkQty":"2.5","checkSnList":[{"snno":"SN1"}]})");
+    EXPECT_EQ(std::any_cast<StockCheckInfoEntity>((*registry["StockCheckInfoEntity"])(row)).toJson(),
+              StockCheckInfoEntity::fromJson(row).toJson());
+    const Json record = Json::parse(R"({"id":"C1","checkState":"1"})");
+    EXPECT_EQ(std::any_cast<StockCheckRecordEntity>((*registry["StockCheckRecordEntity"])(record)).checkState, 1);
 }

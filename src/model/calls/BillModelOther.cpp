@@ -301,9 +301,8 @@ QCoro::Task<Result<std::vector<KtypeItemDto>>> BillModelOther::getKtypeList(QObj
     });
 }
 
-QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(QObject* context, QString filterValue,
-                                                                                QString skuId,
-                                                                                std::optional<QStringList> ktypeIds)
+QCoro::Task<Result<std::vector<StockStatisticsDto>>> BillModelOther::getNventoryGoodsDistList(
+    QObject* context, QString filterValue, QString skuId, std::optional<QStringList> ktypeIds)
 {
     Json params = Json::object();
     params["filterValue"] = core::sstr(filterValue);
@@ -326,10 +325,11 @@ QCoro::Task<Result<std::vector<Json>>> BillModelOther::getNventoryGoodsDistList(
         co_return r.error();
     if (!dataOf(r.value()))
         co_return missingData();
-    co_return readData<std::vector<Json>>(dataOf(r.value()), [](const Json* data) {
-        auto rows = listOf<Json>(data, [](const Json& row) {
-            core::strict::asObject(row, "stock row");
-            return row;
+    co_return readData<std::vector<StockStatisticsDto>>(dataOf(r.value()), [](const Json* data) {
+        auto rows = listOf<StockStatisticsDto>(data, [](const Json& row) {
+            StockStatisticsDto dto = StockStatisticsDto::fromMap(core::strict::asObject(row, "stock row"));
+            dto.sourceMap = row;
+            return dto;
         });
         if (!rows)
             throw core::JsonReadError("\"list\": required value missing");

@@ -14,6 +14,7 @@
 #include "model/order/OrderBillList.h"
 #include "model/page/SmallRequests.h"
 #include "model/pay/PayResult.h"
+#include "model/report/StockStatisticsDto.h"
 #include "settings/ScoreConfiguration.h"
 
 #include <QCoro/QCoroTask>
@@ -97,10 +98,10 @@ public:
     // {"queryParams": {"stoped": false}}); [] without data.
     static QCoro::Task<Result<std::vector<KtypeItemDto>>> getKtypeList(QObject* context, core::Json query);
     // The stock rows of goods matching the filter in the given warehouses
-    // (null: every warehouse), one page of 10000 rows. Each row is the map as
-    // the back end sent it (the inventory screens read their stock records
-    // and per-warehouse columns from it). A reply without a list fails.
-    static QCoro::Task<Result<std::vector<core::Json>>> getNventoryGoodsDistList(
+    // (null: every warehouse), one page of 10000 rows, each with the map as
+    // the back end sent it in sourceMap (its "<ktypeId>_inventoryQty"
+    // quantities). A reply without a list fails.
+    static QCoro::Task<Result<std::vector<StockStatisticsDto>>> getNventoryGoodsDistList(
         QObject* context, QString filterValue, QString skuId, std::optional<QStringList> ktypeIds);
 
     // ---- order bills ----

@@ -431,6 +431,7 @@ Reply inventoryDist(Call& call)
     const Json body = call.bodyObject();
     const Json params = body.value("queryParams", Json::object());
     const std::string filter = params.value("filterValue", std::string());
+    const std::string skuId = params.value("skuId", std::string());
     Json list = Json::array();
     for (const Json& g : member(call.demo, "goods")) {
         const Json& stock = member(g, "stock");
@@ -439,11 +440,17 @@ Reply inventoryDist(Call& call)
         const std::string name = g.value("fullname", std::string());
         if (!filter.empty() && name.find(filter) == std::string::npos && filter != g.value("usercode", std::string()))
             continue;
+        if (!skuId.empty() && g.value("skuId", std::string()) != skuId)
+            continue;
         Json r = Json::object();
         r["ptypeId"] = g.at("id");
         r["pFullName"] = name;
-        r["pUserCode"] = member(g, "usercode");
+        r["userCode"] = member(g, "usercode");
+        r["fullbarcode"] = member(g, "fullbarcode");
+        r["propValues"] = "";
+        r["unit"] = "个";
         r["skuId"] = member(g, "skuId");
+        r["ptypeSkuId"] = member(g, "skuId");
         double total = 0;
         for (const auto& [ktypeId, qty] : stock.items())
             total += qty.get<double>();

@@ -1,0 +1,136 @@
+// The inventory query: rows of the own warehouse from the answer's per
+// warehouse quantities, the distribution over the active warehouses, and
+// both through the simulator and on the screen.
+#include "SimFixture.h"
+#include "settings/SpTool.h"
+#include "stock/InventoryQuery.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+using core::Json;
+using model::StockStatisticsDto;
+using stock::InventoryHelper;
+
+namespace {
+
+StockStatisticsDto answerRow(const char* json)
+{
+    const Json map = Json::parse(json);
+    StockStatisticsDto row = StockStatisticsDto::fromMap(map);
+    row.sourceMap = map;
+    return row;
+}
+
+model::KtypeItemDto warehouse(const char* id, const char* name)
+{
+    model::KtypeItemDto k;
+    k.id = id;
+    k.fullname = name;
+    return k;
+}
+
+} // namespace
+
+TEST(InventoryHelper, OwnWarehouseRowsTakeTheirStockFromTheAnswer)
+{
+    const stock::StockRows answer = {
+        answerRow(R"({"pFullName":"可乐","stockQty":160,"K1_inventoryQty":"12.50","K2_inventoryQty":40})"),
+        answerRow(R"({"pFullName":"可乐","stockQty":5,"K2_inventoryQty":5})"),
+        answerRow(R"({"pFullName":"雪碧","K1_inventoryQty":3.000})"),
+    };
+    const auto rows = InventoryHelper::reconsitutionDataList(answer, "K1");
+    ASSERT_EQ(rows.size(), 3U); // the same goods twice stays twice
+    const char* shown[] = {"12.5", "0", "3"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].ktypeId, "K1");
+        EXPECT_EQ(InventoryHelper::stockText(rows[i].stockQty), shown[i]);
+        EXPECT_FALSE(rows[i].sourceMap.has_value());
+    }
+    EXPECT_EQ(rows[0].pFullName, "可乐");
+}
+
+TEST(InventoryHelper, DistributionFollowsTheAnswerOverActiveWarehouses)
+{
+    const StockStatisticsDto row =
+        answerRow(R"({"K2_inventoryQty":40,"stockQty":52,"K9_inventoryQty":7,"K1_inventoryQty":"12"})");
+    const auto rows = InventoryHelper::reconsitutionDataListForKtype(row, {warehouse("K1", "一店仓库"),
+                                                                           warehouse("K2", "二店仓库")});
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].ktypeFullname, "二店仓库");
+    EXPECT_EQ(rows[0].stockQty, 40);
+    EXPECT_EQ(rows[1].ktypeId, "K1");
+    EXPECT_EQ(rows[1].stockQty, "12");
+
+    // The goods' own row of an answer: by SKU, by goods without one, else none.
+    const stock::StockRows answer = {answerRow(R"({"ptypeId":"P1","ptypeSkuId":"S1"})"),
+                                     answerRow(R"({"ptypeId":"P2","ptypeSkuId":"S2"})")};
+    EXPECT_EQ(InventoryHelper::rowOfGoods(answer, answerRow(R"({"ptypeSkuId":"S2"})")), &answer[1]);
+    EXPECT_EQ(InventoryHelper::rowOfGoods(answer, answerRow(R"({"ptypeId":"P2"})")), &answer[1]);
+    EXPECT_EQ(InventoryHelper::rowOfGoods(answer, answerRow(R"({})")), nullptr);
+    EXPECT_EQ(InventoryHelper::rowOfGoods(answer, answerRow(R"({"ptypeSkuId":"S9"})")), nullptr);
+}
+
+class InventoryQueryTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        store.ktypeId = QStringLiteral("600001");
+        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    }
+    Json lastDistBody()
+    {
+        const auto s = sim().requestsTo("/sale/shopsale/analysiscloud/getNventoryGoodsDistList");
+        return s.empty() ? Json() : s.back().json();
+    }
+};
+
+TEST_F(InventoryQueryTest, TheScreenListsTheOwnWarehousesStock)
+{
+    stock::InventoryQuery screen;
+    EXPECT_TRUE(screen.state()->dataList().empty());
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/analysiscloud/getNventoryGoodsDistList").empty());
+
+    run(screen.state()->search("可乐"));
+    const Json params = lastDistBody()["queryParams"];
+    EXPECT_EQ(params["filterValue"], "可乐");
+    EXPECT_EQ(params["skuId"], "");
+    EXPECT_EQ(params["ktypeIds"], Json::parse(R"(["600001"])"));
+    ASSERT_EQ(screen.state()->dataList().size(), 1U);
+    const auto stocks = screen.findChildren<QLabel*>("inventoryStock");
+    ASSERT_EQ(stocks.size(), 1);
+    EXPECT_EQ(stocks[0]->text(), "120");
+
+    // An empty text asks too; a failure keeps the rows.
+    run(screen.state()->search(""));
+    EXPECT_EQ(lastDistBody()["queryParams"]["filterValue"], "");
+    const size_t all = screen.state()->dataList().size();
+    EXPECT_GT(all, 1U);
+    backend::OfflineMode::setOffline(true);
+    run(screen.state()->search("雪碧"));
+    EXPECT_EQ(screen.state()->dataList().size(), all);
+}
+
+TEST_F(InventoryQueryTest, TheDistributionOfOneGoodsItem)
+{
+    stock::InventoryQuery screen;
+    run(screen.state()->search("可乐"));
+    ASSERT_EQ(screen.state()->dataList().size(), 1U);
+
+    stock::InventoryDialog dialog(screen.state()->dataList()[0]);
+    ASSERT_TRUE(waitUntil([&] { return !dialog.state()->ktypeDataList().empty(); }));
+    const auto& rows = dialog.state()->ktypeDataList();
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].ktypeId, "600001");
+    EXPECT_EQ(rows[0].stockQty, 120.0);
+    EXPECT_EQ(rows[1].ktypeId, "600002");
+    EXPECT_EQ(lastDistBody()["queryParams"]["skuId"], "510001");
+    EXPECT_TRUE(lastDistBody()["queryParams"]["ktypeIds"].is_null());
+    EXPECT_EQ(dialog.findChildren<QWidget*>("inventoryKtypeRow").size(), 2);
+}
