@@ -13,6 +13,7 @@
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/SystemConfigPage.h"
 #include "shell/sync/SyncInfoDialog.h"
+#include "stock/StockCheckRecord.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +66,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     col->addWidget(syncEntry_, 0, Qt::AlignCenter);
     addHotkeyEntry(col);
     addPrintTemplateEntry(col);
+    addStockCheckEntry(col);
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
     currentHome() = this;
@@ -128,6 +130,25 @@ void HomePage::addPrintTemplateEntry(QVBoxLayout* column)
     printTemplateEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
     printTemplateEntry_->setObjectName(QStringLiteral("homePrintTemplate"));
     column->addWidget(printTemplateEntry_, 0, Qt::AlignHCenter);
+}
+
+void HomePage::addStockCheckEntry(QVBoxLayout* column)
+{
+    bool granted = false;
+    try {
+        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().analysiscloudStockCheckRecordview);
+    } catch (const std::exception&) {
+    }
+    if (!granted)
+        return;
+    kit::ZeltoButtonOptions o;
+    o.text = QStringLiteral("库存盘点");
+    o.onPressed = [this] {
+        kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new stock::StockCheckRecord).then([](const QVariant&) {});
+    };
+    stockCheckEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
+    stockCheckEntry_->setObjectName(QStringLiteral("homeStockCheck"));
+    column->addWidget(stockCheckEntry_, 0, Qt::AlignHCenter);
 }
 
 } // namespace shell

@@ -23,10 +23,13 @@ public:
     QWidget* hotkeyEntry() const { return hotkeyEntry_; }
     // "打印模版配置": the receipt-style editor, for a user granted its editing.
     QWidget* printTemplateEntry() const { return printTemplateEntry_; }
+    // "库存盘点": the stocktaking records, for a user granted to view them.
+    QWidget* stockCheckEntry() const { return stockCheckEntry_; }
 
 private:
     void addHotkeyEntry(QVBoxLayout* column);
     void addPrintTemplateEntry(QVBoxLayout* column);
+    void addStockCheckEntry(QVBoxLayout* column);
     static HomePage*& currentHome();
 
     QLabel* summary_;
@@ -34,6 +37,7 @@ private:
     QPushButton* syncEntry_ = nullptr;
     QWidget* hotkeyEntry_ = nullptr;
     QWidget* printTemplateEntry_ = nullptr;
+    QWidget* stockCheckEntry_ = nullptr;
 };
 
 } // namespace shell

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "settings/StoreInfo.h"
+#include "stock/StockCheckRules.h"
+#include "stock/StockRecordRules.h"
+#include "stock/StocktakingRecords.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <optional>
+
+namespace stock {
+
+// One stocktaking under work on the bill screen, without a window: its head,
+// its mode, and every change of its goods sent to the back end as it
+// happens. The screen and the goods table listen to its signals.
+class StockCheckSession : public QObject {
+    Q_OBJECT
+public:
+    // `record` is the stocktaking to open, none for a new one.
+    StockCheckSession(std::optional<StockCheckRecordEntity> record, RecordRights rights, settings::StoreInfo store,
+                      QDateTime startTime = QDateTime::currentDateTime(), QObject* parent = nullptr);
+
+    QString checkId() const { return checkId_; }
+    QString number() const { return number_; }
+    QString dateText() const { return dateText_; }
+    // The checker shown is the checker sent.
+    QString checker() const { return checker_; }
+    CheckTableType mode() const { return mode_; }
+    bool editable() const { return editable_; }
+    // A finished stocktaking's serial numbers change only with the modify right.
+    bool serialsWritable() const { return editable_ || rights_.modify; }
+    const settings::StoreInfo& store() const { return store_; }
+
+    // A new stocktaking asks for its number; an opened one for its head.
+    QCoro::Task<void> start();
+    QCoro::Task<void> pickChecker(QString etypeId);
+    // Goods or counts for the back end: the first create the stocktaking.
+    // A single row added gets its detail id through `onDetailId`, so that its
+    // next count changes it rather than adding it again.
+    QCoro::Task<void> send(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad,
+                           bool isScanPtype = false, bool isSnno = false, QString scan = {},
+                           std::function<void(QString)> onDetailId = {});
+    QCoro::Task<void> chooseGoods(std::vector<StockCheckInfoEntity> rows);
+    QCoro::Task<void> scan(QString text);
+    // "全仓盘点": the whole warehouse, counted into a new stocktaking.
+    void wholeWarehouse();
+    QCoro::Task<void> deleteDetail(QString detailId, bool whole);
+    // "保存盘点记录" or "完成盘点"; true when the screen may close.
+    QCoro::Task<bool> save(bool finish);
+
+signals:
+    void headChanged();
+    // The table drops its rows and loads page 1 for the id.
+    void reloadTable(QString checkId, bool isScanPtype);
+    // The table draws its rows again without asking.
+    void redrawTable();
+    void message(QString text);
+
+private:
+    void reloadTab(bool isScanPtype, bool needLoad);
+
+    std::optional<StockCheckRecordEntity> record_;
+    RecordRights rights_;
+    settings::StoreInfo store_;
+    QDateTime startTime_;
+    QString checkId_;
+    QString number_;
+    QString dateText_;
+    QString checker_;
+    CheckTableType mode_ = CheckTableType::select;
+    bool editable_ = true;
+    bool creating_ = false;
+};
+
+} // namespace stock

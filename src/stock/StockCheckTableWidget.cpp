@@ -1,0 +1,271 @@
+#include "stock/StockCheckTableWidget.h"
+
+#include "core/DateUtil.h"
+#include "kit/dialogs/DialogUtil.h"
+#include "kit/dialogs/ZeltoBottomSheet.h"
+#include "kit/dialogs/ZeltoLabel.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
+#include "settings/SpTool.h"
+#include "stock/StockCheckModel.h"
+#include "stock/StockDialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace stock {
+
+namespace {
+
+QLabel* cellLabel(const QString& text, int lines = 2)
+{
+    auto* l = new QLabel(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(lines > 1);
+    l->setFixedHeight(50);
+    return l;
+}
+
+QString dayText(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    QString t = text;
+    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return core::DateUtil::formatDateStr(t, QStringLiteral("yyyy.MM.dd"));
+}
+
+QToolButton* rowIcon(kit::IconNames icon, const QString& name)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setIcon(QIcon(kit::IconFont::pixmap(icon, 15)));
+    return b;
+}
+
+} // namespace
+
+StockCheckTableWidget::StockCheckTableWidget(QWidget* parent)
+    : kit::TableList(kit::TableListOptions{true, true}, parent)
+{
+}
+
+std::map<int, kit::ColumnWidth> StockCheckTableWidget::getColumnWidths()
+{
+    return {{2, kit::ColumnWidth::flex(0.8)}, {3, kit::ColumnWidth::flex(0.5)}, {4, kit::ColumnWidth::flex(0.5)}};
+}
+
+kit::TableRowCells StockCheckTableWidget::getTopList()
+{
+    kit::TableRowCells cells;
+    for (const char* t : {"序号", "操作", "商品名称", "sku条码", "属性组合", "单位", "仓内库存", "盘点数量", "差异数量",
+                          "序列号", "批次号", "生产日期", "到期日期"})
+        cells.push_back(cellLabel(QString::fromUtf8(t)));
+    return cells;
+}
+
+QCoro::Task<std::optional<std::vector<kit::TableRowCells>>> StockCheckTableWidget::onRequestData()
+{
+    const core::Alive alive(this);
+    const int page = pageIndex;
+    rows_.pageIndex = page;
+    std::optional<QString> ktypeId;
+    if (const auto store = settings::SpTool::getStoreInfo())
+        ktypeId = store->ktypeId;
+    auto got = co_await StockCheckModel::getListStockCheckInfos(this, rows_.request(ktypeId));
+    if (!alive || !got)
+        co_return std::nullopt;
+    const int first = page == 1 ? 0 : int(rows_.rows().size());
+    rows_.applyPage(page, std::move(got.value()));
+    if (page == 1)
+        drawn_.clear();
+    std::vector<kit::TableRowCells> cells;
+    for (int i = first; i < int(rows_.rows().size()); ++i)
+        cells.push_back(rowCells(i));
+    co_return cells;
+}
+
+kit::TableRowCells StockCheckTableWidget::rowCells(int index)
+{
+    StockCheckInfoEntity& r = rows_.row(index);
+    r.index = index + 1;
+    Drawn d;
+    kit::TableRowCells cells;
+    d.number = cellLabel(QString::number(index + 1));
+    cells.push_back(d.number);
+
+    auto* actions = new QWidget;
+    auto* a = new QHBoxLayout(actions);
+    a->setContentsMargins(0, 0, 0, 0);
+    a->setSpacing(10);
+    a->addStretch(1);
+    auto* clear = rowIcon(kit::IconNames::qingkong, QStringLiteral("clear%1").arg(index));
+    auto* more = rowIcon(kit::IconNames::gengduo, QStringLiteral("more%1").arg(index));
+    connect(clear, &QToolButton::clicked, this, [this, index] { tapClear(index).then([] {}); });
+    connect(more, &QToolButton::clicked, this, [this, index] { tapMore(index).then([] {}); });
+    a->addWidget(clear);
+    a->addWidget(more);
+    a->addStretch(1);
+    cells.push_back(actions);
+
+    cells.push_back(new kit::ZeltoPosLabel(r.fullname));
+    cells.push_back(cellLabel(r.barcode));
+    cells.push_back(cellLabel(r.propValues));
+    cells.push_back(cellLabel(r.unitName));
+    cells.push_back(cellLabel(r.stockQty ? qtyText(*r.stockQty) : QString()));
+
+    d.count = new QLineEdit(r.countText);
+    d.count->setObjectName(QStringLiteral("count%1").arg(index));
+    d.count->setAlignment(Qt::AlignCenter);
+    d.count->setMaxLength(10);
+    d.count->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    d.count->setEnabled(rows_.editable);
+    QLineEdit* field = d.count;
+    auto handle = [this, index, field] {
+        if (index < int(rows_.rows().size()))
+            showEffect(rows_.enterCount(index, field->text()));
+    };
+    // Both report one edit; the rows handle it once.
+    connect(field, &QLineEdit::returnPressed, this, handle);
+    connect(field, &QLineEdit::editingFinished, this, handle);
+    connect(field, &QLineEdit::textEdited, this, [this, index] { rows_.edited(index); });
+    cells.push_back(field);
+
+    d.adjust = cellLabel(StockCheckTableRows::adjustText(r.adjustQty));
+    cells.push_back(d.adjust);
+
+    if (r.snEnabled != 0) {
+        auto* sn = new QPushButton(QStringLiteral("序列号录入"));
+        sn->setObjectName(QStringLiteral("serials%1").arg(index));
+        sn->setFlat(true);
+        sn->setStyleSheet(QStringLiteral("color: #2F6BFF;"));
+        connect(sn, &QPushButton::clicked, this, [this, index] { tapSerials(index).then([] {}); });
+        cells.push_back(sn);
+    } else {
+        cells.push_back(cellLabel(QString()));
+    }
+    cells.push_back(cellLabel(r.batchno));
+    cells.push_back(cellLabel(dayText(r.produceDate), 1));
+    cells.push_back(cellLabel(dayText(r.expireDate), 1));
+    if (std::size_t(index) >= drawn_.size())
+        drawn_.resize(std::size_t(index) + 1);
+    drawn_[std::size_t(index)] = d;
+    return cells;
+}
+
+void StockCheckTableWidget::reloadData(const QString& checkId, bool scanFlag)
+{
+    rows_.checkId = checkId;
+    rows_.scanFlag = scanFlag;
+    refresh();
+}
+
+void StockCheckTableWidget::setMode(CheckTableType mode)
+{
+    if (rows_.mode == mode)
+        return;
+    rows_.mode = mode;
+    refresh();
+}
+
+void StockCheckTableWidget::refreshItem()
+{
+    for (std::size_t i = 0; i < drawn_.size() && i < rows_.rows().size(); ++i) {
+        const auto& r = rows_.rows()[i];
+        const Drawn& d = drawn_[i];
+        if (d.number)
+            d.number->setText(QString::number(i + 1));
+        if (d.count && d.count->text() != r.countText)
+            d.count->setText(r.countText);
+        if (d.adjust)
+            d.adjust->setText(StockCheckTableRows::adjustText(r.adjustQty));
+    }
+}
+
+QLineEdit* StockCheckTableWidget::countField(int index) const
+{
+    return index >= 0 && std::size_t(index) < drawn_.size() ? drawn_[std::size_t(index)].count : nullptr;
+}
+
+QLabel* StockCheckTableWidget::adjustLabel(int index) const
+{
+    return index >= 0 && std::size_t(index) < drawn_.size() ? drawn_[std::size_t(index)].adjust : nullptr;
+}
+
+void StockCheckTableWidget::showEffect(const StockCheckTableRows::Effect& e)
+{
+    if (!e.toast.isEmpty())
+        e.error ? kit::ZeltoToast::showError(this, e.toast) : kit::ZeltoToast::show(this, e.toast);
+    if (e.redraw)
+        refreshItem();
+}
+
+QCoro::Task<void> StockCheckTableWidget::tapClear(int index)
+{
+    if (!rows_.editable)
+        co_return;
+    const core::Alive alive(this);
+    const DeleteDecision d = rows_.deleteDecision(index);
+    if (d.kind == DeleteDecision::Kind::refused) {
+        kit::ZeltoToast::showError(this, d.message);
+        co_return;
+    }
+    if (d.kind == DeleteDecision::Kind::nothing)
+        co_return;
+    kit::ConfirmDialogOptions o;
+    o.content = d.kind == DeleteDecision::Kind::whole ? kDeleteWholeQuestion : kDeleteRowQuestion;
+    const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
+    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, o);
+    if (!alive || !answer.isValid() || answer.toInt() != 1)
+        co_return;
+    rows_.deleteRow(index);
+}
+
+QCoro::Task<void> StockCheckTableWidget::tapMore(int index)
+{
+    if (!rows_.editable)
+        co_return;
+    const core::Alive alive(this);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    auto* batch = new QPushButton(QStringLiteral("新增批次"), content);
+    batch->setObjectName(QStringLiteral("sheetBatch"));
+    auto* cancel = new QPushButton(QStringLiteral("取消"), content);
+    cancel->setStyleSheet(QStringLiteral("color: red;"));
+    col->addWidget(batch);
+    col->addWidget(cancel);
+    connect(batch, &QPushButton::clicked, content, [content] { kit::ZeltoDialog::closeDialogOf(content, 1); });
+    connect(cancel, &QPushButton::clicked, content, [content] { kit::ZeltoDialog::closeDialogOf(content); });
+    const QVariant chosen = co_await kit::ZeltoBottomSheet::show(this, new kit::ZeltoBottomSheet(this, nullptr, content));
+    if (!alive || chosen.toInt() != 1)
+        co_return;
+    const QString refusal = rows_.batchRefusal(index);
+    if (!refusal.isEmpty()) {
+        kit::ZeltoToast::show(this, refusal);
+        co_return;
+    }
+    const auto& r = rows_.row(index);
+    StockAddBatchDialog::Goods goods{r.fullname, int(r.protectDays), int(r.protectDaysUnit)};
+    auto* dialog = new StockAddBatchDialog(goods, [this, index](const BatchForm::Batch& b) { rows_.addBatch(index, b); });
+    co_await dialog->show(this);
+}
+
+QCoro::Task<void> StockCheckTableWidget::tapSerials(int index)
+{
+    if (index < 0 || std::size_t(index) >= rows_.rows().size() || rows_.rows()[std::size_t(index)].snEnabled == 0)
+        co_return;
+    const core::Alive alive(this);
+    auto* dialog = new StockAddSnDialog(rows_.serials(index), !rows_.serialsEditable());
+    const QVariant result = co_await dialog->show(this);
+    if (!alive || !result.isValid())
+        co_return;
+    showEffect(rows_.confirmSerials(index, result.toStringList()));
+}
+
+} // namespace stock

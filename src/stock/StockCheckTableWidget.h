@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/lists/TableList.h"
+#include "stock/StockCheckTableRows.h"
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+namespace stock {
+
+// The paged goods table of the stocktaking bill screen, a thin widget over
+// StockCheckTableRows: it loads the pages and draws the rows; every change
+// of a row goes to the rows' change and delete callbacks.
+class StockCheckTableWidget : public kit::TableList {
+    Q_OBJECT
+public:
+    explicit StockCheckTableWidget(QWidget* parent = nullptr);
+
+    StockCheckTableRows& model() { return rows_; }
+
+    // Page 1 again for the stocktaking id.
+    void reloadData(const QString& checkId, bool scanFlag);
+    // The rows drawn again from their present values, without a request.
+    void refreshItem();
+    // A new mode reloads from page 1; the same mode loads nothing.
+    void setMode(CheckTableType mode);
+
+    QLineEdit* countField(int index) const;
+    QLabel* adjustLabel(int index) const;
+    // What the row's icons and serial-number cell do.
+    QCoro::Task<void> tapClear(int index);
+    QCoro::Task<void> tapMore(int index);
+    QCoro::Task<void> tapSerials(int index);
+
+protected:
+    QCoro::Task<std::optional<std::vector<kit::TableRowCells>>> onRequestData() override;
+    std::map<int, kit::ColumnWidth> getColumnWidths() override;
+    kit::TableRowCells getTopList() override;
+
+private:
+    kit::TableRowCells rowCells(int index);
+    void showEffect(const StockCheckTableRows::Effect& e);
+
+    StockCheckTableRows rows_;
+    struct Drawn {
+        QLabel* number = nullptr;
+        QLineEdit* count = nullptr;
+        QLabel* adjust = nullptr;
+    };
+    std::vector<Drawn> drawn_;
+};
+
+} // namespace stock
