@@ -16,10 +16,24 @@
 #include "stock/StockCheckRecord.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace shell {
+
+namespace {
+
+// A right of the logged-in user; an unset or unreadable one is not granted.
+template <class Flag>
+bool granted(Flag settings::PermissionDto::*flag)
+{
+    try {
+        return settings::PermissionDto::granted(settings::SpTool::getPermission().*flag);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
 
 HomePage::HomePage(QWidget* parent) : QWidget(parent)
 {
@@ -54,25 +68,37 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     col->addStretch(1);
     col->addWidget(title);
     col->addWidget(summary_);
-    // Until the home menu exists, its settings entry lives here.
-    settingsEntry_ = new QPushButton(QStringLiteral("系统配置"), this);
-    settingsEntry_->setObjectName(QStringLiteral("settingsEntry"));
-    connect(settingsEntry_, &QPushButton::clicked, this, [this] { kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage); });
-    col->addWidget(settingsEntry_, 0, Qt::AlignCenter);
-    // Until the home menu exists, its data sync entry lives here too.
-    syncEntry_ = new QPushButton(QStringLiteral("数据同步"), this);
-    syncEntry_->setObjectName(QStringLiteral("syncEntry"));
-    connect(syncEntry_, &QPushButton::clicked, this, [this] { openManualSync(this).then([] {}); });
-    col->addWidget(syncEntry_, 0, Qt::AlignCenter);
-    addHotkeyEntry(col);
-    addPrintTemplateEntry(col);
-    addStockCheckEntry(col);
+    // Until the home menu exists, its entries live here.
+    settingsEntry_ = addEntry(col, QStringLiteral("系统配置"), QStringLiteral("settingsEntry"), [this] {
+        kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new SystemConfigPage);
+    });
+    syncEntry_ = addEntry(col, QStringLiteral("数据同步"), QStringLiteral("syncEntry"),
+                          [this] { openManualSync(this).then([] {}); });
+    if (kit::PlatformUtil::isWindows() && granted(&settings::PermissionDto::shopsalehotkeyedit))
+        hotkeyEntry_ = addEntry(col, QStringLiteral("快捷键设置"), QStringLiteral("homeHotkeySettings"), [this] {
+            shell::showHotkeyManagerPage(this).then([](const QVariant&) {});
+        });
+    if (granted(&settings::PermissionDto::shopsaleprintmodeledit))
+        printTemplateEntry_ = addEntry(col, QStringLiteral("打印模版配置"), QStringLiteral("homePrintTemplate"),
+                                       [this] { openReceiptStyleEditor(this); });
+    if (granted(&settings::PermissionDto::analysiscloudStockCheckRecordview))
+        stockCheckEntry_ = addEntry(col, QStringLiteral("库存盘点"), QStringLiteral("homeStockCheck"), [this] {
+            kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new stock::StockCheckRecord)
+                .then([](const QVariant&) {});
+        });
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
     currentHome() = this;
     kit::HotkeyManager::registerAllHotkey();
     // Connectivity changes offer the offline switch while this home lives.
     backend::ConnectTool::addConnectListen(this, &login::OfflineDialogTool::instance());
+    // The customer display starts with the advertising, and shows when it is on.
+    devices::display::SecondaryScreenPlugin::showSecondaryScreenImage(true);
+    try {
+        if (settings::SpTool::getSetting().enableSecondScreen)
+            devices::display::SecondaryWindows::showSecondaryWindow();
+    } catch (const std::exception&) {
+    }
 }
 
 HomePage*& HomePage::currentHome()
@@ -91,64 +117,16 @@ HomePage::~HomePage()
     kit::HotkeyManager::unregisterAllCallback();
 }
 
-void HomePage::addHotkeyEntry(QVBoxLayout* column)
+QAbstractButton* HomePage::addEntry(QVBoxLayout* column, const QString& text, const QString& name,
+                                   std::function<void()> onPressed)
 {
-    bool granted = false;
-    try {
-        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().shopsalehotkeyedit);
-    } catch (const std::exception&) {
-    }
-    if (!kit::PlatformUtil::isWindows() || !granted)
-        return;
     kit::ZeltoButtonOptions o;
-    o.text = QStringLiteral("快捷键设置");
-    o.onPressed = [this] { shell::showHotkeyManagerPage(this).then([](const QVariant&) {}); };
-    hotkeyEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
-    hotkeyEntry_->setObjectName(QStringLiteral("homeHotkeySettings"));
-    column->addWidget(hotkeyEntry_, 0, Qt::AlignHCenter);
-    // The customer display starts with the advertising, and shows when it is on.
-    devices::display::SecondaryScreenPlugin::showSecondaryScreenImage(true);
-    try {
-        if (settings::SpTool::getSetting().enableSecondScreen)
-            devices::display::SecondaryWindows::showSecondaryWindow();
-    } catch (const std::exception&) {
-    }
-}
-
-void HomePage::addPrintTemplateEntry(QVBoxLayout* column)
-{
-    bool granted = false;
-    try {
-        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().shopsaleprintmodeledit);
-    } catch (const std::exception&) {
-    }
-    if (!granted)
-        return;
-    kit::ZeltoButtonOptions o;
-    o.text = QStringLiteral("打印模版配置");
-    o.onPressed = [this] { openReceiptStyleEditor(this); };
-    printTemplateEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
-    printTemplateEntry_->setObjectName(QStringLiteral("homePrintTemplate"));
-    column->addWidget(printTemplateEntry_, 0, Qt::AlignHCenter);
-}
-
-void HomePage::addStockCheckEntry(QVBoxLayout* column)
-{
-    bool granted = false;
-    try {
-        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().analysiscloudStockCheckRecordview);
-    } catch (const std::exception&) {
-    }
-    if (!granted)
-        return;
-    kit::ZeltoButtonOptions o;
-    o.text = QStringLiteral("库存盘点");
-    o.onPressed = [this] {
-        kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new stock::StockCheckRecord).then([](const QVariant&) {});
-    };
-    stockCheckEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
-    stockCheckEntry_->setObjectName(QStringLiteral("homeStockCheck"));
-    column->addWidget(stockCheckEntry_, 0, Qt::AlignHCenter);
+    o.text = text;
+    o.onPressed = std::move(onPressed);
+    auto* entry = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
+    entry->setObjectName(name);
+    column->addWidget(entry, 0, Qt::AlignHCenter);
+    return entry;
 }
 
 } // namespace shell

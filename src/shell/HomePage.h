@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace shell {
@@ -16,28 +18,30 @@ public:
     explicit HomePage(QWidget* parent = nullptr);
     ~HomePage() override;
     QLabel* summary() const { return summary_; }
-    QPushButton* settingsEntry() const { return settingsEntry_; }
+    // The entries that wait for the home menu; an entry the user has no right
+    // to is not made (null).
+    // "系统配置": the settings screen.
+    QAbstractButton* settingsEntry() const { return settingsEntry_; }
     // "数据同步": the manual data sync.
-    QPushButton* syncEntry() const { return syncEntry_; }
+    QAbstractButton* syncEntry() const { return syncEntry_; }
     // "快捷键设置": on the desktop road for a user granted hotkey editing.
-    QWidget* hotkeyEntry() const { return hotkeyEntry_; }
+    QAbstractButton* hotkeyEntry() const { return hotkeyEntry_; }
     // "打印模版配置": the receipt-style editor, for a user granted its editing.
-    QWidget* printTemplateEntry() const { return printTemplateEntry_; }
+    QAbstractButton* printTemplateEntry() const { return printTemplateEntry_; }
     // "库存盘点": the stocktaking records, for a user granted to view them.
-    QWidget* stockCheckEntry() const { return stockCheckEntry_; }
+    QAbstractButton* stockCheckEntry() const { return stockCheckEntry_; }
 
 private:
-    void addHotkeyEntry(QVBoxLayout* column);
-    void addPrintTemplateEntry(QVBoxLayout* column);
-    void addStockCheckEntry(QVBoxLayout* column);
+    QAbstractButton* addEntry(QVBoxLayout* column, const QString& text, const QString& name,
+                              std::function<void()> onPressed);
     static HomePage*& currentHome();
 
     QLabel* summary_;
-    QPushButton* settingsEntry_ = nullptr;
-    QPushButton* syncEntry_ = nullptr;
-    QWidget* hotkeyEntry_ = nullptr;
-    QWidget* printTemplateEntry_ = nullptr;
-    QWidget* stockCheckEntry_ = nullptr;
+    QAbstractButton* settingsEntry_ = nullptr;
+    QAbstractButton* syncEntry_ = nullptr;
+    QAbstractButton* hotkeyEntry_ = nullptr;
+    QAbstractButton* printTemplateEntry_ = nullptr;
+    QAbstractButton* stockCheckEntry_ = nullptr;
 };
 
 } // namespace shell
