@@ -285,3 +285,21 @@ TEST_F(FilterFixture, DropBoxWritesTheChosenValueOnlyWhenEnabled)
     FilterBox empty(o);
     EXPECT_EQ(empty.dropDown()->count(), 0);
 }
+
+TEST_F(FilterFixture, ANarrowDateBoxShowsTheWholeDatesSmaller)
+{
+    FilterBoxOptions o;
+    o.filterType = FilterBoxType::date;
+    o.title = QStringLiteral("盘点时间");
+    o.boxWidth = 500;
+    o.startTime = QStringLiteral("2026-12-14 00:00:00");
+    o.endTime = QStringLiteral("2026-12-14 23:59:59");
+    auto* filterBox = new FilterBox(o);
+    place(filterBox);
+    QApplication::processEvents();
+    FilterTimeRange* range = filterBox->timeRange();
+    for (QLineEdit* field : {range->startField(), range->endField()}) {
+        SCOPED_TRACE(field->text().toStdString());
+        EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->text()), field->width());
+    }
+}

@@ -6,8 +6,10 @@
 #include "kit/pickers/ZeltoDateTimePicker.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -90,6 +92,30 @@ void FilterTimeRange::setTexts(const QString& start, const QString& end)
 {
     start_->setText(start);
     end_->setText(end);
+    fitTexts();
+}
+
+void FilterTimeRange::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTexts();
+}
+
+void FilterTimeRange::fitTexts()
+{
+    constexpr int largest = 24;
+    constexpr int smallest = 12;
+    for (QLineEdit* field : {start_, end_}) {
+        const int room = field->width() - 8;
+        QFont f = field->font();
+        int size = largest;
+        for (; size > smallest; --size) {
+            f.setPixelSize(size);
+            if (QFontMetrics(f).horizontalAdvance(field->text()) <= room)
+                break;
+        }
+        field->setStyleSheet(QStringLiteral("background:transparent;font-size:%1px;").arg(size));
+    }
 }
 
 bool FilterTimeRange::pickStart(const QDateTime& at)

@@ -54,8 +54,13 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shrinks the ends' text until the whole date and time fit their field,
+    // so a narrow box never cuts the year or the seconds off.
+    void fitTexts();
+
     std::function<QDateTime()> latestDate_;
     QLineEdit* start_;
     QLineEdit* end_;
