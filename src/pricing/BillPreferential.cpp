@@ -74,31 +74,14 @@ void BillPreferentialMixin::sharePreferentialToGoods(model::GoodsBillDto& bill, 
     if (amount > total)
         amount = total;
     model::PreferentialHelper::setBillPreferential(bill, preferential, amount, preferentialTypeId);
-    Lines sorted = eligible;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const GoodsDetailDto* a, const GoodsDetailDto* b) { return getGoodsTotal(*a) < getGoodsTotal(*b); });
-    Decimal rest = amount;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        GoodsDetailDto& line = *sorted[i];
-        const Decimal s = getGoodsTotal(line);
-        Decimal share;
-        if (i + 1 < sorted.size()) {
-            if (s > Decimal(0)) {
-                share = mul(amount, quotient(s, total), Places::Total);
-                rest = sub(rest, share, Places::Total);
-            }
-        } else {
-            share = rest;
-        }
-        if (share > s)
-            share = s;
-        setGoodsTotal(line, sub(s, share, Places::Total));
+    shareByTotals(amount, total, eligible, getGoodsTotal, [&](GoodsDetailDto& line, const Decimal& share) {
+        setGoodsTotal(line, sub(getGoodsTotal(line), share, Places::Total));
         if (line.comboRow)
             ComboPreferentialTool::handleComboDetail(line, details.of(line.comboRowId), getGoodsTotal, setGoodsTotal,
                                                      std::nullopt, preferential, preferentialTypeId);
         else
             model::PreferentialHelper::setGoodsPreferential(line, preferential, share, preferentialTypeId);
-    }
+    });
 }
 
 bool AmountCouponHandler::handle(model::GoodsBillDto& bill, bool validMember,

@@ -177,4 +177,29 @@ void GiftStoreShare::recalculateComboPreferentialShare(const Lines& lines)
     }
 }
 
+void shareByTotals(Decimal amount, const Decimal& total, Lines lines, const AmountOf& totalOf, const SetAmount& take)
+{
+    if (amount > total)
+        amount = total;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const GoodsDetailDto* a, const GoodsDetailDto* b) { return totalOf(*a) < totalOf(*b); });
+    Decimal rest = amount;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        GoodsDetailDto& line = *lines[i];
+        const Decimal own = totalOf(line);
+        Decimal share;
+        if (i + 1 < lines.size()) {
+            if (own > Decimal(0)) {
+                share = mul(amount, quotient(own, total), Places::Total);
+                rest = sub(rest, share, Places::Total);
+            }
+        } else {
+            share = rest;
+        }
+        if (share > own)
+            share = own;
+        take(line, share);
+    }
+}
+
 } // namespace pricing

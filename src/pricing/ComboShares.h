@@ -21,6 +21,14 @@ using Lines = std::vector<model::GoodsDetailDto*>;
 using AmountOf = std::function<core::Decimal(const model::GoodsDetailDto&)>;
 using SetAmount = std::function<void(model::GoodsDetailDto&, const core::Decimal&)>;
 
+// Shares `amount` (cut to `total`) over the lines by the totals `totalOf`
+// reads, smallest total first: each line's part follows its total, to the
+// places of a total; the last line takes what is left, and no line gives more
+// than its own total. `take` receives each line and its part in that order,
+// before anything about the line has changed.
+void shareByTotals(core::Decimal amount, const core::Decimal& total, Lines lines, const AmountOf& totalOf,
+                   const SetAmount& take);
+
 // Combo details filed under their row's id, rows in the order first met.
 struct ComboDetailGroups {
     std::vector<std::pair<QString, Lines>> groups;

@@ -94,26 +94,8 @@ void OrderFullReductionPromotionHandler::sharePreferentialToGoods(Decimal amount
 {
     if (amount > total)
         amount = total;
-    LineList sorted = shareList;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const GoodsDetailDto* a, const GoodsDetailDto* b) {
-        return getGoodsTotal(*a) < getGoodsTotal(*b);
-    });
-    Decimal rest = amount;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        GoodsDetailDto& line = *sorted[i];
-        const Decimal s = getGoodsTotal(line);
-        Decimal share;
-        if (i + 1 < sorted.size()) {
-            if (s > Decimal(0)) {
-                share = mul(amount, quotient(s, total), Places::Total);
-                rest = sub(rest, share, Places::Total);
-            }
-        } else {
-            share = rest;
-        }
-        if (share > s)
-            share = s;
-        setGoodsTotal(line, sub(s, share, Places::Total));
+    shareByTotals(amount, total, shareList, getGoodsTotal, [&](GoodsDetailDto& line, const Decimal& share) {
+        setGoodsTotal(line, sub(getGoodsTotal(line), share, Places::Total));
         // A combo header (however it is marked) passes its share on to its
         // details, which carry the entries, as the goods pass files them.
         if (GoodsTool::isComboRow(line))
@@ -121,7 +103,7 @@ void OrderFullReductionPromotionHandler::sharePreferentialToGoods(Decimal amount
                                                      std::nullopt, preferential, promotionId);
         else
             model::PreferentialHelper::setGoodsPreferential(line, preferential, share, promotionId);
-    }
+    });
 }
 
 std::optional<model::PromotionHints> OrderFullReductionPromotionHandler::generateHints(
