@@ -3,6 +3,7 @@
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
 #include "core/Alive.h"
+#include "model/json/ReadRecord.h"
 
 namespace channel {
 
@@ -41,20 +42,6 @@ QCoro::Task<Result<ResponseModel>> postChannel(QObject* context, const char* pat
                                          NetMethod::POST, std::move(body));
 }
 
-// The reply's data read by `read`; a read failure is the call's failure.
-template <class T, class Read>
-Result<T> readChannelReply(const Result<ResponseModel>& r, Read read)
-{
-    if (!r)
-        return r.error();
-    try {
-        return read(r.value().dataOrNull());
-    } catch (const core::JsonReadError& e) {
-        return RequestError::fromException(e);
-    } catch (const Json::exception& e) {
-        return RequestError::fromException(e);
-    }
-}
 
 // Each order of a JSON list, in order.
 std::vector<BillChannelDetailDto> ordersOf(const Json& list, std::string_view key)
@@ -202,7 +189,7 @@ QCoro::Task<Result<BillChannelFilterEntity>> BillChannelModel::getStatus(QObject
     Json body = Json::object();
     body["pageName"] = "VazediDev";
     auto r = co_await postChannel(context, "getStatus", std::move(body));
-    co_return readChannelReply<BillChannelFilterEntity>(r, [](const Json* data) {
+    co_return model::readReply<BillChannelFilterEntity>(r, [](const Json* data) {
         if (data)
             return BillChannelFilterEntity::fromJson(*data);
         showErrMsg(data, nullptr);
@@ -214,7 +201,7 @@ QCoro::Task<Result<std::vector<BillChannelDetailDto>>> BillChannelModel::getChan
                                                                                           BillChannelRequestPage page)
 {
     auto r = co_await postChannel(context, "queryVerificateHeaderInfo", page.toJson());
-    co_return readChannelReply<std::vector<BillChannelDetailDto>>(r, [](const Json* data) {
+    co_return model::readReply<std::vector<BillChannelDetailDto>>(r, [](const Json* data) {
         if (!data || !data->is_object())
             return std::vector<BillChannelDetailDto>{};
         const auto list = data->find("list");
@@ -237,7 +224,7 @@ QCoro::Task<Result<BillChannelDetailDto>> BillChannelModel::getChannelInfoDetail
     body["pageSize"] = pageSize;
     body["queryParams"] = std::move(query);
     auto r = co_await postChannel(context, "queryVerificateBillInfo", std::move(body));
-    co_return readChannelReply<BillChannelDetailDto>(r, [](const Json* data) {
+    co_return model::readReply<BillChannelDetailDto>(r, [](const Json* data) {
         if (!data)
             return BillChannelDetailDto{};
         auto orders = ordersOf(*data, "data");
@@ -255,7 +242,7 @@ QCoro::Task<Result<BillChannelDetailDto>> BillChannelModel::getChannelInfoForCod
     Json body = Json::object();
     body["verificateNumber"] = verificateNumber.toStdString();
     auto r = co_await postChannel(context, "queryBillInfoByNumber", std::move(body));
-    co_return readChannelReply<BillChannelDetailDto>(r, [](const Json* data) {
+    co_return model::readReply<BillChannelDetailDto>(r, [](const Json* data) {
         auto orders = data ? ordersOf(*data, "data") : std::vector<BillChannelDetailDto>{};
         if (orders.empty()) {
             showAlways(QString::fromUtf8(kPickupCodeMissMessage));

@@ -2,6 +2,7 @@
 
 #include "backend/HttpUtil.h"
 #include "core/Json.h"
+#include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
 
 namespace member {
@@ -15,22 +16,13 @@ using core::Json;
 
 namespace {
 
-// The reply's data read by `read`; a read failure is the call's failure.
-// Offline `read` gets no data, as for a reply without data.
+// Offline a member call has no data, as for a reply without data.
 template <class T, class Read>
 Result<T> readMemberReply(const Result<ResponseModel>& r, Read read)
 {
-    if (!r && !r.isOfflineRefusal())
-        return r.error();
-    const Json* data = r ? r.value().dataOrNull() : nullptr;
-    try {
-        return read(data);
-    } catch (const core::JsonReadError& e) {
-        return RequestError::fromException(e);
-    } catch (const Json::exception& e) {
-        return RequestError::fromException(e);
-    }
+    return model::readReply<T>(r, read, model::Offline::AsEmpty);
 }
+
 
 // Each element of a JSON list read by `readItem`, in order.
 template <class T, class ReadItem>

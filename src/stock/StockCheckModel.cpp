@@ -3,6 +3,7 @@
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
 #include "core/Alive.h"
+#include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
 
 namespace stock {
@@ -25,21 +26,6 @@ QCoro::Task<Result<ResponseModel>> postStockCheck(QObject* context, const char* 
         context, kStockCheckPath + QString::fromLatin1(path), NetMethod::POST, std::move(body));
 }
 
-// The data of an accepted reply read by `read`; a refusal stays the failure
-// and a read failure (no data, another shape) is a Format failure.
-template <class T, class Read>
-Result<T> readStockReply(const Result<ResponseModel>& r, Read read)
-{
-    if (!r)
-        return r.error();
-    try {
-        return read(r.value().dataOrNull());
-    } catch (const core::JsonReadError& e) {
-        return RequestError::fromException(e);
-    } catch (const Json::exception& e) {
-        return RequestError::fromException(e);
-    }
-}
 
 const Json& requiredData(const Json* data)
 {
@@ -113,14 +99,14 @@ QCoro::Task<Result<QString>> postSave(QObject* context, const char* path, StockC
 QCoro::Task<Result<StockCheckCreateEntity>> StockCheckModel::createCheck(QObject* context, StockCreateEntity request)
 {
     auto r = co_await postStockCheck(context, "createCheck", request.toJson());
-    co_return readStockReply<StockCheckCreateEntity>(r, dataRecord<StockCheckCreateEntity>);
+    co_return model::readReply<StockCheckCreateEntity>(r, dataRecord<StockCheckCreateEntity>);
 }
 
 QCoro::Task<Result<StockCheckResultEntity>> StockCheckModel::insertCheckDetail(
     QObject* context, StockCreateEntity request)
 {
     auto r = co_await postStockCheck(context, "insertCheckDetail", request.toJson());
-    co_return readStockReply<StockCheckResultEntity>(r, dataRecord<StockCheckResultEntity>);
+    co_return model::readReply<StockCheckResultEntity>(r, dataRecord<StockCheckResultEntity>);
 }
 
 QCoro::Task<Result<bool>> StockCheckModel::updateCheckDetail(QObject* context, StockCheckInfoEntity row)
@@ -173,28 +159,28 @@ QCoro::Task<Result<StockCheckModel::Rows>> StockCheckModel::searchPtypeByScan(QO
     const auto store = settings::SpTool::getStoreInfo();
     body["ktypeId"] = store && store->ktypeId ? core::jsonOf(*store->ktypeId) : Json(nullptr);
     auto r = co_await postStockCheck(context, "searchPtypeByScan", std::move(body));
-    co_return readStockReply<Rows>(
+    co_return model::readReply<Rows>(
         r, [](const Json* data) { return rowsOf<StockCheckInfoEntity>(requiredData(data), "data"); });
 }
 
 QCoro::Task<Result<StockCheckModel::Rows>> StockCheckModel::getPtypes(QObject* context, StockCheckBillQueryEntity query)
 {
     auto r = co_await postStockCheck(context, "getPtypes", query.toJson());
-    co_return readStockReply<Rows>(
+    co_return model::readReply<Rows>(
         r, [](const Json* data) { return rowsOf<StockCheckInfoEntity>(requiredData(data), "data"); });
 }
 
 QCoro::Task<Result<QString>> StockCheckModel::getBillNumber(QObject* context)
 {
     auto r = co_await postStockCheck(context, "getDefaultNumber", std::nullopt);
-    co_return readStockReply<QString>(
+    co_return model::readReply<QString>(
         r, [](const Json* data) { return core::strict::asString(requiredData(data), "data"); });
 }
 
 QCoro::Task<Result<StockCreateEntity>> StockCheckModel::getCheckBillInfo(QObject* context, QString checkId)
 {
     auto r = co_await postStockCheck(context, "getCheckBillInfo", core::jsonOf(checkId));
-    co_return readStockReply<StockCreateEntity>(r, dataRecord<StockCreateEntity>);
+    co_return model::readReply<StockCreateEntity>(r, dataRecord<StockCreateEntity>);
 }
 
 QCoro::Task<Result<bool>> StockCheckModel::updateCheckModel(QObject* context, QString checkId, QString checkerId)
@@ -213,7 +199,7 @@ QCoro::Task<Result<StockCheckModel::Rows>> StockCheckModel::getListStockCheckInf
     QObject* context, StockCheckInfosRequestEntity request)
 {
     auto r = co_await postStockCheck(context, "getListStockCheckInfos", request.toJson());
-    co_return readStockReply<Rows>(r, [](const Json* data) {
+    co_return model::readReply<Rows>(r, [](const Json* data) {
         Rows rows = listUnderData<StockCheckInfoEntity>(data);
         for (StockCheckInfoEntity& row : rows)
             row.countText = row.checked && row.checkQty ? countTextOf(*row.checkQty) : QString();
@@ -231,7 +217,7 @@ QCoro::Task<Result<std::vector<StockCheckRecordEntity>>> StockCheckModel::getLis
         co_return e;
     }
     auto r = co_await postStockCheck(context, "getListStockCheckRecord", request.toJson());
-    co_return readStockReply<std::vector<StockCheckRecordEntity>>(r, listUnderData<StockCheckRecordEntity>);
+    co_return model::readReply<std::vector<StockCheckRecordEntity>>(r, listUnderData<StockCheckRecordEntity>);
 }
 
 QCoro::Task<int> StockCheckModel::deleteCheck(QObject* context, StockCheckRecordEntity record)

@@ -1,5 +1,5 @@
 #include "model/calls/BillModelOther.h"
-
+#include "model/json/ReadRecord.h"
 #include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
 #include "core/Fields.h"
@@ -31,29 +31,13 @@ RequestError missingData()
 
 const Json* dataOf(const ResponseModel& r) { return r.dataOrNull(); }
 
-// Reads a reply's data with `read`; a read failure becomes the call's failure.
-template <class T, class Read>
-Result<T> readData(const Json* data, Read read)
-{
-    try {
-        return read(data);
-    } catch (const core::JsonReadError& e) {
-        return RequestError::fromException(e);
-    } catch (const Json::exception& e) {
-        return RequestError::fromException(e);
-    }
-}
 
-// A reply's data read with `read`, or the call's failure. Offline `read`
-// gets no data, as for a reply without data: the call's own empty outcome.
+// Offline these calls have no data, as for a reply without data: the call's
+// own empty outcome.
 template <class T, class Read>
-Result<T> readReply(const Result<ResponseModel>& r, Read read)
+Result<T> readOtherReply(const Result<ResponseModel>& r, Read read)
 {
-    if (r.isOfflineRefusal())
-        return readData<T>(nullptr, read);
-    if (!r)
-        return r.error();
-    return readData<T>(dataOf(r.value()), read);
+    return readReply<T>(r, read, Offline::AsEmpty);
 }
 
 // The items of the list under "list" of the data, each read by `readItem`;
@@ -85,7 +69,7 @@ template <class T>
 QCoro::Task<Result<std::optional<T>>> postRecord(QObject* context, const char* path, Json body)
 {
     auto r = co_await post(context, path, std::move(body));
-    co_return readReply<std::optional<T>>(r, [](const Json* data) -> std::optional<T> {
+    co_return readOtherReply<std::optional<T>>(r, [](const Json* data) -> std::optional<T> {
         if (!data)
             return std::nullopt;
         return T::fromMap(*data);
@@ -108,7 +92,7 @@ QCoro::Task<Result<std::vector<PtypeBatchDto>>> BillModelOther::getPtypeBatch(
         list.push_back(line.toJson());
     body["ptypeList"] = std::move(list);
     auto r = co_await post(context, "shopsale/bill/getPtypeBatchQty", std::move(body));
-    co_return readReply<std::vector<PtypeBatchDto>>(r, [](const Json* data) {
+    co_return readOtherReply<std::vector<PtypeBatchDto>>(r, [](const Json* data) {
         std::vector<PtypeBatchDto> out;
         if (!data)
             return out;
@@ -134,7 +118,7 @@ QCoro::Task<Result<std::vector<GoodsBatchDto>>> BillModelOther::getGoodsBatchLis
     body["pageSize"] = 99999;
     body["searchOut"] = true;
     auto r = co_await post(context, "shopsale/bill/getGoodsBatchList", std::move(body));
-    co_return readReply<std::vector<GoodsBatchDto>>(r, [](const Json* data) {
+    co_return readOtherReply<std::vector<GoodsBatchDto>>(r, [](const Json* data) {
         return listOf<GoodsBatchDto>(data, [](const Json& i) { return GoodsBatchDto::fromJson(i); })
             .value_or(std::vector<GoodsBatchDto>{});
     });
@@ -157,7 +141,7 @@ QCoro::Task<Result<std::optional<GoodsDetailDto>>> BillModelOther::getGoodsWitho
     body["billDate"] = core::sstr(billDate);
     auto r = co_await post(context, "shopsale/bill/getGoodsInfoBySnWithoutPrice", std::move(body));
     const QString kind = wireText(billType);
-    co_return readReply<std::optional<GoodsDetailDto>>(r, [&](const Json* data) -> std::optional<GoodsDetailDto> {
+    co_return readOtherReply<std::optional<GoodsDetailDto>>(r, [&](const Json* data) -> std::optional<GoodsDetailDto> {
         if (!data)
             return std::nullopt;
         GoodsDetailDto line = PtypeListModel::fromMap(*data).changeModel(kind);
@@ -179,7 +163,7 @@ QCoro::Task<Result<std::vector<core::ZeltoTreeNodeDto>>> BillModelOther::getBase
         co_return r.error();
     if (!dataOf(r.value()))
         co_return missingData();
-    co_return readData<std::vector<core::ZeltoTreeNodeDto>>(dataOf(r.value()), [](const Json* data) {
+    co_return readReply<std::vector<core::ZeltoTreeNodeDto>>(r, [](const Json* data) {
         if (!data->is_array())
             throw core::JsonReadError("data: expected a list of goods classes");
         std::vector<core::ZeltoTreeNodeDto> out;
@@ -208,7 +192,7 @@ QCoro::Task<Result<BillSaleBillDetailDto>> BillModelOther::getGoodsDetailsAndPre
     };
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/bill/getGoodsDetailsAndPreferential"),
                                         std::move(o));
-    co_return readReply<BillSaleBillDetailDto>(r, [](const Json* data) {
+    co_return readOtherReply<BillSaleBillDetailDto>(r, [](const Json* data) {
         return BillSaleBillDetailDto::fromMap(data ? *data : Json(nullptr));
     });
 }
@@ -230,7 +214,7 @@ QCoro::Task<Result<PaymentGoodsBillDto>> BillModelOther::getPaymentListByOtypeId
         co_return r.error();
     if (!dataOf(r.value()))
         co_return missingData();
-    co_return readData<PaymentGoodsBillDto>(dataOf(r.value()), [](const Json* data) { return PaymentGoodsBillDto::fromJson(*data); });
+    co_return readReply<PaymentGoodsBillDto>(r, [](const Json* data) { return PaymentGoodsBillDto::fromJson(*data); });
 }
 
 QCoro::Task<Result<bool>> BillModelOther::getPromotionAutomation(QObject* context)
@@ -249,7 +233,7 @@ QCoro::Task<Result<std::optional<settings::ScoreConfiguration>>> BillModelOther:
 {
     auto r = co_await HttpUtil::request(context, QStringLiteral("member/scoreConfiguration/getScoreConfiguration"),
                                         NetMethod::GET, std::nullopt, false);
-    co_return readReply<std::optional<settings::ScoreConfiguration>>(
+    co_return readOtherReply<std::optional<settings::ScoreConfiguration>>(
         r, [](const Json* data) -> std::optional<settings::ScoreConfiguration> {
             if (!data)
                 return std::nullopt;
@@ -294,7 +278,7 @@ QCoro::Task<Result<QString>> BillModelOther::sendMsg(QObject* context, QString p
 QCoro::Task<Result<std::vector<KtypeItemDto>>> BillModelOther::getKtypeList(QObject* context, Json query)
 {
     auto r = co_await post(context, "shopsale/baseInfo/ktype/list", std::move(query));
-    co_return readReply<std::vector<KtypeItemDto>>(r, [](const Json* data) {
+    co_return readOtherReply<std::vector<KtypeItemDto>>(r, [](const Json* data) {
         if (!data)
             return std::vector<KtypeItemDto>{};
         return KtypeListDto::fromMap(*data).list.value_or(std::vector<KtypeItemDto>{});
@@ -325,7 +309,7 @@ QCoro::Task<Result<std::vector<StockStatisticsDto>>> BillModelOther::getNventory
         co_return r.error();
     if (!dataOf(r.value()))
         co_return missingData();
-    co_return readData<std::vector<StockStatisticsDto>>(dataOf(r.value()), [](const Json* data) {
+    co_return readReply<std::vector<StockStatisticsDto>>(r, [](const Json* data) {
         auto rows = listOf<StockStatisticsDto>(data, [](const Json& row) {
             StockStatisticsDto dto = StockStatisticsDto::fromMap(core::strict::asObject(row, "stock row"));
             dto.sourceMap = row;
@@ -376,7 +360,7 @@ QCoro::Task<Result<std::vector<TransferOrderDTO>>> BillModelOther::getTransferOr
     body["pageIndex"] = pageIndex;
     body["queryParams"] = std::move(params);
     auto r = co_await post(context, "shopsale/orderbill/getTransferOrderList", std::move(body));
-    co_return readReply<std::vector<TransferOrderDTO>>(r, [](const Json* data) {
+    co_return readOtherReply<std::vector<TransferOrderDTO>>(r, [](const Json* data) {
         return listOf<TransferOrderDTO>(data, [](const Json& i) { return TransferOrderDTO::fromMap(i); })
             .value_or(std::vector<TransferOrderDTO>{});
     });
@@ -399,7 +383,7 @@ QCoro::Task<Result<std::vector<OrderBillItem>>> BillModelOther::orderBillAllList
             co_return std::vector<OrderBillItem>{};
     }
     auto r = co_await post(context, "shopsale/orderbill/getAllBillList", std::move(query));
-    co_return readReply<std::vector<OrderBillItem>>(r, [](const Json* data) {
+    co_return readOtherReply<std::vector<OrderBillItem>>(r, [](const Json* data) {
         return OrderBillQueryListDto::fromModel(data ? *data : Json(nullptr)).list;
     });
 }
