@@ -1,6 +1,7 @@
 #include "billquery/BillQueryRules.h"
 #include "localdb/BillDBManager.h"
 #include "model/calls/BillModel.h"
+#include "model/calls/BillModelOther.h"
 #include "SimFixture.h"
 
 #include <QSqlDatabase>
@@ -328,6 +329,59 @@ TEST_F(BillQuerySimTest, DeleteSendsTheHeldBillAndShowsTheRefusal)
     EXPECT_FALSE(refused.removed);
     EXPECT_EQ(refused.toast, "没有挂单权限");
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/billcore/check/deleteBill").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BillQuerySimTest, HeldBillIsListedUntilDeleted)
+{
+    model::GoodsBillDto bill;
+    bill.vchtype = QStringLiteral("SaleBill");
+    bill.businessType = QStringLiteral("SaleNormal");
+    bill.otypeId = QStringLiteral("300001");
+    bill.payState = QStringLiteral("UnPay");
+    bill.currencyBillTotal = QStringLiteral("12");
+    model::GoodsDetailDto l;
+    l.ptypeId = QStringLiteral("500001");
+    l.skuId = QStringLiteral("0");
+    l.unitQty = core::Decimal(1);
+    l.currencyPrice = core::Decimal(12);
+    bill.outDetail.push_back(l);
+    ListScope scope;
+    scope.mode = OrderBillType::OrderSelling;
+    scope.otypeId = QStringLiteral("300001");
+    const auto query = listQuery(scope, 1, {});
+    ASSERT_TRUE(query.has_value());
+    auto codes = [&] {
+        QStringList out;
+        const auto listed = run(model::BillModelOther::orderBillAllList(nullptr, *query));
+        for (const auto& r : listed.value())
+            out << r.vchcode;
+        return out;
+    };
+    const QStringList before = codes();
+
+    auto held = run(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
+    ASSERT_TRUE(held.ok());
+    auto rows = run(model::BillModelOther::orderBillAllList(nullptr, *query));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows.value().size(), before.size() + 1);
+    const auto it = std::find_if(rows.value().begin(), rows.value().end(),
+                                 [&](const auto& r) { return !before.contains(r.vchcode); });
+    ASSERT_NE(it, rows.value().end());
+    const model::OrderBillItem row = *it;
+    EXPECT_EQ(totalText(row.billTotal), "12.0");
+
+    // The held-bill search narrows by bill number.
+    model::BillListScreenFilter other;
+    other.billNumber = QStringLiteral("no-such-number");
+    const auto narrowed = listQuery(scope, 1, other);
+    EXPECT_TRUE(run(model::BillModelOther::orderBillAllList(nullptr, *narrowed)).value().empty());
+
+    EXPECT_TRUE(run(deleteHeldBill(nullptr, row)).removed);
+    EXPECT_EQ(codes(), before);
 }
 
 } // namespace
