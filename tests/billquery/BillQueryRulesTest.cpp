@@ -11,7 +11,7 @@
 using core::Json;
 using namespace billquery;
 
-namespace {
+namespace rules_test {
 
 model::OrderBillMark mark(std::optional<model::BillMarkEnum> kind)
 {
@@ -331,9 +331,9 @@ TEST_F(BillQuerySimTest, DeleteSendsTheHeldBillAndShowsTheRefusal)
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/billcore/check/deleteBill").empty());
 }
 
-} // namespace
+} // namespace rules_test
 
-namespace {
+namespace rules_test {
 
 TEST_F(BillQuerySimTest, HeldBillIsListedUntilDeleted)
 {
@@ -384,4 +384,4 @@ TEST_F(BillQuerySimTest, HeldBillIsListedUntilDeleted)
     EXPECT_EQ(codes(), before);
 }
 
-} // namespace
+} // namespace rules_test
