@@ -1,6 +1,7 @@
 #include "shell/HomePage.h"
 
 #include "backend/Connectivity.h"
+#include "billquery/BillQueryPage.h"
 #include "devices/display/SecondaryScreen.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/Navigator.h"
@@ -67,6 +68,7 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
     addHotkeyEntry(col);
     addPrintTemplateEntry(col);
     addStockCheckEntry(col);
+    addBillQueryEntry(col);
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
     currentHome() = this;
@@ -149,6 +151,27 @@ void HomePage::addStockCheckEntry(QVBoxLayout* column)
     stockCheckEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
     stockCheckEntry_->setObjectName(QStringLiteral("homeStockCheck"));
     column->addWidget(stockCheckEntry_, 0, Qt::AlignHCenter);
+}
+
+// The sale-bill query, for a user who may view the store's sale bills.
+void HomePage::addBillQueryEntry(QVBoxLayout* column)
+{
+    bool granted = false;
+    try {
+        granted = settings::PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillQueryview);
+    } catch (const std::exception&) {
+    }
+    if (!granted)
+        return;
+    kit::ZeltoButtonOptions o;
+    o.text = QStringLiteral("单据查询");
+    o.onPressed = [this] {
+        auto* page = new billquery::BillQueryPage(billquery::OrderBillType::OrderSaled, false);
+        kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), page).then([](const QVariant&) {});
+    };
+    billQueryEntry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o, this);
+    billQueryEntry_->setObjectName(QStringLiteral("homeBillQuery"));
+    column->addWidget(billQueryEntry_, 0, Qt::AlignHCenter);
 }
 
 } // namespace shell

@@ -25,11 +25,13 @@ public:
     QWidget* printTemplateEntry() const { return printTemplateEntry_; }
     // "库存盘点": the stocktaking records, for a user granted to view them.
     QWidget* stockCheckEntry() const { return stockCheckEntry_; }
+    QWidget* billQueryEntry() const { return billQueryEntry_; }
 
 private:
     void addHotkeyEntry(QVBoxLayout* column);
     void addPrintTemplateEntry(QVBoxLayout* column);
     void addStockCheckEntry(QVBoxLayout* column);
+    void addBillQueryEntry(QVBoxLayout* column);
     static HomePage*& currentHome();
 
     QLabel* summary_;
@@ -38,6 +40,7 @@ private:
     QWidget* hotkeyEntry_ = nullptr;
     QWidget* printTemplateEntry_ = nullptr;
     QWidget* stockCheckEntry_ = nullptr;
+    QWidget* billQueryEntry_ = nullptr;
 };
 
 } // namespace shell
