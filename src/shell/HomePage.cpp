@@ -1,6 +1,7 @@
 #include "shell/HomePage.h"
 
 #include "backend/Connectivity.h"
+#include "billquery/BillQueryPage.h"
 #include "devices/display/SecondaryScreen.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/Navigator.h"
@@ -86,6 +87,11 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
             kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new stock::StockCheckRecord)
                 .then([](const QVariant&) {});
         });
+    if (granted(&settings::PermissionDto::recordsheetSaleBillQueryview))
+        billQueryEntry_ = addEntry(col, QStringLiteral("单据查询"), QStringLiteral("homeBillQuery"), [this] {
+            auto* page = new billquery::BillQueryPage(billquery::OrderBillType::OrderSaled, false);
+            kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), page).then([](const QVariant&) {});
+        });
     col->addStretch(2);
     // The home frame owns the hotkeys while it lives.
     currentHome() = this;
@@ -128,5 +134,7 @@ QAbstractButton* HomePage::addEntry(QVBoxLayout* column, const QString& text, co
     column->addWidget(entry, 0, Qt::AlignHCenter);
     return entry;
 }
+
+// The sale-bill query, for a user who may view the store's sale bills.
 
 } // namespace shell

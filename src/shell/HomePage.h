@@ -30,6 +30,8 @@ public:
     QAbstractButton* printTemplateEntry() const { return printTemplateEntry_; }
     // "库存盘点": the stocktaking records, for a user granted to view them.
     QAbstractButton* stockCheckEntry() const { return stockCheckEntry_; }
+    // "单据查询": the bill query, for a user granted to view sale bills.
+    QAbstractButton* billQueryEntry() const { return billQueryEntry_; }
 
 private:
     QAbstractButton* addEntry(QVBoxLayout* column, const QString& text, const QString& name,
@@ -42,6 +44,7 @@ private:
     QAbstractButton* hotkeyEntry_ = nullptr;
     QAbstractButton* printTemplateEntry_ = nullptr;
     QAbstractButton* stockCheckEntry_ = nullptr;
+    QAbstractButton* billQueryEntry_ = nullptr;
 };
 
 } // namespace shell

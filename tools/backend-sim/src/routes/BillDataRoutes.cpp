@@ -571,6 +571,7 @@ Reply allBillList(Call& call)
     const Json postState = params.value("postState", Json());
     const std::string otypeId = params.value("otypeId", Json()).is_string() ? params["otypeId"].get<std::string>() : "";
     const std::string phone = params.value("phone", Json()).is_string() ? params["phone"].get<std::string>() : "";
+    const std::string number = params.value("billNumber", Json()).is_string() ? params["billNumber"].get<std::string>() : "";
     Json list = Json::array();
     long long n = 0;
     for (const Json& row : call.store.query("SELECT vchtype, post_state, otype_id, info FROM sim_bill_row "
@@ -585,6 +586,8 @@ Reply allBillList(Call& call)
             continue;
         const Json r = parsed(row, "info");
         if (!phone.empty() && r.value("vipPhone", Json()) != phone)
+            continue;
+        if (!number.empty() && r.value("billNumber", Json("")).get<std::string>().find(number) == std::string::npos)
             continue;
         if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
             continue;

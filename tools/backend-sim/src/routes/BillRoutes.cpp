@@ -307,6 +307,7 @@ Reply submit(Call& call)
         row["kfullname"] = bill.value("kfullname", Json(nullptr));
         row["memo"] = bill.value("memo", Json(""));
         row["currencyBillTotal"] = numberOf(bill.value("currencyBillTotal", Json(0)));
+        row["billTotal"] = row["currencyBillTotal"];
         row["createEtypeId"] = bill.value("createEtypeId", Json(nullptr));
         row["postState"] = 0;
         call.store.run("INSERT OR REPLACE INTO sim_bill_row(vchcode, profile_id, otype_id, vchtype, post_state, bill_date, "
@@ -424,6 +425,12 @@ Reply deleteBill(Call& call)
     const Json body = call.bodyObject();
     const long long changed = call.store.run("UPDATE sim_bill SET deleted = 1 WHERE vchcode = ? AND profile_id = ? AND deleted = 0",
                                              {field(body, "vchcode"), call.session->profileId});
+    // A deleted held bill leaves the held-bill list too.
+    if (changed > 0) {
+        ensureHeldRows(call.store);
+        call.store.run("DELETE FROM sim_bill_row WHERE vchcode = ? AND profile_id = ? AND post_state = 0",
+                       {field(body, "vchcode"), call.session->profileId});
+    }
     Json r = Json::object();
     r["errorDetail"] = Json::array();
     r["partialDataFields"] = nullptr;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "backend/RequestError.h"
+#include "model/goodsbill/GoodsBillDto.h"
+#include "model/order/OrderBillList.h"
+#include "settings/ColumnConfig.h"
+
+#include <QCoro/QCoroTask>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+namespace billquery {
+
+// The two lists of the bill query page: the store's sale bills, or the held
+// bills a sale can take back.
+enum class OrderBillType { OrderSaled, OrderSelling };
+
+// "SaleBill", "SaleBackBill", … for a listed bill kind code; none for a code
+// the detail cannot load.
+std::optional<QString> vchtypeText(const core::Json& code);
+
+// The kind line of a row in the sale-bill query.
+QString kindTitle(const core::Json& code);
+
+// What the list request depends on besides the filter.
+struct ListScope {
+    OrderBillType mode = OrderBillType::OrderSaled;
+    // Held bills of every register, not only this till's.
+    bool crossCashBill = false;
+    QString otypeId;
+    std::optional<QString> cashierId; // this till's register
+    bool maySeeSaleBills = false;
+    bool maySeeReturnBills = false;
+
+    // The scope of the logged-in user on this till.
+    static ListScope current(OrderBillType mode, bool crossCashBill);
+};
+
+// One page of the list. None when the user may view no bill kind: such a
+// list is not queried at all, as an empty kind filter would ask for every
+// kind.
+std::optional<model::BillListQuery> listQuery(const ListScope& scope, long long pageIndex,
+                                              const model::BillListScreenFilter& filter);
+
+// A badge on a row's first line.
+struct Badge {
+    QString text;
+    QString color;
+    bool operator==(const Badge&) const = default;
+};
+
+// The memo badge and the mark badges of a row. Marks other than a normal
+// bill are badged, each by its own kind: a points exchange "积分兑换", a
+// recharge gift "充值赠品"; a normal or unknown mark gets none. Without such
+// marks a memo naming a points exchange shows whole, one naming a gift coupon
+// shows "礼品券".
+std::vector<Badge> rowBadges(const model::OrderBillItem& row);
+
+// The row total as the detail shows it: at least one decimal ("12.0"), "0"
+// without a total.
+QString totalText(const std::optional<core::Decimal>& total);
+
+// ---- detail texts ----
+QString paywayName(const model::GoodsBillDto& bill);  // payment names joined with ","
+QString payOutNo(const model::GoodsBillDto& bill);    // first serial number, "暂无" without one
+QString payStateText(const model::GoodsBillDto& bill); // "已支付", "未支付", "未知状态"
+QString vipName(const model::GoodsBillDto& bill);     // "暂无" when missing
+QString vipPhone(const model::GoodsBillDto& bill);    // "暂无" when missing
+
+// The detail's columns from the stored configuration: "设置" appended when
+// missing (true when it was, so the caller stores the list again), then the
+// shown ones without "全部".
+std::vector<settings::ColumnConfig> shownColumns(std::vector<settings::ColumnConfig> stored,
+                                                 bool* settingsAdded = nullptr);
+
+// The held bill handed back to the sale: the loaded bill under the row's
+// code, with its lines as loaded. None when the detail does not hold that
+// row's bill (still loading another one).
+std::optional<model::GoodsBillDto> takeBack(const model::GoodsBillDto& shown, const QString& rowVchcode);
+
+// ---- actions ----
+
+// What a held-bill delete came to.
+struct DeleteOutcome {
+    bool removed = false;
+    QString toast; // empty: nothing to show
+};
+
+// Deletes a held bill ("删除" after the confirmation). Needs the hold right;
+// the back end checks again.
+QCoro::Task<DeleteOutcome> deleteHeldBill(QObject* context, model::OrderBillItem row);
+
+// Uploads the bills kept offline for the profile and removes from the store
+// exactly those the back end took. Gives the text to show; empty when the
+// request layer has told the cashier already (offline, failure reported).
+QCoro::Task<QString> uploadOfflineBills(QObject* context, QSqlDatabase db, QString profileId,
+                                        std::optional<QString> cashierId);
+
+inline const QString kNoOfflineBills = QStringLiteral("无离线单据需要同步");
+inline const QString kUploadDone = QStringLiteral("同步单据完成");
+inline const QString kNone = QStringLiteral("暂无");
+
+} // namespace billquery
