@@ -4,9 +4,15 @@
 #include "SimFixture.h"
 
 #include "goods/GoodsBindBatch.h"
+#include "goods/GoodsBindBatchPage.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
 #include "settings/StoreInfo.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using goods::GoodsBindBatch;
@@ -113,4 +119,32 @@ TEST_F(GoodsBindBatchTest, TheBatchPriceNeedsCostByBatchAndTheRight)
         ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json::parse(c.permissions))));
         EXPECT_EQ(GoodsBindBatch::showsBatchPrice(c.costMode), c.shown);
     }
+}
+
+TEST_F(GoodsBindBatchTest, TheDialogListsTheBatchesAndATapBindsOne)
+{
+    kit::MainWindow window;
+    window.navigator()->push(new QLabel("home"));
+    window.resize(1200, 900);
+    window.show();
+    auto* page = new goods::GoodsBindBatchPage(line_);
+    auto result = page->show(&window);
+    run(page->load());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto rows = page->findChildren<QWidget*>(QStringLiteral("batchRow"));
+    ASSERT_EQ(rows.size(), 2);
+    const auto texts = [](QWidget* row) {
+        QStringList out;
+        for (auto* label : row->findChildren<QLabel*>())
+            out << label->text();
+        return out;
+    };
+    EXPECT_EQ(texts(rows[0]), (QStringList{"20261201", "2026-12-01", "2027-12-01", "10"}));
+
+    QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(result.isReady());
+    const auto line = QCoro::waitFor(result).value<model::GoodsDetailDto>();
+    EXPECT_EQ(line.batchNo, QStringLiteral("20261202"));
+    EXPECT_EQ(line.unitQty, core::Decimal(1));
 }
