@@ -200,6 +200,7 @@ Reply goodsBatchList(Call& call)
         b["produceDate"] = batch.at("produceDate");
         b["expireDate"] = batch.at("expireDate");
         b["stockQty"] = batch.at("stockQty");
+        b["inventoryQty"] = batch.at("stockQty");
         b["batchPrice"] = batch.at("batchPrice");
         b["protectDays"] = batch.at("protectDays");
         list.push_back(std::move(b));
