@@ -1,5 +1,8 @@
 #include "sale/BillTool.h"
 
+#include "core/Alive.h"
+#include "goods/PtypeModel.h"
+#include "pricing/PriceCompute.h"
 #include "pricing/lines/LineKinds.h"
 #include "settings/LoginUserModel.h"
 #include "settings/SpTool.h"
@@ -217,6 +220,42 @@ bool BillTool::checkBillTotalIsTooLarge(const QString& amount, QString* message)
     if (message)
         *message = billTotalTooLarge;
     return false;
+}
+
+QCoro::Task<void> BillTool::getPtypePrice(QObject* context, std::vector<model::GoodsDetailDto>& lines,
+                                          bool calculateDiscount)
+{
+    const core::Alive alive(context);
+    const std::vector<model::GoodsDetailDto> asked = lines;
+    auto rows = co_await goods::PtypeModel::getPtypePrice(context, asked);
+    if (!alive || !rows)
+        co_return;
+    applyPtypePrices(lines, rows.value(), calculateDiscount);
+}
+
+void BillTool::applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
+                                const std::vector<model::PtypePriceDto>& rows, bool calculateDiscount)
+{
+    std::optional<pricing::BillPriceComputeHelper> compute;
+    if (calculateDiscount)
+        compute = pricing::BillPriceComputeHelper::create();
+    for (const model::PtypePriceDto& row : rows) {
+        const bool compareSku = !(row.skuId.value_or(QString()) == QStringLiteral("0") && row.skuPrice.value_or(0) != 1);
+        const core::Decimal store = row.otypePrice.value_or(core::Decimal(0));
+        const core::Decimal price = store > core::Decimal(0) ? store : row.retailPrice.value_or(core::Decimal(0));
+        for (model::GoodsDetailDto& line : lines) {
+            if (line.ptypeId != row.ptypeId.value_or(QString()) || line.unitId != row.unitId.value_or(QString()))
+                continue;
+            if (compareSku && line.skuId.value_or(QString()) != row.skuId.value_or(QString()))
+                continue;
+            line.currencyPrice = price;
+            if (line.unitQty <= core::Decimal(0))
+                line.unitQty = core::Decimal(1);
+            line.saleOtypeVipPrice = row.vipPrice ? std::optional<QString>(row.vipPrice->toQString()) : std::nullopt;
+            if (compute)
+                compute->onValueChange(line, model::PtypePopValueChangeType::PRICE, price.toQString());
+        }
+    }
 }
 
 } // namespace sale

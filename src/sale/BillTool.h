@@ -2,9 +2,11 @@
 
 #include "member/VipRecord.h"
 #include "model/enums/BillEnums.h"
+#include "model/goods/PtypePriceDto.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "settings/StoreInfo.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -71,6 +73,19 @@ public:
 
     // The message when the store or login user is missing.
     static inline const QString missingStoreOrLogin = QStringLiteral("门店或登录信息缺失，请重新登录");
+
+    // Loads the store prices of the lines again (the local price table or
+    // the back end; combo details are not asked for) and applies them. A
+    // failed load leaves the lines as they were.
+    static QCoro::Task<void> getPtypePrice(QObject* context, std::vector<model::GoodsDetailDto>& lines,
+                                           bool calculateDiscount = true);
+    // The price rows applied to every line of the same goods and unit (and
+    // SKU, unless the row is the goods' one price): the store price when above
+    // 0, else the retail price; a quantity of 0 or below becomes 1; the store's
+    // member price as text. With `calculateDiscount` the line is recomputed as
+    // if the price had been typed.
+    static void applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
+                                 const std::vector<model::PtypePriceDto>& rows, bool calculateDiscount);
 };
 
 } // namespace sale

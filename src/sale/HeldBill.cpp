@@ -30,6 +30,11 @@ HeldBillHooks HeldBillHooks::backend()
             co_return std::nullopt;
         co_return found.value()->front();
     };
+    // Taken back, the lines get the store's prices of today; discounts and
+    // manual prices stay as held.
+    h.reloadPrices = [](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
+        return BillTool::getPtypePrice(context, lines, false);
+    };
     h.save = [](QObject* context, model::GoodsBillDto bill) -> QCoro::Task<backend::Result<model::PayResult>> {
         co_return co_await model::BillModel::saveGoodsBill(context, std::move(bill), model::PaySaveBillEnum::COMMON);
     };

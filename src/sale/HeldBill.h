@@ -34,8 +34,9 @@ struct HeldBillHooks {
     HeldBillOpener* opener = nullptr;
     // The member whose phone is exactly this; none when not found.
     std::function<QCoro::Task<std::optional<Member>>(QObject*, QString phone)> findMember;
-    // Reads the store prices of the lines again, discounts left as they are;
-    // none leaves the prices as held.
+    // Reads the store prices of the lines again, discounts left as they are
+    // (the back end's or the local prices by default); none leaves the prices
+    // as held.
     std::function<QCoro::Task<void>(QObject*, std::vector<model::GoodsDetailDto>&)> reloadPrices;
     // Saves the held form; the plain bill save by default.
     std::function<QCoro::Task<backend::Result<model::PayResult>>(QObject*, model::GoodsBillDto)> save;

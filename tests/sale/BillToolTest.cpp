@@ -210,3 +210,60 @@ TEST(BillDate, UtcWithMillisecondsAndOffset)
         EXPECT_EQ(bill.date, c.date);
     }
 }
+
+TEST(StorePrices, ReloadedOntoTheLinesOfTheSameGoodsUnitAndSku)
+{
+    auto line = [](const char* ptype, const char* unit, const char* sku, const char* qty) {
+        model::GoodsDetailDto l;
+        l.ptypeId = QString::fromLatin1(ptype);
+        l.unitId = QString::fromLatin1(unit);
+        l.skuId = QString::fromLatin1(sku);
+        l.unitQty = core::Decimal::parseOr0(qty);
+        l.currencyPrice = core::Decimal(9);
+        return l;
+    };
+    auto row = [](const char* ptype, const char* unit, const char* sku, long long skuPrice,
+                  std::optional<const char*> store, std::optional<const char*> retail, std::optional<const char*> vip) {
+        model::PtypePriceDto r;
+        r.ptypeId = QString::fromLatin1(ptype);
+        r.unitId = QString::fromLatin1(unit);
+        r.skuId = QString::fromLatin1(sku);
+        r.skuPrice = skuPrice;
+        if (store)
+            r.otypePrice = core::Decimal::parseOr0(*store);
+        if (retail)
+            r.retailPrice = core::Decimal::parseOr0(*retail);
+        if (vip)
+            r.vipPrice = core::Decimal::parseOr0(*vip);
+        return r;
+    };
+    std::vector<model::GoodsDetailDto> lines = {
+        line("p1", "u1", "s1", "2"), // store price wins
+        line("p1", "u2", "s1", "1"), // another unit: untouched
+        line("p2", "u1", "s7", "0"), // one price for every SKU; quantity 0 becomes 1
+        line("p3", "u1", "s1", "1"), // SKU compared, another SKU: untouched
+        line("p4", "u1", "s1", "1"), // store price 0: the retail price
+    };
+    const std::vector<model::PtypePriceDto> rows = {
+        row("p1", "u1", "s1", 1, "3.5", "4", "3.2"),
+        row("p2", "u1", "0", 0, std::nullopt, "6", std::nullopt),
+        row("p3", "u1", "s9", 1, "7", "8", std::nullopt),
+        row("p4", "u1", "s1", 1, "0", "5", std::nullopt),
+    };
+    sale::BillTool::applyPtypePrices(lines, rows, false);
+    struct Expect {
+        const char* price;
+        const char* qty;
+        std::optional<QString> vip;
+    };
+    const Expect expected[] = {
+        {"3.5", "2", QStringLiteral("3.2")}, {"9", "1", std::nullopt}, {"6", "1", std::nullopt},
+        {"9", "1", std::nullopt},            {"5", "1", std::nullopt},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].currencyPrice, core::Decimal::parseOr0(expected[i].price));
+        EXPECT_EQ(lines[i].unitQty, core::Decimal::parseOr0(expected[i].qty));
+        EXPECT_EQ(lines[i].saleOtypeVipPrice, expected[i].vip);
+    }
+}
