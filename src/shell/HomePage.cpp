@@ -14,6 +14,7 @@
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/SystemConfigPage.h"
 #include "shell/sync/SyncInfoDialog.h"
+#include "stock/InventoryQuery.h"
 #include "stock/StockCheckRecord.h"
 
 #include <QLabel>
@@ -87,6 +88,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent)
             kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(this), new stock::StockCheckRecord)
                 .then([](const QVariant&) {});
         });
+    inventoryEntry_ = addEntry(col, QStringLiteral("库存查询"), QStringLiteral("homeInventory"),
+                               [this] { stock::InventoryQuery::show(this).then([] {}); });
     if (granted(&settings::PermissionDto::recordsheetSaleBillQueryview))
         billQueryEntry_ = addEntry(col, QStringLiteral("单据查询"), QStringLiteral("homeBillQuery"), [this] {
             auto* page = new billquery::BillQueryPage(billquery::OrderBillType::OrderSaled, false);

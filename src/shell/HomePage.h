@@ -32,6 +32,8 @@ public:
     QAbstractButton* stockCheckEntry() const { return stockCheckEntry_; }
     // "单据查询": the bill query, for a user granted to view sale bills.
     QAbstractButton* billQueryEntry() const { return billQueryEntry_; }
+    // "库存查询": the inventory query.
+    QAbstractButton* inventoryEntry() const { return inventoryEntry_; }
 
 private:
     QAbstractButton* addEntry(QVBoxLayout* column, const QString& text, const QString& name,
@@ -45,6 +47,7 @@ private:
     QAbstractButton* printTemplateEntry_ = nullptr;
     QAbstractButton* stockCheckEntry_ = nullptr;
     QAbstractButton* billQueryEntry_ = nullptr;
+    QAbstractButton* inventoryEntry_ = nullptr;
 };
 
 } // namespace shell

@@ -22,3 +22,15 @@ TEST_F(StoreTest, HomeOffersStocktakingOnlyWithTheViewRight)
     }
     kit::HotkeyManager::resetForTests();
 }
+
+// The inventory query needs no right of its own: every user may look stock up.
+TEST_F(StoreTest, HomeOffersTheInventoryQuery)
+{
+    kit::HotkeyManager::resetForTests();
+    {
+        shell::HomePage home;
+        ASSERT_NE(home.inventoryEntry(), nullptr);
+        EXPECT_EQ(home.inventoryEntry()->text(), QStringLiteral("库存查询"));
+    }
+    kit::HotkeyManager::resetForTests();
+}
