@@ -60,6 +60,10 @@ InfoSyncDialog::InfoSyncDialog(std::vector<SyncInfoType> types, SyncSteps& steps
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
     log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Read from a distance at the counter: the kit's body text size.
+    QFont lf = log_->font();
+    lf.setPixelSize(kit::ScreenAdapter::wi(24));
+    log_->setFont(lf);
     log_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #DDDDDD; }"));
     col->addWidget(log_, 1);
     buttons_ = new QWidget(this);
