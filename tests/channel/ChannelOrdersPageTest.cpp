@@ -150,6 +150,13 @@ TEST_F(ChannelOrdersTest, RefreshKeepsTheTabAndDropsFilterAndSearch)
     EXPECT_LE(std::abs(end.secsTo(QDateTime::currentDateTime())), 60);
     EXPECT_EQ(begin.secsTo(end), 604800);
     EXPECT_EQ(taskIds(state.orders()), (Ids{"7002", "7004"}));
+
+    // An empty answer clears the right area too.
+    ASSERT_TRUE(state.currentDetail());
+    answer("queryVerificateHeaderInfo", listReply(0, "N"));
+    run(state.reloadRequestData());
+    EXPECT_TRUE(state.orders().empty());
+    EXPECT_FALSE(state.currentDetail());
 }
 
 // A reload or a row tap answered late does not overwrite the later one.
@@ -253,6 +260,14 @@ TEST_F(ChannelOrdersTest, AnEditedRowIsSavedWithAllRowsOfTheOrder)
     // An order replaced while the dialog was open is not written to.
     EXPECT_FALSE(run(state.saveRow(false, QStringLiteral("7003"), RowRef{0, 0}, edit.confirmed())));
     EXPECT_EQ(sent("updateTaskDetails").size(), 1u);
+
+    // In the pick-up drawer the order's rows are flat as sent.
+    ASSERT_TRUE(run(state.lookupCode(QStringLiteral("80001234"))));
+    channel::ChannelRowEdit inDrawer(*channel::rowAt(*state.editedOrder(true), RowRef{1, -1}));
+    ASSERT_TRUE(run(state.saveRow(true, QStringLiteral("7001"), RowRef{1, -1}, inDrawer.confirmed())));
+    const Json drawerBody = lastBody("updateTaskDetails");
+    ASSERT_EQ(drawerBody["taskDetails"].size(), 4u);
+    EXPECT_EQ(drawerBody["taskDetails"][1]["batchno"], "20261202"); // as stored by the first save
 }
 
 // ---- the page's widgets ----
