@@ -82,11 +82,10 @@ QCoro::Task<void> ChannelOrdersState::initData()
     pageIndex_ = 1;
     const QDateTime end = QDateTime::currentDateTime();
     const QDateTime start = end.addSecs(-604800);
-    // The list is reloaded after the choices came; a reload started in
-    // between is superseded by this one.
-    const unsigned run = ++listRun_;
+    // A refresh started meanwhile (a second press) takes over.
+    const unsigned run = ++initRun_;
     auto choices = co_await BillChannelModel::getStatus(this);
-    if (!alive || run != listRun_)
+    if (!alive || run != initRun_)
         co_return;
     const BillChannelFilterEntity entity = choices ? choices.value() : BillChannelFilterEntity{};
     filterData_ = FilterData::build(end, start, FilterData::deliveryChoices(entity), FilterData::eshopChoices(entity),

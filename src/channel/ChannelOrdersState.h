@@ -119,6 +119,7 @@ private:
     BillChannelRequestPage request_;
     unsigned listRun_ = 0; // counts reloads: a reload's answer is dropped once a newer one started
     unsigned detailRun_ = 0;
+    unsigned initRun_ = 0;
     bool loadingMore_ = false;
     bool handingOver_ = false;
 
