@@ -228,7 +228,7 @@ QWidget* BillEditSaleTable::buildTitleCell(std::size_t column, QWidget* leading)
         more->setObjectName(QStringLiteral("columnConfig"));
         auto* moreLayout = new QHBoxLayout(more);
         moreLayout->setContentsMargins(kit::ScreenAdapter::wi(10), 0, 0, 0);
-        moreLayout->addWidget(new kit::ZeltoIconFont(QStringLiteral("gengduo"), kit::ScreenAdapter::w(24)));
+        moreLayout->addWidget(new kit::IconFont(QStringLiteral("gengduo"), kit::ScreenAdapter::w(24)));
         row->addWidget(more);
     }
     return cell;
@@ -297,7 +297,7 @@ QWidget* BillEditSaleTable::deleteIcon(std::size_t index)
     tap->setObjectName(QStringLiteral("deleteLine"));
     auto* tapLayout = new QHBoxLayout(tap);
     tapLayout->setContentsMargins(0, 0, 0, 0);
-    tapLayout->addWidget(new kit::ZeltoIconFont(QStringLiteral("shanchu_1"), kit::ScreenAdapter::w(30), kOrange));
+    tapLayout->addWidget(new kit::IconFont(QStringLiteral("shanchu_1"), kit::ScreenAdapter::w(30), kOrange));
     column->addWidget(tap);
     return holder;
 }
@@ -407,7 +407,7 @@ QWidget* BillEditSaleTable::buildName(std::size_t index, const BaseTableContentC
         edit->setStyleSheet(QStringLiteral("border: 1px solid #CDCDCD;"));
         auto* editLayout = new QHBoxLayout(edit);
         editLayout->setContentsMargins(2, 2, 2, 2);
-        editLayout->addWidget(new kit::ZeltoIconFont(QStringLiteral("bianji"), kit::ScreenAdapter::w(18)));
+        editLayout->addWidget(new kit::IconFont(QStringLiteral("bianji"), kit::ScreenAdapter::w(18)));
         nameRow->addWidget(edit);
     }
     column->addLayout(nameRow);
@@ -437,7 +437,7 @@ QWidget* BillEditSaleTable::buildName(std::size_t index, const BaseTableContentC
                 pen->setObjectName(QStringLiteral("serialEdit"));
                 auto* penLayout = new QHBoxLayout(pen);
                 penLayout->setContentsMargins(0, 0, 0, 0);
-                penLayout->addWidget(new kit::ZeltoIconFont(QStringLiteral("bianji"), kit::ScreenAdapter::w(18),
+                penLayout->addWidget(new kit::IconFont(QStringLiteral("bianji"), kit::ScreenAdapter::w(18),
                                                             QStringLiteral("#999999")));
                 detailRow->addWidget(pen);
             }
