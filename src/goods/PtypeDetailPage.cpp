@@ -139,7 +139,7 @@ QWidget* PtypeDetailPage::header()
     close->setObjectName(QStringLiteral("detailClose"));
     auto* closeLayout = new QHBoxLayout(close);
     closeLayout->setContentsMargins(0, 0, 0, 0);
-    closeLayout->addWidget(new kit::IconFont(QStringLiteral("guanbi"), kit::ScreenAdapter::w(24)), 0,
+    closeLayout->addWidget(new kit::ZeltoIconFont(QStringLiteral("guanbi"), kit::ScreenAdapter::w(24)), 0,
                            Qt::AlignRight);
     right->addWidget(close);
     if (rules_.unitChipShown()) {

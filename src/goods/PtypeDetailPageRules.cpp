@@ -54,8 +54,11 @@ PtypeDetailRules::PtypeDetailRules(int index, const model::GoodsBillDto& bill, B
     for (const auto& l : bill.giftCouponListOld)
         giftCoupons_.push_back(GoodsDetailDto::copyOf(l));
     valid_ = index >= 0 && std::size_t(index) < lines_.size();
-    if (!valid_)
-        lines_.emplace_back(); // line() stays callable; nothing is handed back
+    if (!valid_) {
+        // line() stays callable on a blank line; nothing is handed back.
+        index_ = int(lines_.size());
+        lines_.emplace_back();
+    }
     refresh();
 }
 
