@@ -3,7 +3,10 @@
 // selectable table's ticks, and the table on screen.
 #include "TestSupport.h"
 
+#include "goods/PtypeDetailPage.h"
 #include "kit/fields/ZeltoCountStepper.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillEditSaleTableSelect.h"
@@ -546,4 +549,34 @@ TEST_F(BillEditSaleTableTest, OnScreenTheHeaderTickSwitchesEveryReturnLine)
     EXPECT_EQ(bill.inDetail[0].unitQty, Decimal(2));
     EXPECT_EQ(bill.inDetail[1].unitQty, Decimal(1));
     EXPECT_TRUE(headerTick());
+}
+
+TEST_F(BillEditSaleTableTest, OnScreenATappedRowOpensItsDetailAndConfirmReplacesTheLine)
+{
+    kit::MainWindow window;
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    sale::IndexScrollerController controller;
+    bill.outDetail = {tableLine("A", 1), tableLine("B", 1)};
+    bill.outDetail[0].memo = QStringLiteral("手动修改零售价");
+    auto* table = new sale::BillEditSaleTable(BillType::SaleBill, bill, &controller);
+    std::vector<bool> changes;
+    table->setOnChanged([&changes](model::GoodsBillDto&, bool focus) { changes.push_back(focus); });
+    layout->addWidget(table);
+    window.navigator()->push(host);
+    window.resize(1920, 1080);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    SaleTableScreen::settle();
+
+    QTest::mouseClick(table->table()->row(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    auto* page = window.findChild<goods::PtypeDetailPage*>(QStringLiteral("ptypeDetailPage"));
+    ASSERT_TRUE(page);
+    page->rules().onCountChange(QStringLiteral("4"));
+    page->confirmClicked();
+    SaleTableScreen::settle();
+    EXPECT_EQ(bill.outDetail[1].unitQty, Decimal(4));
+    EXPECT_EQ(bill.outDetail[0].unitQty, Decimal(1));
+    EXPECT_EQ(changes, std::vector<bool>{true});
 }
