@@ -5,6 +5,7 @@
 #include "JsonKeys.h"
 #include "checkout/ShiftChangesModel.h"
 #include "checkout/ShiftHandover.h"
+#include "model/calls/BillModelOther.h"
 #include "core/Json.h"
 #include "settings/SpTool.h"
 
@@ -221,4 +222,32 @@ TEST_F(ShiftHandoverTest, TheGoodsSalesReportRequest)
     f.body = R"({"code":200,"data":[{"fullname":"A","saleNum":"1"}]})";
     sim().setFault("/sale/shopsale/shiftchanges/getShiftChangesSaleRecord", f);
     EXPECT_FALSE(run(checkout::ShiftChangesModel::getShiftChangesSaleRecord(nullptr, body)).ok());
+}
+
+TEST_F(ShiftHandoverTest, TheDrawerMovementsOfTheShiftReachTheStatistics)
+{
+    const auto book = [this](double amount, long long type) {
+        model::CashBoxPaymentRequestDto p;
+        p.amount = amount;
+        p.paymentType = type;
+        p.cashierId = QStringLiteral("400001");
+        p.etypeId = QStringLiteral("200001");
+        p.otypeId = QStringLiteral("300001");
+        ASSERT_TRUE(run(model::BillModelOther::uploadCashBoxPayment(nullptr, p)));
+    };
+    book(100, 0);  // put in
+    book(20, 1);   // taken out: sent and kept negative
+    book(35.5, 2); // taken for bills
+    book(6, 3);    // paid out for a return, negative too
+    run(settings::SpTool::saveLoginTime(QDateTime::currentDateTime().addSecs(-600).toMSecsSinceEpoch()));
+    run(settings::SpTool::savePermission(Json::object({{"shopsaleshiftchangesout", true}})));
+    ShiftHandover h(nullptr, services());
+    ASSERT_TRUE(run(h.load()));
+    const auto& s = h.statistics();
+    EXPECT_EQ(s.depositAmount, Decimal::parseOr0("100"));
+    EXPECT_EQ(s.cashboxTakeout, Decimal::parseOr0("20"));
+    EXPECT_EQ(s.recAmount, Decimal::parseOr0("35.5"));
+    EXPECT_EQ(s.drawerBalance(), Decimal::parseOr0("109.5"));
+    ASSERT_TRUE(run(h.handOver()));
+    EXPECT_EQ(lastBody("insertShiftChangesRecord")["cashboxTakeout"].dump(), "20");
 }
