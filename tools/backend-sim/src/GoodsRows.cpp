@@ -403,6 +403,47 @@ void seedDemoGoodsRows(Store& store, const Json& demo)
     }
 }
 
+void addCreatedGoodsRows(Store& store, const std::string& profileId, const std::string& ptypeId, const Json& ptype,
+                         const Json& otype)
+{
+    const auto text = [](const Json& o, const char* key) {
+        const auto it = o.find(key);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const auto cents = [](const std::string& price) {
+        try {
+            return std::llround(std::stod(price) * 100);
+        } catch (...) {
+            return 0LL;
+        }
+    };
+    const Json units = ptype.value("units", Json::array());
+    const Json unit = units.is_array() && !units.empty() ? units[0] : Json::object();
+    const Json rows = otype.value("undefinedList", Json::array());
+    const Json book = rows.is_array() && !rows.empty() ? rows[0] : Json::object();
+    const std::string unitId = "52" + ptypeId;
+    const std::string skuId = "51" + ptypeId;
+    long long next = 0;
+    const auto nextId = [&] { return ptypeId + std::to_string(++next); };
+
+    RowWriter w(store, profileId, false);
+    w.add("ptype", ptypeId,
+          ptypeRow(profileId, ptypeId, text(ptype, "partypeid"), text(ptype, "partypeid"), text(ptype, "usercode"),
+                   text(ptype, "fullname"), "", false, 0, 0, false, false, 0, 0, "", ""));
+    w.add("sku", ptypeId, skuRow(profileId, skuId, ptypeId, {}));
+    w.add("unit", ptypeId, unitRow(profileId, unitId, ptypeId, 1, text(unit, "unitName"), 1));
+    w.add("price", ptypeId, priceRow(profileId, nextId(), ptypeId, skuId, unitId, cents(text(unit, "retailPrice"))));
+    if (!text(book, "xtypeId").empty()) {
+        Json o = otypePriceRow(profileId, nextId(), ptypeId, skuId, unitId, text(book, "xtypeId"),
+                               cents(text(book, "salePrice")));
+        o["saleOtypeVipPrice"] = money(cents(text(book, "saleOtypeVipPrice")));
+        w.add("otypePrice", ptypeId, o);
+    }
+    if (!text(ptype, "usercode").empty())
+        w.add("xcode", ptypeId, codeRow(profileId, nextId(), ptypeId, skuId, unitId, "xcode", text(ptype, "usercode"), true));
+    w.flush();
+}
+
 void seedGeneratedGoods(Store& store, long long count)
 {
     const auto first = store.queryOne("SELECT profile_id FROM company ORDER BY rowid LIMIT 1");

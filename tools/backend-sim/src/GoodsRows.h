@@ -27,5 +27,10 @@ void seedDemoGoodsRows(Store& store, const Store::Json& demo);
 // combo in fifty. The same count always gives the same rows. A count equal
 // to the one generated last time does nothing.
 void seedGeneratedGoods(Store& store, long long count);
+// The rows of a goods item made at the till ("ptype" and "otype" of the
+// save): the item, its SKU and unit, its retail price, the store price of
+// the price-book request and its code.
+void addCreatedGoodsRows(Store& store, const std::string& profileId, const std::string& ptypeId,
+                         const Store::Json& ptype, const Store::Json& otype);
 
 } // namespace backendsim

@@ -10,6 +10,7 @@
 #include "routes/Routes.h"
 
 #include "Data.h"
+#include "GoodsRows.h"
 
 #include <algorithm>
 
@@ -265,6 +266,21 @@ Reply saveBaseInfoPtype(Call& call)
 {
     ensureTables(call);
     const Json body = call.bodyObject();
+    // The till's goods creation sends {"ptype": goods, "otype": price book}
+    // and is answered with the new id under "id"; the goods become rows of
+    // the download so that the till can pull them in at once.
+    if (const auto ptype = body.find("ptype"); ptype != body.end() && ptype->is_object()) {
+        if (textOf(*ptype, "fullname").empty())
+            return Reply::refuse(500, "商品名称不能为空");
+        call.store.run("INSERT INTO sim_new_ptype(profile_id, info) VALUES(?, ?)", {call.session->profileId, body.dump()});
+        const std::string id = std::to_string(560000 + call.store.lastInsertId());
+        const auto otype = body.find("otype");
+        addCreatedGoodsRows(call.store, call.session->profileId, id, *ptype,
+                            otype != body.end() && otype->is_object() ? *otype : Json::object());
+        Json data = Json::object();
+        data["id"] = id;
+        return Reply::ok(data);
+    }
     if (textOf(body, "fullname").empty())
         return Reply::refuse(500, "商品名称不能为空");
     call.store.run("INSERT INTO sim_new_ptype(profile_id, info) VALUES(?, ?)", {call.session->profileId, body.dump()});
