@@ -6,6 +6,7 @@
 #include "model/calls/BillModelOther.h"
 #include "sale/LineMerge.h"
 #include "sale/ScanTool.h"
+#include "transfer/TransferShip.h"
 #include "settings/SpTool.h"
 
 namespace transfer {
@@ -165,33 +166,12 @@ QCoro::Task<void> TenderBillSession::sendTransfer()
         co_return;
     const core::Alive alive(this);
     const model::GoodsBillDto sent = *transferSlot_;
-    auto answer = co_await model::BillModel::jxcSaveGoodsBill(this, sent);
-    if (!alive || !ui_.isShown() || !answer)
+    const bool saved = co_await saveTransfer(this, sent, ui_, lowerLocalStock);
+    if (!alive || !saved)
         co_return;
-    const model::BillSaveResultDto result = answer.value();
-    switch (result.resultType.value_or(model::BillSaveResultType::INIOVER)) {
-    case model::BillSaveResultType::SUCCESS:
-        ui_.toastSuccess(kTransferDone);
-        lines_.clear();
-        emit changed();
-        if (lowerLocalStock)
-            lowerLocalStock(sent.outDetail);
-        break;
-    case model::BillSaveResultType::ERROR:
-        co_await ui_.showSaveErrors(result);
-        break;
-    case model::BillSaveResultType::CONFIRM: {
-        const bool go = co_await ui_.askContinue(result);
-        if (!alive || !go || !transferSlot_)
-            co_return;
-        transferSlot_->confirm = true;
-        co_await sendTransfer();
-        break;
-    }
-    default:
-        ui_.toastError(result.failureMessage());
-        break;
-    }
+    ui_.toastSuccess(kTransferDone);
+    lines_.clear();
+    emit changed();
 }
 
 } // namespace transfer
