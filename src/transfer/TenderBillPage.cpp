@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -41,6 +42,60 @@ protected:
         }
         return w;
     }
+};
+
+// "选择商品": a search over the goods and combos; a tap closes with its index.
+class GoodsChoiceDialog : public kit::BaseCommonDialog {
+public:
+    explicit GoodsChoiceDialog(TenderBillSession& session) : session_(session) {}
+    // Shared, so the opener reads them after the dialog has gone.
+    std::shared_ptr<std::vector<model::PtypeListModel>> records = std::make_shared<std::vector<model::PtypeListModel>>();
+
+protected:
+    double dialogWidth() const override { return 1200; }
+    double dialogHeight() const override { return 800; }
+    QString title() const override { return QStringLiteral("选择商品"); }
+    QWidget* buildContent() override
+    {
+        auto* w = new QWidget;
+        auto* col = new QVBoxLayout(w);
+        auto* field = new QLineEdit;
+        field->setPlaceholderText(QStringLiteral("输入商品名称或条码"));
+        col->addWidget(field);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* inner = new QWidget;
+        auto* rows = new QVBoxLayout(inner);
+        scroll->setWidget(inner);
+        col->addWidget(scroll, 1);
+        QPointer<QWidget> guard(w);
+        const auto fill = [this, rows, guard](std::vector<model::PtypeListModel> found) {
+            if (!guard)
+                return;
+            *records = std::move(found);
+            while (QLayoutItem* item = rows->takeAt(0)) {
+                if (QWidget* old = item->widget())
+                    old->deleteLater();
+                delete item;
+            }
+            for (std::size_t i = 0; i < records->size(); ++i) {
+                const auto& r = (*records)[i];
+                auto* b = new QPushButton(r.fullname + QLatin1Char(' ') + r.fullbarcode);
+                b->setFlat(true);
+                QObject::connect(b, &QPushButton::clicked, guard, [this, i] { closeDialog(int(i)); });
+                rows->addWidget(b);
+            }
+            rows->addStretch();
+        };
+        QObject::connect(field, &QLineEdit::returnPressed, w, [this, field, fill] {
+            session_.search(field->text()).then(fill);
+        });
+        session_.search(QString()).then(fill);
+        return w;
+    }
+
+private:
+    TenderBillSession& session_;
 };
 
 QLabel* cell(const QString& text, int stretchWidth)
@@ -118,6 +173,21 @@ std::vector<QWidget*> TenderBillPage::appBarActions()
     return {salesmanBox_};
 }
 
+QCoro::Task<void> TenderBillPage::chooseGoods()
+{
+    const core::Alive alive(this);
+    auto* dialog = new GoodsChoiceDialog(*session_);
+    const auto records = dialog->records;
+    const QVariant picked = co_await dialog->show(this);
+    if (!alive || !picked.isValid())
+        co_return;
+    const int index = picked.toInt();
+    if (index < 0 || std::size_t(index) >= records->size())
+        co_return;
+    const model::PtypeListModel record = (*records)[std::size_t(index)];
+    co_await session_->choose(record, scanUi_);
+}
+
 void TenderBillPage::chooseSalesman()
 {
     auto* dialog = new kit::ZeltoDialog(this);
@@ -150,6 +220,10 @@ QWidget* TenderBillPage::buildTopBody()
         });
     });
     row->addWidget(goodsField_);
+    auto* choose = new QPushButton(QStringLiteral("选择商品"));
+    choose->setMinimumSize(130, 70);
+    connect(choose, &QPushButton::clicked, this, [this] { chooseGoods().then([] {}); });
+    row->addWidget(choose);
 
     storeRow_ = new QWidget;
     auto* store = new QHBoxLayout(storeRow_);

@@ -36,6 +36,7 @@ public:
     QLabel* totalLabel() const { return total_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* submitButton() const { return submit_; }
+    QPushButton* salesmanBox() const { return salesmanBox_; }
     QWidget* rowsArea() const { return rowsArea_; }
 
     // "向总部要货" (true) or "向门店要货" (false); none leaves head office.
@@ -55,6 +56,7 @@ private:
     void rebuildRows();
     void showStores();
     void chooseSalesman();
+    QCoro::Task<void> chooseGoods();
 
     TenderBillType mode_;
     WidgetBillUi ui_;

@@ -86,6 +86,25 @@ QCoro::Task<void> TenderBillSession::scan(QString code, sale::ScanUi& scanUi)
         emit changed();
 }
 
+QCoro::Task<void> TenderBillSession::choose(model::PtypeListModel record, sale::ScanUi& scanUi)
+{
+    const core::Alive alive(this);
+    const bool bindBatches = mode_ == TenderBillType::StockBillApply;
+    sale::ScanTool::Found found = std::move(record);
+    auto lines = co_await sale::ScanTool::handleScanResult(this, scanUi, std::move(found), lines_,
+                                                           model::BillType::SaleBill, bindBatches);
+    if (alive && lines)
+        addLines(std::move(*lines));
+}
+
+QCoro::Task<std::vector<model::PtypeListModel>> TenderBillSession::search(QString text)
+{
+    model::BillPtypeRequest request = sale::ScanTool::scanRequest(model::BillType::SaleBill, text.trimmed(), QString());
+    request.fullBarCode = false;
+    auto got = co_await goods::PtypeModel::selectPtypeAndCombo(this, 1, 20, request);
+    co_return got ? got.value() : std::vector<model::PtypeListModel>();
+}
+
 void TenderBillSession::setQty(std::size_t index, const Decimal& qty)
 {
     setLineQty(lines_, index, qty, maxQty_);

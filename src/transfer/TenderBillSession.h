@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bill/BillSaveResultDto.h"
+#include "model/item/PtypeListModel.h"
 #include "transfer/TenderBillRules.h"
 
 #include <QCoro/QCoroTask>
@@ -63,6 +64,10 @@ public:
     // The goods of a scanned or typed code (batches and serial numbers bound
     // in a transfer only).
     QCoro::Task<void> scan(QString code, sale::ScanUi& scanUi);
+    // The goods or combo picked in the goods choice.
+    QCoro::Task<void> choose(model::PtypeListModel record, sale::ScanUi& scanUi);
+    // One page of the goods choice's search.
+    QCoro::Task<std::vector<model::PtypeListModel>> search(QString text);
     void setQty(std::size_t index, const core::Decimal& qty);
     void clear() { lines_.clear(); }
 

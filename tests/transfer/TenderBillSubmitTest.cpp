@@ -216,3 +216,16 @@ TEST_F(TenderBillSubmitTest, ComboLinesAreRefused)
     EXPECT_EQ(ui.toasts, QStringList{"error:不支持套餐类型"});
     EXPECT_TRUE(s->lines().empty());
 }
+
+TEST_F(TenderBillSubmitTest, ComboChosenInTheGoodsChoiceIsRefused)
+{
+    auto s = open(TenderBillType::TenderBillApply);
+    const auto found = run(s->search(QStringLiteral("畅饮")));
+    const auto combo = std::find_if(found.begin(), found.end(), [](const auto& r) { return r.fullname == "畅饮套餐"; });
+    ASSERT_NE(combo, found.end());
+    transfertest::ScriptedScanUi scan;
+    run(s->choose(*combo, scan));
+    EXPECT_EQ(ui.toasts, QStringList{"error:不支持套餐类型"});
+    EXPECT_TRUE(s->lines().empty());
+
+}

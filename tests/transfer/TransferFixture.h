@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "model/goods/GoodsDetailDto.h"
 #include "settings/SpTool.h"
+#include "sale/ScanTool.h"
 #include "transfer/TenderBillSession.h"
 
 #include <QStringList>
@@ -49,6 +50,32 @@ public:
     {
         ++questions;
         co_return answerContinue;
+    }
+};
+
+// A scan's dialogs: the first goods is picked, batches and serial numbers
+// stay as they are.
+class ScriptedScanUi : public sale::ScanUi {
+public:
+    QStringList toasts;
+    void toast(const QString& t) override { toasts << t; }
+    QCoro::Task<std::optional<model::PtypeListModel>> chooseGoods(QString, std::vector<model::PtypeListModel> r) override
+    {
+        co_return r.empty() ? std::nullopt : std::optional<model::PtypeListModel>(r.front());
+    }
+    QCoro::Task<std::optional<model::GoodsDetailDto>> bindBatch(model::GoodsDetailDto line, model::BillType) override
+    {
+        co_return line;
+    }
+    QCoro::Task<std::optional<model::GoodsDetailDto>> bindSerialNumbers(model::GoodsDetailDto line, std::vector<QString>,
+                                                                        model::BillType, bool) override
+    {
+        co_return line;
+    }
+    QCoro::Task<void> bindComboBatches(sale::GoodsLines&, model::GoodsDetailDto&) override { co_return; }
+    QCoro::Task<void> bindComboSerialNumbers(model::GoodsDetailDto&, sale::GoodsLines&, std::vector<QString>) override
+    {
+        co_return;
     }
 };
 

@@ -130,6 +130,7 @@ TEST_F(TransferScreensTest, RequisitionScreenAsksHeadOfficeAndMergesScans)
     EXPECT_FALSE(page->storeBox()->isVisible());
     EXPECT_EQ(page->saveButton(), nullptr); // no button rights
     EXPECT_EQ(page->submitButton(), nullptr);
+    EXPECT_EQ(page->salesmanBox()->text(), "业务员: 无"); // no salesman by default in the demo company
 
     for (int i = 0; i < 2; ++i) {
         page->goodsField()->setText(QStringLiteral("6900000000035"));
