@@ -487,6 +487,10 @@ Reply inventoryDist(Call& call)
 Json templateOrder(Call& call)
 {
     Json o = member(call.demo, "newRequisition");
+    // Every template carries its own key: sending the same template again
+    // replaces that requisition instead of making a second one.
+    o["vchcode"] = nextKey(call.store, "order_bill_key", 880100);
+    o["number"] = "DBDD-" + beijingNow().substr(0, 10) + "-" + o["vchcode"].get<std::string>();
     o["date"] = beijingNow();
     o["profileId"] = call.session->profileId;
     return o;
@@ -510,19 +514,23 @@ Reply submitOrderBill(Call& call)
 {
     ensureTables(call);
     Json o = call.bodyObject();
-    if (textOf(o, "ktypeId").empty() || textOf(o, "ktypeId2").empty())
-        return Reply::refuse(500, "调出仓库和调入仓库不能为空");
+    // A requisition to head office names no supplying warehouse.
+    if (textOf(o, "ktypeId2").empty())
+        return Reply::refuse(500, "调入仓库不能为空");
     if (!o.value("detail", Json()).is_array() || o["detail"].empty())
         return Reply::refuse(500, "请选择商品");
     std::string vchcode = textOf(o, "vchcode");
     std::string number = textOf(o, "number");
     if (vchcode.empty() || vchcode == "0") {
         vchcode = nextKey(call.store, "order_bill_key", 880100);
-        number = "DBDD-" + beijingNow().substr(0, 10) + "-" + vchcode;
         o["vchcode"] = vchcode;
-        o["number"] = number;
-        o["date"] = beijingNow();
     }
+    if (number.empty()) {
+        number = "DBDD-" + beijingNow().substr(0, 10) + "-" + vchcode;
+        o["number"] = number;
+    }
+    if (!o.value("date", Json()).is_string())
+        o["date"] = beijingNow();
     int line = 0;
     for (Json& l : o["detail"])
         if (!l.is_object() || !l.contains("detailId") || !l["detailId"].is_string() || l["detailId"] == "0")
@@ -585,6 +593,8 @@ Reply allBillList(Call& call)
     const long long pageIndex = std::max<long long>(1, body.value("pageIndex", 1LL));
     const long long pageSize = std::max<long long>(1, body.value("pageSize", 20LL));
     const Json kinds = params.value("vchtypes", Json::array());
+    if (kinds == Json::array({3000}))
+        return transferBillList(call, body);
     const Json postState = params.value("postState", Json());
     const std::string otypeId = params.value("otypeId", Json()).is_string() ? params["otypeId"].get<std::string>() : "";
     const std::string phone = params.value("phone", Json()).is_string() ? params["phone"].get<std::string>() : "";
@@ -667,8 +677,9 @@ Reply selectDetailCreateBill(Call& call)
         data["vchcodeList"] = Json::array();
         return Reply::ok(data);
     }
-    const std::string vchcode = nextKey(call.store, "transfer_bill_key", 890000);
-    const std::string number = "DBD-" + beijingNow().substr(0, 10) + "-" + vchcode;
+    const Json transfer = makeTransferFromOrder(call, o, body.value("newDetailList", Json::array()), orderKey);
+    const std::string vchcode = transfer["vchcode"].get<std::string>();
+    const std::string number = transfer["number"].get<std::string>();
     Json head = Json::object();
     head["vchtypeName"] = "调拨单";
     head["vchtypeEnum"] = "GoodsTrans";
@@ -679,6 +690,7 @@ Reply selectDetailCreateBill(Call& call)
     head["billDate"] = beijingNow();
     head["ktypeId"] = o.value("ktypeId", Json(nullptr));
     head["ktypeId2"] = o.value("ktypeId2", Json(nullptr));
+    head["postState"] = 0;
     o["goodBillList"].push_back(head);
     o["intOrderOverState"] = 1;
     call.store.run("UPDATE sim_order_bill SET info = ? WHERE vchcode = ?", {o.dump(), orderKey});
@@ -728,12 +740,7 @@ Reply deleteOrderBill(Call& call)
 Reply goodsTransIn(Call& call)
 {
     ensureTables(call);
-    const Json body = call.bodyObject();
-    if (!body.value("details", Json()).is_array() || body["details"].empty())
-        return Reply::refuse(500, "没有要入库的明细");
-    const std::string vchcode = textOf(body, "vchcode").empty() ? nextKey(call.store, "transfer_bill_key", 890000)
-                                                               : textOf(body, "vchcode");
-    return Reply::ok(saveResult(vchcode, textOf(body, "billNumber"), "GoodsTrans"));
+    return receiveTransfer(call);
 }
 
 } // namespace

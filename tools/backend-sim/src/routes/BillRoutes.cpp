@@ -470,6 +470,9 @@ Reply getGoodsBill(Call& call)
         bill["payment"] = Json::array();
         return Reply::ok(bill);
     }
+    if (field(body, "vchtype") == "GoodsTrans")
+        if (auto transfer = loadTransferBill(call, vchcode))
+            return Reply::ok(*transfer);
     auto owner = call.store.queryOne("SELECT profile_id FROM sim_bill WHERE vchcode = ? AND deleted = 0", {vchcode});
     if (owner && (*owner)["profile_id"] != call.session->profileId)
         return Reply::refuse(202, "没有权限");
@@ -526,6 +529,9 @@ Reply submitList(Call& call)
 Reply jxcSubmit(Call& call)
 {
     Json bill = call.bodyObject();
+    // A transfer between two warehouses moves their stock.
+    if (field(bill, "vchtype") == "GoodsTrans" && !isEmptyText(field(bill, "ktypeId2")))
+        return saveTransferBill(call, std::move(bill));
     if (linesOf(bill).empty())
         return Reply::ok(saveResult("ERROR", "单据明细不能为空", Json::array({{{"message", "单据明细不能为空"}, {"detailList", Json::array()}}})));
     return Reply::ok(storeBill(call.store, call.session->profileId, bill, "Paied"));

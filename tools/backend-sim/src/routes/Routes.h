@@ -23,6 +23,19 @@ void createStockSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.
 void createBillSchema(Store& store);
 
+// Transfer bills (kind 3000) and the stock of each warehouse they move; see
+// TransferRoutes.cpp. A kept transfer, none when there is none.
+std::optional<Json> loadTransferBill(Call& call, const std::string& vchcode);
+// Posts a transfer goods bill ("shopsale/bill/jxcSubmitGoodsBill" of kind
+// "GoodsTrans").
+Reply saveTransferBill(Call& call, Json bill);
+// The unposted transfer made from a requisition's chosen lines.
+Json makeTransferFromOrder(Call& call, const Json& order, const Json& chosen, const std::string& orderVchcode);
+// "shopsale/bill/goodsTrans/in".
+Reply receiveTransfer(Call& call);
+// The bill list asked for transfers (kinds [3000]).
+Reply transferBillList(Call& call, const Json& body);
+
 // The tenant server address the login centre hands out for a company.
 std::string serverUrlOf(Call& call, const std::string& profileId);
 
