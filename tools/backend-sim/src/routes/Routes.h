@@ -23,6 +23,11 @@ void createStockSchema(Store& store);
 // The tables of saved bills, scan payments and stock the bill calls use.
 void createBillSchema(Store& store);
 
+// A bill of the demo data's listed bills, whole as the bill call loads it;
+// none when the code is not one of them, or belongs to another company
+// (`foreign` then true).
+std::optional<Store::Json> listedDemoBill(Call& call, const std::string& vchcode, bool* foreign);
+
 // The tenant server address the login centre hands out for a company.
 std::string serverUrlOf(Call& call, const std::string& profileId);
 
