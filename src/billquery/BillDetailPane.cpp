@@ -52,6 +52,7 @@ QLabel* tag(const QString& t)
     else
         style = QStringLiteral("background:transparent;color:#8E44AD;border:1px solid #8E44AD;");
     auto* l = text(t, style + QStringLiteral("border-radius:3px;padding:0 3px;font-size:13px;"));
+    l->setFixedHeight(20);
     l->setObjectName(QStringLiteral("nameTag"));
     return l;
 }
@@ -237,7 +238,7 @@ QWidget* BillDetailPane::cellWidget(const QString& title, const model::GoodsDeta
     }
     const QStringList tags = nameTags(line, comboDetail, comboWithDetails);
     for (const QString& t : tags)
-        h->addWidget(tag(t));
+        h->addWidget(tag(t), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     auto* name = text(cellText(title, line, comboDetail), QStringLiteral("font-size:16px;font-weight:bold;color:#333333;"));

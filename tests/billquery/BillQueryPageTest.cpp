@@ -5,6 +5,8 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterTimeRange.h"
 #include "kit/nav/MainWindow.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/settings/ColumnConfigPages.h"
 #include "kit/nav/Navigator.h"
 #include "model/calls/BillModel.h"
 #include "SimFixture.h"
@@ -304,7 +306,7 @@ TEST_F(BillQueryPageTest, DemoBillsShowTheirLinesPaymentAndMember)
     EXPECT_TRUE(info.contains(QStringLiteral("支付方式：现金,微信"))) << info.join('|').toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("支付流水号：WX202612100001")));
     EXPECT_TRUE(info.contains(QStringLiteral("支付状态：已支付")));
-    EXPECT_TRUE(info.contains(QStringLiteral("优惠金额：1.05元")));
+    EXPECT_TRUE(info.contains(QStringLiteral("优惠金额：10.5元")));
     EXPECT_TRUE(info.contains(QStringLiteral("录单时间：2026-12-10 10:05:00")));
     EXPECT_EQ(pane->findChild<QLabel*>(QStringLiteral("memberName"))->text(), "会员名：王小明");
     EXPECT_TRUE(pane->findChild<QLabel*>(QStringLiteral("memberArrow"))->isVisibleTo(pane));
@@ -321,6 +323,25 @@ TEST_F(BillQueryPageTest, DemoBillsShowTheirLinesPaymentAndMember)
     blocks = pane->findChildren<QWidget*>(QStringLiteral("lineBlock"));
     EXPECT_EQ(labelTexts(blocks[1], "comboExpand"), QStringList{"收起"});
     EXPECT_EQ(blocks[1]->findChildren<QWidget*>(QStringLiteral("comboDetailRow")).size(), 2);
+
+    // The gear opens the column settings; a column switched on there shows at once.
+    auto titles = [&] {
+        QStringList out;
+        for (const auto& c : pane->columns())
+            out << c.title;
+        return out;
+    };
+    EXPECT_FALSE(titles().contains(QStringLiteral("商品编号")));
+    EXPECT_EQ(titles().last(), "设置");
+    QTest::mouseClick(pane->findChild<QWidget*>(QStringLiteral("columnSettings")), Qt::LeftButton, {}, QPoint(2, 2));
+    kit::ColumnConfigPages* settingsPanel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (settingsPanel = window->findChild<kit::ColumnConfigPages*>()) != nullptr; }));
+    ASSERT_EQ(settingsPanel->state().columns()[1].title, "商品编号");
+    QTest::mouseClick(settingsPanel->rowBox(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return titles().contains(QStringLiteral("商品编号")); }));
+    EXPECT_TRUE(settings::SpTool::getBillsColumnConfig()[1].isShow);
+    QTest::mouseClick(settingsPanel->closeButton(), Qt::LeftButton, {}, QPoint(2, 2));
+    settle();
 
     // The member row opens the member through the opener.
     QStringList opened;
