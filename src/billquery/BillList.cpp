@@ -63,11 +63,14 @@ model::BillListScreenFilter BillList::screenFilter() const
 QCoro::Task<std::optional<std::vector<model::OrderBillItem>>> BillList::onRequestData()
 {
     const core::Alive alive(this);
+    const quint64 mine = ++requests_;
     std::vector<model::OrderBillItem> page;
     const auto query = listQuery(ListScope::current(mode_, crossCashBill_), pageIndex, screenFilter());
     if (query) {
         auto reply = co_await model::BillModelOther::orderBillAllList(this, *query);
-        if (!alive)
+        // A newer search overtook this one: its page is dropped and its first
+        // row must not replace the newer selection.
+        if (!alive || mine != requests_)
             co_return std::nullopt;
         // Offline the request layer has said so; the list reads it as an
         // empty page. Any other failure keeps the rows and reports nothing.

@@ -51,6 +51,7 @@ private:
     Selected onSelected_;
     TakeBack onTakeBack_;
     int selected_ = 0;
+    quint64 requests_ = 0;
 };
 
 } // namespace billquery

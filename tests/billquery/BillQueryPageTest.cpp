@@ -271,12 +271,21 @@ TEST_F(BillQueryPageTest, TheFilterGoesOutAsTyped)
         numbers << r.billNumber.value_or(QString());
     EXPECT_EQ(numbers, QStringList({"XSTH-20261211-0001", "XSD-20261210-0002"}));
 
-    // A search without result: the detail's empty state.
+    // A search without result: the detail's empty state. The search it
+    // overtook answers late; its row must not come back as the selection.
+    sim().setFault("/sale/shopsale/orderbill/getAllBillList",
+                   {200,
+                    R"({"code":200,"data":{"total":"1","list":[{"vchcode":"870003","vchtype":2100,"billNumber":"OLD"}]}})",
+                    300, 1});
+    page->reload().then([] {});
     page->findChild<QLineEdit*>(QStringLiteral("phone"))->setText(QStringLiteral("13000000000"));
     run(page->reload());
+    QTest::qWait(500);
     EXPECT_TRUE(page->rows().empty());
     EXPECT_TRUE(page->detail().isEmpty());
+    EXPECT_EQ(page->detail().shownVchcode(), "");
     EXPECT_EQ(page->selectedRow(), -1);
+    sim().clearFaults();
 }
 
 TEST_F(BillQueryPageTest, DemoBillsShowTheirLinesPaymentAndMember)
