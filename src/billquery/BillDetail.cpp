@@ -1,6 +1,7 @@
 #include "billquery/BillDetail.h"
 
 #include "core/Alive.h"
+#include <QCoro/QCoroSignal>
 #include "model/calls/BillModel.h"
 #include "settings/SpTool.h"
 
@@ -38,15 +39,15 @@ BillDetail::BillDetail(OrderBillType mode, Loader loader, QObject* parent)
 QCoro::Task<bool> BillDetail::select(std::optional<QString> vchcode, std::optional<QString> vchtype, QString total)
 {
     const quint64 mine = ++selection_;
-    std::optional<model::GoodsBillDto> loaded;
+    std::optional<model::GoodsBillDto> fetched;
     if (vchcode && vchtype && !vchtype->isEmpty()) {
         const core::Alive alive(this);
         auto task = loader_(*vchcode, *vchtype);
-        loaded = co_await std::move(task);
+        fetched = co_await std::move(task);
         if (!alive || mine != selection_)
             co_return false;
     }
-    model::GoodsBillDto bill = loaded.value_or(model::GoodsBillDto());
+    model::GoodsBillDto bill = fetched.value_or(model::GoodsBillDto());
     const QString kind = vchtype.value_or(QString());
     // The lines as loaded are what a take-back or a reprint hands on.
     if (kind == QLatin1String("SaleBackBill")) {
@@ -59,9 +60,10 @@ QCoro::Task<bool> BillDetail::select(std::optional<QString> vchcode, std::option
     }
     bill.currencyBillTotal = total;
     bill_ = std::move(bill);
-    shownVchcode_ = loaded ? vchcode.value_or(QString()) : QString();
+    shownVchcode_ = fetched ? vchcode.value_or(QString()) : QString();
     shownVchtype_ = kind;
-    Q_EMIT changed();
+    shownSelection_ = mine;
+    Q_EMIT loaded();
     co_return true;
 }
 
@@ -75,6 +77,21 @@ std::vector<ShownLine> BillDetail::shownLines(bool inChosen) const
     const bool exchange = shownVchtype_ == QLatin1String("SaleChangeBill");
     const bool useIn = !bill_.inDetail.empty() && (!exchange || inChosen);
     return topLevelLines(useIn ? bill_.inDetail : bill_.outDetail);
+}
+
+QCoro::Task<void> BillDetail::settled()
+{
+    const core::Alive alive(this);
+    while (alive && isLoading())
+        co_await qCoro(this, &BillDetail::loaded);
+}
+
+void BillDetail::chooseIn(bool in)
+{
+    if (inChosen_ == in)
+        return;
+    inChosen_ = in;
+    Q_EMIT toggled();
 }
 
 bool BillDetail::mayReprint() const

@@ -48,7 +48,12 @@ public:
     bool showsExchangeToggle() const;
     // The lines of the table: in-lines when there are any (for an exchange,
     // only while "换入商品" is chosen), else out-lines.
-    std::vector<ShownLine> shownLines(bool inChosen = true) const;
+    std::vector<ShownLine> shownLines(bool inChosen) const;
+    std::vector<ShownLine> shownLines() const { return shownLines(inChosen_); }
+    // The exchange toggle: "换入商品" (true) or "换出商品"; it keeps its choice
+    // from one bill to the next.
+    bool inChosen() const { return inChosen_; }
+    void chooseIn(bool in);
     // "补打小票": in the sale-bill query, with the reprint right, not for
     // exchange bills.
     bool mayReprint() const;
@@ -59,8 +64,17 @@ public:
     static inline const QString kEmptyText = QStringLiteral("暂无权限查看或数据不存在");
     static inline const QString kReprintQuestion = QStringLiteral("确认补打小票？");
 
+    OrderBillType mode() const { return mode_; }
+    // A selection is still loading (its bill is not shown yet).
+    bool isLoading() const { return shownSelection_ != selection_; }
+    // Waits until the latest selection's bill is shown.
+    QCoro::Task<void> settled();
+
 Q_SIGNALS:
-    void changed();
+    // A selection's bill (or the empty state) is now shown.
+    void loaded();
+    // The exchange toggle changed sides.
+    void toggled();
 
 private:
     OrderBillType mode_;
@@ -69,6 +83,8 @@ private:
     QString shownVchcode_;
     QString shownVchtype_;
     quint64 selection_ = 0;
+    quint64 shownSelection_ = 0;
+    bool inChosen_ = true;
 };
 
 } // namespace billquery

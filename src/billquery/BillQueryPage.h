@@ -6,18 +6,23 @@
 #include "model/goodsbill/GoodsBillDto.h"
 #include "sale/HeldBill.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <optional>
 #include <vector>
 
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTableWidget;
+
+namespace kit {
+class FilterTimeRange;
+}
 
 Q_DECLARE_METATYPE(model::GoodsBillDto)
 
 namespace billquery {
+
+class BillList;
+class BillDetailPane;
 
 // The bill query ("销售单据查询") and the held bills ("取单"): the list on the
 // left, the selected bill on the right. In held-bill mode the page closes
@@ -28,12 +33,19 @@ public:
     BillQueryPage(OrderBillType mode, bool crossCashBill, QWidget* parent = nullptr);
 
     OrderBillType mode() const { return mode_; }
-    const std::vector<model::OrderBillItem>& rows() const { return rows_; }
-    int selectedRow() const { return selected_; }
+    const std::vector<model::OrderBillItem>& rows() const;
+    // The selected row's index; -1 without a selected row.
+    int selectedRow() const { return selectedRow_ ? selected_ : -1; }
     BillDetail& detail() { return *detail_; }
+    BillList* list() const { return list_; }
+    BillDetailPane* pane() const { return pane_; }
+    kit::FilterTimeRange* timeRange() const { return range_; }
 
     // The actions behind the buttons, for the buttons and for tests.
+    // "查询": the filter bar's texts to the list, from page 1; done when the
+    // first row's bill is shown.
     QCoro::Task<void> reload();
+    // A tap on a row; done when its bill is shown.
     QCoro::Task<void> selectRow(int index);
     QCoro::Task<void> deleteSelected();
     // The held bill of the selected row, when the detail holds it.
@@ -51,27 +63,23 @@ protected:
     QWidget* buildRightBody() override;
 
 private:
-    void showRows();
-    void showDetail();
-    model::BillListScreenFilter filter() const;
+    void onSelected(int index, const std::optional<model::OrderBillItem>& row);
+    bool takeBack(const QString& vchcode);
 
     OrderBillType mode_;
     bool crossCashBill_;
+    QDateTime openedAt_;
     QPointer<BillDetail> detail_;
-    std::vector<model::OrderBillItem> rows_;
-    int selected_ = -1;
+    int selected_ = 0;
+    std::optional<model::OrderBillItem> selectedRow_;
     std::optional<model::GoodsBillDto> taken_;
-    QString startTime_, endTime_;
 
+    kit::FilterTimeRange* range_ = nullptr;
     QLineEdit* billNumber_ = nullptr;
     QLineEdit* phone_ = nullptr;
     QLineEdit* payOutNo_ = nullptr;
-    QListWidget* list_ = nullptr;
-    QTableWidget* table_ = nullptr;
-    QLabel* info_ = nullptr;
-    QLabel* empty_ = nullptr;
-    QPushButton* reprint_ = nullptr;
-    QPushButton* takeBack_ = nullptr;
+    BillList* list_ = nullptr;
+    BillDetailPane* pane_ = nullptr;
 };
 
 // The sale screen's "取单": the page in held-bill mode, answered with the

@@ -1,6 +1,9 @@
 #include "billquery/BillQueryRules.h"
 
 #include "backend/OfflineMode.h"
+#include "core/DateUtil.h"
+#include "core/MathUtil.h"
+#include "pricing/DecimalDisplayHelper.h"
 #include "localdb/BillDBManager.h"
 #include "model/calls/BillModel.h"
 #include "model/page/SmallRequests.h"
@@ -177,6 +180,98 @@ std::optional<model::GoodsBillDto> takeBack(const model::GoodsBillDto& shown, co
         bill.inDetail = bill.loadedInDetail;
     }
     return bill;
+}
+
+QString cellText(const QString& title, const model::GoodsDetailDto& l, bool comboDetail)
+{
+    if (title == QStringLiteral("条码"))
+        return l.fullbarcode;
+    if (title == QStringLiteral("商品编号"))
+        return l.pUserCode.value_or(QString());
+    if (title == QStringLiteral("商品名称"))
+        return l.pFullName.value_or(QString()) + l.skuName.value_or(QString());
+    if (title == QStringLiteral("数量"))
+        return l.unitQty.stripped().toQString();
+    if (title == QStringLiteral("设置"))
+        return QString();
+    static const QStringList known = {QStringLiteral("单位"), QStringLiteral("折扣"), QStringLiteral("现价(元)"),
+                                      QStringLiteral("小计(元)"), QStringLiteral("单价(元)"), QStringLiteral("优惠(元)")};
+    if (!known.contains(title))
+        return QStringLiteral("未知数据");
+    // The money and unit columns belong to the combo as a whole.
+    if (comboDetail)
+        return QString();
+    const core::Decimal subtotal = l.currencyDisedTaxedTotal + l.currencyGivePreferentialTotal;
+    if (title == QStringLiteral("单位"))
+        return l.unitName;
+    if (title == QStringLiteral("折扣"))
+        return pricing::DecimalDisplayHelper::getDisplayBillDiscountFixed((l.discount * core::Decimal(10)).toQString())
+               + QStringLiteral("折");
+    if (title == QStringLiteral("现价(元)"))
+        return pricing::DecimalDisplayHelper::getPriceFixed(core::MathUtil::divideTruncating8(subtotal, l.unitQty));
+    if (title == QStringLiteral("小计(元)"))
+        return subtotal.toQString();
+    if (title == QStringLiteral("单价(元)"))
+        return l.currencyPrice.stripped().toQString();
+    return (l.currencyPreferentialTotal - l.currencyGivePreferentialTotal).toQString();
+}
+
+QStringList nameTags(const model::GoodsDetailDto& line, bool comboDetail, bool comboWithDetails)
+{
+    QStringList tags;
+    if (line.gift)
+        tags << QStringLiteral("赠");
+    if (!comboDetail && !line.gift && line.discount < core::Decimal(1))
+        tags << QStringLiteral("折");
+    if (!comboDetail && comboWithDetails)
+        tags << QStringLiteral("套");
+    return tags;
+}
+
+double columnWeight(const QString& title, std::size_t shownColumns)
+{
+    if (title == QStringLiteral("商品名称") || title == QStringLiteral("条码") || title == QStringLiteral("商品编号"))
+        return 2;
+    if (title == QStringLiteral("设置"))
+        return 0.05 * double(shownColumns);
+    return 1;
+}
+
+namespace {
+MemberDetailOpener& memberOpener()
+{
+    static MemberDetailOpener opener;
+    return opener;
+}
+} // namespace
+
+void setMemberDetailOpener(MemberDetailOpener opener)
+{
+    memberOpener() = std::move(opener);
+}
+
+bool hasMember(const model::GoodsBillDto& bill)
+{
+    return bill.vipCardId && !bill.vipCardId->isEmpty() && *bill.vipCardId != QLatin1String("0");
+}
+
+bool openBillMember(QWidget* from, const model::GoodsBillDto& bill)
+{
+    if (!hasMember(bill) || !memberOpener())
+        return false;
+    memberOpener()(from, *bill.vipCardId);
+    return true;
+}
+
+QString listTimeText(const QDateTime& at)
+{
+    return core::DateUtil::standardText(core::DateTime(at.toLocalTime()));
+}
+
+QString heldDateText(const std::optional<QString>& billDate)
+{
+    const QString shown = core::DateUtil::formatDateStr(billDate);
+    return shown.isEmpty() ? billDate.value_or(QString()) : shown;
 }
 
 QCoro::Task<DeleteOutcome> deleteHeldBill(QObject* context, model::OrderBillItem row)

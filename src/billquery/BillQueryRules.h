@@ -6,6 +6,8 @@
 #include "settings/ColumnConfig.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 namespace billquery {
 
@@ -82,6 +85,42 @@ std::vector<settings::ColumnConfig> shownColumns(std::vector<settings::ColumnCon
 // code, with its lines as loaded. None when the detail does not hold that
 // row's bill (still loading another one).
 std::optional<model::GoodsBillDto> takeBack(const model::GoodsBillDto& shown, const QString& rowVchcode);
+
+// ---- detail table ----
+
+// The text of one cell of the detail table by its column title, for a
+// top-level line or a combo's detail line; "未知数据" for a title the table
+// does not know.
+QString cellText(const QString& title, const model::GoodsDetailDto& line, bool comboDetail);
+
+// The tags before a name: "赠" for a gift; "折" for a discounted line that is
+// neither a gift nor a combo's detail line; "套" for a combo with detail lines.
+QStringList nameTags(const model::GoodsDetailDto& line, bool comboDetail, bool comboWithDetails);
+
+// The share of a column's width: the name, barcode and code columns weigh 2,
+// the settings column 0.05 per shown column, any other 1.
+double columnWeight(const QString& title, std::size_t shownColumns);
+
+// ---- member detail ----
+
+// Opens the detail page of a member from the bill detail's member row. The
+// member pages fill it in; until then the row opens nothing.
+using MemberDetailOpener = std::function<void(QWidget* from, const QString& vipId)>;
+void setMemberDetailOpener(MemberDetailOpener opener);
+// The member row's tap: opens the member of a bill that has one (true);
+// nothing for a bill without a member or without an opener.
+bool openBillMember(QWidget* from, const model::GoodsBillDto& bill);
+// The member row shows its arrow.
+bool hasMember(const model::GoodsBillDto& bill);
+
+// ---- list ----
+
+// The list's own time range ends: local time with the fraction of the
+// second, "2026-12-14 10:00:00.123".
+QString listTimeText(const QDateTime& at);
+// A held bill's date in local time, "yyyy-MM-dd HH:mm:ss"; the text as
+// received when it cannot be read.
+QString heldDateText(const std::optional<QString>& billDate);
 
 // ---- actions ----
 

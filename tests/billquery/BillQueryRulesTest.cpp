@@ -187,6 +187,87 @@ TEST(BillQueryDetail, ColumnsDropAllAndEndWithSettings)
     EXPECT_FALSE(added);
 }
 
+TEST(BillQueryDetail, CellsByColumn)
+{
+    model::GoodsDetailDto l;
+    l.fullbarcode = QStringLiteral("6901");
+    l.pFullName = QStringLiteral("可乐");
+    l.skuName = QStringLiteral("红色");
+    l.unitName = QStringLiteral("瓶");
+    l.unitQty = *core::Decimal::parse("3.0");
+    l.discount = *core::Decimal::parse("0.9");
+    l.currencyPrice = *core::Decimal::parse("3.50");
+    l.currencyDisedTaxedTotal = *core::Decimal::parse("9.00");
+    l.currencyGivePreferentialTotal = *core::Decimal::parse("0.45");
+    l.currencyPreferentialTotal = *core::Decimal::parse("1.50");
+    model::GoodsDetailDto none = l;
+    none.unitQty = core::Decimal(0);
+    struct Case {
+        const char* title;
+        const model::GoodsDetailDto* line;
+        bool comboDetail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"条码", &l, false, "6901"},
+        {"商品编号", &l, false, ""},
+        {"商品名称", &l, true, "可乐红色"},
+        {"单位", &l, false, "瓶"},
+        {"单位", &l, true, ""},
+        {"数量", &l, true, "3"},
+        {"折扣", &l, false, "9折"},
+        {"折扣", &l, true, ""},
+        {"现价(元)", &l, false, "3.15"},
+        {"现价(元)", &none, false, "0"},
+        {"小计(元)", &l, false, "9.45"},
+        {"单价(元)", &l, false, "3.5"},
+        {"优惠(元)", &l, false, "1.05"},
+        {"优惠(元)", &l, true, ""},
+        {"设置", &l, false, ""},
+        {"库存", &l, false, "未知数据"},
+        {"库存", &l, true, "未知数据"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cellText(QString::fromUtf8(c.title), *c.line, c.comboDetail), QString::fromUtf8(c.text))
+            << c.title << " detail=" << c.comboDetail;
+}
+
+TEST(BillQueryDetail, NameTagsAndWeights)
+{
+    struct Case {
+        bool gift;
+        const char* discount;
+        bool comboDetail, comboWithDetails;
+        QStringList tags;
+    };
+    const Case cases[] = {
+        {false, "1", false, false, {}},
+        {false, "0.8", false, false, {"折"}},
+        {true, "0.8", false, false, {"赠"}},
+        {false, "0.8", true, false, {}},
+        {true, "1", true, false, {"赠"}},
+        {false, "1", false, true, {"套"}},
+    };
+    for (const auto& c : cases) {
+        model::GoodsDetailDto l;
+        l.gift = c.gift;
+        l.discount = *core::Decimal::parse(c.discount);
+        EXPECT_EQ(nameTags(l, c.comboDetail, c.comboWithDetails), c.tags) << c.gift << c.discount << c.comboDetail;
+    }
+    EXPECT_EQ(columnWeight(QStringLiteral("商品名称"), 8), 2);
+    EXPECT_EQ(columnWeight(QStringLiteral("条码"), 8), 2);
+    EXPECT_EQ(columnWeight(QStringLiteral("数量"), 8), 1);
+    EXPECT_DOUBLE_EQ(columnWeight(QStringLiteral("设置"), 8), 0.4);
+}
+
+TEST(BillQueryList, HeldDatesInLocalTime)
+{
+    EXPECT_EQ(heldDateText(QStringLiteral("2026-12-10T02:00:00Z")), "2026-12-10 10:00:00");
+    EXPECT_EQ(heldDateText(QStringLiteral("2026-12-10 09:12:00")), "2026-12-10 09:12:00");
+    EXPECT_EQ(heldDateText(QStringLiteral("昨天")), "昨天");
+    EXPECT_EQ(heldDateText(std::nullopt), "");
+}
+
 TEST(BillQueryDetail, TakeBackOnlyOfTheLoadedRow)
 {
     model::GoodsBillDto shown;

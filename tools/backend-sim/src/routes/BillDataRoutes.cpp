@@ -346,6 +346,61 @@ Reply goodsDetailsAndPreferential(Call& call)
     return Reply::ok(data);
 }
 
+} // namespace
+
+std::optional<Json> listedDemoBill(Call& call, const std::string& vchcode, bool* foreign)
+{
+    ensureTables(call);
+    if (foreign)
+        *foreign = false;
+    if (!findById(call.demo, "listedBills", "vchcode", vchcode))
+        return std::nullopt;
+    auto row = call.store.queryOne("SELECT profile_id, info FROM sim_bill_row WHERE vchcode = ?", {vchcode});
+    if (!row)
+        return std::nullopt;
+    if ((*row)["profile_id"] != call.session->profileId) {
+        if (foreign)
+            *foreign = true;
+        return std::nullopt;
+    }
+    const Json r = parsed(*row, "info");
+    const std::string kind = r.value("vchtypeEnum", Json("SaleBill")).get<std::string>();
+    Json bill = Json::object();
+    bill["vchcode"] = vchcode;
+    bill["vchtype"] = kind;
+    bill["businessType"] = kind == "SaleChangeBill" ? "SaleChange" : "SaleNormal";
+    bill["number"] = r["billNumber"];
+    bill["date"] = r["billDate"];
+    bill["otypeId"] = r["otypeId"];
+    bill["ktypeId"] = r["ktypeId"];
+    bill["kfullname"] = r["kfullname"];
+    bill["etypeId"] = r["etypeId"];
+    bill["efullname"] = r["efullname"];
+    bill["createEfullname"] = r["efullname"];
+    bill["currencyBillTotal"] = r["billTotal"];
+    bill["vipCardId"] = "0";
+    bill["vipBillInfo"] = nullptr;
+    bill["payState"] = nullptr;
+    bill["memo"] = "";
+    bill["payment"] = Json::array();
+    // The listed bills' own lines, payments and member where the data file
+    // gives them; otherwise the one line every listed bill sold, on the side
+    // of its kind.
+    const Json& details = member(member(call.demo, "listedBillDetails"), vchcode.c_str());
+    if (details.is_object()) {
+        for (const auto& [key, value] : details.items())
+            bill[key] = value;
+    } else {
+        Json line = member(call.demo, "listedBillLine");
+        line["detailId"] = vchcode + "1";
+        bill["outDetail"] = kind == "SaleBackBill" ? Json::array() : Json::array({line});
+        bill["inDetail"] = kind == "SaleBill" ? Json::array() : Json::array({line});
+    }
+    return bill;
+}
+
+namespace {
+
 // ---- store, settlement and member ----
 
 Reply paymentListByOtype(Call& call)

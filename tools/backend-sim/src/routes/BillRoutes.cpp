@@ -423,8 +423,14 @@ Reply logicalDeleteBill(Call& call)
 Reply deleteBill(Call& call)
 {
     const Json body = call.bodyObject();
-    const long long changed = call.store.run("UPDATE sim_bill SET deleted = 1 WHERE vchcode = ? AND profile_id = ? AND deleted = 0",
-                                             {field(body, "vchcode"), call.session->profileId});
+    long long changed = call.store.run("UPDATE sim_bill SET deleted = 1 WHERE vchcode = ? AND profile_id = ? AND deleted = 0",
+                                       {field(body, "vchcode"), call.session->profileId});
+    // A held bill of the demo data lives in the list rows only.
+    if (changed == 0) {
+        ensureHeldRows(call.store);
+        changed = call.store.run("DELETE FROM sim_bill_row WHERE vchcode = ? AND profile_id = ? AND post_state = 0",
+                                 {field(body, "vchcode"), call.session->profileId});
+    }
     // A deleted held bill leaves the held-bill list too.
     if (changed > 0) {
         ensureHeldRows(call.store);
@@ -477,6 +483,14 @@ Reply getGoodsBill(Call& call)
     if (owner && (*owner)["profile_id"] != call.session->profileId)
         return Reply::refuse(202, "没有权限");
     auto bill = loadBill(call.store, call.session->profileId, vchcode);
+    if (!bill && !owner) {
+        // The demo data's listed bills are never saved through the bill
+        // calls; the bill query still shows them.
+        bool foreign = false;
+        bill = listedDemoBill(call, vchcode, &foreign);
+        if (foreign)
+            return Reply::refuse(202, "没有权限");
+    }
     if (!bill)
         return Reply::refuse(500, "单据不存在");
     return Reply::ok(*bill);

@@ -35,6 +35,10 @@ Json makeTransferFromOrder(Call& call, const Json& order, const Json& chosen, co
 Reply receiveTransfer(Call& call);
 // The bill list asked for transfers (kinds [3000]).
 Reply transferBillList(Call& call, const Json& body);
+// A bill of the demo data's listed bills, whole as the bill call loads it;
+// none when the code is not one of them, or belongs to another company
+// (`foreign` then true).
+std::optional<Store::Json> listedDemoBill(Call& call, const std::string& vchcode, bool* foreign);
 
 // The tenant server address the login centre hands out for a company.
 std::string serverUrlOf(Call& call, const std::string& profileId);
