@@ -8,6 +8,7 @@
 #include "devices/receipt/BillPrintJob.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/DottedLine.h"
@@ -19,6 +20,7 @@
 #include "pricing/promotion/PromotionUtil.h"
 #include "sale/BarcodeScale.h"
 #include "sale/BillActions.h"
+#include "sale/BillEditSaleTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
 #include "sale/HeldBill.h"
@@ -70,17 +72,23 @@ QWidget* gap(double width)
 }
 
 // The raised button of the top bar.
-// With `caption` the text is a label the page changes later.
-kit::ZeltoButton* topButton(const QString& text, std::function<void()> onTap, QColor fg = QColor("#3478FF"),
-                            QColor bg = QColor("#E8F1FF"), QLabel** caption = nullptr)
+// The caption is a label the page may change later (`caption`).
+kit::ZeltoButton* topButton(const QString& text, const QString& icon, std::function<void()> onTap,
+                            QColor fg = QColor("#3478FF"), QColor bg = QColor("#E8F1FF"), QLabel** caption = nullptr)
 {
     kit::ZeltoButtonOptions o;
-    if (caption) {
-        *caption = normalLabel(text, 26, fg.name());
-        o.textWidget = *caption;
-    } else {
-        o.text = text;
-    }
+    auto* face = new QWidget;
+    auto* row = new QHBoxLayout(face);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ScreenAdapter::wi(8));
+    if (!icon.isEmpty())
+        row->addWidget(new kit::IconFont(icon, ScreenAdapter::sp(22), fg.name()));
+    QLabel* label = normalLabel(text, 26, fg.name());
+    row->addWidget(label);
+    if (caption)
+        *caption = label;
+    o.textWidget = face;
+    o.disabledBackgroundColor = QColor("#EEEEEE");
     o.fontSize = 26;
     o.foregroundColor = fg;
     o.textColor = fg;
@@ -316,8 +324,7 @@ QWidget* BillEditSaleNormalPage::buildSearch()
     row->setContentsMargins(ScreenAdapter::wi(14), 0, ScreenAdapter::wi(10), 0);
     row->setSpacing(ScreenAdapter::wi(10));
     // The scan mark (the camera scan of handheld tills does nothing here).
-    auto* mark = normalLabel(QStringLiteral("⌷"), 30, QStringLiteral("#67686A"));
-    row->addWidget(mark);
+    row->addWidget(new kit::IconFont(QStringLiteral("saomiao"), ScreenAdapter::sp(30), QStringLiteral("#67686A")));
     scanField_->setParent(box);
     scanField_->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
     row->addWidget(scanField_, 1);
@@ -358,31 +365,33 @@ QWidget* BillEditSaleNormalPage::buildTopBody()
     row->addWidget(chooseButton);
     row->addStretch(1);
 
-    auto* gift = topButton(QStringLiteral("选择赠品"), [this] {
+    QLabel* giftCaption = nullptr;
+    kit::ZeltoButton* gift = topButton(QStringLiteral("选择赠品"), QString(), [this] {
         if (pricing::PromotionUtil::canSelectGift(business().goodsBillDto))
             detachBool(gifts_->selectPromotionGift());
-    }, QColor("#FF2626"), QColor("#FFEDE3"));
+    }, QColor("#FF2626"), QColor("#FFEDE3"), &giftCaption);
+    giftCaption_ = giftCaption;
     gift->setObjectName(QStringLiteral("selectGiftButton"));
     giftButton_ = gift;
     row->addWidget(gift);
     row->addWidget(gap(12));
-    auto* back = topButton(QStringLiteral("退货"), [this] { doSaleBack(); });
+    auto* back = topButton(QStringLiteral("退货"), QStringLiteral("guadan"), [this] { doSaleBack(); });
     back->setObjectName(QStringLiteral("saleBackButton"));
     row->addWidget(back);
     row->addWidget(gap(12));
     QLabel* draftCaption = nullptr;
-    auto* draft = topButton(HeldBill::retrieveText, [this] { doDraft(); }, QColor("#3478FF"), QColor("#E8F1FF"),
-                            &draftCaption);
+    auto* draft = topButton(HeldBill::retrieveText, QStringLiteral("guadan"), [this] { doDraft(); }, QColor("#3478FF"),
+                            QColor("#E8F1FF"), &draftCaption);
     draftCaption_ = draftCaption;
     draft->setObjectName(QStringLiteral("draftButton"));
     draftButton_ = draft;
     row->addWidget(draft);
     row->addWidget(gap(12));
-    auto* clear = topButton(QStringLiteral("清空"), [this] { doClear(); });
+    auto* clear = topButton(QStringLiteral("清空"), QStringLiteral("shanchu"), [this] { doClear(); });
     clear->setObjectName(QStringLiteral("clearButton"));
     row->addWidget(clear);
     row->addWidget(gap(12));
-    auto* last = topButton(QStringLiteral("打印上单"), [this] { doBeforeBill(); });
+    auto* last = topButton(QStringLiteral("打印上单"), QStringLiteral("dayinshangdan"), [this] { doBeforeBill(); });
     last->setObjectName(QStringLiteral("printLastButton"));
     row->addWidget(last);
     return bar;
@@ -398,8 +407,11 @@ QWidget* BillEditSaleNormalPage::buildLeftBody()
         refusal->setAlignment(Qt::AlignCenter);
         return refusal;
     }
-    auto* table = new QWidget;
-    table->setObjectName(QStringLiteral("saleTablePlaceholder"));
+    auto* table = new BillEditSaleTable(business(), tableScrollController());
+    table->setObjectName(QStringLiteral("saleTable"));
+    table->setOnPromotionGiftEdit([this](const QString& promotionId) {
+        detachBool(gifts_->selectPromotionGift(promotionId));
+    });
     table_ = table;
     return table;
 }
@@ -608,12 +620,19 @@ void BillEditSaleNormalPage::rebuild()
                           QStringLiteral("，已优惠 "));
         summaryPreferential_->setText(QStringLiteral("¥") + sale.sumPreferentialTotal);
     }
+    if (table_)
+        table_->refresh();
     if (totalAmount_)
         totalAmount_->setText(QStringLiteral("¥") + sale.sumPosTotal);
     if (draftCaption_)
         draftCaption_->setText(held_->draftString());
-    if (giftButton_)
-        giftButton_->setEnabled(pricing::PromotionUtil::canSelectGift(sale.goodsBillDto));
+    if (giftButton_) {
+        // Grey, and no tap, while the bill's promotions allow no more gifts.
+        const bool canSelect = pricing::PromotionUtil::canSelectGift(sale.goodsBillDto);
+        giftButton_->setEnabled(canSelect);
+        giftCaption_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                        .arg(canSelect ? QStringLiteral("#FF2626") : QStringLiteral("#bbbbbb")));
+    }
     const PermissionDto rights = settings::SpTool::getPermission();
     const bool offline = backend::OfflineMode::isOffline();
     if (scanPayButton_) {

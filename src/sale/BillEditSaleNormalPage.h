@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/item/PtypeListModel.h"
+#include "sale/BillEditSaleTable.h"
 #include "sale/SaleBusinessPage.h"
 
 #include <QCoro/QCoroTask>
@@ -119,7 +120,7 @@ public:
 
     // ---- what the screen shows (for the home frame and the tests)
     QWidget* topBar() const { return topBar_; }
-    QWidget* billTable() const { return table_; }
+    BillEditSaleTable* billTable() const { return table_; }
     QLabel* summaryLabel() const { return summary_; }
     QLabel* summaryPreferentialLabel() const { return summaryPreferential_; }
     QAbstractButton* draftButton() const { return draftButton_; }
@@ -184,12 +185,13 @@ private:
 
     QLineEdit* scanField_ = nullptr;
     QPointer<QWidget> topBar_;
-    QPointer<QWidget> table_;
+    QPointer<BillEditSaleTable> table_;
     QPointer<QLabel> summary_;
     QPointer<QLabel> summaryPreferential_;
     QPointer<QAbstractButton> draftButton_;
     QPointer<QLabel> draftCaption_;
     QPointer<QAbstractButton> giftButton_;
+    QPointer<QLabel> giftCaption_;
     QPointer<QAbstractButton> scanPayButton_;
     QPointer<QWidget> scanPayGap_;
     QPointer<QAbstractButton> couponButton_;
