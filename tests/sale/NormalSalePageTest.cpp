@@ -320,6 +320,37 @@ TEST_F(NormalSalePageTest, TheTableShowsTheDefaultColumnsAndTheDiscountInTenths)
     EXPECT_EQ(rules.cellText(0, settings::ColumnType::discount), QStringLiteral("8.5"));
 }
 
+TEST_F(NormalSalePageTest, QuantityChangesInTheTableReachTheScreen)
+{
+    open();
+    scan(sprite);
+    auto& rules = page->billTable()->rules();
+
+    // Fewer than the line's serial numbers: back to their count, and said.
+    auto& line = lines()[0];
+    line.snenabled = 1;
+    for (const char* sn : {"SN1", "SN2", "SN3"}) {
+        model::PtypeSerialNoDto serial;
+        serial.snno = QString::fromLatin1(sn);
+        line.serialNoList.push_back(serial);
+    }
+    rules.countChange(0, Decimal(2));
+    EXPECT_EQ(lines()[0].unitQty, Decimal(3));
+    EXPECT_TRUE(waitUntil([] { return toastTexts().contains(QStringLiteral("商品数量不能小于序列号数量")); }));
+    lines()[0].serialNoList.clear();
+    lines()[0].snenabled = 0;
+
+    // "-" down to 0 removes the line at once; the screen shows an empty bill
+    // and the focus is back in the scan field.
+    rules.countChange(0, Decimal(0));
+    EXPECT_TRUE(lines().empty());
+    settle();
+    EXPECT_EQ(page->summaryText(), QStringLiteral("共计0件，原金额¥0，已优惠 ¥0"));
+    EXPECT_EQ(page->draftText(), sale::HeldBill::retrieveText);
+    EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("¥0"));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+}
+
 TEST_F(NormalSalePageTest, WholeBillDiscountOfEightAndAHalf)
 {
     open();
