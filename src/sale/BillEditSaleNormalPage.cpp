@@ -29,11 +29,13 @@
 #include "sale/ScanPay.h"
 #include "settings/SpTool.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sale {
@@ -244,6 +246,12 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
 
     hasSaleRight_ = PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate);
     ensureBuilt();
+    // A tap on a button of the bars leaves the focus in the scan field, where
+    // the scanner types.
+    for (QWidget* bar : {topBar_.data(), bottom_.data()})
+        if (bar)
+            for (auto* button : bar->findChildren<QAbstractButton*>())
+                button->setFocusPolicy(Qt::NoFocus);
     rebuild();
 }
 
@@ -252,6 +260,12 @@ BillEditSaleNormalPage::~BillEditSaleNormalPage()
     // The keys go first: no callback may reach a screen that is ending.
     delete hotkeys_;
     hotkeys_ = nullptr;
+    // The submission holds the page's dialogs and openers, which go with the
+    // page's members, before its children.
+    delete scanPay_;
+    scanPay_ = nullptr;
+    delete submit_;
+    submit_ = nullptr;
 }
 
 std::optional<QCoro::Task<void>> BillEditSaleNormalPage::onInitState()
@@ -267,6 +281,17 @@ void BillEditSaleNormalPage::showEvent(QShowEvent* event)
     SaleBusinessPage::showEvent(event);
     if (first && hotkeys_)
         hotkeys_->start();
+    if (first) {
+        // A dialog or page over the screen closed: the scanner types into
+        // the scan field again.
+        if (kit::Navigator* nav = kit::Navigator::of(this))
+            connect(nav, &kit::Navigator::routesChanged, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (isCurrentScreen())
+                        requestSearchFocus();
+                });
+            });
+    }
     requestSearchFocus();
 }
 
@@ -275,6 +300,14 @@ QLineEdit* BillEditSaleNormalPage::scanField() const { return scanField_; }
 bool BillEditSaleNormalPage::hasLines() { return !business().goodsBillDto.outDetail.empty(); }
 
 void BillEditSaleNormalPage::setCheckoutOpener(CheckoutOpener* opener) { forward_->checkout = opener; }
+
+void BillEditSaleNormalPage::setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener)
+{
+    forward_->checkout = opener.get();
+    ownedCheckout_ = std::move(opener);
+}
+
+SubmitUi& BillEditSaleNormalPage::submitUi() { return *submitUi_; }
 void BillEditSaleNormalPage::setHeldBillOpener(HeldBillOpener* opener) { forward_->held = opener; }
 
 void BillEditSaleNormalPage::setOpeners(NormalSaleOpeners openers)
@@ -561,6 +594,7 @@ QWidget* BillEditSaleNormalPage::buildBottomBody()
 {
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("saleBottom"));
+    bottom_ = area;
     if (!hasSaleRight_)
         return area;
     area->setAttribute(Qt::WA_StyledBackground);
@@ -640,7 +674,7 @@ void BillEditSaleNormalPage::rebuild()
     if (scanPayButton_) {
         scanPayButton_->setVisible(!offline);
         scanPayGap_->setVisible(!offline);
-        scanPayButton_->setEnabled(!scanPay_->running());
+        scanPayButton_->setEnabled(scanPay_ && !scanPay_->running());
     }
     const bool member = sale.vip.has_value();
     const bool valid = member && member::isValidVip(sale.vip);
@@ -760,7 +794,7 @@ void BillEditSaleNormalPage::doSaleBack()
 
 void BillEditSaleNormalPage::quickScanPay()
 {
-    if (backend::OfflineMode::isOffline() || scanPay_->running())
+    if (backend::OfflineMode::isOffline() || !scanPay_ || scanPay_->running())
         return;
     detach(scanPay_->quickScanPayBill());
 }

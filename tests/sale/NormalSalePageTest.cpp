@@ -20,6 +20,7 @@
 #include "sale/BillActions.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTable.h"
+#include "sale/BillSubmit.h"
 #include "sale/HeldBill.h"
 #include "sale/SaleHotkeys.h"
 #include "sale/SaleScanUi.h"
@@ -352,6 +353,44 @@ TEST_F(NormalSalePageTest, QuantityChangesInTheTableReachTheScreen)
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
 }
 
+// Records what the checkout is handed and settles the bill.
+class CheckoutDouble : public sale::CheckoutOpener {
+public:
+    explicit CheckoutDouble(std::vector<model::GoodsBillDto*>& bills)
+        : bills_(bills)
+    {
+    }
+    QCoro::Task<bool> openCheckout(sale::CheckoutRequest request) override
+    {
+        bills_.push_back(request.bill);
+        co_return true;
+    }
+
+private:
+    std::vector<model::GoodsBillDto*>& bills_;
+};
+
+TEST_F(NormalSalePageTest, TheTotalButtonHandsTheBillToTheCheckout)
+{
+    std::vector<model::GoodsBillDto*> handed;
+    open();
+    page->setCheckoutOpener(std::make_unique<CheckoutDouble>(handed));
+
+    // An empty bill never reaches the checkout.
+    QTest::mouseClick(page->totalButton(), Qt::LeftButton);
+    settle(200);
+    EXPECT_TRUE(handed.empty());
+    while (window->navigator()->top() != page && window->navigator()->pop()) {
+    }
+    scan(sprite);
+    QTest::mouseClick(page->totalButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
+    EXPECT_EQ(handed.front(), &page->business().goodsBillDto) << "the checkout fills the page's own bill";
+    // Settled: a new empty bill.
+    EXPECT_TRUE(waitUntil([&] { return lines().empty(); }));
+    EXPECT_EQ(page->summaryText(), QStringLiteral("共计0件，原金额¥0，已优惠 ¥0"));
+}
+
 TEST_F(NormalSalePageTest, WholeBillDiscountOfEightAndAHalf)
 {
     open();
@@ -378,6 +417,8 @@ TEST_F(NormalSalePageTest, WholeBillDiscountOfEightAndAHalf)
             EXPECT_EQ(l.discount, Decimal::parseOr0(QString::fromLatin1(c.discount))) << l.pFullName->toStdString();
         EXPECT_EQ(page->billActions().billDiscountText(), QString::fromLatin1(c.kept));
     }
+    // The board closed: the scanner types into the scan field again.
+    scan(sprite);
 }
 
 TEST_F(NormalSalePageTest, TheBottomBarFollowsTheRightsTheMemberAndTheConnection)
