@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using core::Decimal;
@@ -238,6 +239,19 @@ TEST_F(NormalSalePageTest, APricedBillWithAMemberAndPromotions)
     scan(sprite);
     scan(tshirt);
     EXPECT_NE(page->summaryPreferentialLabel()->text(), QStringLiteral("¥0")) << "no promotion ran";
+
+    // Three bottles of water earn one free ("买三送一"): the batch choice
+    // closed, three on the line, and the gift line follows.
+    const size_t before = lines().size();
+    QTest::keyClicks(page->scanField(), QStringLiteral("6900000000035"));
+    QTest::keyClick(page->scanField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::GoodsBindBatchPage*>(window->navigator()->top()) != nullptr; }));
+    window->navigator()->pop();
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }));
+    page->billTable()->rules().countChange(before, Decimal(3));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(lines().begin(), lines().end(), [](const model::GoodsDetailDto& l) { return l.promotionGift; });
+    })) << "no gift line";
 
     // The member panel takes the member box; without it the placeholder is back.
     auto* panel = new QLabel(QStringLiteral("李四  138****0001"));
