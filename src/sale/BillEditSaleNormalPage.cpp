@@ -182,7 +182,6 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     , submitUi_(std::make_unique<PageSubmitUi>(*this))
     , forward_(std::make_unique<ForwardingOpeners>())
     , scanUi_(std::make_unique<SaleScanUi>(this))
-    , giftChoice_(std::make_unique<pricing::NoCashierGiftChoice>())
 {
     setObjectName(QStringLiteral("BillEditSaleNormalPage"));
     actions_ = std::make_unique<BillActions>(business(), nullptr, this);
@@ -192,7 +191,7 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
     heldHooks.opener = forward_.get();
     held_ = std::make_unique<HeldBill>(business(), std::move(heldHooks));
-    setGiftChoice(std::make_unique<pricing::NoCashierGiftChoice>());
+    setGiftChoice(nullptr);
 
     SaleHotkeyTargets keys;
     keys.isCurrent = [this] { return isCurrentScreen(); };
