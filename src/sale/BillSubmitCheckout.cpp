@@ -4,8 +4,11 @@
 #include "checkout/CashBox.h"
 #include "checkout/CheckoutDialog.h"
 #include "checkout/PaymentResult.h"
+#include "checkout/StoredValueCheck.h"
 #include "core/Alive.h"
 #include "core/StringUtil.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "checkout/PayCodeDialog.h"
 #include "devices/PrintTool.h"
 #include "goods/PtypeModel.h"
 #include "localdb/BillDBManager.h"
@@ -895,16 +898,88 @@ checkout::CheckoutRequest CheckoutDialogOpener::checkoutRequestOf(const Checkout
 
 namespace {
 
-// The submit of one open checkout; the object lives as long as the task.
-QCoro::Task<bool> runCheckoutSubmit(std::shared_ptr<CheckoutSubmit> submit, QPointer<checkout::CheckoutDialog> dialog)
+// The screen of an open checkout: the page's own answers, and the
+// stored-value checks opened over the checkout.
+class CheckoutScreenUi : public SubmitUi {
+public:
+    explicit CheckoutScreenUi(SubmitUi& page) : page_(page) {}
+    QPointer<QWidget> over;
+
+    bool pageShown() override { return page_.pageShown(); }
+    void toast(const QString& text) override
+    {
+        if (over)
+            kit::ZeltoToast::show(over, text);
+        else
+            page_.toast(text);
+    }
+    void errorToast(const QString& text) override
+    {
+        if (over)
+            kit::ZeltoToast::showError(over, text);
+        else
+            page_.errorToast(text);
+    }
+    QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> entries) override
+    {
+        co_await page_.alert(std::move(title), std::move(content), std::move(entries));
+    }
+    QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> entries) override
+    {
+        co_return co_await page_.confirmContinue(std::move(title), std::move(entries));
+    }
+    QCoro::Task<std::optional<QString>> scanPaymentCode() override
+    {
+        co_return co_await checkout::showScannerDialog(over);
+    }
+    void showPaymentWaiting(bool shown) override { page_.showPaymentWaiting(shown); }
+    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
+    {
+        co_return co_await page_.paymentFailed(std::move(title), std::move(content));
+    }
+    QCoro::Task<bool> confirmPaymentReceived(QString text) override
+    {
+        co_return co_await page_.confirmPaymentReceived(std::move(text));
+    }
+    QCoro::Task<std::optional<QString>> setStorePassword(QString vipId) override
+    {
+        co_return co_await checkout::StorePayDialog::showStorePageSet(over, std::move(vipId));
+    }
+    QCoro::Task<std::optional<bool>> validStorePassword(QString vipId, QString phone) override
+    {
+        co_return co_await checkout::StorePayDialog::showStorePageValid(over, std::move(vipId), std::move(phone));
+    }
+    QCoro::Task<bool> smsCheck(QString phone, QString title) override
+    {
+        const std::optional<QString> shownTitle = title;
+        co_return co_await checkout::SMSDialog::showSMSDialog(over, std::move(phone), shownTitle);
+    }
+    QCoro::Task<bool> confirmUpdatePromotion(QString title) override
+    {
+        co_return co_await page_.confirmUpdatePromotion(std::move(title));
+    }
+    QCoro::Task<bool> updatePromotions() override { co_return co_await page_.updatePromotions(); }
+
+private:
+    SubmitUi& page_;
+};
+
+struct OpenCheckout {
+    std::unique_ptr<CheckoutScreenUi> ui;
+    std::unique_ptr<CheckoutSubmit> submit;
+};
+
+// The submit of one open checkout; the objects live as long as the task.
+QCoro::Task<bool> runCheckoutSubmit(std::shared_ptr<OpenCheckout> open, QPointer<checkout::CheckoutDialog> dialog)
 {
     if (!dialog)
         co_return false;
-    submit->dismiss = [dialog] {
+    open->ui->over = dialog.data();
+    open->submit->dismiss = [dialog] {
         if (dialog)
             dialog->dismiss();
     };
-    co_return co_await submit->submit(dialog.data(), dialog->rules());
+    co_return co_await open->submit->submit(dialog.data(), dialog->rules());
 }
 
 } // namespace
@@ -913,12 +988,17 @@ QCoro::Task<bool> CheckoutDialogOpener::openCheckout(CheckoutRequest request)
 {
     if (!context_)
         co_return false;
-    auto submit = std::make_shared<CheckoutSubmit>(ui_, services_);
-    checkout::CheckoutDialog::Submit step = [submit](checkout::CheckoutDialog& dialog) {
-        return runCheckoutSubmit(submit, QPointer<checkout::CheckoutDialog>(&dialog));
+    auto open = std::make_shared<OpenCheckout>();
+    open->ui = std::make_unique<CheckoutScreenUi>(ui_);
+    open->submit = std::make_unique<CheckoutSubmit>(*open->ui, services_);
+    checkout::CheckoutDialog::Submit step = [open](checkout::CheckoutDialog& dialog) {
+        return runCheckoutSubmit(open, QPointer<checkout::CheckoutDialog>(&dialog));
     };
     const checkout::CheckoutRequest opened = checkoutRequestOf(request);
-    co_return co_await checkout::CheckoutDialog::open(context_, opened, step);
+    const bool settled = co_await checkout::CheckoutDialog::open(context_, opened, step);
+    // The SMS countdown ends with the checkout.
+    checkout::SmsCountdown::instance().reset();
+    co_return settled;
 }
 
 } // namespace sale
