@@ -7,6 +7,7 @@
 #include "checkout/StoredValueCheck.h"
 #include "core/Alive.h"
 #include "core/StringUtil.h"
+#include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "checkout/PayCodeDialog.h"
 #include "devices/PrintTool.h"
@@ -878,8 +879,8 @@ QCoro::Task<bool> CheckoutSubmit::showErrorInfo(QObject* screen, CheckoutRules& 
 
 // ---- the opener
 
-CheckoutDialogOpener::CheckoutDialogOpener(QWidget* context, SubmitUi& ui, CheckoutServices services)
-    : context_(context), ui_(ui), services_(std::move(services))
+CheckoutDialogOpener::CheckoutDialogOpener(QWidget* context, SubmitUi* page, CheckoutServices services)
+    : context_(context), page_(page), services_(std::move(services))
 {
 }
 
@@ -898,48 +899,55 @@ checkout::CheckoutRequest CheckoutDialogOpener::checkoutRequestOf(const Checkout
 
 namespace {
 
-// The screen of an open checkout: the page's own answers, and the
-// stored-value checks opened over the checkout.
+// The screen of an open checkout: every dialog of the submit opens over the
+// checkout itself; the page is asked only whether it is shown and for the
+// promotion update.
 class CheckoutScreenUi : public SubmitUi {
 public:
-    explicit CheckoutScreenUi(SubmitUi& page) : page_(page) {}
+    explicit CheckoutScreenUi(SubmitUi* page) : page_(page) {}
     QPointer<QWidget> over;
 
-    bool pageShown() override { return page_.pageShown(); }
-    void toast(const QString& text) override
-    {
-        if (over)
-            kit::ZeltoToast::show(over, text);
-        else
-            page_.toast(text);
-    }
-    void errorToast(const QString& text) override
-    {
-        if (over)
-            kit::ZeltoToast::showError(over, text);
-        else
-            page_.errorToast(text);
-    }
+    bool pageShown() override { return page_ ? page_->pageShown() : true; }
+    void toast(const QString& text) override { kit::ZeltoToast::show(over, text); }
+    void errorToast(const QString& text) override { kit::ZeltoToast::showError(over, text); }
     QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> entries) override
     {
-        co_await page_.alert(std::move(title), std::move(content), std::move(entries));
+        kit::AlertDialogOptions o;
+        o.title = title;
+        o.content = withEntries(content, entries);
+        co_await kit::DialogUtil::showAlertDialog(over, o);
     }
     QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> entries) override
     {
-        co_return co_await page_.confirmContinue(std::move(title), std::move(entries));
+        kit::AlertDialogOptions o;
+        o.title = title;
+        o.content = withEntries(QString(), entries);
+        o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("继续")};
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_return chosen.isValid() && chosen.toInt() == 1;
     }
     QCoro::Task<std::optional<QString>> scanPaymentCode() override
     {
         co_return co_await checkout::showScannerDialog(over);
     }
-    void showPaymentWaiting(bool shown) override { page_.showPaymentWaiting(shown); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
     {
-        co_return co_await page_.paymentFailed(std::move(title), std::move(content));
+        kit::AlertDialogOptions o;
+        o.title = title;
+        o.content = content;
+        o.actionLabels = QStringList{QStringLiteral("已收到钱款"), QStringLiteral("取消")};
+        o.dismissOnTouchOutside = false;
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_return chosen.isValid() && chosen.toInt() == 0 ? FailedPayment::Received : FailedPayment::Cancel;
     }
     QCoro::Task<bool> confirmPaymentReceived(QString text) override
     {
-        co_return co_await page_.confirmPaymentReceived(std::move(text));
+        kit::AlertDialogOptions o;
+        o.content = text;
+        o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("确定")};
+        o.dismissOnTouchOutside = false;
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_return chosen.isValid() && chosen.toInt() == 1;
     }
     QCoro::Task<std::optional<QString>> setStorePassword(QString vipId) override
     {
@@ -956,12 +964,34 @@ public:
     }
     QCoro::Task<bool> confirmUpdatePromotion(QString title) override
     {
-        co_return co_await page_.confirmUpdatePromotion(std::move(title));
+        kit::AlertDialogOptions o;
+        o.title = title;
+        o.actionLabels = QStringList{QStringLiteral("更新促销"), QStringLiteral("继续")};
+        o.dismissOnTouchOutside = false;
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_return chosen.isValid() && chosen.toInt() == 0;
     }
-    QCoro::Task<bool> updatePromotions() override { co_return co_await page_.updatePromotions(); }
+    QCoro::Task<bool> updatePromotions() override
+    {
+        if (!page_)
+            co_return false;
+        co_return co_await page_->updatePromotions();
+    }
 
 private:
-    SubmitUi& page_;
+    static QString withEntries(QString text, const std::vector<SaveExceptionEntry>& entries)
+    {
+        for (const SaveExceptionEntry& e : entries) {
+            if (!text.isEmpty())
+                text += u'\n';
+            text += e.title;
+            if (!e.detail.isEmpty())
+                text += u'\n' + e.detail;
+        }
+        return text;
+    }
+
+    SubmitUi* page_;
 };
 
 struct OpenCheckout {
@@ -989,7 +1019,7 @@ QCoro::Task<bool> CheckoutDialogOpener::openCheckout(CheckoutRequest request)
     if (!context_)
         co_return false;
     auto open = std::make_shared<OpenCheckout>();
-    open->ui = std::make_unique<CheckoutScreenUi>(ui_);
+    open->ui = std::make_unique<CheckoutScreenUi>(page_);
     open->submit = std::make_unique<CheckoutSubmit>(*open->ui, services_);
     checkout::CheckoutDialog::Submit step = [open](checkout::CheckoutDialog& dialog) {
         return runCheckoutSubmit(open, QPointer<checkout::CheckoutDialog>(&dialog));

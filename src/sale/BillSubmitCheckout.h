@@ -153,10 +153,15 @@ private:
 };
 
 // The sale screen's way into the checkout: opens the checkout dialog over
-// `context` with the submit above.
+// `context` with the submit above; every dialog of the submit opens over the
+// checkout. The page's screen (optional) says whether the page is shown and
+// runs the promotion update after a failed promotion check. Plugged as
+//     page->setCheckoutOpener(new sale::CheckoutDialogOpener(page));
+// (the opener must live as long as the page; make it a child's member or own it).
 class CheckoutDialogOpener : public CheckoutOpener {
 public:
-    CheckoutDialogOpener(QWidget* context, SubmitUi& ui, CheckoutServices services = CheckoutServices::fromTill());
+    explicit CheckoutDialogOpener(QWidget* context, SubmitUi* page = nullptr,
+                                  CheckoutServices services = CheckoutServices::fromTill());
     QCoro::Task<bool> openCheckout(CheckoutRequest request) override;
 
     // The request the checkout is given for a sale page's request.
@@ -164,7 +169,7 @@ public:
 
 private:
     QPointer<QWidget> context_;
-    SubmitUi& ui_;
+    SubmitUi* page_;
     CheckoutServices services_;
 };
 
