@@ -70,6 +70,17 @@ public:
         asked << "sms " + phone + " " + title;
         co_return smsAnswer;
     }
+    bool updateAnswer = false;
+    QCoro::Task<bool> confirmUpdatePromotion(QString title) override
+    {
+        asked << "promotion " + title;
+        co_return updateAnswer;
+    }
+    QCoro::Task<bool> updatePromotions() override
+    {
+        asked << "update";
+        co_return true;
+    }
 };
 
 } // namespace
@@ -317,6 +328,68 @@ TEST_F(CheckoutSubmitTest, TheStoredValueCheckRunsAsTheStoreWants)
         EXPECT_EQ(ui.asked, c.asked);
         EXPECT_EQ(sent("submitGoodsBill") - before, c.saved ? 1u : 0u);
         EXPECT_EQ(rules->isPwdChecked, c.saved);
+    }
+}
+
+TEST_F(CheckoutSubmitTest, TheValidationAnswerDecidesWhatFollows)
+{
+    struct Case {
+        const char* what;
+        const char* resultType;
+        const char* message;
+        bool cashierGoesOn; // "继续" (or "更新促销" for a failed promotion check)
+        QStringList asked;
+        bool saved;
+        bool dismissed;
+    };
+    const Case cases[] = {
+        {"refused", "ERROR", "库存不足", false, {}, false, false},
+        {"asked, continued", "CONFIRM", "低于成本价", true, {}, true, false},
+        {"asked, cancelled", "CONFIRM", "低于成本价", false, {}, false, false},
+        {"promotions out of date, continued", "CONFIRM", "促销核验不通过", false, {"promotion 促销核验不通过"}, true, false},
+        {"promotions out of date, updated", "CONFIRM", "促销核验不通过", true, {"promotion 促销核验不通过", "update"}, false,
+         true},
+        {"another answer", "INIOVER", "期初未结束", false, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backendsim::Fault answer;
+        answer.status = 200;
+        answer.times = 1;
+        answer.body = core::Json{{"code", 200},
+                                 {"message", "ok"},
+                                 {"data",
+                                  {{"resultType", c.resultType},
+                                   {"message", c.message},
+                                   {"exceptionInfo", core::Json::array({{{"message", "第一条"}}})}}}}
+                          .dump();
+        sim().setFault("/sale/shopsale/bill/validationGoodsBill", answer);
+        ui.asked.clear();
+        ui.alerts.clear();
+        ui.confirms.clear();
+        ui.errorToasts.clear();
+        ui.continueAnswer = c.cashierGoesOn;
+        ui.updateAnswer = c.cashierGoesOn;
+        bool dismissed = false;
+        submit->dismiss = [&dismissed] { dismissed = true; };
+        const size_t before = sent("submitGoodsBill");
+        open({goodsLine("500001", "1", "10")}, {way("W1", "P1", 0)});
+        payOn(0, "10");
+        EXPECT_EQ(confirm(), c.saved);
+        EXPECT_EQ(ui.asked, c.asked);
+        EXPECT_EQ(sent("submitGoodsBill") - before, c.saved ? 1u : 0u);
+        EXPECT_EQ(dismissed, c.dismissed);
+        if (c.saved) {
+            EXPECT_EQ(lastSent("submitGoodsBill")["goodsBill"]["confirm"], true);
+        }
+        const std::string kind = c.resultType;
+        EXPECT_EQ(ui.alerts.size(), kind == "ERROR" ? 1u : 0u);
+        if (kind == "ERROR") {
+            EXPECT_EQ(ui.alerts[0].title, "库存不足");
+            ASSERT_EQ(ui.alerts[0].entries.size(), 1u);
+            EXPECT_EQ(ui.alerts[0].entries[0].title, "第一条");
+        }
+        EXPECT_EQ(ui.errorToasts, kind == "INIOVER" ? QStringList{"第一条"} : QStringList{});
     }
 }
 
