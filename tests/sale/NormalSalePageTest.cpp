@@ -149,8 +149,9 @@ protected:
     // holds the focus; waits until the bill changed.
     void scan(const QString& code)
     {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }))
+            << "the focus is not back in the scan field";
         QWidget* target = QApplication::focusWidget();
-        ASSERT_EQ(target, page->scanField()) << "the scan field lost the focus";
         const Decimal before = quantity();
         QTest::keyClicks(target, code);
         QTest::keyClick(target, Qt::Key_Return);
