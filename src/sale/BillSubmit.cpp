@@ -27,6 +27,11 @@ QCoro::Task<void> SubmitUi::showSyncBillDialog() { co_return; }
 QCoro::Task<std::optional<QString>> SubmitUi::scanPaymentCode() { co_return std::nullopt; }
 QCoro::Task<SubmitUi::FailedPayment> SubmitUi::paymentFailed(QString, QString) { co_return FailedPayment::Cancel; }
 QCoro::Task<bool> SubmitUi::confirmPaymentReceived(QString) { co_return false; }
+QCoro::Task<std::optional<QString>> SubmitUi::setStorePassword(QString) { co_return std::nullopt; }
+QCoro::Task<std::optional<bool>> SubmitUi::validStorePassword(QString, QString) { co_return std::nullopt; }
+QCoro::Task<bool> SubmitUi::smsCheck(QString, QString) { co_return false; }
+QCoro::Task<bool> SubmitUi::confirmUpdatePromotion(QString) { co_return false; }
+QCoro::Task<bool> SubmitUi::updatePromotions() { co_return false; }
 
 backend::Result<qint64> OfflineBillSaver::save(GoodsBillDto bill)
 {

@@ -56,6 +56,22 @@ public:
     virtual QCoro::Task<FailedPayment> paymentFailed(QString title, QString content);
     // The second confirmation before a failed payment counts as received.
     virtual QCoro::Task<bool> confirmPaymentReceived(QString text);
+
+    // ---- the checkout
+    // The set-password dialog of the member's stored value: the digest of
+    // the password the back end took, or none when it closed otherwise.
+    virtual QCoro::Task<std::optional<QString>> setStorePassword(QString vipId);
+    // The password dialog: true when the password was right; none when it
+    // closed without an answer (cancelled, or the password was reset).
+    virtual QCoro::Task<std::optional<bool>> validStorePassword(QString vipId, QString phone);
+    // The SMS check: true when the typed code matched.
+    virtual QCoro::Task<bool> smsCheck(QString phone, QString title);
+    // The confirmation of a failed promotion check: "更新促销" (true) or
+    // "继续" (false).
+    virtual QCoro::Task<bool> confirmUpdatePromotion(QString title);
+    // Brings the promotions up to date (the sync dialog of the promotions
+    // alone); true when it finished cleanly.
+    virtual QCoro::Task<bool> updatePromotions();
 };
 
 // What the checkout is handed. The bill is the page's own bill: the checkout

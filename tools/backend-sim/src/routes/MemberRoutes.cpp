@@ -6,6 +6,8 @@
 
 #include "Data.h"
 
+#include <algorithm>
+
 namespace backendsim {
 
 namespace {
@@ -135,6 +137,72 @@ Reply cardTemplateInit(Call& call)
     return Reply::ok(t ? *t : Json(nullptr));
 }
 
+// ---- the stored-value payment password ----
+// A member's password digest is the demo record's until the till sets a new
+// one (kept in sim_vip_password). The digest is compared as sent: the till
+// makes it, the simulator never sees a password.
+
+void ensurePasswordTable(Store& store)
+{
+    store.run("CREATE TABLE IF NOT EXISTS sim_vip_password(profile_id TEXT NOT NULL, vip_id TEXT NOT NULL, "
+              "password TEXT NOT NULL, PRIMARY KEY(profile_id, vip_id))",
+              {});
+}
+
+const Json* memberEntry(const Call& call, const std::string& vipId)
+{
+    for (const Json& entry : member(call.demo, "vips"))
+        if (ofCaller(call, entry) && member(member(member(entry, "record"), "vip"), "id") == vipId)
+            return &entry;
+    return nullptr;
+}
+
+std::string currentPassword(Call& call, const Json& entry, const std::string& vipId)
+{
+    ensurePasswordTable(call.store);
+    if (auto row = call.store.queryOne("SELECT password FROM sim_vip_password WHERE profile_id = ? AND vip_id = ?",
+                                       {call.session->profileId, vipId}))
+        return (*row)["password"].get<std::string>();
+    const Json pw = member(member(member(entry, "record"), "vip"), "password");
+    return pw.is_string() ? pw.get<std::string>() : std::string();
+}
+
+bool isDigest(const std::string& text)
+{
+    return text.size() == 32
+        && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// True when the digest is the member's password; an unknown member, or one
+// without a password, never passes.
+Reply validVipPassword(Call& call)
+{
+    const Json body = call.bodyObject();
+    const std::string vipId = memberTextOf(body, "vipCardId");
+    const Json* entry = memberEntry(call, vipId);
+    if (!entry)
+        return Reply::refuse(500, "会员不存在");
+    const std::string stored = currentPassword(call, *entry, vipId);
+    return Reply::ok(!stored.empty() && stored == memberTextOf(body, "password"));
+}
+
+Reply updateVipPassword(Call& call)
+{
+    const Json body = call.bodyObject();
+    const std::string vipId = memberTextOf(body, "vipCardId");
+    const std::string digest = memberTextOf(body, "password");
+    if (!memberEntry(call, vipId))
+        return Reply::refuse(500, "会员不存在");
+    if (!isDigest(digest))
+        return Reply::refuse(500, "密码格式错误");
+    ensurePasswordTable(call.store);
+    call.store.run("INSERT OR REPLACE INTO sim_vip_password(profile_id, vip_id, password) VALUES(?, ?, ?)",
+                   {call.session->profileId, vipId, digest});
+    Json data = Json::object();
+    data["message"] = "支付密码设置成功";
+    return Reply::ok(data);
+}
+
 } // namespace
 
 void addMemberRoutes(Router& r)
@@ -146,6 +214,8 @@ void addMemberRoutes(Router& r)
     r.tenant("POST", "member/vip/getVipWithRightsAndOtypeById", vipById);
     r.tenant("POST", "member/cardTemplate/getCardTemplateListByIds", cardTemplatesByIds);
     r.tenant("GET", "member/cardTemplate/getCardTemplateInit/{id}", cardTemplateInit);
+    r.tenant("POST", "shopsale/baseInfo/validVipPassword", validVipPassword);
+    r.tenant("POST", "shopsale/baseInfo/updateVipPassword", updateVipPassword);
 }
 
 } // namespace backendsim

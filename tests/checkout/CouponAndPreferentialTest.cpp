@@ -1,0 +1,120 @@
+// The coupon choice (one coupon of each kind, the search, the limit lines)
+// and the preferential detail's columns, without windows.
+#include "checkout/CardSelectDialog.h"
+#include "checkout/PreferentialDetailDialog.h"
+
+#include <gtest/gtest.h>
+
+using checkout::CardSelectRules;
+using core::Decimal;
+using model::SsCardDto;
+
+namespace {
+
+SsCardDto coupon(const char* id, long long type, const char* no, std::optional<const char*> condition = "100",
+                 std::optional<const char*> detail = "10")
+{
+    SsCardDto c;
+    c.id = QString::fromLatin1(id);
+    c.cardType = type;
+    c.cardNo = QString::fromLatin1(no);
+    if (condition) {
+        model::card::MemberEquityValuesBean equity;
+        model::card::DetailListBean d;
+        d.valueCondition = Decimal::parseOr0(*condition);
+        if (detail)
+            d.valueDetail = Decimal::parseOr0(*detail);
+        equity.detailList.push_back(d);
+        c.memberEquityValues.push_back(equity);
+    }
+    return c;
+}
+
+QStringList ids(const std::vector<SsCardDto>& cards)
+{
+    QStringList out;
+    for (const auto& c : cards)
+        out << c.id.value_or(QString());
+    return out;
+}
+
+} // namespace
+
+TEST(CouponChoice, LimitLinesByKind)
+{
+    struct Case {
+        SsCardDto card;
+        const char* line;
+    };
+    const Case cases[] = {
+        {coupon("1", 2, "A", "100", "10"), "满100元减10元"},
+        {coupon("2", 3, "B", "100", "0.9"), "满100元打9折"},
+        {coupon("3", 3, "C", "99.5", "0.85"), "满99.5元打8.5折"},
+        {coupon("4", 4, "D", "0", "2"), "可提货2件"},
+        {coupon("5", 2, "E", "50", std::nullopt), "满50元减0元"},
+        {coupon("6", 2, "F", std::nullopt), ""},
+        {coupon("7", 9, "G"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkout::cardLimitText(c.card), QString::fromUtf8(c.line)) << c.card.id->toStdString();
+    EXPECT_EQ(checkout::cardKindLabel(9), "");
+}
+
+TEST(CouponChoice, OneCouponOfEachKind)
+{
+    CardSelectRules rules({coupon("V0", 2, "8800")});
+    EXPECT_EQ(rules.result().loadedCount, 0); // still loading: the opener's choice
+    EXPECT_EQ(ids(rules.result().chosen), QStringList{"V0"});
+    rules.loaded(std::vector<SsCardDto>{coupon("V0", 2, "8800"), coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
+    ASSERT_EQ(rules.entries().size(), 3u);
+    EXPECT_TRUE(rules.entries()[0].selected);
+    rules.tap(1); // a second voucher: nothing
+    EXPECT_EQ(ids(rules.chosen()), QStringList{"V0"});
+    rules.tap(2); // a discount coupon joins
+    rules.tap(0); // the voucher leaves ...
+    rules.tap(1); // ... so another voucher may come
+    EXPECT_EQ(ids(rules.chosen()), (QStringList{"D1", "V1"}));
+    EXPECT_EQ(rules.result().loadedCount, 3);
+}
+
+TEST(CouponChoice, TheSearchHidesButKeepsTheChoice)
+{
+    CardSelectRules rules({});
+    rules.loaded(std::vector<SsCardDto>{coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
+    rules.tap(0);
+    rules.setSearch("77");
+    ASSERT_EQ(rules.entries().size(), 1u);
+    EXPECT_EQ(rules.entries()[0].card.id, "D1");
+    rules.setSearch("999");
+    EXPECT_TRUE(rules.entries().empty());
+    rules.setSearch("");
+    ASSERT_EQ(rules.entries().size(), 2u);
+    EXPECT_TRUE(rules.entries()[0].selected);
+    EXPECT_EQ(ids(rules.chosen()), QStringList{"V1"});
+
+    CardSelectRules none({coupon("V0", 2, "1")});
+    none.loaded(std::nullopt); // no list from the back end
+    EXPECT_TRUE(none.entries().empty());
+    EXPECT_EQ(ids(none.result().chosen), QStringList{"V0"});
+}
+
+TEST(PreferentialDetail, EntriesGoToTheirColumns)
+{
+    model::PreferentialMap entries;
+    const auto file = [&entries](const char* kind, const char* total) {
+        model::PreferentialDto e;
+        e.total = Decimal::parseOr0(total);
+        entries.set(QString::fromLatin1(kind), e);
+    };
+    file("manualPrice", "-3");
+    file("vipPrice", "0");
+    file("goodsPromotion", "2");
+    file("giftStore", "5");
+    file("eraseZero", "0.4");
+    file("somethingElse", "1");
+    const checkout::PreferentialColumns c = checkout::preferentialColumns(entries);
+    using E = checkout::PreferentialEntryView;
+    EXPECT_EQ(c[0], (std::vector<E>{{"手工改价:", "+¥3"}}));
+    EXPECT_EQ(c[1], (std::vector<E>{{"促销:", "-¥2"}}));
+    EXPECT_EQ(c[2], (std::vector<E>{{"抹零优惠:", "-¥0.4"}}));
+}
