@@ -1,5 +1,6 @@
 #pragma once
 
+#include "goods/GiftPageWidget.h"
 #include "goods/GiftSelect.h"
 #include "kit/pages/BaseGoodsDialog.h"
 #include "model/card/SsCardDto.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace goods {
-
-class GiftPageWidget;
 
 // The gift goods of a gift coupon: the goods of its first right's first
 // detail (when the coupon has a card detail to book them to), counted within

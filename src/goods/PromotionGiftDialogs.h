@@ -1,5 +1,6 @@
 #pragma once
 
+#include "goods/GiftPageWidget.h"
 #include "goods/GiftSelect.h"
 #include "kit/pages/BaseGoodsDialog.h"
 #include "pricing/promotion/PromotionRun.h"
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace goods {
-
-class GiftPageWidget;
 
 // "选择赠品": one tab per promotion that still has gifts to give, each a gift
 // page with counts; "确定" closes with the gifts counted per tab (a tab left
