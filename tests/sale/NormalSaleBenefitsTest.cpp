@@ -9,6 +9,7 @@
 #include "checkout/UseScoreDialog.h"
 #include "goods/CouponGiftSelect.h"
 #include "goods/GiftRightsDialog.h"
+#include "goods/PromotionGiftDialogs.h"
 #include "goods/SaleCouponView.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
@@ -17,6 +18,7 @@
 #include "localdb/DatabaseHelper.h"
 #include "member/VipModel.h"
 #include "sale/BillEditSaleNormalPage.h"
+#include "sale/PromotionTips.h"
 #include "settings/SpTool.h"
 
 #include <QAbstractButton>
@@ -232,4 +234,15 @@ TEST_F(NormalSaleBenefitsTest, CouponsGrantedWithTheBillOpenFromTheirBadge)
     ASSERT_EQ(rights->rules().gifts().size(), 1u);
     EXPECT_EQ(rights->rules().textsOf(0).expiry, QStringLiteral("到期日期:领券后【30】天"));
     EXPECT_EQ(rights->rules().textsOf(0).kind, QStringLiteral("代金券"));
+}
+
+TEST_F(NormalSaleBenefitsTest, APromotionHintsDetailLinkOpensTheGiftView)
+{
+    const auto& open = sale::PromotionTipsMixin::giftCheckOpener();
+    ASSERT_TRUE(open) << "the screen gives the hints their gift view";
+    open(page, QStringLiteral("no-such-promotion"));
+    auto* view = dialog<goods::PromotionGiftCheckDialog>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->promotion(), nullptr);
+    EXPECT_EQ(view->pageWidget(), nullptr);
 }
