@@ -8,7 +8,6 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "member/VipModel.h"
 
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
