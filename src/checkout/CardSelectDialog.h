@@ -1,105 +1,108 @@
 #pragma once
 
+#include "backend/RequestError.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "model/card/SsCardDto.h"
 
 #include <QCoro/QCoroTask>
-#include <QString>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class QGridLayout;
-class QLineEdit;
 
 namespace checkout {
 
 // The kind label of a coupon ("代金券", "折扣券", "礼品券"; empty for others).
 QString cardKindLabel(const std::optional<long long>& cardType);
-// The limit line of a coupon: "满100元减10元", "满100元打9折", "可提货2件";
-// empty without equity values, details or a known kind.
-QString cardLimitText(const model::SsCardDto& card);
 
-// What the coupon choice returns on "确定": the chosen coupons and how many
-// the back end gave.
-struct CardSelection {
-    std::vector<model::SsCardDto> chosen;
-    long long loadedCount = 0;
-};
-
-// The coupon choice without a window: the loaded coupons, the search and the
-// choice (at most one coupon of each kind).
-class CardSelectRules {
+// The member's coupons for the bill: the cards loaded, the cards chosen (at
+// most one of each kind), and the shown list filtered by coupon number with
+// each card marked when chosen.
+class CardSelect {
 public:
-    explicit CardSelectRules(std::vector<model::SsCardDto> openerChosen) : openerChosen_(std::move(openerChosen)) {}
-
-    struct Entry {
-        model::SsCardDto card;
-        bool selected = false;
+    using Cards = std::vector<model::card::SsCardDto>;
+    struct Shown {
+        size_t card; // index into allCards()
+        bool selected;
     };
 
-    // Loading ended (none: the back end gave no list): the opener's coupons
-    // join the choice and the grid is built.
-    void loaded(std::optional<std::vector<model::SsCardDto>> cards);
-    // A tap on a shown entry.
-    void tap(size_t index);
+    explicit CardSelect(Cards chosen);
+
+    // The cards arrived: the cards handed in become the chosen ones.
+    void loaded(Cards cards);
+    bool isLoaded() const { return loaded_; }
     void setSearch(const QString& text);
 
-    const std::vector<Entry>& entries() const { return entries_; }
-    const std::vector<model::SsCardDto>& chosen() const { return chosen_; }
-    // The result of "确定". While loading it is the opener's coupons and 0.
-    CardSelection result() const;
+    const Cards& allCards() const { return all_; }
+    const Cards& chosen() const { return chosen_; }
+    const std::vector<Shown>& shown() const { return shown_; }
+    // Chooses or unchooses the shown card at `index`; a card of a kind
+    // already chosen is not taken (the cashier takes the other off first).
+    void toggle(size_t index);
+
+    // The member's coupon kinds the dialog asks for.
+    static inline const std::vector<long long> couponKinds{2, 3, 4};
 
 private:
-    void initList();
+    void prepare();
 
-    std::vector<model::SsCardDto> openerChosen_;
-    std::vector<model::SsCardDto> chosen_;
-    std::vector<model::SsCardDto> loaded_;
-    std::vector<Entry> entries_;
+    Cards handedIn_;
+    Cards chosen_;
+    Cards all_;
+    std::vector<Shown> shown_;
     QString search_;
-    bool isLoaded_ = false;
+    bool loaded_ = false;
 };
 
-// The coupon choice dialog of the sale screen ("选择优惠券").
+// "选择优惠券": the member's coupons of this store as a grid of two a row,
+// filtered by the coupon number typed or scanned into the search field;
+// "确定" closes with the chosen cards and the number of cards loaded,
+// "取消" and the close button with none.
 class CardSelectDialog : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<std::optional<std::vector<model::SsCardDto>>>(QObject*, QString vipId)>;
+    using Cards = CardSelect::Cards;
+    struct Answer {
+        Cards chosen;
+        long long listed = 0;
+    };
+    // Where the cards come from: the member's coupons of the kinds for the
+    // store (the back end by default).
+    using Load = std::function<QCoro::Task<backend::Result<std::optional<Cards>>>(QObject* context, QString vipId)>;
 
-    CardSelectDialog(QString vipId, std::vector<model::SsCardDto> chosen, Loader loader = {}, QWidget* parent = nullptr);
+    CardSelectDialog(Cards chosen, QString vipId, Load load = {}, QWidget* parent = nullptr);
 
-    // Opens the choice over `from` for a member's coupons of this store; the
-    // choice on "确定", none when it closed otherwise.
-    static QCoro::Task<std::optional<CardSelection>> open(const QWidget* from, QString vipId,
-                                                          std::vector<model::SsCardDto> chosen);
+    static QCoro::Task<std::optional<Answer>> open(const QWidget* context, Cards chosen, QString vipId,
+                                                   Load load = {});
 
-    QCoro::Task<void> load();
-    // Receives the choice when "确定" closes the dialog.
-    std::function<void(const CardSelection&)> onPicked;
-    CardSelectRules& rules() { return rules_; }
+    const CardSelect& rules() const { return rules_; }
     QLineEdit* searchField() const { return search_; }
-    QWidget* confirmButton() const { return confirm_; }
-    QWidget* grid() const { return gridHost_; }
+    QList<QWidget*> cardWidgets() const;
+    void cardTapped(size_t shownIndex);
+    void confirm();
+    // Loads the cards and shows them.
+    QCoro::Task<void> load();
 
 protected:
-    double dialogWidth() const override { return 1094; }
-    double dialogHeight() const override { return 870; }
+    double dialogWidth() const override;
+    double dialogHeight() const override;
     QString title() const override { return QStringLiteral("选择优惠券"); }
     QWidget* buildContent() override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildGrid();
+    QWidget* buildCard(size_t shownIndex);
 
+    CardSelect rules_;
     QString vipId_;
-    Loader loader_;
-    CardSelectRules rules_;
-    QLineEdit* search_ = nullptr;
-    QWidget* gridHost_ = nullptr;
-    QGridLayout* gridLayout_ = nullptr;
-    QWidget* confirm_ = nullptr;
-    bool loading_ = false;
+    Load load_;
+    QPointer<QLineEdit> search_;
+    QPointer<QGridLayout> grid_;
+    std::shared_ptr<std::optional<Answer>> result_ = std::make_shared<std::optional<Answer>>();
 };
 
 } // namespace checkout

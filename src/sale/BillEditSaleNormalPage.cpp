@@ -2,10 +2,16 @@
 
 #include "backend/OfflineMode.h"
 #include "checkout/AmountDialog.h"
+#include "checkout/CardSelectDialog.h"
+#include "checkout/UseScoreDialog.h"
 #include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
 #include "core/Decimal.h"
 #include "devices/receipt/BillPrintJob.h"
+#include "goods/CouponGiftSelect.h"
+#include "goods/GiftRightsDialog.h"
+#include "goods/PromotionGiftDialogs.h"
+#include "goods/SaleCouponView.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/icons/IconFont.h"
@@ -24,7 +30,9 @@
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
+#include "sale/BillTool.h"
 #include "sale/HeldBill.h"
+#include "sale/PromotionTips.h"
 #include "sale/SaleHotkeys.h"
 #include "sale/SaleScanUi.h"
 #include "sale/ScanPay.h"
@@ -36,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,6 +131,33 @@ void detachBool(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }
 
 } // namespace
 
+// The coupons granted with the bill, shown over the page; a coupon removed
+// there leaves the bill at once.
+class PageGiftRights : public GiftRightsView {
+public:
+    explicit PageGiftRights(BillEditSaleNormalPage& page) : page_(&page) {}
+    void showGiftRights(std::vector<member::CardCouponCardTemplate> templates, bool rebuildOnChange) override
+    {
+        if (!page_)
+            return;
+        QPointer<BillEditSaleNormalPage> page = page_;
+        auto onRemove = [page, rebuildOnChange](size_t index) {
+            if (!page)
+                return;
+            auto& list = page->business().goodsBillDto.giftCouponList;
+            if (index < list.size())
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+            if (rebuildOnChange)
+                page->rebuild();
+        };
+        auto gifts = page_->business().goodsBillDto.giftCouponList;
+        detach(goods::GiftRightsDialog::open(page_, std::move(gifts), std::move(templates), std::move(onRemove)));
+    }
+
+private:
+    QPointer<BillEditSaleNormalPage> page_;
+};
+
 // ---- what closing a bill shows
 
 class BillEditSaleNormalPage::PageSubmitUi : public SubmitUi {
@@ -185,7 +221,13 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     , scanUi_(std::make_unique<SaleScanUi>(this))
 {
     setObjectName(QStringLiteral("BillEditSaleNormalPage"));
-    actions_ = std::make_unique<BillActions>(business(), nullptr, this);
+    couponGifts_ = std::make_unique<goods::CouponGiftDialogChooser>(
+        this, [](QObject* context, std::vector<model::GoodsDetailDto>& lines) { return BillTool::getPtypePrice(context, lines); });
+    giftRightsView_ = std::make_unique<PageGiftRights>(*this);
+    actions_ = std::make_unique<BillActions>(business(), couponGifts_.get(), this);
+    // The promotion hints' "查看详情" opens the read-only gift view.
+    if (!PromotionTipsMixin::giftCheckOpener())
+        PromotionTipsMixin::setGiftCheckOpener(&goods::PromotionGiftCheckDialog::open);
     submit_ = new BillSubmit(business(), *submitUi_, forward_.get(), this);
     scanPay_ = new ScanPay(*submit_, ScanPayServices::fromTill(), this);
     HeldBillHooks heldHooks = HeldBillHooks::backend(*submit_);
@@ -328,7 +370,7 @@ void BillEditSaleNormalPage::setOpeners(NormalSaleOpeners openers)
 void BillEditSaleNormalPage::setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice)
 {
     if (!choice)
-        choice = std::make_unique<pricing::NoCashierGiftChoice>();
+        choice = std::make_unique<goods::PromotionGiftDialogChoice>(this);
     // The gift rules hold the choice by reference: they go before it.
     gifts_.reset();
     giftChoice_ = std::move(choice);
@@ -531,7 +573,21 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
     line->setStyleSheet(QStringLiteral("background: #DDDDDD;"));
     dividerLayout->addWidget(line);
     row->addWidget(divider);
-    row->addStretch(1);
+    // "新获得卡券" and the coupons the bill uses take the room left.
+    auto* benefits = new QWidget;
+    benefits->setObjectName(QStringLiteral("couponSlot"));
+    auto* benefitsRow = new QHBoxLayout(benefits);
+    benefitsRow->setContentsMargins(0, 0, ScreenAdapter::wi(10), 0);
+    auto* rights = new QPushButton(QStringLiteral("新获得卡券"));
+    rights->setObjectName(QStringLiteral("giftRightsButton"));
+    rights->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#FF4141;border:none;border-radius:%1px;padding:4px 10px;}")
+                              .arg(ScreenAdapter::hi(14)));
+    connect(rights, &QPushButton::clicked, this, [this] { showGiftRights(); });
+    rights->hide();
+    giftRightsButton_ = rights;
+    benefitsRow->addWidget(rights);
+    couponSlot_ = benefitsRow;
+    row->addWidget(benefits, 1);
 
     auto add = [row](QWidget* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -548,6 +604,8 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
     auto* coupon = singleButton(QStringLiteral("优惠券"), [this] {
         if (openers_.showCouponCards)
             openers_.showCouponCards(*this);
+        else
+            detach(showCouponCardDialog());
     });
     couponButton_ = static_cast<QAbstractButton*>(add(coupon, "couponButton"));
     auto* badge = new QLabel(coupon);
@@ -572,6 +630,8 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
     scoreButton_ = static_cast<QAbstractButton*>(add(singleButton(QStringLiteral("积分抵现"), [this] {
         if (openers_.showScore)
             openers_.showScore(*this);
+        else
+            showScoreDialog();
     }), "scoreButton"));
     row->addWidget(gap(10));
 
@@ -699,6 +759,29 @@ void BillEditSaleNormalPage::rebuild()
         couponBadge_->adjustSize();
         couponBadge_->move(qMax(0, couponButton_->width() - couponBadge_->width()), 0);
     }
+    if (giftRightsButton_)
+        giftRightsButton_->setVisible(gifts_ && gifts_->showGiftCoupon());
+    if (couponSlot_) {
+        // The strip is made again only when the bill's coupons changed.
+        QStringList shown;
+        if (member)
+            for (const auto& card : sale.selectedCards)
+                shown << card.id.value_or(QString()) + QLatin1Char('|') + card.cardLimit();
+        const QStringList before = couponView_ ? couponView_->property("cards").toStringList() : QStringList();
+        if (!couponView_ || shown != before) {
+            if (couponView_)
+                couponView_->deleteLater();
+            couponView_ = nullptr;
+            if (!shown.isEmpty()) {
+                auto* view = new goods::SaleCouponView(sale.selectedCards, [this](size_t index) {
+                    detach(actions_->removeCard(index));
+                });
+                view->setProperty("cards", shown);
+                couponSlot_->addWidget(view, 1);
+                couponView_ = view;
+            }
+        }
+    }
     if (scoreButton_) {
         const bool allowed = sale.scoreConfiguration &&
                              pricing::ScoreDiscountUtil::allowScoreDiscount(sale.goodsBillDto, &*sale.scoreConfiguration);
@@ -710,6 +793,48 @@ void BillEditSaleNormalPage::rebuild()
         billDiscountButton_->setVisible(BillActions::billDiscountPermission());
     if (manualPreferentialButton_)
         manualPreferentialButton_->setVisible(PermissionDto::granted(rights.shopsalesalesettingeditOrderPreferential));
+}
+
+// ---- the member's benefits
+
+QCoro::Task<void> BillEditSaleNormalPage::showCouponCardDialog()
+{
+    SaleBusiness& sale = business();
+    const QString vipId = sale.vip && sale.vip->vip ? sale.vip->vip->id.value_or(QString()) : QString();
+    const core::Alive alive(this);
+    auto opening = checkout::CardSelectDialog::open(this, sale.selectedCards, vipId);
+    auto answer = co_await std::move(opening);
+    if (!alive || !answer)
+        co_return;
+    auto applying = actions_->onCardDialogAnswer(std::move(answer->chosen), answer->listed);
+    co_await std::move(applying);
+    if (alive)
+        rebuild();
+}
+
+void BillEditSaleNormalPage::showScoreDialog()
+{
+    SaleBusiness& sale = business();
+    std::optional<long long> available;
+    if (sale.vip && sale.vip->ssVipAsserts)
+        available = sale.vip->ssVipAsserts->availableScore;
+    // No points rules: an empty record, with which nothing can be used.
+    const settings::ScoreConfiguration rules = sale.scoreConfiguration.value_or(settings::ScoreConfiguration{});
+    checkout::UseScore score(checkout::UseScoreDialog::inputsOf(sale.goodsBillDto, available, rules),
+                             {sale.scoreEnabled, sale.scoreUseAll, sale.scoreNum});
+    QPointer<BillEditSaleNormalPage> page(this);
+    checkout::UseScoreDialog::show(this, std::move(score), [page](long long points, bool use, bool all) {
+        if (!page)
+            return;
+        page->billActions().onScoreConfirmed(points, use, all);
+        page->rebuild();
+    });
+}
+
+void BillEditSaleNormalPage::showGiftRights()
+{
+    if (gifts_ && giftRightsView_)
+        detach(gifts_->checkGiftCoupon(*giftRightsView_));
 }
 
 QCoro::Task<bool> BillEditSaleNormalPage::confirm(QString message)

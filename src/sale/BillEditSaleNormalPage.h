@@ -18,13 +18,15 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace pricing {
+class CouponGiftChooser;
 class PromotionGiftChoice;
-}
+} // namespace pricing
 
 namespace sale {
 
 class BillActions;
 class BillGifts;
+class GiftRightsView;
 class BillSubmit;
 class CheckoutOpener;
 class HeldBill;
@@ -91,8 +93,15 @@ public:
     void setHeldBillOpener(HeldBillOpener* opener);
     void setOpeners(NormalSaleOpeners openers);
     const NormalSaleOpeners& openers() const { return openers_; }
-    // Who picks the gifts of "选择赠品" (the page keeps it).
+    // Who picks the gifts of "选择赠品" (the page keeps it); none: the gift
+    // choice dialog over this screen.
     void setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice);
+
+    // ---- the member's benefits: the dialogs behind "优惠券", "积分抵现" and
+    // "新获得卡券" (an opener set for the first two replaces its dialog)
+    QCoro::Task<void> showCouponCardDialog();
+    void showScoreDialog();
+    void showGiftRights();
 
     // ---- the actions behind the buttons and keys
     // A scanned or typed code onto the bill.
@@ -135,6 +144,10 @@ public:
     QAbstractButton* scanPayButton() const { return scanPayButton_; }
     QAbstractButton* couponButton() const { return couponButton_; }
     QLabel* couponBadge() const { return couponBadge_; }
+    // The coupons the bill uses, beside the member box (none while it uses none).
+    QWidget* couponView() const { return couponView_; }
+    // "新获得卡券": shown with a member and coupons granted with the bill.
+    QAbstractButton* giftRightsButton() const { return giftRightsButton_; }
     QAbstractButton* scoreButton() const { return scoreButton_; }
     QAbstractButton* billDiscountButton() const { return billDiscountButton_; }
     QAbstractButton* manualPreferentialButton() const { return manualPreferentialButton_; }
@@ -181,6 +194,8 @@ private:
     std::unique_ptr<CheckoutOpener> ownedCheckout_;
     std::unique_ptr<SaleScanUi> scanUi_;
     std::unique_ptr<pricing::PromotionGiftChoice> giftChoice_;
+    std::unique_ptr<pricing::CouponGiftChooser> couponGifts_;
+    std::unique_ptr<GiftRightsView> giftRightsView_;
     std::unique_ptr<BillActions> actions_;
     std::unique_ptr<HeldBill> held_;
     std::unique_ptr<BillGifts> gifts_;
@@ -204,6 +219,9 @@ private:
     QPointer<QAbstractButton> couponButton_;
     QPointer<QLabel> couponBadge_;
     QPointer<QWidget> couponGap_;
+    QPointer<QHBoxLayout> couponSlot_;
+    QPointer<QWidget> couponView_;
+    QPointer<QAbstractButton> giftRightsButton_;
     QPointer<QAbstractButton> scoreButton_;
     QPointer<QWidget> scoreGap_;
     QPointer<QAbstractButton> billDiscountButton_;

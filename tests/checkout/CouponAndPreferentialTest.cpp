@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using checkout::CardSelectRules;
+using checkout::CardSelect;
 using core::Decimal;
 using model::SsCardDto;
 
@@ -56,46 +56,40 @@ TEST(CouponChoice, LimitLinesByKind)
         {coupon("7", 9, "G"), ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(checkout::cardLimitText(c.card), QString::fromUtf8(c.line)) << c.card.id->toStdString();
+        EXPECT_EQ(c.card.cardLimit(), QString::fromUtf8(c.line)) << c.card.id->toStdString();
     EXPECT_EQ(checkout::cardKindLabel(9), "");
 }
 
 TEST(CouponChoice, OneCouponOfEachKind)
 {
-    CardSelectRules rules({coupon("V0", 2, "8800")});
-    EXPECT_EQ(rules.result().loadedCount, 0); // still loading: the opener's choice
-    EXPECT_EQ(ids(rules.result().chosen), QStringList{"V0"});
-    rules.loaded(std::vector<SsCardDto>{coupon("V0", 2, "8800"), coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
-    ASSERT_EQ(rules.entries().size(), 3u);
-    EXPECT_TRUE(rules.entries()[0].selected);
-    rules.tap(1); // a second voucher: nothing
+    CardSelect rules({coupon("V0", 2, "8800")});
+    EXPECT_EQ(ids(rules.chosen()), QStringList{"V0"}); // still loading: the opener's choice
+    rules.loaded({coupon("V0", 2, "8800"), coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
+    ASSERT_EQ(rules.shown().size(), 3u);
+    EXPECT_TRUE(rules.shown()[0].selected);
+    rules.toggle(1); // a second voucher: nothing
     EXPECT_EQ(ids(rules.chosen()), QStringList{"V0"});
-    rules.tap(2); // a discount coupon joins
-    rules.tap(0); // the voucher leaves ...
-    rules.tap(1); // ... so another voucher may come
+    rules.toggle(2); // a discount coupon joins
+    rules.toggle(0); // the voucher leaves ...
+    rules.toggle(1); // ... so another voucher may come
     EXPECT_EQ(ids(rules.chosen()), (QStringList{"D1", "V1"}));
-    EXPECT_EQ(rules.result().loadedCount, 3);
+    EXPECT_EQ(rules.allCards().size(), 3u);
 }
 
 TEST(CouponChoice, TheSearchHidesButKeepsTheChoice)
 {
-    CardSelectRules rules({});
-    rules.loaded(std::vector<SsCardDto>{coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
-    rules.tap(0);
+    CardSelect rules({});
+    rules.loaded({coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
+    rules.toggle(0);
     rules.setSearch("77");
-    ASSERT_EQ(rules.entries().size(), 1u);
-    EXPECT_EQ(rules.entries()[0].card.id, "D1");
+    ASSERT_EQ(rules.shown().size(), 1u);
+    EXPECT_EQ(rules.allCards()[rules.shown()[0].card].id, "D1");
     rules.setSearch("999");
-    EXPECT_TRUE(rules.entries().empty());
+    EXPECT_TRUE(rules.shown().empty());
     rules.setSearch("");
-    ASSERT_EQ(rules.entries().size(), 2u);
-    EXPECT_TRUE(rules.entries()[0].selected);
+    ASSERT_EQ(rules.shown().size(), 2u);
+    EXPECT_TRUE(rules.shown()[0].selected);
     EXPECT_EQ(ids(rules.chosen()), QStringList{"V1"});
-
-    CardSelectRules none({coupon("V0", 2, "1")});
-    none.loaded(std::nullopt); // no list from the back end
-    EXPECT_TRUE(none.entries().empty());
-    EXPECT_EQ(ids(none.result().chosen), QStringList{"V0"});
 }
 
 TEST(PreferentialDetail, EntriesGoToTheirColumns)
