@@ -11,7 +11,7 @@ using model::SsCardDto;
 
 namespace {
 
-SsCardDto coupon(const char* id, long long type, const char* no, std::optional<const char*> condition = "100",
+SsCardDto choiceCoupon(const char* id, long long type, const char* no, std::optional<const char*> condition = "100",
                  std::optional<const char*> detail = "10")
 {
     SsCardDto c;
@@ -30,7 +30,7 @@ SsCardDto coupon(const char* id, long long type, const char* no, std::optional<c
     return c;
 }
 
-QStringList ids(const std::vector<SsCardDto>& cards)
+QStringList choiceIds(const std::vector<SsCardDto>& cards)
 {
     QStringList out;
     for (const auto& c : cards)
@@ -47,13 +47,13 @@ TEST(CouponChoice, LimitLinesByKind)
         const char* line;
     };
     const Case cases[] = {
-        {coupon("1", 2, "A", "100", "10"), "满100元减10元"},
-        {coupon("2", 3, "B", "100", "0.9"), "满100元打9折"},
-        {coupon("3", 3, "C", "99.5", "0.85"), "满99.5元打8.5折"},
-        {coupon("4", 4, "D", "0", "2"), "可提货2件"},
-        {coupon("5", 2, "E", "50", std::nullopt), "满50元减0元"},
-        {coupon("6", 2, "F", std::nullopt), ""},
-        {coupon("7", 9, "G"), ""},
+        {choiceCoupon("1", 2, "A", "100", "10"), "满100元减10元"},
+        {choiceCoupon("2", 3, "B", "100", "0.9"), "满100元打9折"},
+        {choiceCoupon("3", 3, "C", "99.5", "0.85"), "满99.5元打8.5折"},
+        {choiceCoupon("4", 4, "D", "0", "2"), "可提货2件"},
+        {choiceCoupon("5", 2, "E", "50", std::nullopt), "满50元减0元"},
+        {choiceCoupon("6", 2, "F", std::nullopt), ""},
+        {choiceCoupon("7", 9, "G"), ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.card.cardLimit(), QString::fromUtf8(c.line)) << c.card.id->toStdString();
@@ -62,24 +62,24 @@ TEST(CouponChoice, LimitLinesByKind)
 
 TEST(CouponChoice, OneCouponOfEachKind)
 {
-    CardSelect rules({coupon("V0", 2, "8800")});
-    EXPECT_EQ(ids(rules.chosen()), QStringList{"V0"}); // still loading: the opener's choice
-    rules.loaded({coupon("V0", 2, "8800"), coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
+    CardSelect rules({choiceCoupon("V0", 2, "8800")});
+    EXPECT_EQ(choiceIds(rules.chosen()), QStringList{"V0"}); // still loading: the opener's choice
+    rules.loaded({choiceCoupon("V0", 2, "8800"), choiceCoupon("V1", 2, "8801"), choiceCoupon("D1", 3, "7701")});
     ASSERT_EQ(rules.shown().size(), 3u);
     EXPECT_TRUE(rules.shown()[0].selected);
     rules.toggle(1); // a second voucher: nothing
-    EXPECT_EQ(ids(rules.chosen()), QStringList{"V0"});
+    EXPECT_EQ(choiceIds(rules.chosen()), QStringList{"V0"});
     rules.toggle(2); // a discount coupon joins
     rules.toggle(0); // the voucher leaves ...
     rules.toggle(1); // ... so another voucher may come
-    EXPECT_EQ(ids(rules.chosen()), (QStringList{"D1", "V1"}));
+    EXPECT_EQ(choiceIds(rules.chosen()), (QStringList{"D1", "V1"}));
     EXPECT_EQ(rules.allCards().size(), 3u);
 }
 
 TEST(CouponChoice, TheSearchHidesButKeepsTheChoice)
 {
     CardSelect rules({});
-    rules.loaded({coupon("V1", 2, "8801"), coupon("D1", 3, "7701")});
+    rules.loaded({choiceCoupon("V1", 2, "8801"), choiceCoupon("D1", 3, "7701")});
     rules.toggle(0);
     rules.setSearch("77");
     ASSERT_EQ(rules.shown().size(), 1u);
@@ -89,7 +89,7 @@ TEST(CouponChoice, TheSearchHidesButKeepsTheChoice)
     rules.setSearch("");
     ASSERT_EQ(rules.shown().size(), 2u);
     EXPECT_TRUE(rules.shown()[0].selected);
-    EXPECT_EQ(ids(rules.chosen()), QStringList{"V1"});
+    EXPECT_EQ(choiceIds(rules.chosen()), QStringList{"V1"});
 }
 
 TEST(PreferentialDetail, EntriesGoToTheirColumns)

@@ -130,10 +130,14 @@ struct RightsScreen : ::testing::Test {
         QApplication::processEvents();
         return dialog;
     }
-    void longPress(QWidget* card)
+    // Holds the press until the delete mode switches (a busy machine may
+    // fire the half-second timer late), then lets go.
+    void longPress(goods::GiftRightsDialog* dialog, QWidget* card)
     {
+        const bool before = dialog->rules().deleteMode();
         QTest::mousePress(card, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::qWait(600);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->rules().deleteMode() != before; }, 5000));
         QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::qWait(10);
     }
@@ -154,12 +158,12 @@ TEST_F(RightsScreen, ALongPressSwitchesTheDeleteModeAndADeleteAsksFirst)
     };
     EXPECT_EQ(shownDeletes(), 0);
 
-    longPress(dialog->cards()[0]);
+    longPress(dialog, dialog->cards()[0]);
     EXPECT_TRUE(dialog->rules().deleteMode());
     EXPECT_EQ(shownDeletes(), 2);
-    longPress(dialog->cards()[1]);
+    longPress(dialog, dialog->cards()[1]);
     EXPECT_FALSE(dialog->rules().deleteMode()) << "two long presses leave it off";
-    longPress(dialog->cards()[0]);
+    longPress(dialog, dialog->cards()[0]);
 
     struct Step {
         bool confirm;
