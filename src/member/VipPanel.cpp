@@ -107,8 +107,13 @@ void VipPanel::setShowGiftCoupon(bool show)
 void VipPanel::rebuild()
 {
     view_ = VipPanelView::of(member_, host_, showGiftCoupon_);
-    if (body_)
-        delete body_;
+    // A tap on the old content (the clear button) may be what led here:
+    // its widgets go after the event, and out of the panel at once.
+    if (body_) {
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
     body_ = new QWidget(this);
     body_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto* column = new QVBoxLayout(body_);
