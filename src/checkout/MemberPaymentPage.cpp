@@ -22,7 +22,7 @@ namespace checkout {
 
 namespace {
 
-std::vector<settings::StorePayway> storeWays()
+std::vector<settings::StorePayway> memberPaymentWays()
 {
     const auto store = settings::SpTool::getStoreInfo();
     if (!store || !store->paywayList)
@@ -40,7 +40,7 @@ MemberPaymentPage::MemberPaymentPage(member::MemberPaymentRequest request, Membe
     // this page.
     if (!services.scan)
         services = MemberPaymentServices::fromTill(this);
-    payment_ = new MemberPayment(std::move(request), storeWays(), std::move(services), this);
+    payment_ = new MemberPayment(std::move(request), memberPaymentWays(), std::move(services), this);
     connect(payment_, &MemberPayment::changed, this, &MemberPaymentPage::refresh);
 }
 

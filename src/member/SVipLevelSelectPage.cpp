@@ -24,7 +24,7 @@ namespace {
 const QString kSelectedStyle = QStringLiteral("border:2px solid #FFB207;");
 
 // A pane: a white card with a bold title above a scrolling list.
-QWidget* pane(const QString& title, QVBoxLayout** list)
+QWidget* levelPagePane(const QString& title, QVBoxLayout** list)
 {
     auto* card = new QFrame;
     card->setStyleSheet(QStringLiteral("QFrame{background:white;}"));
@@ -45,7 +45,7 @@ QWidget* pane(const QString& title, QVBoxLayout** list)
     return card;
 }
 
-void clear(QVBoxLayout* list)
+void clearLevelPane(QVBoxLayout* list)
 {
     while (QLayoutItem* item = list->takeAt(0)) {
         delete item->widget();
@@ -53,7 +53,7 @@ void clear(QVBoxLayout* list)
     }
 }
 
-QString priceText(const core::Decimal& price)
+QString levelPriceText(const core::Decimal& price)
 {
     int places = 4;
     try {
@@ -155,9 +155,9 @@ QWidget* SVipLevelSelectPage::buildLeftBody()
     auto* body = new QWidget;
     body->setStyleSheet(QStringLiteral("background:#F5F5F5;"));
     auto* row = new QHBoxLayout(body);
-    row->addWidget(pane(QStringLiteral("请选择要充值的会员等级"), &levelList_), 3);
-    row->addWidget(pane(QStringLiteral("会员权益"), &rightsList_), 2);
-    row->addWidget(pane(QStringLiteral("请选择会员卡套餐"), &ruleList_), 3);
+    row->addWidget(levelPagePane(QStringLiteral("请选择要充值的会员等级"), &levelList_), 3);
+    row->addWidget(levelPagePane(QStringLiteral("会员权益"), &rightsList_), 2);
+    row->addWidget(levelPagePane(QStringLiteral("请选择会员卡套餐"), &ruleList_), 3);
     refresh();
     return body;
 }
@@ -179,10 +179,10 @@ QWidget* SVipLevelSelectPage::buildBottomBody()
 void SVipLevelSelectPage::refresh()
 {
     if (price_)
-        price_->setText(QStringLiteral("应收  ￥") + priceText(listPrice_));
+        price_->setText(QStringLiteral("应收  ￥") + levelPriceText(listPrice_));
     if (!levelList_)
         return;
-    clear(levelList_);
+    clearLevelPane(levelList_);
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         const VipLevelDto& l = levels_[i];
         auto* card = new QPushButton(l.vipName.value_or(QString()) + QStringLiteral("    SVIP")
@@ -194,10 +194,10 @@ void SVipLevelSelectPage::refresh()
         connect(card, &QPushButton::clicked, this, [this, index] { QCoro::Task<void> t = selectLevel(index); });
         levelList_->addWidget(card);
     }
-    clear(rightsList_);
+    clearLevelPane(rightsList_);
     for (const QString& text : rightsShown())
         rightsList_->addWidget(new QLabel(QStringLiteral("• ") + text));
-    clear(ruleList_);
+    clearLevelPane(ruleList_);
     if (level_ && level_->levelRule) {
         for (std::size_t i = 0; i < level_->levelRule->size(); ++i) {
             const VipLevelRule& r = (*level_->levelRule)[i];

@@ -33,7 +33,7 @@ namespace {
 
 const QString kDropDown = QStringLiteral(" ▾");
 
-QString currentStoreId()
+QString formStoreId()
 {
     const auto store = settings::SpTool::getStoreInfo();
     return store && store->otypeId ? *store->otypeId : QString();
@@ -139,7 +139,7 @@ QCoro::Task<void> VipAddPage::startUp()
         co_return;
     }
     const QString vipId = form_.record().id.value_or(QString());
-    const QString storeId = currentStoreId();
+    const QString storeId = formStoreId();
     auto loaded = co_await VipModel::getVipWithLevelScoreRightsCardById(this, vipId, storeId);
     if (!alive)
         co_return;
@@ -481,7 +481,7 @@ QCoro::Task<std::optional<QString>> VipAddPage::save()
 {
     if (saving_)
         co_return std::nullopt;
-    if (const auto failure = form_.checkRequest(currentStoreId())) {
+    if (const auto failure = form_.checkRequest(formStoreId())) {
         kit::ZeltoToast::show(this, *failure);
         co_return std::nullopt;
     }

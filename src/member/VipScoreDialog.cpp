@@ -17,7 +17,7 @@ namespace member {
 
 namespace {
 
-QLabel* requiredLabel(const QString& text)
+QLabel* scoreRequiredLabel(const QString& text)
 {
     auto* label = new QLabel(text + QStringLiteral("<span style=\"color:#FF0000\">*</span>"));
     label->setTextFormat(Qt::RichText);
@@ -43,13 +43,13 @@ QWidget* VipScoreDialog::buildContent()
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(30, 20, 30, 20);
-    column->addWidget(requiredLabel(QStringLiteral("数量")));
+    column->addWidget(scoreRequiredLabel(QStringLiteral("数量")));
     points_ = new QLineEdit;
     points_->setPlaceholderText(VipScoreRules::hint);
     points_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(points_, &QLineEdit::textEdited, this, &VipScoreDialog::onPointsEdited);
     column->addWidget(points_);
-    column->addWidget(requiredLabel(QStringLiteral("备注")));
+    column->addWidget(scoreRequiredLabel(QStringLiteral("备注")));
     memo_ = new QPlainTextEdit;
     memo_->setPlaceholderText(QStringLiteral("备注原因"));
     memo_->setMinimumHeight(150);
