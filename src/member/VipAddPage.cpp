@@ -506,10 +506,11 @@ QCoro::Task<std::optional<QString>> VipAddPage::save()
     if (!id)
         co_return std::nullopt;
     const bool add = form_.isAdd();
+    const bool showDetail = add && form_.rights().view;
     kit::ZeltoToast::show(this, add ? QStringLiteral("添加成功") : QStringLiteral("保存成功"));
     QWidget* over = parentWidget() ? window() : nullptr;
-    kit::NavigateUtil::pop(this, *id);
-    if (add && form_.rights().view && memberPageOpeners().vipDetail) {
+    kit::NavigateUtil::pop(this, *id); // the page is gone from here on
+    if (showDetail && memberPageOpeners().vipDetail) {
         auto opener = memberPageOpeners().vipDetail;
         QCoro::Task<void> detail = opener(over, *id);
     }
