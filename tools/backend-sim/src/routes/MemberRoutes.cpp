@@ -203,14 +203,13 @@ Reply updateVipPassword(Call& call)
     Json data = Json::object();
     data["message"] = "支付密码设置成功";
     return Reply::ok(data);
+}
+
+// The demo member record of the caller's company, or none.
 const Json* demoVip(const Call& call, const std::string& vipId)
 {
-    for (const Json& entry : member(call.demo, "vips")) {
-        const Json& record = member(entry, "record");
-        if (ofCaller(call, entry) && member(member(record, "vip"), "id") == vipId)
-            return &record;
-    }
-    return nullptr;
+    const Json* entry = memberEntry(call, vipId);
+    return entry ? &member(*entry, "record") : nullptr;
 }
 
 std::string phoneKey(const Call& call, const std::string& phone)
