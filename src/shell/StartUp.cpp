@@ -11,10 +11,11 @@
 #include "login/LoginPage.h"
 #include "model/calls/PaymentVoice.h"
 #include "model/support/TotalRounding.h"
+#include "sale/BillEditSaleNormalPage.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
-#include "shell/HomePage.h"
+#include "shell/home/HomeFrame.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/LocalGoodsSettings.h"
@@ -154,7 +155,8 @@ void installAppScreens()
     kit::PlatformUtil::install();
     static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
     backend::setRequestUi(&requestUi);
-    login::setHomePageFactory([] { return new HomePage; });
+    login::setHomePageFactory([] { return new HomeFrame; });
+    HomeFrame::setBodyFactory(HomeFrame::kNormalKind, [](QWidget* parent) { return new sale::BillEditSaleNormalPage(parent); });
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
