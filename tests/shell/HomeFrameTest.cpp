@@ -510,6 +510,18 @@ TEST_F(HomeFrameTest, ThePromotionPageListsWhatRunsAndRefreshesOnlyOnline)
     EXPECT_EQ(names(), running);
     EXPECT_EQ(repriced, 1);
 
+    // Downloaded but outside today's daily window: kept, not shown.
+    const bool morning = QTime::currentTime().hour() < 12;
+    const std::string start = morning ? "13:00:00" : "01:00:00";
+    const std::string end = morning ? "14:00:00" : "02:00:00";
+    sim().withStore([&](backendsim::Store& s) {
+        s.run("UPDATE sim_promotion SET info = json_set(info, '$.startTime', ?, '$.endTime', ?) WHERE id = '910000'",
+              {backendsim::Json(start), backendsim::Json(end)});
+    });
+    refresh(false);
+    EXPECT_EQ(names(), running.mid(1));
+    EXPECT_EQ(repriced, 2);
+
     // A tap beside the page leaves it open; its close icon closes it.
     QTest::mouseClick(page->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();

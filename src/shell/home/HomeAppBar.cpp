@@ -137,7 +137,7 @@ HomeAppBar::HomeAppBar(Actions actions, bool hasNewVersion, const settings::Perm
     QPointer<HomeAppBar> self(this);
     promotion_ = iconButton(QStringLiteral("cuxiao"), QStringLiteral("appBarPromotion"), [self] {
         if (self)
-            PromotionPage::show(self).then([] {});
+            PromotionPage::open(self).then([] {});
     });
     row->addWidget(promotion_);
     online_ = iconButton(QStringLiteral("zhuanshulaoshi"), QStringLiteral("appBarOnline"), actions.onOnlineClick);

@@ -58,10 +58,10 @@ PromotionPage::PromotionPage(QWidget* parent) : kit::BaseCommonDialog(parent), p
     setObjectName(QStringLiteral("PromotionPage"));
 }
 
-QCoro::Task<void> PromotionPage::show(QWidget* from)
+QCoro::Task<void> PromotionPage::open(QWidget* from)
 {
     auto* page = new PromotionPage;
-    co_await page->kit::BaseCommonDialog::show(from);
+    co_await page->show(from);
 }
 
 QString PromotionPage::iconName(long long promotionType)

@@ -24,7 +24,7 @@ public:
     explicit PromotionPage(QWidget* parent = nullptr);
 
     // Opens the page as a dialog that a tap beside it does not close.
-    static QCoro::Task<void> show(QWidget* from);
+    static QCoro::Task<void> open(QWidget* from);
 
     const std::vector<pricing::PromotionRef>& promotions() const { return promotions_; }
     kit::ZeltoList* list() const { return list_; }
