@@ -11,6 +11,7 @@
 #include "login/LoginPage.h"
 #include "model/calls/PaymentVoice.h"
 #include "model/support/TotalRounding.h"
+#include <QAbstractButton> // before the sale screen's header, which needs it whole
 #include "sale/BillEditSaleNormalPage.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"

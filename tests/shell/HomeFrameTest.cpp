@@ -17,6 +17,7 @@
 #include "shell/home/HomeMenu.h"
 #include "shell/home/PromotionPage.h"
 #include "kit/lists/ZeltoList.h"
+#include <QAbstractButton> // before the sale screen's header, which needs it whole
 #include "sale/BillEditSaleNormalPage.h"
 #include "shell/update/UpdateDialogs.h"
 
@@ -546,7 +547,7 @@ TEST_F(HomeFrameTest, ScreenshotOfTheHomeWithTheSaleScreen)
     user.etypeName = QStringLiteral("张三");
     QCoro::waitFor(settings::SpTool::saveLoginUser(user));
     grant({{"shopsaleshiftchangesview", true}, {"analysiscloudinventoryPositionview", true},
-           {"recordsheetSaleBillQueryview", true}});
+           {"recordsheetSaleBillQueryview", true}, {"recordsheetSaleBillcreate", true}});
     openHome();
     ASSERT_NE(qobject_cast<sale::BillEditSaleNormalPage*>(frame->body()), nullptr);
     const QString dir = testsupport::artefactDir();
