@@ -11,12 +11,11 @@
 #include "login/LoginPage.h"
 #include "model/calls/PaymentVoice.h"
 #include "model/support/TotalRounding.h"
-#include <QAbstractButton> // before the sale screen's header, which needs it whole
-#include "sale/BillEditSaleNormalPage.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/home/HomeFrame.h"
+#include "shell/home/SaleBodies.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/LocalGoodsSettings.h"
@@ -157,7 +156,7 @@ void installAppScreens()
     static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
     backend::setRequestUi(&requestUi);
     login::setHomePageFactory([] { return new HomeFrame; });
-    HomeFrame::setBodyFactory(HomeFrame::kNormalKind, [](QWidget* parent) { return new sale::BillEditSaleNormalPage(parent); });
+    installSaleBodies();
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());

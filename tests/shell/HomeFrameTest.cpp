@@ -19,6 +19,7 @@
 #include "kit/lists/ZeltoList.h"
 #include <QAbstractButton> // before the sale screen's header, which needs it whole
 #include "sale/BillEditSaleNormalPage.h"
+#include "shell/home/SaleBodies.h"
 #include "shell/update/UpdateDialogs.h"
 
 #include <QDir>
@@ -534,7 +535,8 @@ TEST_F(HomeFrameTest, ThePromotionPageListsWhatRunsAndRefreshesOnlyOnline)
 // A picture of the home with the sale screen, for a reviewer.
 TEST_F(HomeFrameTest, ScreenshotOfTheHomeWithTheSaleScreen)
 {
-    ScopedSaleBody sale([](QWidget* parent) { return new sale::BillEditSaleNormalPage(parent); });
+    const ScopedSaleBody restored;
+    shell::installSaleBodies();
     settings::StoreCashier cashier;
     cashier.id = QStringLiteral("400001");
     cashier.fullname = QStringLiteral("一号收银台");
@@ -554,4 +556,19 @@ TEST_F(HomeFrameTest, ScreenshotOfTheHomeWithTheSaleScreen)
     EXPECT_TRUE(window->grab().save(QDir(dir).filePath(QStringLiteral("home-frame-1920x1080.png"))));
     tap(frame->appBar()->menuButton());
     EXPECT_TRUE(window->grab().save(QDir(dir).filePath(QStringLiteral("home-frame-menu-1920x1080.png"))));
+}
+
+// The sale screen's return button leads into the menu's return flow.
+TEST_F(HomeFrameTest, TheSaleScreenReachesTheMenusScreens)
+{
+    const ScopedSaleBody restored;
+    shell::installSaleBodies();
+    wireEveryEntry();
+    grant({{"recordsheetSaleBillcreate", true}, {"recordsheetSaleBillview", true}, {"recordsheetSaleBackBillcreate", true}});
+    openHome();
+    auto* back = frame->body()->findChild<QAbstractButton*>(QStringLiteral("saleBackButton"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    settle();
+    EXPECT_EQ(screensOpened, QStringList{QStringLiteral("退货单")});
 }
