@@ -202,15 +202,18 @@ TEST_F(HomeFrameTest, TheBodyFollowsTheStoredBillPageKind)
         settle();
     }
 
-    // A settings change swaps the body under the same app bar.
+    // A settings change or a sync swaps the body at once, and the bar shows
+    // the rights as they are now.
+    wireEveryEntry();
     store(0);
     openHome();
-    auto* bar = frame->appBar();
+    EXPECT_EQ(frame->appBar()->handoverButton(), nullptr);
     store(1);
+    grant({{"shopsaleshiftchangesview", true}});
     sale::SaleEventBus::fire(sale::SaleEvents::updateSaleBillView);
     settle();
     EXPECT_EQ(frame->body()->objectName(), QStringLiteral("weighedSalePlaceholder"));
-    EXPECT_EQ(frame->appBar(), bar);
+    EXPECT_NE(frame->appBar()->handoverButton(), nullptr);
     // A registered weighed screen replaces the placeholder.
     HomeFrame::setBodyFactory(HomeFrame::kWeighedKind, [](QWidget* parent) {
         auto* w = new QWidget(parent);

@@ -148,6 +148,8 @@ HomeFrame::HomeFrame(QWidget* parent)
             billPageType_ = settings::SpTool::getSetting().billPageType;
         } catch (const std::exception&) {
         }
+        // The bar too: a sync may have brought other rights or another register.
+        rebuildAppBar();
         rebuildBody();
     });
 }
@@ -181,6 +183,7 @@ void HomeFrame::rebuildAppBar()
     auto* col = static_cast<QVBoxLayout*>(layout());
     if (appBar_) {
         col->replaceWidget(appBar_, bar);
+        appBar_->hide();
         appBar_->deleteLater();
     } else {
         col->insertWidget(0, bar);
@@ -205,6 +208,8 @@ void HomeFrame::rebuildBody()
     }
     body_ = body;
     body_->show();
+    if (scrim_)
+        scrim_->raise();
     if (drawer_)
         drawer_->raise();
 }
