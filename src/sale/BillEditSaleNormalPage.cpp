@@ -409,6 +409,8 @@ QWidget* BillEditSaleNormalPage::buildLeftBody()
     }
     auto* table = new BillEditSaleTable(business(), tableScrollController());
     table->setObjectName(QStringLiteral("saleTable"));
+    if (!table->rules().toast)
+        table->rules().toast = [this](const QString& text) { showToast(text); };
     table->setOnPromotionGiftEdit([this](const QString& promotionId) {
         detachBool(gifts_->selectPromotionGift(promotionId));
     });

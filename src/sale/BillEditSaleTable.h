@@ -83,6 +83,11 @@ protected:
     void rebuildNow();
     void scheduleRebuild();
     void reported(bool requestSearchFocus);
+    // Runs a row control's action unless its row has moved since it was
+    // built; the redraw follows once the control's event is over.
+    void act(quint64 generation, const std::function<void()>& action);
+    bool quantityFocused() const;
+    QCoro::Task<void> offerRetailPriceBook(model::GoodsDetailDto line);
 
     std::unique_ptr<BillEditSaleTableRules> rules_;
     QPointer<IndexScrollerController> controller_;
@@ -91,6 +96,9 @@ protected:
     PromotionGiftEdit onPromotionGiftEdit_;
     bool rebuildPending_ = false;
     bool rebuildQueued_ = false;
+    int handling_ = 0;
+    quint64 generation_ = 0;
+    std::size_t builtRows_ = 0;
 
 private:
     void init();

@@ -278,15 +278,17 @@ bool BillEditSaleTableRules::quantityEditable(std::size_t index) const
     return BillTool::checkPtypeDetailEnable(dataSource().at(index));
 }
 
-core::Decimal BillEditSaleTableRules::quantityMax(std::size_t index) const
+std::optional<core::Decimal> BillEditSaleTableRules::quantityMax(std::size_t index) const
 {
     const auto& line = dataSource().at(index);
-    core::Decimal max;
-    if (billType_ == BillType::SaleBackBill)
-        max = line.maxQty.value_or(core::Decimal(0)) - line.completedQty.value_or(core::Decimal(0));
-    else
-        max = core::Decimal::fromDouble(settings::SpTool::getSystemConfig().sysGlobalDecimalMax);
-    return max < core::Decimal(0) ? core::Decimal(0) : max;
+    if (billType_ == BillType::SaleBackBill) {
+        const core::Decimal max = line.maxQty.value_or(core::Decimal(0)) - line.completedQty.value_or(core::Decimal(0));
+        return max < core::Decimal(0) ? core::Decimal(0) : max;
+    }
+    const double configured = settings::SpTool::getSystemConfig().sysGlobalDecimalMax;
+    if (configured <= 0)
+        return std::nullopt;
+    return core::Decimal::fromDouble(configured);
 }
 
 // ---- actions

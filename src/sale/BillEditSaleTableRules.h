@@ -91,7 +91,9 @@ public:
 
     // ---- the quantity
     bool quantityEditable(std::size_t index) const;
-    core::Decimal quantityMax(std::size_t index) const;
+    // What a return line still allows (never below 0); on other bills the
+    // company's largest value, none when it sets no limit.
+    std::optional<core::Decimal> quantityMax(std::size_t index) const;
 
     // ---- actions
     // Applies a quantity; at 0 or below the line goes when `del` is set

@@ -1,6 +1,11 @@
 #include "sale/BillEditSaleTableSelect.h"
 
+#include "kit/icons/IconFont.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/TapArea.h"
 #include "sale/SaleBusiness.h"
+
+#include <QHBoxLayout>
 
 #include <algorithm>
 
@@ -78,13 +83,73 @@ BillEditSaleTableSelect::BillEditSaleTableSelect(SaleBusiness& business, IndexSc
     setOnChanged([&business](model::GoodsBillDto& bill, bool focus) { business.onGoodsListDataChange(bill, focus); });
 }
 
-std::vector<QWidget*> BillEditSaleTableSelect::buildTitleWidget() { return BillEditSaleTable::buildTitleWidget(); }
+QWidget* BillEditSaleTableSelect::checkIcon(bool ticked, std::function<void()> onTap)
+{
+    auto* tap = new kit::TapArea(std::move(onTap));
+    tap->setObjectName(ticked ? QStringLiteral("tickOn") : QStringLiteral("tickOff"));
+    auto* layout = new QHBoxLayout(tap);
+    layout->setContentsMargins(kit::ScreenAdapter::wi(30), 0, 0, 0);
+    layout->addWidget(new kit::IconFont(ticked ? QStringLiteral("xuanzhong") : QStringLiteral("weixuanzhong"),
+                                             kit::ScreenAdapter::w(30), QStringLiteral("#2288FC")));
+    return tap;
+}
+
+std::vector<QWidget*> BillEditSaleTableSelect::buildTitleWidget()
+{
+    std::vector<QWidget*> out;
+    const bool all = selectRules().allSelected();
+    const quint64 generation = generation_;
+    for (std::size_t c = 0; c < rules_->showColumns().size(); ++c) {
+        QWidget* leading = nullptr;
+        if (c == 0)
+            leading = checkIcon(all, [this, generation] {
+                act(generation, [this] { selectRules().doSelectAllItem(); });
+            });
+        out.push_back(buildTitleCell(c, leading));
+    }
+    return out;
+}
 
 BaseTableContent BillEditSaleTableSelect::buildContentWidget(std::size_t index)
 {
-    return BillEditSaleTable::buildContentWidget(index);
+    if (rules_->isComboDetail(index)) {
+        // A combo's lines follow their header: no tick, no delete icon.
+        BaseTableContent content = BillEditSaleTable::buildContentWidget(index);
+        return content;
+    }
+    BaseTableContent content;
+    content.config = rules_->rowConfig(index);
+    const std::size_t columns = rules_->showColumns().size();
+    const quint64 generation = generation_;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const ColumnType type = rules_->columnType(c);
+        QWidget* cell = nullptr;
+        if (type == ColumnType::pName)
+            cell = buildName(index, content.config);
+        else if (type == ColumnType::number)
+            cell = buildCount(index);
+        else
+            cell = buildLabel(rules_->cellText(index, type), type, rules_->cellColor(type));
+        QWidget* boxed = inset(cell, type);
+        if (c == 0 || (c + 1 == columns && columns > 1)) {
+            auto* holder = new QWidget;
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            if (c == 0)
+                row->addWidget(checkIcon(selectRules().selected(index), [this, index, generation] {
+                    act(generation, [this, index] { selectRules().selectItem(index); });
+                }));
+            row->addWidget(boxed, 1);
+            if (c + 1 == columns && columns > 1) {
+                row->addSpacing(kit::ScreenAdapter::wi(10));
+                row->addWidget(deleteIcon(index));
+            }
+            boxed = holder;
+        }
+        content.cells.push_back(boxed);
+    }
+    return content;
 }
-
-QWidget* BillEditSaleTableSelect::checkIcon(bool, std::function<void()>) { return nullptr; }
 
 } // namespace sale

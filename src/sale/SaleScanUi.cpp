@@ -35,12 +35,17 @@ QCoro::Task<std::optional<GoodsDetailDto>> SaleScanUi::bindBatch(GoodsDetailDto 
 {
     // A sale or an exchange picks one of the store's batches; the other kinds
     // type the batch in.
-    if (kind == BillType::SaleBill || kind == BillType::SaleChangeBill) {
-        auto picked = goods::GoodsBindBatchPage::open(screen_, std::move(line));
-        co_return co_await std::move(picked);
-    }
-    auto typed = goods::BackGoodsBindBatchPage::open(screen_, std::move(line));
-    co_return co_await std::move(typed);
+    const bool pick = kind == BillType::SaleBill || kind == BillType::SaleChangeBill;
+    auto asking = pick ? goods::GoodsBindBatchPage::open(screen_, line) : goods::BackGoodsBindBatchPage::open(screen_, line);
+    auto bound = co_await std::move(asking);
+    if (bound)
+        co_return bound;
+    // Closed without a batch: the line goes on as it was, and no serial
+    // numbers are asked for then; goods that must carry their serial numbers
+    // stay off the bill instead.
+    if (line.snenabled == 1)
+        co_return std::nullopt;
+    co_return line;
 }
 
 QCoro::Task<std::optional<GoodsDetailDto>> SaleScanUi::bindSerialNumbers(GoodsDetailDto line,

@@ -26,6 +26,8 @@ public:
     void toast(const QString& text) override;
     QCoro::Task<std::optional<model::PtypeListModel>> chooseGoods(QString code,
                                                                  std::vector<model::PtypeListModel> records) override;
+    // A closed batch dialog gives the line unchanged, except for goods
+    // that must carry serial numbers (none: they are not added).
     QCoro::Task<std::optional<model::GoodsDetailDto>> bindBatch(model::GoodsDetailDto line,
                                                                 model::BillType kind) override;
     QCoro::Task<std::optional<model::GoodsDetailDto>> bindSerialNumbers(model::GoodsDetailDto line,

@@ -6,6 +6,8 @@
 
 #include "backend/OfflineMode.h"
 #include "checkout/AmountDialog.h"
+#include "goods/GoodsBindBatchPage.h"
+#include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
@@ -13,12 +15,14 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "localdb/DatabaseHelper.h"
+#include "pricing/promotion/PromotionList.h"
 #include "member/VipRecord.h"
 #include "sale/BillActions.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/HeldBill.h"
 #include "sale/SaleHotkeys.h"
+#include "sale/SaleScanUi.h"
 #include "sale/ScanTool.h"
 #include "settings/SpTool.h"
 
@@ -218,6 +222,79 @@ TEST_F(NormalSalePageTest, ScannedCodesFillTheBillAndTheFocusComesBack)
     EXPECT_TRUE(shot.save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("normal-sale-screen-1920x1080.png"))));
 }
 
+TEST_F(NormalSalePageTest, APricedBillWithAMemberAndPromotions)
+{
+    // The store's promotions as the login keeps them: the second sprite at
+    // half price, 10 off from 100.
+    auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
+    const auto promotions = run(std::move(loading));
+    ASSERT_TRUE(promotions && promotions.value());
+    ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+    scan(sprite);
+    scan(sprite);
+    scan(tshirt);
+    EXPECT_NE(page->summaryPreferentialLabel()->text(), QStringLiteral("¥0")) << "no promotion ran";
+
+    // The member panel takes the member box; without it the placeholder is back.
+    auto* panel = new QLabel(QStringLiteral("李四  138****0001"));
+    page->setMemberPanel(panel);
+    auto* placeholder = page->findChild<QWidget*>(QStringLiteral("memberPlaceholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->isVisibleTo(page));
+    EXPECT_TRUE(panel->isVisibleTo(page));
+    page->business().vip = memberWithCards(3);
+    page->rebuild();
+    settle(300);
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(1920, 1080));
+    EXPECT_TRUE(shot.save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("normal-sale-priced-bill-1920x1080.png"))));
+
+    page->setMemberPanel(nullptr);
+    EXPECT_TRUE(placeholder->isVisibleTo(page));
+}
+
+TEST_F(NormalSalePageTest, ScannedGoodsThatNeedBindingOpenTheirDialogs)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        size_t added; // lines on the bill once the batch choice was closed
+    };
+    const Case cases[] = {
+        {"batch goods go on as they were", QStringLiteral("6900000000035"), 1},
+        // Goods that must carry serial numbers never go on without them.
+        {"serial-number goods stay off", QStringLiteral("6900000000011"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::keyClicks(page->scanField(), c.code);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&] { return qobject_cast<goods::GoodsBindBatchPage*>(window->navigator()->top()) != nullptr; }));
+        window->navigator()->pop();
+        settle(200);
+        EXPECT_EQ(window->navigator()->top(), page);
+        EXPECT_EQ(lines().size(), c.added);
+    }
+
+    // The serial numbers of a line are asked in the goods folder's dialog.
+    model::GoodsDetailDto line;
+    line.ptypeId = QStringLiteral("500001");
+    line.pFullName = QStringLiteral("可乐 500ml");
+    line.snenabled = 1;
+    line.unitQty = Decimal(1);
+    auto asking = page->scanUi().bindSerialNumbers(line, {}, model::BillType::SaleBill, false);
+    bool answered = false;
+    std::move(asking).then([&](std::optional<model::GoodsDetailDto>) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::GoodsBindSnPage*>(window->navigator()->top()) != nullptr; }));
+    window->navigator()->pop();
+    EXPECT_TRUE(waitUntil([&] { return answered; }));
+}
+
 TEST_F(NormalSalePageTest, AnUnknownCodeAddsNothingAndKeepsTheFocus)
 {
     open();
@@ -241,6 +318,37 @@ TEST_F(NormalSalePageTest, TheTableShowsTheDefaultColumnsAndTheDiscountInTenths)
     EXPECT_EQ(titles.join(QLatin1Char(',')), QStringLiteral("条码,商品名称,数量,单位,单价(元),优惠(元),小计(元)"));
     lines()[0].discount = Decimal::parseOr0(QStringLiteral("0.85"));
     EXPECT_EQ(rules.cellText(0, settings::ColumnType::discount), QStringLiteral("8.5"));
+}
+
+TEST_F(NormalSalePageTest, QuantityChangesInTheTableReachTheScreen)
+{
+    open();
+    scan(sprite);
+    auto& rules = page->billTable()->rules();
+
+    // Fewer than the line's serial numbers: back to their count, and said.
+    auto& line = lines()[0];
+    line.snenabled = 1;
+    for (const char* sn : {"SN1", "SN2", "SN3"}) {
+        model::PtypeSerialNoDto serial;
+        serial.snno = QString::fromLatin1(sn);
+        line.serialNoList.push_back(serial);
+    }
+    rules.countChange(0, Decimal(2));
+    EXPECT_EQ(lines()[0].unitQty, Decimal(3));
+    EXPECT_TRUE(waitUntil([] { return toastTexts().contains(QStringLiteral("商品数量不能小于序列号数量")); }));
+    lines()[0].serialNoList.clear();
+    lines()[0].snenabled = 0;
+
+    // "-" down to 0 removes the line at once; the screen shows an empty bill
+    // and the focus is back in the scan field.
+    rules.countChange(0, Decimal(0));
+    EXPECT_TRUE(lines().empty());
+    settle();
+    EXPECT_EQ(page->summaryText(), QStringLiteral("共计0件，原金额¥0，已优惠 ¥0"));
+    EXPECT_EQ(page->draftText(), sale::HeldBill::retrieveText);
+    EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("¥0"));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
 }
 
 TEST_F(NormalSalePageTest, WholeBillDiscountOfEightAndAHalf)

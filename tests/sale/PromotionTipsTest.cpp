@@ -1,0 +1,50 @@
+// The promotion hints under a goods line: one row per hint, the detail link
+// only where the hint offers it, and no room taken without hints.
+#include "sale/PromotionTips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+model::PromotionHints tipsHint(const char* id, bool showDetail)
+{
+    model::PromotionHints h;
+    h.promotionId = QString::fromUtf8(id);
+    h.typeName = QStringLiteral("满件赠");
+    h.hints = QStringLiteral("再买1件可得赠品");
+    h.showDetail = showDetail;
+    return h;
+}
+
+} // namespace
+
+TEST(PromotionTipsTest, OneRowPerHintAndTheLinkOnlyWhereOffered)
+{
+    QString opened;
+    sale::PromotionTipsMixin::setGiftCheckOpener([&opened](QWidget*, const QString& id) { opened = id; });
+
+    std::unique_ptr<QWidget> empty(sale::PromotionTipsMixin::buildPromotionHints({}));
+    EXPECT_TRUE(empty->findChildren<QWidget*>(QStringLiteral("promotionHint")).isEmpty());
+    EXPECT_EQ(empty->layout()->contentsMargins(), QMargins());
+    EXPECT_EQ(empty->sizeHint().height(), 0);
+
+    // Two hints of the same promotion give two rows; one offers its gifts.
+    std::unique_ptr<QWidget> block(
+        sale::PromotionTipsMixin::buildPromotionHints({tipsHint("41", false), tipsHint("41", true)}));
+    block->show();
+    const auto rows = block->findChildren<QWidget*>(QStringLiteral("promotionHint"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[0]->findChild<QWidget*>(QStringLiteral("promotionHintDetail")));
+    auto* link = rows[1]->findChild<QWidget*>(QStringLiteral("promotionHintDetail"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->findChild<QLabel*>()->text(), QStringLiteral("查看详情"));
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("promotionHintTag"))->text(), QStringLiteral("满件赠"));
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringLiteral("41"));
+    // The normal table puts no left inset; the weighed-goods table 12.
+    EXPECT_EQ(block->layout()->contentsMargins().left(), 0);
+    sale::PromotionTipsMixin::setGiftCheckOpener({});
+}
