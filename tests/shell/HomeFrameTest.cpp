@@ -352,7 +352,15 @@ TEST_F(HomeFrameTest, MenuGroupsFollowTheRights)
     tap(frame->appBar()->menuButton());
     ASSERT_NE(frame->drawer(), nullptr);
     EXPECT_EQ(frame->drawer()->groupNames(), (QStringList{"收银", "营销", "报表", "其他"}));
-    EXPECT_TRUE(frame->drawer()->loginTimeText().startsWith(QStringLiteral("登陆时间：")));
+    // No login time kept: nothing after the colon.
+    EXPECT_EQ(frame->drawer()->loginTimeText(), QStringLiteral("登陆时间："));
+    frame->closeDrawer();
+    settle();
+    const QDateTime loggedIn(QDate(2026, 3, 1), QTime(8, 30, 5));
+    QCoro::waitFor(settings::SpTool::saveLoginTime(loggedIn.toMSecsSinceEpoch()));
+    tap(frame->appBar()->menuButton());
+    ASSERT_NE(frame->drawer(), nullptr);
+    EXPECT_EQ(frame->drawer()->loginTimeText(), QStringLiteral("登陆时间：2026-03-01 08:30:05"));
     tap(frame->drawer()->entryCell(QStringLiteral("销售单据查询")));
     EXPECT_EQ(frame->drawer(), nullptr);
     EXPECT_EQ(screensOpened, QStringList{QStringLiteral("销售单据查询")});
