@@ -1,0 +1,72 @@
+#include "sale/SaleScanUi.h"
+
+#include "goods/BackGoodsBindBatchPage.h"
+#include "goods/ComboBindPage.h"
+#include "goods/GoodsBindBatchPage.h"
+#include "goods/GoodsBindSnPage.h"
+#include "kit/dialogs/ZeltoToast.h"
+
+namespace sale {
+
+using model::BillType;
+using model::GoodsDetailDto;
+
+SaleScanUi::SaleScanUi(QWidget* screen)
+    : screen_(screen)
+{
+}
+
+bool SaleScanUi::isShown() const { return screen_ && screen_->isVisible(); }
+
+void SaleScanUi::toast(const QString& text) { kit::ZeltoToast::show(screen_, text); }
+
+QCoro::Task<std::optional<model::PtypeListModel>> SaleScanUi::chooseGoods(QString code,
+                                                                         std::vector<model::PtypeListModel> records)
+{
+    if (!chooseGoodsOpener || !screen_) {
+        toast(severalGoodsText);
+        co_return std::nullopt;
+    }
+    auto choice = chooseGoodsOpener(screen_, std::move(code), std::move(records));
+    co_return co_await std::move(choice);
+}
+
+QCoro::Task<std::optional<GoodsDetailDto>> SaleScanUi::bindBatch(GoodsDetailDto line, BillType kind)
+{
+    // A sale or an exchange picks one of the store's batches; the other kinds
+    // type the batch in.
+    const bool pick = kind == BillType::SaleBill || kind == BillType::SaleChangeBill;
+    auto asking = pick ? goods::GoodsBindBatchPage::open(screen_, line) : goods::BackGoodsBindBatchPage::open(screen_, line);
+    auto bound = co_await std::move(asking);
+    if (bound)
+        co_return bound;
+    // Closed without a batch: the line goes on as it was, and no serial
+    // numbers are asked for then; goods that must carry their serial numbers
+    // stay off the bill instead.
+    if (line.snenabled == 1)
+        co_return std::nullopt;
+    co_return line;
+}
+
+QCoro::Task<std::optional<GoodsDetailDto>> SaleScanUi::bindSerialNumbers(GoodsDetailDto line,
+                                                                        std::vector<QString> inUse, BillType kind,
+                                                                        bool snLimitGoodsCount)
+{
+    auto bound = goods::GoodsBindSnPage::open(screen_, std::move(line), std::move(inUse), kind, snLimitGoodsCount);
+    co_return co_await std::move(bound);
+}
+
+QCoro::Task<void> SaleScanUi::bindComboBatches(GoodsLines& lines, GoodsDetailDto& header)
+{
+    auto bound = goods::ComboBindBatchPage::open(screen_, lines, header);
+    co_await std::move(bound);
+}
+
+QCoro::Task<void> SaleScanUi::bindComboSerialNumbers(GoodsDetailDto& header, GoodsLines& lines,
+                                                     std::vector<QString> inUse)
+{
+    auto bound = goods::ComboBindSnPage::open(screen_, std::move(inUse), lines, header);
+    co_await std::move(bound);
+}
+
+} // namespace sale
