@@ -1,33 +1,37 @@
-#include "sale/GoodsListPaging.h"
+#include "goods/SelectGoodsAndCombo.h"
 
 #include "goods/PtypeModel.h"
 #include "settings/SpTool.h"
 
-namespace sale {
+namespace goods {
 
-model::BillPtypeRequest GoodsListPaging::buildRequest(const QString& searchText)
+model::BillPtypeRequest SelectGoodsAndCombo::buildRequest(const QString& searchText, const std::optional<QString>& typeId,
+                                                          bool searchByPtype)
 {
     model::BillPtypeRequest r;
     r.searchBySn = true;
     r.fullBarCode = false;
     r.ptypeLimit = true;
     r.stockSelect = false;
-    r.searchByPtype = false;
+    r.searchByPtype = searchByPtype;
     if (const auto store = settings::SpTool::getStoreInfo()) {
         r.btypeId = store->btypeId;
         r.otypeId = store->otypeId;
         r.ktypeId = store->ktypeId;
     }
     r.filterValue = searchText;
+    if (typeId)
+        r.typeId = *typeId;
     return r;
 }
 
-QCoro::Task<void> GoodsListPaging::request()
+QCoro::Task<bool> SelectGoodsAndCombo::request()
 {
     const int asked = pageIndex;
-    auto page = co_await goods::PtypeModel::selectPtypeAndCombo(host_, asked, kPageSize, buildRequest(searchText));
+    const model::BillPtypeRequest query = buildRequest(searchText, typeId, searchByPtype);
+    auto page = co_await PtypeModel::selectPtypeAndCombo(host_, asked, kPageSize, query);
     if (hasHost_ && !host_)
-        co_return; // the dialog closed meanwhile
+        co_return false; // the host closed meanwhile
     std::vector<model::PtypeListModel> rows = page ? std::move(page.value()) : std::vector<model::PtypeListModel>();
     if (pageIndex == 1)
         searchResults.clear();
@@ -35,12 +39,13 @@ QCoro::Task<void> GoodsListPaging::request()
     for (auto& row : rows)
         searchResults.push_back(std::move(row));
     ++pageIndex;
+    co_return true;
 }
 
-QCoro::Task<void> GoodsListPaging::refresh()
+QCoro::Task<bool> SelectGoodsAndCombo::refresh()
 {
     pageIndex = 1;
-    co_await request();
+    co_return co_await request();
 }
 
-} // namespace sale
+} // namespace goods
