@@ -28,17 +28,24 @@ model::BillPtypeRequest SelectGoodsAndCombo::buildRequest(const QString& searchT
 QCoro::Task<bool> SelectGoodsAndCombo::request()
 {
     const int asked = pageIndex;
+    // A request of page 1 starts a new list: answers still on their way for
+    // the old one must not mix into it.
+    if (asked == 1)
+        ++generation_;
+    const int generation = generation_;
     const model::BillPtypeRequest query = buildRequest(searchText, typeId, searchByPtype);
     auto page = co_await PtypeModel::selectPtypeAndCombo(host_, asked, kPageSize, query);
     if (hasHost_ && !host_)
         co_return false; // the host closed meanwhile
+    if (generation != generation_)
+        co_return false; // a newer search replaced the list
     std::vector<model::PtypeListModel> rows = page ? std::move(page.value()) : std::vector<model::PtypeListModel>();
-    if (pageIndex == 1)
+    if (asked == 1)
         searchResults.clear();
     hasMore = int(rows.size()) >= kPageSize;
     for (auto& row : rows)
         searchResults.push_back(std::move(row));
-    ++pageIndex;
+    pageIndex = asked + 1;
     co_return true;
 }
 

@@ -38,7 +38,8 @@ public:
                                                 bool searchByPtype = false);
 
     // Loads page `pageIndex` and appends it (page 1 empties the list first).
-    // False when the host went meanwhile (nothing changed).
+    // False when nothing changed: the host went meanwhile, or a later request
+    // of page 1 replaced the list.
     QCoro::Task<bool> request();
     // Back to page 1 and request it.
     QCoro::Task<bool> refresh();
@@ -48,6 +49,7 @@ public:
 private:
     QPointer<QObject> host_;
     bool hasHost_ = host_ != nullptr;
+    int generation_ = 0;
 };
 
 } // namespace goods
