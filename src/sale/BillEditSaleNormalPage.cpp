@@ -29,11 +29,13 @@
 #include "sale/ScanPay.h"
 #include "settings/SpTool.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sale {
@@ -180,7 +182,6 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     , submitUi_(std::make_unique<PageSubmitUi>(*this))
     , forward_(std::make_unique<ForwardingOpeners>())
     , scanUi_(std::make_unique<SaleScanUi>(this))
-    , giftChoice_(std::make_unique<pricing::NoCashierGiftChoice>())
 {
     setObjectName(QStringLiteral("BillEditSaleNormalPage"));
     actions_ = std::make_unique<BillActions>(business(), nullptr, this);
@@ -190,7 +191,7 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
     heldHooks.opener = forward_.get();
     held_ = std::make_unique<HeldBill>(business(), std::move(heldHooks));
-    setGiftChoice(std::make_unique<pricing::NoCashierGiftChoice>());
+    setGiftChoice(nullptr);
 
     SaleHotkeyTargets keys;
     keys.isCurrent = [this] { return isCurrentScreen(); };
@@ -244,6 +245,12 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
 
     hasSaleRight_ = PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate);
     ensureBuilt();
+    // A tap on a button of the bars leaves the focus in the scan field, where
+    // the scanner types.
+    for (QWidget* bar : {topBar_.data(), bottom_.data()})
+        if (bar)
+            for (auto* button : bar->findChildren<QAbstractButton*>())
+                button->setFocusPolicy(Qt::NoFocus);
     rebuild();
 }
 
@@ -252,6 +259,12 @@ BillEditSaleNormalPage::~BillEditSaleNormalPage()
     // The keys go first: no callback may reach a screen that is ending.
     delete hotkeys_;
     hotkeys_ = nullptr;
+    // The submission holds the page's dialogs and openers, which go with the
+    // page's members, before its children.
+    delete scanPay_;
+    scanPay_ = nullptr;
+    delete submit_;
+    submit_ = nullptr;
 }
 
 std::optional<QCoro::Task<void>> BillEditSaleNormalPage::onInitState()
@@ -267,6 +280,17 @@ void BillEditSaleNormalPage::showEvent(QShowEvent* event)
     SaleBusinessPage::showEvent(event);
     if (first && hotkeys_)
         hotkeys_->start();
+    if (first) {
+        // A dialog or page over the screen closed: the scanner types into
+        // the scan field again.
+        if (kit::Navigator* nav = kit::Navigator::of(this))
+            connect(nav, &kit::Navigator::routesChanged, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (isCurrentScreen())
+                        requestSearchFocus();
+                });
+            });
+    }
     requestSearchFocus();
 }
 
@@ -275,6 +299,14 @@ QLineEdit* BillEditSaleNormalPage::scanField() const { return scanField_; }
 bool BillEditSaleNormalPage::hasLines() { return !business().goodsBillDto.outDetail.empty(); }
 
 void BillEditSaleNormalPage::setCheckoutOpener(CheckoutOpener* opener) { forward_->checkout = opener; }
+
+void BillEditSaleNormalPage::setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener)
+{
+    forward_->checkout = opener.get();
+    ownedCheckout_ = std::move(opener);
+}
+
+SubmitUi& BillEditSaleNormalPage::submitUi() { return *submitUi_; }
 void BillEditSaleNormalPage::setHeldBillOpener(HeldBillOpener* opener) { forward_->held = opener; }
 
 void BillEditSaleNormalPage::setOpeners(NormalSaleOpeners openers)
@@ -561,6 +593,7 @@ QWidget* BillEditSaleNormalPage::buildBottomBody()
 {
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("saleBottom"));
+    bottom_ = area;
     if (!hasSaleRight_)
         return area;
     area->setAttribute(Qt::WA_StyledBackground);
@@ -640,7 +673,7 @@ void BillEditSaleNormalPage::rebuild()
     if (scanPayButton_) {
         scanPayButton_->setVisible(!offline);
         scanPayGap_->setVisible(!offline);
-        scanPayButton_->setEnabled(!scanPay_->running());
+        scanPayButton_->setEnabled(scanPay_ && !scanPay_->running());
     }
     const bool member = sale.vip.has_value();
     const bool valid = member && member::isValidVip(sale.vip);
@@ -760,7 +793,7 @@ void BillEditSaleNormalPage::doSaleBack()
 
 void BillEditSaleNormalPage::quickScanPay()
 {
-    if (backend::OfflineMode::isOffline() || scanPay_->running())
+    if (backend::OfflineMode::isOffline() || !scanPay_ || scanPay_->running())
         return;
     detach(scanPay_->quickScanPayBill());
 }

@@ -31,6 +31,7 @@ class HeldBill;
 class HeldBillOpener;
 class SaleHotkeys;
 class SaleScanUi;
+class SubmitUi;
 class ScanPay;
 class BillEditSaleNormalPage;
 
@@ -84,6 +85,8 @@ public:
 
     // The checkout: none leaves the bill on the screen after the checks.
     void setCheckoutOpener(CheckoutOpener* opener);
+    // The same, kept by the page.
+    void setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener);
     // The held-bill list of "取单": none lists nothing.
     void setHeldBillOpener(HeldBillOpener* opener);
     void setOpeners(NormalSaleOpeners openers);
@@ -112,6 +115,8 @@ public:
 
     BillActions& billActions() { return *actions_; }
     BillSubmit& submit() { return *submit_; }
+    // What closing a bill shows on this screen (toasts and alerts over it).
+    SubmitUi& submitUi();
     HeldBill& heldBill() { return *held_; }
     ScanPay& scanPay() { return *scanPay_; }
     BillGifts& gifts() { return *gifts_; }
@@ -173,6 +178,7 @@ private:
     NormalSaleOpeners openers_;
     std::unique_ptr<PageSubmitUi> submitUi_;
     std::unique_ptr<ForwardingOpeners> forward_;
+    std::unique_ptr<CheckoutOpener> ownedCheckout_;
     std::unique_ptr<SaleScanUi> scanUi_;
     std::unique_ptr<pricing::PromotionGiftChoice> giftChoice_;
     std::unique_ptr<BillActions> actions_;
@@ -185,6 +191,7 @@ private:
 
     QLineEdit* scanField_ = nullptr;
     QPointer<QWidget> topBar_;
+    QPointer<QWidget> bottom_;
     QPointer<BillEditSaleTable> table_;
     QPointer<QLabel> summary_;
     QPointer<QLabel> summaryPreferential_;

@@ -20,6 +20,7 @@
 #include "sale/BillActions.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTable.h"
+#include "sale/BillSubmit.h"
 #include "sale/HeldBill.h"
 #include "sale/SaleHotkeys.h"
 #include "sale/SaleScanUi.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using core::Decimal;
@@ -149,8 +151,9 @@ protected:
     // holds the focus; waits until the bill changed.
     void scan(const QString& code)
     {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }))
+            << "the focus is not back in the scan field";
         QWidget* target = QApplication::focusWidget();
-        ASSERT_EQ(target, page->scanField()) << "the scan field lost the focus";
         const Decimal before = quantity();
         QTest::keyClicks(target, code);
         QTest::keyClick(target, Qt::Key_Return);
@@ -236,6 +239,19 @@ TEST_F(NormalSalePageTest, APricedBillWithAMemberAndPromotions)
     scan(sprite);
     scan(tshirt);
     EXPECT_NE(page->summaryPreferentialLabel()->text(), QStringLiteral("¥0")) << "no promotion ran";
+
+    // Three bottles of water earn one free ("买三送一"): the batch choice
+    // closed, three on the line, and the gift line follows.
+    const size_t before = lines().size();
+    QTest::keyClicks(page->scanField(), QStringLiteral("6900000000035"));
+    QTest::keyClick(page->scanField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::GoodsBindBatchPage*>(window->navigator()->top()) != nullptr; }));
+    window->navigator()->pop();
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }));
+    page->billTable()->rules().countChange(before, Decimal(3));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(lines().begin(), lines().end(), [](const model::GoodsDetailDto& l) { return l.promotionGift; });
+    })) << "no gift line";
 
     // The member panel takes the member box; without it the placeholder is back.
     auto* panel = new QLabel(QStringLiteral("李四  138****0001"));
@@ -351,6 +367,44 @@ TEST_F(NormalSalePageTest, QuantityChangesInTheTableReachTheScreen)
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
 }
 
+// Records what the checkout is handed and settles the bill.
+class CheckoutDouble : public sale::CheckoutOpener {
+public:
+    explicit CheckoutDouble(std::vector<model::GoodsBillDto*>& bills)
+        : bills_(bills)
+    {
+    }
+    QCoro::Task<bool> openCheckout(sale::CheckoutRequest request) override
+    {
+        bills_.push_back(request.bill);
+        co_return true;
+    }
+
+private:
+    std::vector<model::GoodsBillDto*>& bills_;
+};
+
+TEST_F(NormalSalePageTest, TheTotalButtonHandsTheBillToTheCheckout)
+{
+    std::vector<model::GoodsBillDto*> handed;
+    open();
+    page->setCheckoutOpener(std::make_unique<CheckoutDouble>(handed));
+
+    // An empty bill never reaches the checkout.
+    QTest::mouseClick(page->totalButton(), Qt::LeftButton);
+    settle(200);
+    EXPECT_TRUE(handed.empty());
+    while (window->navigator()->top() != page && window->navigator()->pop()) {
+    }
+    scan(sprite);
+    QTest::mouseClick(page->totalButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
+    EXPECT_EQ(handed.front(), &page->business().goodsBillDto) << "the checkout fills the page's own bill";
+    // Settled: a new empty bill.
+    EXPECT_TRUE(waitUntil([&] { return lines().empty(); }));
+    EXPECT_EQ(page->summaryText(), QStringLiteral("共计0件，原金额¥0，已优惠 ¥0"));
+}
+
 TEST_F(NormalSalePageTest, WholeBillDiscountOfEightAndAHalf)
 {
     open();
@@ -377,6 +431,8 @@ TEST_F(NormalSalePageTest, WholeBillDiscountOfEightAndAHalf)
             EXPECT_EQ(l.discount, Decimal::parseOr0(QString::fromLatin1(c.discount))) << l.pFullName->toStdString();
         EXPECT_EQ(page->billActions().billDiscountText(), QString::fromLatin1(c.kept));
     }
+    // The board closed: the scanner types into the scan field again.
+    scan(sprite);
 }
 
 TEST_F(NormalSalePageTest, TheBottomBarFollowsTheRightsTheMemberAndTheConnection)

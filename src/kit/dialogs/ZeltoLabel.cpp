@@ -66,7 +66,11 @@ void ZeltoLabel::setOptions(const ZeltoLabelOptions& options)
 
 void ZeltoLabel::rebuild()
 {
-    setVisible(options_.visible);
+    // Shown or hidden inside its parent. One made without a parent stays a
+    // plain widget until it is placed: shown at once it would open as a
+    // window of its own for a moment and take the focus from the screen.
+    if (parentWidget() || !options_.visible)
+        setVisible(options_.visible);
     if (!options_.visible)
         setFixedSize(0, 0);
     else

@@ -79,7 +79,11 @@ ZeltoButton::ZeltoButton(ZeltoButtonType type, ZeltoButtonOptions options, QWidg
             options_.onPressed();
     });
     setEnabled(options_.enabled);
-    setVisible(options_.visible);
+    // Shown or hidden inside its parent. One made without a parent stays a
+    // plain widget until it is placed: shown at once it would open as a
+    // window of its own for a moment and take the focus from the screen.
+    if (parentWidget() || !options_.visible)
+        setVisible(options_.visible);
     applyLook();
 }
 
