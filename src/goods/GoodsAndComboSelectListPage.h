@@ -1,6 +1,7 @@
 #pragma once
 
 #include "goods/SearchMixin.h"
+#include "kit/fields/ZeltoSearch.h" // SearchMixin hands out the whole type
 #include "goods/SelectGoodsAndCombo.h"
 #include "kit/lists/ZeltoList.h"
 #include "kit/pages/BaseGoodsDialog.h"
