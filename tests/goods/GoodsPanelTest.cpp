@@ -221,3 +221,29 @@ TEST_F(GoodsPanelTest, GoodsDisplayModeChoosesUnitAndSkuOnTap)
     EXPECT_EQ(lastQuery()["searchByPtype"], false);
     EXPECT_EQ(sim().requestsTo(kPanelSearch).size(), 3u);
 }
+
+TEST_F(GoodsPanelTest, GoodsDisplayModeOverTheDemoGoods)
+{
+    // The demo's goods as the back end gives them in goods display mode.
+    sim().clearFaults();
+    panel = std::make_unique<BillGoodsAndKeyboardWidget>([this](const PtypeListModel& r) { added.push_back(r); }, true);
+    panel->resize(900, 1000);
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->panel().paging().pageIndex == 2; }));
+    std::vector<PtypeListModel> offered;
+    panel->setUnitSkuChooser([&offered](PtypeListModel goods) -> QCoro::Task<std::optional<PtypeListModel>> {
+        offered = goods.unitSkuPtypeList;
+        co_return std::nullopt; // closed without a choice
+    });
+    panel->searchField()->setText(QStringLiteral("可乐"));
+    QTest::keyClick(panel->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return lastQuery()["filterValue"] == "可乐" && panel->panel().paging().pageIndex == 2; }));
+    settle();
+    ASSERT_EQ(panel->panel().dataList().size(), 1u) << "one record for the goods";
+    EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(panel->cellTexts(0).last().endsWith(QStringLiteral("起"))) << "two units: a starting price";
+
+    run(panel->panel().returnGoodsToBill(panel->panel().dataList()[0]));
+    EXPECT_EQ(offered.size(), 2u) << "the bottle and the box";
+    EXPECT_TRUE(added.empty()) << "a closed choice hands nothing on";
+}
