@@ -2,6 +2,7 @@
 
 #include "backend/OfflineMode.h"
 #include "checkout/AmountDialog.h"
+#include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
 #include "devices/receipt/BillPrintJob.h"
 #include "devices/scale/ScaleTool.h"
@@ -177,6 +178,10 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
             openers_.stockQuery(this);
     };
     keys.orderPreferential = [this] { showManualPreferentialDialog(); };
+    keys.orderMemo = [this] {
+        const QString tips = business().goodsBillDto.tips;
+        checkout::AddTipsPage::show(this, tips, [this](const QString& text) { business().goodsBillDto.tips = text; });
+    };
     keys.channel = [this] {
         if (openers_.channelOrders)
             openers_.channelOrders(this);
