@@ -1,48 +1,11 @@
 #pragma once
 
-#include "model/item/PtypeListModel.h"
-#include "model/page/SmallRequests.h"
-
-#include <QCoro/QCoroTask>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <vector>
+#include "goods/SelectGoodsAndCombo.h"
 
 namespace sale {
 
-// The paged goods-and-combo search behind the goods choice dialogs: pages of
-// 40, reload from the first page, load more at the end while the last page
-// was full. A page that arrives after the host has gone is dropped; a failed
-// search counts as an empty page.
-class GoodsListPaging {
-public:
-    static constexpr int kPageSize = 40;
-
-    explicit GoodsListPaging(QObject* host = nullptr)
-        : host_(host)
-    {
-    }
-
-    int pageIndex = 1;    // the page to request next
-    bool hasMore = true;  // the last page was full
-    std::vector<model::PtypeListModel> searchResults;
-    QString searchText;   // sent as the filter
-
-    // The search of the dialogs: partial matches by unit and SKU, serial
-    // numbers too, within the user's goods limit, for the stored store.
-    static model::BillPtypeRequest buildRequest(const QString& searchText);
-
-    // Loads page `pageIndex` and appends it (page 1 empties the list first).
-    QCoro::Task<void> request();
-    // Back to page 1 and request it.
-    QCoro::Task<void> refresh();
-    // Load-more is offered only after the first page came and while it was full.
-    bool canLoadMore() const { return hasMore && pageIndex != 1; }
-
-private:
-    QPointer<QObject> host_;
-    bool hasHost_ = host_ != nullptr;
-};
+// The paged goods search of the choice dialogs lives with them in the goods
+// folder; the sale screens know it by this name too.
+using GoodsListPaging = goods::SelectGoodsAndCombo;
 
 } // namespace sale

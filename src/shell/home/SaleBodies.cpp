@@ -2,7 +2,9 @@
 
 #include <QAbstractButton> // before the sale screen's header, which needs it whole
 
+#include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
+#include "sale/GoodsChoiceOpeners.h"
 #include "shell/home/HomeFrame.h"
 #include "shell/home/HomeMenu.h"
 
@@ -28,6 +30,19 @@ void installSaleBodies()
         o.stockQuery = menuEntry("库存查询");
         o.channelOrders = menuEntry("全渠道订单");
         o.saleBack = [](sale::BillEditSaleNormalPage& p) { HomeMenu::open(&p, QStringLiteral("退货单")).then([] {}); };
+        o.selectGoods = &sale::GoodsChoiceOpeners::selectGoods;
+        o.chooseGoods = &sale::GoodsChoiceOpeners::chooseGoods;
+        page->setOpeners(std::move(o));
+        return page;
+    });
+    HomeFrame::setBodyFactory(HomeFrame::kWeighedKind, [](QWidget* parent) {
+        auto* page = new sale::BillEditSaleFreshPage(parent);
+        sale::FreshSaleOpeners o;
+        o.openCashBox = menuEntry("打开钱箱");
+        o.shiftChange = menuEntry("交接班");
+        o.stockQuery = menuEntry("库存查询");
+        o.channelOrders = menuEntry("全渠道订单");
+        o.saleBack = [](sale::SaleBusinessPage& p) { HomeMenu::open(&p, QStringLiteral("退货单")).then([] {}); };
         page->setOpeners(std::move(o));
         return page;
     });

@@ -190,8 +190,12 @@ Reply selectPtypeAndCombo(Call& call)
             if (goodsText(member(sn, "snno")) == filter)
                 snGoods = goodsText(member(sn, "ptypeId"));
 
+    // One record per goods with its unit and SKU records, instead of one per
+    // unit and SKU.
+    const bool byPtype = goodsFlag(q, "searchByPtype", false);
     Json matches = Json::array();
     for (const Json& g : member(call.demo, "saleGoods")) {
+        Json ofGoods = Json::array();
         if (!typeId.empty() && goodsText(member(g, "typeid")).rfind(typeId, 0) != 0)
             continue;
         const bool snHit = !snGoods.empty() && goodsText(g.at("id")) == snGoods;
@@ -214,8 +218,16 @@ Reply selectPtypeAndCombo(Call& call)
                     sn["snno"] = filter;
                     r["serialNoList"] = Json::array({sn});
                 }
-                matches.push_back(std::move(r));
+                ofGoods.push_back(std::move(r));
             }
+        if (byPtype && !ofGoods.empty()) {
+            Json goods = ofGoods.front();
+            goods["unitSkuPtypeList"] = ofGoods;
+            matches.push_back(std::move(goods));
+        } else {
+            for (Json& r : ofGoods)
+                matches.push_back(std::move(r));
+        }
     }
     for (const Json& c : member(call.demo, "saleCombos")) {
         if (!typeId.empty() && goodsText(member(c, "typeid")).rfind(typeId, 0) != 0)
