@@ -34,8 +34,10 @@ void GoodsPanel::selectAll()
 
 QCoro::Task<void> GoodsPanel::loadClasses()
 {
-    auto answer = co_await PtypeModel::getPtypeAllRootType(host_);
-    if (!host_)
+    // A copy: when the host closed, the panel (owned by it) is gone too.
+    const QPointer<QObject> host = host_;
+    auto answer = co_await PtypeModel::getPtypeAllRootType(host);
+    if (!host)
         co_return;
     typeList_.clear();
     typeList_.push_back(allGoods());
@@ -48,8 +50,9 @@ QCoro::Task<void> GoodsPanel::loadClasses()
 
 QCoro::Task<void> GoodsPanel::request(bool submitted)
 {
+    const QPointer<QObject> host = host_;
     const bool applied = co_await paging_.request();
-    if (!applied || !host_)
+    if (!applied || !host)
         co_return;
     if (hooks_.afterPage)
         hooks_.afterPage();

@@ -34,8 +34,11 @@ QCoro::Task<bool> SelectGoodsAndCombo::request()
         ++generation_;
     const int generation = generation_;
     const model::BillPtypeRequest query = buildRequest(searchText, typeId, searchByPtype);
-    auto page = co_await PtypeModel::selectPtypeAndCombo(host_, asked, kPageSize, query);
-    if (hasHost_ && !host_)
+    // Copies: when the host closed, this list (owned by it) is gone too.
+    const QPointer<QObject> host = host_;
+    const bool hasHost = hasHost_;
+    auto page = co_await PtypeModel::selectPtypeAndCombo(host, asked, kPageSize, query);
+    if (hasHost && !host)
         co_return false; // the host closed meanwhile
     if (generation != generation_)
         co_return false; // a newer search replaced the list

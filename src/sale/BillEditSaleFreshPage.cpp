@@ -13,6 +13,7 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "member/VipPanel.h"
 #include "member/VipUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/lines/LineKinds.h"
@@ -20,6 +21,7 @@
 #include "pricing/promotion/PromotionRun.h"
 #include "pricing/promotion/PromotionUtil.h"
 #include "sale/BillActions.h"
+#include "sale/SaleBenefitDialogs.h"
 #include "sale/BillEditSaleFreshTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
@@ -172,6 +174,8 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
     keys.selectVip = [this] {
         if (openers_.selectVip)
             openers_.selectVip(*this);
+        else if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+            panel->selectVipHotkey();
     };
     keys.stockQuery = [this] {
         if (openers_.stockQuery)
@@ -196,8 +200,18 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
     hasSaleRight_ = PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate);
     connect(scale_, &devices::ScaleController::updated, this, [this](const QString&) { showScale(); });
     ensureBuilt();
+    // The member box, as on the normal screen: the panel reports the
+    // cashier's choice, the bill applies it.
+    auto* vipPanel = new member::VipPanel(member::VipPanelHost::Sale);
+    connect(vipPanel, &member::VipPanel::memberChosen, this,
+            [this](const member::VipRecord& vip) { detachFresh(business().changeVip(vip)); });
+    connect(vipPanel, &member::VipPanel::clearRequested, this, [this] { business().cleanVip(); });
+    connect(vipPanel, &member::VipPanel::refreshRequested, this, [this] { detachFresh(business().refreshVipInfo()); });
+    setMemberPanel(vipPanel);
     rebuild();
 }
+
+SubmitUi& BillEditSaleFreshPage::submitUi() { return *submitUi_; }
 
 BillEditSaleFreshPage::~BillEditSaleFreshPage()
 {
@@ -234,6 +248,12 @@ void BillEditSaleFreshPage::showEvent(QShowEvent* event)
 void BillEditSaleFreshPage::setWeighing(Weighing weighing) { weighing_ = std::move(weighing); }
 void BillEditSaleFreshPage::setOpeners(FreshSaleOpeners openers) { openers_ = std::move(openers); }
 void BillEditSaleFreshPage::setCheckoutOpener(CheckoutOpener* opener) { forward_->checkout = opener; }
+
+void BillEditSaleFreshPage::setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener)
+{
+    forward_->checkout = opener.get();
+    ownedCheckout_ = std::move(opener);
+}
 void BillEditSaleFreshPage::setHeldBillOpener(HeldBillOpener* opener) { forward_->held = opener; }
 
 void BillEditSaleFreshPage::setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice)
@@ -368,6 +388,8 @@ QWidget* BillEditSaleFreshPage::buildLeftBottom()
     link.onPressed = [this] {
         if (openers_.showPreferentialDetail)
             openers_.showPreferentialDetail(*this);
+        else
+            detachFresh(showPreferentialDetail(this));
     };
     row->addWidget(new kit::ZeltoButton(kit::ZeltoButtonType::textButton, link));
     column->addLayout(row);
@@ -443,6 +465,8 @@ QWidget* BillEditSaleFreshPage::buildButtons()
     auto* coupon = add(QStringLiteral("优惠券"), "couponButton", [this] {
         if (openers_.showCouponCards)
             openers_.showCouponCards(*this);
+        else
+            detachFresh(chooseCouponCards(this, *actions_, [this] { rebuild(); }));
     });
     couponBadge_ = new QLabel(coupon);
     couponBadge_->setObjectName(QStringLiteral("couponBadge"));
@@ -452,6 +476,8 @@ QWidget* BillEditSaleFreshPage::buildButtons()
     add(QStringLiteral("积分抵现"), "scoreButton", [this] {
         if (openers_.showScore)
             openers_.showScore(*this);
+        else
+            chooseScore(this, *actions_, [this] { rebuild(); });
     });
     buttons_ = panel;
     return panel;
@@ -544,6 +570,8 @@ QString BillEditSaleFreshPage::draftText() const
 void BillEditSaleFreshPage::rebuild()
 {
     SaleBusiness& sale = business();
+    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+        panel->setMember(sale.vip);
     if (table_)
         table_->refresh();
     if (preferential_)

@@ -27,6 +27,7 @@ class BillActions;
 class BillGifts;
 class BillSubmit;
 class CheckoutOpener;
+class SubmitUi;
 class HeldBill;
 class HeldBillOpener;
 class SaleHotkeys;
@@ -68,11 +69,15 @@ public:
     void setWeighing(Weighing weighing);
     void setOpeners(FreshSaleOpeners openers);
     void setCheckoutOpener(CheckoutOpener* opener);
+    // The same, kept by the screen.
+    void setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener);
     void setHeldBillOpener(HeldBillOpener* opener);
     void setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice);
     // The member box: the member panel replaces the "点击选择会员"
     // placeholder (the page takes ownership; nullptr restores it).
     void setMemberPanel(QWidget* panel);
+    // What the checkout opener asks of the screen.
+    SubmitUi& submitUi();
 
     // A goods record picked on the goods panel onto the bill.
     QCoro::Task<void> onGoodsSelected(model::PtypeListModel record);
@@ -139,6 +144,7 @@ private:
     Weighing weighing_;
     devices::ScaleController* scale_ = nullptr;
     std::unique_ptr<PageSubmitUi> submitUi_;
+    std::unique_ptr<CheckoutOpener> ownedCheckout_;
     std::unique_ptr<ForwardingOpeners> forward_;
     std::unique_ptr<SaleScanUi> scanUi_;
     std::unique_ptr<pricing::PromotionGiftChoice> giftChoice_;

@@ -2,8 +2,6 @@
 
 #include "backend/OfflineMode.h"
 #include "checkout/AmountDialog.h"
-#include "checkout/CardSelectDialog.h"
-#include "checkout/UseScoreDialog.h"
 #include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
 #include "core/Decimal.h"
@@ -27,6 +25,7 @@
 #include "pricing/promotion/PromotionUtil.h"
 #include "sale/BarcodeScale.h"
 #include "sale/BillActions.h"
+#include "sale/SaleBenefitDialogs.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
@@ -694,6 +693,8 @@ QWidget* BillEditSaleNormalPage::buildBottomBody()
     link.onPressed = [this] {
         if (openers_.showPreferentialDetail)
             openers_.showPreferentialDetail(*this);
+        else
+            detach(showPreferentialDetail(this));
     };
     auto* detail = new kit::ZeltoButton(kit::ZeltoButtonType::textButton, link);
     detail->setObjectName(QStringLiteral("preferentialDetailLink"));
@@ -799,37 +800,10 @@ void BillEditSaleNormalPage::rebuild()
 
 QCoro::Task<void> BillEditSaleNormalPage::showCouponCardDialog()
 {
-    SaleBusiness& sale = business();
-    const QString vipId = sale.vip && sale.vip->vip ? sale.vip->vip->id.value_or(QString()) : QString();
-    const core::Alive alive(this);
-    auto opening = checkout::CardSelectDialog::open(this, sale.selectedCards, vipId);
-    auto answer = co_await std::move(opening);
-    if (!alive || !answer)
-        co_return;
-    auto applying = actions_->onCardDialogAnswer(std::move(answer->chosen), answer->listed);
-    co_await std::move(applying);
-    if (alive)
-        rebuild();
+    return chooseCouponCards(this, *actions_, [this] { rebuild(); });
 }
 
-void BillEditSaleNormalPage::showScoreDialog()
-{
-    SaleBusiness& sale = business();
-    std::optional<long long> available;
-    if (sale.vip && sale.vip->ssVipAsserts)
-        available = sale.vip->ssVipAsserts->availableScore;
-    // No points rules: an empty record, with which nothing can be used.
-    const settings::ScoreConfiguration rules = sale.scoreConfiguration.value_or(settings::ScoreConfiguration{});
-    checkout::UseScore score(checkout::UseScoreDialog::inputsOf(sale.goodsBillDto, available, rules),
-                             {sale.scoreEnabled, sale.scoreUseAll, sale.scoreNum});
-    QPointer<BillEditSaleNormalPage> page(this);
-    checkout::UseScoreDialog::show(this, std::move(score), [page](long long points, bool use, bool all) {
-        if (!page)
-            return;
-        page->billActions().onScoreConfirmed(points, use, all);
-        page->rebuild();
-    });
-}
+void BillEditSaleNormalPage::showScoreDialog() { chooseScore(this, *actions_, [this] { rebuild(); }); }
 
 void BillEditSaleNormalPage::showGiftRights()
 {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
+#include <QAbstractButton>
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;

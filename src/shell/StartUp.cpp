@@ -15,6 +15,7 @@
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/home/HomeFrame.h"
+#include "shell/home/MenuScreens.h"
 #include "shell/home/SaleBodies.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/receipt/ReceiptStylePage.h"
@@ -157,6 +158,7 @@ void installAppScreens()
     backend::setRequestUi(&requestUi);
     login::setHomePageFactory([] { return new HomeFrame; });
     installSaleBodies();
+    installMenuScreens();
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());

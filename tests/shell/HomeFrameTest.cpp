@@ -17,7 +17,6 @@
 #include "shell/home/HomeMenu.h"
 #include "shell/home/PromotionPage.h"
 #include "kit/lists/ZeltoList.h"
-#include <QAbstractButton> // before the sale screen's header, which needs it whole
 #include "sale/BillEditSaleNormalPage.h"
 #include "shell/home/SaleBodies.h"
 #include "shell/update/UpdateDialogs.h"

@@ -11,7 +11,6 @@
 #include "shell/home/HomeFrame.h"
 #include "shell/home/SaleBodies.h"
 
-#include <QAbstractButton> // before the sale screens' headers, which need it whole
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
 

@@ -1,9 +1,10 @@
 #include "shell/home/SaleBodies.h"
 
-#include <QAbstractButton> // before the sale screen's header, which needs it whole
 
+#include "billquery/BillQueryPage.h"
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
+#include "sale/BillSubmitCheckout.h"
 #include "sale/GoodsChoiceOpeners.h"
 #include "shell/home/HomeFrame.h"
 #include "shell/home/HomeMenu.h"
@@ -16,6 +17,21 @@ std::function<void(QWidget*)> menuEntry(const char* title)
 {
     const QString t = QString::fromUtf8(title);
     return [t](QWidget* context) { HomeMenu::open(context, t).then([] {}); };
+}
+
+// The held-bill list ("取单") of one sale screen, kept as long as the screen.
+class HeldBillList : public QObject {
+public:
+    explicit HeldBillList(QWidget* page) : QObject(page), opener(page) {}
+    billquery::BillQueryHeldOpener opener;
+};
+
+// What every sale screen is given: the checkout and the held-bill list.
+template <class Page>
+void connectSaleScreen(Page* page)
+{
+    page->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(page, &page->submitUi()));
+    page->setHeldBillOpener(&(new HeldBillList(page))->opener);
 }
 
 } // namespace
@@ -33,6 +49,7 @@ void installSaleBodies()
         o.selectGoods = &sale::GoodsChoiceOpeners::selectGoods;
         o.chooseGoods = &sale::GoodsChoiceOpeners::chooseGoods;
         page->setOpeners(std::move(o));
+        connectSaleScreen(page);
         return page;
     });
     HomeFrame::setBodyFactory(HomeFrame::kWeighedKind, [](QWidget* parent) {
@@ -44,6 +61,7 @@ void installSaleBodies()
         o.channelOrders = menuEntry("全渠道订单");
         o.saleBack = [](sale::SaleBusinessPage& p) { HomeMenu::open(&p, QStringLiteral("退货单")).then([] {}); };
         page->setOpeners(std::move(o));
+        connectSaleScreen(page);
         return page;
     });
 }

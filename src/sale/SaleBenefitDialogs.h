@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace sale {
+
+class BillActions;
+class SaleBusinessPage;
+
+// The member benefits a sale screen opens from its buttons when no opener
+// replaces them. Each dialog works on the screen's bill under work; `done`
+// runs after a choice changed the bill, while the screen still exists.
+
+// "选择优惠券": the member's coupons of the store; the choice reprices the bill.
+QCoro::Task<void> chooseCouponCards(SaleBusinessPage* page, BillActions& actions, std::function<void()> done);
+// "积分抵现": the points the bill is paid with.
+void chooseScore(SaleBusinessPage* page, BillActions& actions, std::function<void()> done);
+// The preferential detail of the bill's lines.
+QCoro::Task<void> showPreferentialDetail(SaleBusinessPage* page);
+
+} // namespace sale

@@ -1,0 +1,88 @@
+#include "shell/home/MenuScreens.h"
+
+#include "channel/BillChannelOrdersQuery.h"
+#include "checkout/AmountDialog.h"
+#include "checkout/CashBoxDialog.h"
+#include "checkout/MemberPaymentPage.h"
+#include "checkout/ShiftChangesPage.h"
+#include "goods/AddGoodsPage.h"
+#include "goods/PtypeDetailPage.h"
+#include "member/VipAddPage.h"
+#include "shell/home/HomeMenu.h"
+#include "transfer/RequisitionScreens.h"
+#include "transfer/TenderBillPage.h"
+#include "transfer/TransferScreens.h"
+
+#include <memory>
+
+namespace shell {
+
+namespace {
+
+// A menu entry whose screen opens and runs by itself.
+MenuOpener startsItself(void (*open)(QWidget*))
+{
+    return [open](QWidget* from) -> QCoro::Task<void> {
+        open(from);
+        co_return;
+    };
+}
+
+QCoro::Task<void> openCashBox(QWidget* from)
+{
+    auto opening = checkout::CashBoxDialog::open(from);
+    co_await std::move(opening);
+}
+
+QCoro::Task<void> openTenderBill(QWidget* from, transfer::TenderBillType mode)
+{
+    auto opening = transfer::TenderBillPage::open(from, mode);
+    co_await std::move(opening);
+}
+
+QCoro::Task<void> openVipRegistration(QWidget* from)
+{
+    auto opening = member::VipAddPage::open(from, std::nullopt, QString());
+    co_await std::move(opening);
+}
+
+// The line detail's retail price: the amount board titled "修改零售价".
+QCoro::Task<std::optional<QString>> askRetailPrice(QWidget* from, QString start, int places)
+{
+    auto typed = std::make_shared<std::optional<QString>>();
+    checkout::InputBoardPage::Options o;
+    o.title = QStringLiteral("修改零售价");
+    o.initialText = std::move(start);
+    o.max = core::Decimal(1000000);
+    o.decimalPlaces = places;
+    o.onSubmit = [typed](const QString& text) { *typed = text; };
+    auto* board = new checkout::InputBoardPage(std::move(o));
+    co_await board->show(from);
+    co_return *typed;
+}
+
+} // namespace
+
+void installMenuScreens()
+{
+    HomeMenu::setOpener(QStringLiteral("打开钱箱"), &openCashBox);
+    HomeMenu::setOpener(QStringLiteral("全渠道订单"), startsItself(&channel::BillChannelOrdersQuery::open));
+    HomeMenu::setOpener(QStringLiteral("要货申请"), [](QWidget* from) {
+        return openTenderBill(from, transfer::TenderBillType::TenderBillApply);
+    });
+    HomeMenu::setOpener(QStringLiteral("库存调拨"), [](QWidget* from) {
+        return openTenderBill(from, transfer::TenderBillType::StockBillApply);
+    });
+    HomeMenu::setOpener(QStringLiteral("调货管理"), startsItself(&transfer::TenderManagePages::open));
+    HomeMenu::setOpener(QStringLiteral("要货管理"), startsItself(&transfer::TransferRequestManagePage::open));
+    HomeMenu::setOpener(QStringLiteral("新增商品"), startsItself(&goods::AddGoodsPage::open));
+    HomeMenu::setOpener(QStringLiteral("交接班"), startsItself(&checkout::ShiftChangesPage::open));
+    HomeMenu::setOpener(QStringLiteral("新增会员"), &openVipRegistration);
+
+    // Registration, renewal and the paid membership's payment, for the
+    // member choice and the member panel.
+    checkout::installMemberOpeners();
+    goods::PtypeDetailPage::setRetailPriceInput(&askRetailPrice);
+}
+
+} // namespace shell
