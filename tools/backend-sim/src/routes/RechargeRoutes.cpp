@@ -228,11 +228,15 @@ Reply rechargeRecordList(Call& call)
 
 Reply rechargeRecordDetail(Call& call)
 {
-    const Json body = Json::parse(call.request.body.empty() ? "null" : call.request.body, nullptr, false);
-    if (!body.is_string())
-        throw Refusal(500, "记录id必须是文本");
+    // The record id is the whole body, as bare text (a JSON text is taken too).
+    std::string id = call.request.body;
+    const Json parsed = Json::parse(id.empty() ? "null" : id, nullptr, false);
+    if (parsed.is_string())
+        id = parsed.get<std::string>();
+    if (id.empty())
+        throw Refusal(500, "记录id不能为空");
     for (const auto& [record, detail] : allRecords(call))
-        if (member(record, "id") == body) {
+        if (member(record, "id") == id) {
             Json out = record;
             out.erase("phone");
             out.erase("vipName");
