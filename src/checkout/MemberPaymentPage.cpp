@@ -117,10 +117,15 @@ QWidget* MemberPaymentPage::buildLeftBody()
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    addPair(QStringLiteral("会员定价："), r.priceText);
-    addPair(QStringLiteral("会员到期时间:"), r.validityEnd);
-    if (r.credit > core::Decimal(0))
-        addPair(QStringLiteral("未到期会费折算：￥"), r.credit.toQString());
+    if (!r.rows.empty()) {
+        for (const auto& [label, value] : r.rows)
+            addPair(label, value);
+    } else {
+        addPair(QStringLiteral("会员定价："), r.priceText);
+        addPair(QStringLiteral("会员到期时间:"), r.validityEnd);
+        if (r.credit > core::Decimal(0))
+            addPair(QStringLiteral("未到期会费折算：￥"), r.credit.toQString());
+    }
     auto* dotted = new QFrame;
     dotted->setFrameShape(QFrame::HLine);
     dotted->setFrameShadow(QFrame::Sunken);
@@ -195,6 +200,13 @@ void MemberPaymentPage::refresh()
 QCoro::Task<bool> MemberPaymentPage::submit()
 {
     const core::Alive alive(this);
+    if (const auto& before = payment_->request().beforeSubmit) {
+        if (payment_->busy())
+            co_return false;
+        const bool goOn = co_await before(this);
+        if (!alive || !goOn)
+            co_return false;
+    }
     const bool recorded = co_await payment_->submit();
     if (!alive)
         co_return recorded;

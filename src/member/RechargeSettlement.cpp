@@ -275,6 +275,22 @@ QCoro::Task<bool> RechargeSettlement::commit(std::vector<model::PaymentDto> line
     co_return true;
 }
 
+QCoro::Task<bool> RechargeSettlement::checkPassword(QWidget* page)
+{
+    const core::Alive alive(this);
+    while (needsPassword(settings::SpTool::getStoreInfo(), args_.vip)) {
+        const auto& ask = rechargeHooks().setPassword;
+        if (!ask)
+            co_return false; // no way to set one: the recharge cannot go on
+        const QString vipId = textOf(args_.vip.vip->id);
+        const auto digest = co_await ask(page, vipId);
+        if (!alive || !digest)
+            co_return false;
+        setPassword(*digest);
+    }
+    co_return true;
+}
+
 MemberPaymentRequest RechargeSettlement::paymentRequest()
 {
     MemberPaymentRequest r;
@@ -283,7 +299,16 @@ MemberPaymentRequest RechargeSettlement::paymentRequest()
     r.phone = vip ? textOf(vip->phone) : QString();
     r.levelName = args_.vip.level ? textOf(args_.vip.level->levelName) : QString();
     r.due = Decimal(args_.amount);
+    for (const Row& row : rows())
+        r.rows.emplace_back(row.label, row.value);
+    r.recharge = true;
+    r.memo = args_.memo;
     QPointer<RechargeSettlement> self(this);
+    r.beforeSubmit = [self](QWidget* page) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->checkPassword(page);
+    };
     r.commit = [self](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
                       QString memo) -> QCoro::Task<bool> {
         if (!self)

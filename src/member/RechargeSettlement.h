@@ -87,6 +87,9 @@ public:
     // member without the key is not asked).
     static bool needsPassword(const std::optional<settings::StoreInfo>& store, const VipWithLevelAssertsRightsCardDTO& vip);
     void setPassword(const QString& digest);
+    // Before the money is taken: while a password is needed, the set-password
+    // dialog (rechargeHooks().setPassword); false when closed without one.
+    QCoro::Task<bool> checkPassword(QWidget* page);
 
     // The gift goods bill (none without gift goods; "获取单据失败" when the
     // back end gives no bill). Kept once obtained.
