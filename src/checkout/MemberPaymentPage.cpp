@@ -7,7 +7,9 @@
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/pages/SelectDialogs.h"
+#include "checkout/StoredValueCheck.h"
 #include "member/MemberPageOpeners.h"
+#include "member/RechargeSettlement.h"
 #include "member/SVipLevelSelectPage.h"
 #include "member/VipAddPage.h"
 #include "settings/SpTool.h"
@@ -221,6 +223,10 @@ void installMemberOpeners()
 {
     member::memberPaymentOpener() = [](QWidget* from, member::MemberPaymentRequest request) {
         return MemberPaymentPage::open(from, std::move(request));
+    };
+    // A recharge has a missing payment password set before the money is taken.
+    member::recharge::rechargeHooks().setPassword = [](QWidget* from, QString vipId) {
+        return StorePayDialog::showStorePageSet(from, std::move(vipId));
     };
     member::MemberPageOpeners& o = member::memberPageOpeners();
     o.addVip = [](QWidget* from, QString phone) -> QCoro::Task<std::optional<QString>> {

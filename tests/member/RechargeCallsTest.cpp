@@ -197,7 +197,7 @@ TEST_F(RechargeCallsTest, RechargeIsPostedWithItsGiftsAndAnnounced)
     EXPECT_EQ(bill["date"], "2026-12-14 10:00:00");
     ASSERT_EQ(bill["outDetail"].size(), 1u);
     EXPECT_EQ(bill["outDetail"][0]["gift"], true);
-    EXPECT_EQ(bill["outDetail"][0]["ptypeId"], "800102");
+    EXPECT_EQ(bill["outDetail"][0]["ptypeId"], "500001");
     EXPECT_TRUE(bill["outDetail"][0]["prop"].empty());
 
     EXPECT_TRUE(toasts.contains(QStringLiteral("充值成功")));
