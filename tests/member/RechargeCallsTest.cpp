@@ -313,3 +313,34 @@ TEST_F(RechargeCallsTest, RecordPagesDetailAndVoid)
     EXPECT_FALSE(offline.ok() && offline.value().done);
     EXPECT_EQ(sentTo("member/vipRecharge/invalidateRechargeRecord"), before);
 }
+
+TEST_F(RechargeCallsTest, MissingPasswordIsSetBeforeTheMoney)
+{
+    auto store = *settings::SpTool::getStoreInfo();
+    store.openStoreValuePassword = true;
+    store.passwordType = 0;
+    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    RechargeArgs args;
+    args.vip = member::VipWithLevelAssertsRightsCardDTO::fromJson(Json{{"vip", Json{{"id", "950002"}, {"password", ""}}}});
+    args.amount = 100;
+
+    // Without a way to set one the recharge cannot go on.
+    RechargeSettlement noDialog(args, services());
+    EXPECT_FALSE(run(noDialog.checkPassword(nullptr)));
+
+    // Closed without a password: stop; with one: on, and it is kept.
+    std::vector<std::optional<QString>> answers{std::nullopt, QStringLiteral("0123456789abcdef0123456789abcdef")};
+    QStringList askedFor;
+    rechargeHooks().setPassword = [&](QWidget*, QString vipId) -> QCoro::Task<std::optional<QString>> {
+        askedFor << vipId;
+        auto next = answers.front();
+        answers.erase(answers.begin());
+        co_return next;
+    };
+    RechargeSettlement s(args, services());
+    EXPECT_FALSE(run(s.checkPassword(nullptr)));
+    EXPECT_TRUE(run(s.checkPassword(nullptr)));
+    EXPECT_EQ(askedFor, (QStringList{QStringLiteral("950002"), QStringLiteral("950002")}));
+    EXPECT_TRUE(run(s.checkPassword(nullptr))); // set now: not asked again
+    EXPECT_EQ(askedFor.size(), 2);
+}
