@@ -64,6 +64,7 @@ MemberPayment::MemberPayment(member::MemberPaymentRequest request, std::vector<s
     , request_(std::move(request))
     , services_(std::move(services))
 {
+    memo = request_.memo;
     for (settings::StorePayway& way : ways) {
         if (way.paywayType == static_cast<long long>(PaywayKind::StoredValue))
             continue;
@@ -142,6 +143,10 @@ QCoro::Task<bool> MemberPayment::submit()
         co_return false;
     }
     const auto scan = scanLine();
+    if (request_.recharge && scan && !paid_ && lines_[*scan].total.isZero()) {
+        services_.toast(zeroScanMessage);
+        co_return false;
+    }
     if (scan && !paid_ && !lines_[*scan].total.isZero()) {
         paying_ = true; // no second confirm while the dialog is up
         const auto code = co_await services_.scan();
@@ -169,10 +174,20 @@ QCoro::Task<bool> MemberPayment::scanPay(QString code)
     core::Json body = core::Json::object();
     body["tradeAmount"] = core::sstr(amount);
     body["authCode"] = core::sstr(code);
+    if (request_.recharge)
+        body["paywayId"] = core::sstr(paywayId);
     body["polling"] = true;
     auto reply = co_await model::BillModel::payOrder(this, std::move(body));
     if (!alive)
         co_return false;
+    if (request_.recharge && !reply.ok()) {
+        paying_ = false;
+        services_.sound(false);
+        const QString message = reply.error().message;
+        services_.toast(message.isEmpty() ? QStringLiteral("支付失败-未知错误") : message);
+        services_.speak(QStringLiteral("扫码支付失败，请稍后再试"));
+        co_return false;
+    }
     std::optional<QString> status;
     std::optional<QString> outNo;
     if (reply.ok() && reply.value()) {

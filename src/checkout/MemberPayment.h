@@ -70,6 +70,7 @@ public:
 
     static inline const QString shortMessage = QStringLiteral("还未收齐款项，请检查付款金额");
     static inline const QString cashBoxFailed = QStringLiteral("新增钱箱记录失败");
+    static inline const QString zeroScanMessage = QStringLiteral("聚合支付金额不能为0，请重新输入！");
 
 signals:
     void changed();

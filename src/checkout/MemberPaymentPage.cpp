@@ -7,7 +7,9 @@
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/pages/SelectDialogs.h"
+#include "checkout/StoredValueCheck.h"
 #include "member/MemberPageOpeners.h"
+#include "member/RechargeSettlement.h"
 #include "member/SVipLevelSelectPage.h"
 #include "member/VipAddPage.h"
 #include "settings/SpTool.h"
@@ -117,10 +119,15 @@ QWidget* MemberPaymentPage::buildLeftBody()
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    addPair(QStringLiteral("会员定价："), r.priceText);
-    addPair(QStringLiteral("会员到期时间:"), r.validityEnd);
-    if (r.credit > core::Decimal(0))
-        addPair(QStringLiteral("未到期会费折算：￥"), r.credit.toQString());
+    if (!r.rows.empty()) {
+        for (const auto& [label, value] : r.rows)
+            addPair(label, value);
+    } else {
+        addPair(QStringLiteral("会员定价："), r.priceText);
+        addPair(QStringLiteral("会员到期时间:"), r.validityEnd);
+        if (r.credit > core::Decimal(0))
+            addPair(QStringLiteral("未到期会费折算：￥"), r.credit.toQString());
+    }
     auto* dotted = new QFrame;
     dotted->setFrameShape(QFrame::HLine);
     dotted->setFrameShadow(QFrame::Sunken);
@@ -195,6 +202,13 @@ void MemberPaymentPage::refresh()
 QCoro::Task<bool> MemberPaymentPage::submit()
 {
     const core::Alive alive(this);
+    if (const auto& before = payment_->request().beforeSubmit) {
+        if (payment_->busy())
+            co_return false;
+        const bool goOn = co_await before(this);
+        if (!alive || !goOn)
+            co_return false;
+    }
     const bool recorded = co_await payment_->submit();
     if (!alive)
         co_return recorded;
@@ -209,6 +223,10 @@ void installMemberOpeners()
 {
     member::memberPaymentOpener() = [](QWidget* from, member::MemberPaymentRequest request) {
         return MemberPaymentPage::open(from, std::move(request));
+    };
+    // A recharge has a missing payment password set before the money is taken.
+    member::recharge::rechargeHooks().setPassword = [](QWidget* from, QString vipId) {
+        return StorePayDialog::showStorePageSet(from, std::move(vipId));
     };
     member::MemberPageOpeners& o = member::memberPageOpeners();
     o.addVip = [](QWidget* from, QString phone) -> QCoro::Task<std::optional<QString>> {

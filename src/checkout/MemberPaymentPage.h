@@ -51,8 +51,9 @@ private:
 };
 
 // Fills the member folder's openers that need the checkout: the payment of a
-// paid membership, the registration page and the renewal page (which hides
-// the customer display while it is up). Run once at start-up.
+// paid membership (and of a recharge), the registration page, the renewal
+// page (which hides the customer display while it is up) and the recharge's
+// set-password dialog. Run once at start-up.
 void installMemberOpeners();
 
 } // namespace checkout

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -31,6 +32,19 @@ struct MemberPaymentRequest {
     std::function<QCoro::Task<bool>(std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
                                     QString memo)>
         commit;
+
+    // ---- for payments other than a membership's (a stored-value recharge) ----
+    // The left side's rows (label, value) in place of the membership's.
+    std::vector<std::pair<QString, QString>> rows;
+    // A recharge's scan rules: a chosen scan line of 0 is refused with
+    // "聚合支付金额不能为0，请重新输入！", the scan request names the payment
+    // way ("paywayId"), and a failed request shows the back end's message.
+    bool recharge = false;
+    // Runs first on every confirm, over the page; false stops the confirm
+    // (a recharge has a missing payment password set here).
+    std::function<QCoro::Task<bool>(QWidget* page)> beforeSubmit;
+    // The remark the page starts with (a recharge shares its page's memo).
+    QString memo;
 };
 
 // Shows the payment page for a paid membership over `from`; completes with

@@ -46,10 +46,12 @@ protected:
     }
 
     // A payment for `due` whose save answers `saves` and is recorded.
-    std::unique_ptr<MemberPayment> payment(const char* due, std::vector<settings::StorePayway> ways, bool saves = true)
+    std::unique_ptr<MemberPayment> payment(const char* due, std::vector<settings::StorePayway> ways, bool saves = true,
+                                           bool recharge = false)
     {
         member::MemberPaymentRequest request;
         request.due = Decimal::parseOr0(due);
+        request.recharge = recharge;
         request.commit = [this, saves](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype>,
                                        QString) -> QCoro::Task<bool> {
             committed.push_back(std::move(lines));
@@ -241,4 +243,57 @@ TEST_F(MemberPaymentTest, NothingDueCommitsWithoutScanning)
     ASSERT_EQ(committed.size(), 1u);
     ASSERT_EQ(committed[0].size(), 1u);
     EXPECT_EQ(committed[0][0].currencyAtypeTotal, "0");
+}
+
+// A recharge takes its money on the same page with its own scan rules.
+TEST_F(MemberPaymentTest, RechargeScanRules)
+{
+    // A scan line of 0 beside cash is refused for a recharge, and opens no
+    // scan dialog; a membership payment goes on without a scan.
+    for (const bool recharge : {true, false}) {
+        SCOPED_TRACE(recharge);
+        committed.clear();
+        toasts.clear();
+        scans = 0;
+        auto p = payment("200", kAllWays, true, recharge);
+        put(*p, 2, "0");
+        put(*p, 0, "200");
+        EXPECT_EQ(run(p->submit()), !recharge);
+        EXPECT_EQ(scans, 0);
+        EXPECT_EQ(toasts.contains(MemberPayment::zeroScanMessage), recharge);
+        EXPECT_EQ(committed.size(), recharge ? 0u : 1u);
+    }
+
+    // The scan request names the payment way.
+    auto p = payment("100", kAllWays, true, true);
+    scanCode = QStringLiteral("28000001");
+    EXPECT_TRUE(run(p->submit()));
+    ASSERT_FALSE(payOrders().empty());
+    EXPECT_EQ(payOrders().back().dump(),
+              R"({"tradeAmount":"100","authCode":"28000001","paywayId":"PW3","polling":true})");
+
+    // A failed request shows the back end's message, or a stand-in.
+    struct Case {
+        std::string body;
+        QString toast;
+    };
+    const Case cases[] = {
+        {R"({"code":500,"message":"通道维护中","data":null})", QStringLiteral("通道维护中")},
+        {R"({"code":500,"data":null})", QStringLiteral("支付失败-未知错误")},
+    };
+    for (const Case& c : cases) {
+        toasts.clear();
+        spoken.clear();
+        backendsim::Fault f;
+        f.status = 200;
+        f.body = c.body;
+        f.times = 1;
+        sim().setFault("/sale/shopsale/bill/payOrder", f);
+        auto failing = payment("100", kAllWays, true, true);
+        scanCode = QStringLiteral("28000001"); // the scan double hands its code over
+        EXPECT_FALSE(run(failing->submit()));
+        EXPECT_FALSE(failing->paid());
+        EXPECT_TRUE(toasts.contains(c.toast)) << toasts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(spoken, QStringList{QStringLiteral("扫码支付失败，请稍后再试")});
+    }
 }

@@ -61,6 +61,7 @@ struct Simulator::Impl {
         addBillDataRoutes(router);
         addBillRoutes(router);
         addMemberRoutes(router);
+        addRechargeRoutes(router);
         addChannelRoutes(router);
         addGoodsRoutes(router);
         addGoodsDownloadRoutes(router);

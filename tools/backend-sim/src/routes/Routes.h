@@ -12,6 +12,7 @@ void addShiftRoutes(Router& router);        // "/sale/shopsale/shiftchanges/..."
 void addBillDataRoutes(Router& router);     // promotions, member cards, batches, cash box, stock, order bills
 void addBillRoutes(Router& router);         // "/sale/shopsale/bill/...", the bill calls
 void addMemberRoutes(Router& router);       // "/sale/member/...": tags, levels, members, card templates
+void addRechargeRoutes(Router& router);     // "/sale/member/vipRecharge/...": strategies, recharge, records, void
 void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
 void addGoodsRoutes(Router& router);        // goods search, prices, units, classes, price book, store list
 void addGoodsDownloadRoutes(Router& router); // "/sale/shopsale/posptype/...": the local goods tables' rows
