@@ -5,6 +5,8 @@
 #include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
 
+#include <QUrl>
+
 namespace member {
 
 using backend::HttpUtil;
@@ -174,6 +176,99 @@ QCoro::Task<Result<MaybeList<model::SsCardDto>>> VipModel::getCardByVipId(QObjec
     body["otypeId"] = core::sstr(otypeId);
     body["cardType"] = kindList(cardTypes);
     co_return co_await postCardQuery(context, std::move(body));
+}
+
+// ---- registration, points and paid membership ----
+
+QCoro::Task<Result<QString>> VipModel::addOrEditVip(QObject* context, AddOrEditVipDTO record)
+{
+    auto r = co_await postMember(context, "member/vip/addOrEditVip", record.toJson());
+    if (!r)
+        co_return r.error();
+    const Json* data = r.value().dataOrNull();
+    if (data && data->is_string() && !data->get_ref<const std::string&>().empty())
+        co_return core::qstr(data->get_ref<const std::string&>());
+    if (data && data->is_number_integer())
+        co_return QString::number(data->get<long long>());
+    RequestError noId;
+    noId.kind = RequestError::Kind::Other;
+    noId.message = r.value().message.value_or(QString());
+    co_return noId;
+}
+
+QCoro::Task<bool> VipModel::givingScore(QObject* context, Json body)
+{
+    auto r = co_await postMember(context, "member/vip/vipAssertsChange", std::move(body));
+    co_return r.ok() && r.value().isSuccess();
+}
+
+QCoro::Task<Result<std::optional<CardCouponCardTemplate>>> VipModel::getLevelRightsByLevelId(QObject* context,
+                                                                                            QString levelId)
+{
+    using One = std::optional<CardCouponCardTemplate>;
+    // The id is the back end's but it goes into the query: encoded, so that
+    // "&", "#" or "/" cannot change the call.
+    const QString path = QStringLiteral("member/vipLevel/getCardByLevelId?id=")
+                       + QString::fromLatin1(QUrl::toPercentEncoding(levelId));
+    auto r = co_await HttpUtil::request(context, path, NetMethod::POST);
+    co_return readMemberReply<One>(r, [](const Json* data) -> One {
+        if (!data)
+            return std::nullopt;
+        return CardCouponCardTemplate::fromMap(*data);
+    });
+}
+
+QCoro::Task<Result<std::vector<VipFeeRecord>>> VipModel::selectFeeRecordByVipId(QObject* context, QString vipId)
+{
+    using List = std::vector<VipFeeRecord>;
+    Json bare = core::sstr(vipId); // a JSON text goes unquoted: the id is the whole body
+    auto r = co_await postMember(context, "member/vip/selectFeeRecordByVipId", std::move(bare));
+    if (r.isOfflineRefusal())
+        co_return r.error(); // the price cannot be worked out without the fees
+    co_return readMemberReply<List>(r, [](const Json* data) -> List {
+        return dataList<VipFeeRecord>(data, &VipFeeRecord::fromMap).value_or(List());
+    });
+}
+
+QCoro::Task<Result<bool>> VipModel::renewOrUpgradeSVIP(QObject* context, Json body)
+{
+    auto r = co_await postMember(context, "member/vip/renewOrUpgradeSVIP", std::move(body));
+    if (!r)
+        co_return r.error(); // offline too: nothing was recorded
+    if (!r.value().isSuccess()) {
+        RequestError refused;
+        refused.message = r.value().message.value_or(QString());
+        co_return refused;
+    }
+    co_return true;
+}
+
+Json VipModel::renewBody(const QString& vipId, const QString& levelId, const QString& levelRuleId,
+                         const std::vector<model::PaymentDto>& payments, const QString& btypeId,
+                         const std::optional<QString>& etypeId, const std::optional<QString>& otypeId,
+                         const QString& memo)
+{
+    Json list = Json::array();
+    for (const model::PaymentDto& p : payments) {
+        Json one = Json::object();
+        one["atypeId"] = core::jsonOf(p.atypeId);
+        one["paywayId"] = core::jsonOf(p.paywayId);
+        one["currencyAtypeTotal"] = core::sstr(p.currencyAtypeTotal);
+        one["paywayType"] = core::jsonOf(p.paywayType);
+        one["paywayFullname"] = core::jsonOf(p.paywayFullname);
+        one["outNo"] = core::jsonOf(p.outNo);
+        list.push_back(std::move(one));
+    }
+    Json j = Json::object();
+    j["vipId"] = core::sstr(vipId);
+    j["levelId"] = core::sstr(levelId);
+    j["levelRuleId"] = core::sstr(levelRuleId);
+    j["payment"] = std::move(list);
+    j["btypeId"] = core::sstr(btypeId);
+    j["etypeId"] = core::jsonOf(etypeId);
+    j["otypeId"] = core::jsonOf(otypeId);
+    j["memo"] = core::sstr(memo);
+    return j;
 }
 
 // ---- cards and card templates ----

@@ -2,6 +2,8 @@
 
 #include "backend/RequestError.h"
 #include "member/CardCouponCardTemplate.h"
+#include "member/VipAddForm.h"
+#include "member/VipLevelPrice.h"
 #include "member/VipLevel.h"
 #include "member/VipRecord.h"
 #include "model/card/SsCardDto.h"
@@ -51,6 +53,34 @@ public:
     // choice asks for 2, 3 and 4).
     static QCoro::Task<backend::Result<MaybeList<model::SsCardDto>>> getCardByVipId(
         QObject* context, std::vector<long long> cardTypes, QString otypeId, QString vipId);
+
+    // ---- registration, points and paid membership ----
+
+    // Saves a new or an edited member; the member's id. A reply without an
+    // id fails with the reply's message, not yet shown (`reported` false).
+    static QCoro::Task<backend::Result<QString>> addOrEditVip(QObject* context, AddOrEditVipDTO record);
+    // One change of the member's assets (the points adjustment's body, sent
+    // unchanged). True only when the back end answered code 200; offline
+    // nothing is sent and the answer is false.
+    static QCoro::Task<bool> givingScore(QObject* context, core::Json body);
+    // The rights template of a level (the id percent-encoded into the
+    // query); nullopt without data.
+    static QCoro::Task<backend::Result<std::optional<CardCouponCardTemplate>>> getLevelRightsByLevelId(
+        QObject* context, QString levelId);
+    // The member's paid fees; the member id is the whole body, as bare text.
+    // No data gives an empty list.
+    static QCoro::Task<backend::Result<std::vector<VipFeeRecord>>> selectFeeRecordByVipId(QObject* context,
+                                                                                          QString vipId);
+    // A renewal or an upgrade; the body keys in order: vipId, levelId,
+    // levelRuleId, payment, btypeId, etypeId, otypeId, memo. Done only on
+    // code 200: offline nothing is sent and the call fails.
+    static QCoro::Task<backend::Result<bool>> renewOrUpgradeSVIP(QObject* context, core::Json body);
+    // The body of renewOrUpgradeSVIP: each payment as atypeId, paywayId,
+    // currencyAtypeTotal, paywayType, paywayFullname and outNo.
+    static core::Json renewBody(const QString& vipId, const QString& levelId, const QString& levelRuleId,
+                                const std::vector<model::PaymentDto>& payments, const QString& btypeId,
+                                const std::optional<QString>& etypeId, const std::optional<QString>& otypeId,
+                                const QString& memo);
 };
 
 class CardTemplateModel {

@@ -358,6 +358,14 @@ Reply payOrder(Call& call)
     const Json body = call.bodyObject();
     const std::string status = lastDigitStatus(field(body, "authCode"));
     const std::string outNo = "PAY" + nextNumber(call.store, "pay_seq");
+    if (status == "9") {
+        // A member order waiting for the customer: its state is asked for
+        // later; there is no bill to save when it is paid.
+        const std::string authCode = field(body, "authCode");
+        const bool staysWaiting = authCode.size() >= 2 && authCode.compare(authCode.size() - 2, 2, "99") == 0;
+        call.store.run("INSERT OR REPLACE INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES(?, ?, ?, ?, ?)",
+                       {outNo, call.session->profileId, staysWaiting ? "waiting" : "9", field(body, "tradeAmount"), ""});
+    }
     Json a = payAnswer(status, outNo, field(body, "tradeAmount"), nullptr);
     a.erase("resultDTO");
     return Reply::ok(a);
@@ -386,7 +394,9 @@ Reply queryPayStatus(Call& call)
     answer["status"] = "1";
     answer["outNo"] = outNo;
     answer["tradeResult"] = tradeResultText("1", amount);
-    if ((*pending)["status"] == "9") {
+    if ((*pending)["status"] == "9" && textOf((*pending)["save_body"]).empty()) {
+        call.store.run("UPDATE sim_scan_pay SET status = '1' WHERE out_no = ?", {outNo});
+    } else if ((*pending)["status"] == "9") {
         // Paid now: the bill the till still holds is saved as it was sent then.
         const Json saveBody = Json::parse((*pending)["save_body"].get<std::string>());
         Json bill = goodsBillOf(saveBody);

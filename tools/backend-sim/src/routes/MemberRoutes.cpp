@@ -1,7 +1,9 @@
 // The member calls: tags, levels, rights-card templates, the member search by
 // phone and the member by id, and the card templates. Everything is answered
 // from the demo data (data/members.json) as read at start; members are seen
-// only from the stores listed in their "otypeIds".
+// only from the stores listed in their "otypeIds". The registration, the
+// points change and the paid-membership calls check what they get and keep
+// only what later calls of this kind need (the phones taken).
 #include "routes/Routes.h"
 
 #include "Data.h"
@@ -203,10 +205,147 @@ Reply updateVipPassword(Call& call)
     return Reply::ok(data);
 }
 
+const Json* demoVip(const Call& call, const std::string& vipId)
+{
+    for (const Json& entry : member(call.demo, "vips")) {
+        const Json& record = member(entry, "record");
+        if (ofCaller(call, entry) && member(member(record, "vip"), "id") == vipId)
+            return &record;
+    }
+    return nullptr;
+}
+
+std::string phoneKey(const Call& call, const std::string& phone)
+{
+    return "member_phone_" + call.session->profileId + "_" + phone;
+}
+
+// Registers a member (no id) or saves an edit; the member's id. A new member
+// needs a phone no other member has and a level; a paid level needs its rule
+// and the payment of its price.
+Reply addOrEditVip(Call& call)
+{
+    const Json body = call.bodyObject();
+    const std::string phone = memberTextOf(body, "phone");
+    if (phone.empty())
+        throw Refusal(500, "手机号不能为空");
+    const Json id = member(body, "id");
+    if (!id.is_null()) {
+        if (!id.is_string() || (!demoVip(call, id.get<std::string>())
+                                && !call.store.setting("member_id_" + id.get<std::string>())))
+            throw Refusal(500, "会员不存在");
+        return Reply::ok(id);
+    }
+    for (const Json& entry : member(call.demo, "vips"))
+        if (ofCaller(call, entry) && member(member(member(entry, "record"), "vip"), "phone") == phone)
+            throw Refusal(500, "手机号已存在");
+    if (call.store.setting(phoneKey(call, phone)))
+        throw Refusal(500, "手机号已存在");
+    const std::string levelId = memberTextOf(body, "vipLevelId");
+    const Json* level = nullptr;
+    for (const Json& l : member(call.demo, "vipLevels"))
+        if (member(l, "id") == levelId)
+            level = &l;
+    if (!level)
+        throw Refusal(500, "会员等级不存在");
+    if (member(*level, "vipType") == 1) {
+        const std::string ruleId = memberTextOf(body, "levelRuleId");
+        const Json* rule = nullptr;
+        for (const Json& r : member(*level, "levelRule"))
+            if (member(r, "id") == ruleId)
+                rule = &r;
+        if (!rule)
+            throw Refusal(500, "付费会员定价规则不存在");
+        double paid = 0;
+        for (const Json& p : member(body, "payment"))
+            paid += std::atof(member(p, "currencyAtypeTotal").is_string()
+                                  ? member(p, "currencyAtypeTotal").get<std::string>().c_str()
+                                  : "0");
+        if (paid + 0.005 < member(*rule, "levelPrice").get<double>())
+            throw Refusal(500, "付款金额不足");
+    }
+    const std::string newId = std::to_string(959000 + std::atoll(call.store.setting("member_seq").value_or("0").c_str()) + 1);
+    call.store.setSetting("member_seq", std::to_string(std::atoll(call.store.setting("member_seq").value_or("0").c_str()) + 1));
+    call.store.setSetting(phoneKey(call, phone), newId);
+    call.store.setSetting("member_id_" + newId, phone);
+    return Reply::ok(newId);
+}
+
+// One change of a member's points: "score" adds, "deductionScore" takes
+// away (no more than the member has).
+Reply vipAssertsChange(Call& call)
+{
+    const Json body = call.bodyObject();
+    const Json* vip = demoVip(call, memberTextOf(body, "vipId"));
+    if (!vip)
+        throw Refusal(500, "会员不存在");
+    const Json value = member(body, "value");
+    const Json gain = member(value, "score");
+    const Json loss = member(value, "deductionScore");
+    if (gain.is_number_integer() == loss.is_number_integer())
+        throw Refusal(500, "积分参数错误");
+    if (loss.is_number_integer()) {
+        const Json held = member(member(*vip, "ssVipAsserts"), "score");
+        if (loss.get<long long>() <= 0 || loss.get<long long>() > (held.is_number() ? held.get<long long>() : 0))
+            throw Refusal(500, "积分不足");
+    } else if (gain.get<long long>() <= 0) {
+        throw Refusal(500, "积分参数错误");
+    }
+    return Reply::ok(true);
+}
+
+// The rights template of a level, by "?id="; none for a level without one.
+Reply cardByLevelId(Call& call)
+{
+    const auto it = call.request.params.find("id");
+    const std::string levelId = it == call.request.params.end() ? std::string() : it->second;
+    for (const Json& l : member(call.demo, "vipLevels"))
+        if (member(l, "id") == levelId && member(l, "cardTemplateId").is_string())
+            if (const Json* t = templateOf(call, member(l, "cardTemplateId")))
+                return Reply::ok(*t);
+    return Reply::ok(nullptr);
+}
+
+// The paid fees of a member; the body is the member id as bare text.
+Reply feeRecords(Call& call)
+{
+    const std::string vipId = call.request.body;
+    Json out = Json::array();
+    for (const Json& r : member(call.demo, "vipFeeRecords"))
+        if (member(r, "vipId") == vipId)
+            out.push_back(r);
+    return Reply::ok(out);
+}
+
+// A renewal or an upgrade of a known member to a paid level and one of its
+// rules.
+Reply renewOrUpgrade(Call& call)
+{
+    const Json body = call.bodyObject();
+    if (!demoVip(call, memberTextOf(body, "vipId")))
+        throw Refusal(500, "会员不存在");
+    const std::string levelId = memberTextOf(body, "levelId");
+    const std::string ruleId = memberTextOf(body, "levelRuleId");
+    for (const Json& l : member(call.demo, "vipLevels"))
+        if (member(l, "id") == levelId && member(l, "vipType") == 1)
+            for (const Json& r : member(l, "levelRule"))
+                if (member(r, "id") == ruleId) {
+                    if (!member(body, "payment").is_array())
+                        throw Refusal(500, "付款信息不能为空");
+                    return Reply::ok(nullptr);
+                }
+    throw Refusal(500, "付费会员定价规则不存在");
+}
+
 } // namespace
 
 void addMemberRoutes(Router& r)
 {
+    r.tenant("POST", "member/vip/addOrEditVip", addOrEditVip);
+    r.tenant("POST", "member/vip/vipAssertsChange", vipAssertsChange);
+    r.tenant("POST", "member/vipLevel/getCardByLevelId", cardByLevelId);
+    r.tenant("POST", "member/vip/selectFeeRecordByVipId", feeRecords);
+    r.tenant("POST", "member/vip/renewOrUpgradeSVIP", renewOrUpgrade);
     r.tenant("POST", "member/vip/getAllTags", allTags);
     r.tenant("POST", "member/vipLevel/getVipLevelList", vipLevelList);
     r.tenant("POST", "member/rightscard/getRightsCardList", rightsCardList);
