@@ -10,7 +10,7 @@ using core::Json;
 
 namespace {
 
-Json textList(const QStringList& list)
+Json addFormTextList(const QStringList& list)
 {
     Json out = Json::array();
     for (const QString& s : list)
@@ -38,9 +38,9 @@ Json AddOrEditVipDTO::toJson() const
     j["email"] = core::sstr(email);
     j["score"] = score;
     j["store"] = core::jsonOfKind(store);
-    j["rightsCardModelIds"] = textList(rightsCardModelIds);
-    j["otypeIds"] = textList(otypeIds);
-    j["vipTag"] = textList(vipTag);
+    j["rightsCardModelIds"] = addFormTextList(rightsCardModelIds);
+    j["otypeIds"] = addFormTextList(otypeIds);
+    j["vipTag"] = addFormTextList(vipTag);
     j["etypeId"] = core::jsonOf(etypeId);
     j["efullname"] = core::jsonOf(efullname);
     j["btypeId"] = core::jsonOf(btypeId);

@@ -1,7 +1,7 @@
 // What the member panel shows and what a tap on it does, without a window.
 #include "core/Json.h"
 #include "member/VipPanelRules.h"
-#include "member/VipSearch.h" // VipRecord
+#include "member/VipSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "checkout/MemberPayment.h"
+#include "kit/pages/BaseStatefulPage.h"
+
+#include <QCoro/QCoroTask>
+
+class QLabel;
+
+namespace checkout {
+
+class PaymentPanel;
+
+// The paid-membership payment page ("收银机"): the member and the membership
+// bought on the left, the payment panel on the right, the salesman in the
+// app bar. It closes with true after a recorded save, and without a result
+// by the back arrow.
+class MemberPaymentPage : public kit::BaseStatefulPage {
+    Q_OBJECT
+public:
+    // Empty services (no scan) stand for the till's own.
+    MemberPaymentPage(member::MemberPaymentRequest request, MemberPaymentServices services,
+                      QWidget* parent = nullptr);
+
+    // The member payment opener's filling: pushes the page over `from`.
+    static QCoro::Task<bool> open(QWidget* from, member::MemberPaymentRequest request);
+
+    MemberPayment& payment() { return *payment_; }
+    PaymentPanel* panel() const { return panel_; }
+    // The left side's values, in order, for tests.
+    QStringList infoTexts() const;
+    QLabel* salesmanLabel() const { return salesman_; }
+
+    QCoro::Task<bool> submit();
+
+protected:
+    QWidget* buildAppBar() override;
+    QWidget* buildLeftBody() override;
+    QWidget* buildRightBody() override;
+
+private:
+    PaymentPanelInputs panelInputs();
+    void refresh();
+    void chooseSalesman();
+
+    MemberPayment* payment_ = nullptr;
+    PaymentPanel* panel_ = nullptr;
+    QLabel* salesman_ = nullptr;
+    std::vector<QLabel*> info_;
+};
+
+// Fills the member folder's openers that need the checkout: the payment of a
+// paid membership, the registration page and the renewal page (which hides
+// the customer display while it is up). Run once at start-up.
+void installMemberOpeners();
+
+} // namespace checkout

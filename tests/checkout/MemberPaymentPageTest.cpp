@@ -1,0 +1,114 @@
+// The paid-membership payment page on screen, offscreen: it is what the
+// member payment opener shows, its left side names the membership bought,
+// and cash typed into the panel pays, books the cash kept and closes the page.
+#include "SimFixture.h"
+#include "checkout/MemberPaymentPage.h"
+#include "checkout/PaymentPanel.h"
+#include "kit/fields/ZeltoTextField.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "member/MemberPageOpeners.h"
+#include "member/MemberPaymentOpener.h"
+#include "settings/SpTool.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+settings::StorePayway pageWay(const char* id, long long type, const char* name)
+{
+    settings::StorePayway w;
+    w.id = QString::fromLatin1(id);
+    w.paywayId = QStringLiteral("PW") + QString::fromLatin1(id);
+    w.atypeId = QStringLiteral("AT") + QString::fromLatin1(id);
+    w.paywayName = QString::fromUtf8(name);
+    w.paywayType = type;
+    return w;
+}
+
+} // namespace
+
+class MemberPaymentPageTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreCashier cashier;
+        cashier.id = "400001";
+        run(settings::SpTool::saveCashierInfo(cashier));
+        settings::StoreInfo store;
+        store.otypeId = "300001";
+        store.paywayList = std::vector<settings::StorePayway>{pageWay("1", 0, "现金"), pageWay("3", 3, "储值")};
+        run(settings::SpTool::saveStoreInfo(store));
+        home = new QLabel("home");
+        window.navigator()->push(home);
+        window.resize(1400, 900);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    void TearDown() override
+    {
+        member::memberPaymentOpener() = {};
+        member::memberPageOpeners() = {};
+        while (window.navigator()->depth() > 1)
+            window.navigator()->pop();
+        QApplication::processEvents();
+        SimTest::TearDown();
+    }
+
+    kit::MainWindow window;
+    QWidget* home = nullptr;
+};
+
+TEST_F(MemberPaymentPageTest, OpenerShowsThePageAndCashClosesIt)
+{
+    checkout::installMemberOpeners();
+    ASSERT_TRUE(member::memberPaymentOpener());
+    EXPECT_TRUE(member::memberPageOpeners().addVip && member::memberPageOpeners().renewVip);
+
+    std::vector<model::PaymentDto> committed;
+    member::MemberPaymentRequest request;
+    request.name = "王芳";
+    request.phone = "13800000001";
+    request.levelName = "钻石卡";
+    request.priceText = "￥300/1年";
+    request.validityEnd = "2026年07月03日";
+    request.credit = core::Decimal::parseOr0("49.86");
+    request.due = core::Decimal::parseOr0("250.14");
+    request.commit = [&](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype>,
+                         QString) -> QCoro::Task<bool> {
+        committed = std::move(lines);
+        co_return true;
+    };
+    auto opener = member::memberPaymentOpener();
+    auto done = opener(home, request);
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->depth() == 2; }));
+    auto* page = qobject_cast<checkout::MemberPaymentPage*>(window.navigator()->top());
+    ASSERT_NE(page, nullptr);
+    page->ensureBuilt();
+    EXPECT_EQ(page->infoTexts(), (QStringList{"王芳", "13800000001", "钻石卡", "￥300/1年", "2026年07月03日", "49.86",
+                                              "￥250.14"}));
+    EXPECT_EQ(page->salesmanLabel()->text(), "无");
+    // Stored value is not offered; cash carries the amount due.
+    ASSERT_EQ(page->payment().lines().size(), 1u);
+    ASSERT_NE(page->panel()->amountField(0), nullptr);
+
+    auto* cash = page->panel()->amountField(0);
+    cash->setFocus();
+    cash->selectAll();
+    QTest::keyClicks(cash, "300");
+    ASSERT_TRUE(waitUntil([&] { return page->payment().change() == core::Decimal::parseOr0("49.86"); }));
+    auto submitted = page->submit();
+    ASSERT_TRUE(waitUntil([&] { return done.isReady(); }));
+    EXPECT_TRUE(QCoro::waitFor(std::move(done)));
+    ASSERT_EQ(committed.size(), 1u);
+    EXPECT_EQ(committed[0].currencyAtypeTotal, "250.14");
+    const auto records = sim().requestsTo("/sale/shopsale/cashbox/insertPayment");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].json()["amount"], 250.14);
+    EXPECT_EQ(window.navigator()->depth(), 1);
+}
