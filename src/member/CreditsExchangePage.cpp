@@ -4,6 +4,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
 #include "member/CreditsModel.h"
+#include "member/VipSearchDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -144,6 +145,17 @@ QCoro::Task<void> CreditsExchangePage::open(QWidget* from, VipWithLevelAssertsRi
     auto* page = new CreditsExchangePage(std::move(vip));
     const QWidget* context = from;
     co_await kit::NavigateUtil::navigateTo(context, page);
+}
+
+QCoro::Task<void> CreditsExchangePage::openFromMenu(QWidget* from)
+{
+    VipSearchOptions options;
+    options.jumpToAdd = true;
+    const auto found = co_await searchVip(from, options);
+    if (!found || !found->vip || found->vip->expired.value_or(false))
+        co_return;
+    const VipWithLevelAssertsRightsCardDTO record = *found;
+    co_await open(from, record);
 }
 
 std::vector<QWidget*> CreditsExchangePage::appBarActions()

@@ -67,6 +67,10 @@ public:
     // Pushes the page over `from`; completes when it closes. Callers open it
     // only for a member that is not expired.
     static QCoro::Task<void> open(QWidget* from, VipWithLevelAssertsRightsCardDTO vip);
+    // The home menu's "积分兑换": the member search (registration offered
+    // for an unknown phone), then the page for the member found, unless the
+    // back end marks the member expired.
+    static QCoro::Task<void> openFromMenu(QWidget* from);
 
     const CreditsExchangeState& state() const { return state_; }
     QLabel* memberLabel() const { return memberLabel_; }

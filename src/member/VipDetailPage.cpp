@@ -9,6 +9,7 @@
 #include "member/VipAddPage.h"
 #include "member/VipModel.h"
 #include "member/VipScoreDialog.h"
+#include "member/VipSearchDialogs.h"
 #include "settings/PermissionDto.h"
 #include "settings/SpTool.h"
 
@@ -67,6 +68,18 @@ QCoro::Task<void> VipDetailPage::open(QWidget* from, QString vipId)
     auto* page = new VipDetailPage(std::move(vipId));
     const QWidget* context = from;
     co_await kit::NavigateUtil::navigateTo(context, page);
+}
+
+QCoro::Task<void> VipDetailPage::openFromMenu(QWidget* from)
+{
+    VipSearchOptions options;
+    options.jumpToAdd = true;
+    options.showExpiredDialog = false; // the detail page offers the renewal itself
+    const auto found = co_await searchVip(from, options);
+    if (!found || !found->vip || !found->vip->id || found->vip->id->isEmpty())
+        co_return;
+    const QString id = *found->vip->id;
+    co_await open(from, id);
 }
 
 void VipDetailPage::install()

@@ -32,6 +32,9 @@ public:
 
     // Pushes the page over `from`; completes when it closes.
     static QCoro::Task<void> open(QWidget* from, QString vipId);
+    // The home menu's "会员": the member search (registration offered for an
+    // unknown phone), then the detail page of the member found.
+    static QCoro::Task<void> openFromMenu(QWidget* from);
     // Fills the member pages' detail opener with this page.
     static void install();
 

@@ -9,6 +9,7 @@
 #include "member/CreditsExchangePage.h"
 #include "member/GiveCardsDialog.h"
 #include "member/MemberPageOpeners.h"
+#include "member/VipSearchDialogs.h"
 #include "member/VipDetailPage.h"
 #include "settings/SpTool.h"
 
@@ -212,4 +213,39 @@ TEST_F(MemberDetailScreensTest, ExchangeFromTheDetailPage)
     EXPECT_TRUE(toasts().contains(QStringLiteral("兑换成功")));
     EXPECT_TRUE(exchange->memberLabel()->text().contains(QStringLiteral(">1100<")));
     EXPECT_EQ(top(), exchange);
+}
+
+TEST_F(MemberDetailScreensTest, MenuEntriesSearchThenOpen)
+{
+    struct Case {
+        const char* phone;
+        bool exchange; // the "积分兑换" entry, else "会员"
+        bool opens;
+    } cases[] = {
+        {"13800000002", true, true},
+        {"13800000002", false, true},
+        {"13800000003", true, false}, // marked expired by the back end: no exchange
+        {"13800000003", false, true}, // its detail page still opens
+    };
+    for (const auto& c : cases) {
+        QCoro::Task<void> flow = c.exchange ? member::CreditsExchangePage::openFromMenu(home)
+                                            : VipDetailPage::openFromMenu(home);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::SearchVipDialog*>(top()) != nullptr; }));
+        auto* dialog = qobject_cast<member::SearchVipDialog*>(top());
+        dialog->phoneField()->setText(QString::fromLatin1(c.phone));
+        dialog->submit();
+        if (!c.opens) {
+            ASSERT_TRUE(waitUntil([&] { return flow.isReady(); }));
+            EXPECT_EQ(depth(), 1);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return depth() == 2 && !qobject_cast<member::SearchVipDialog*>(top()); }));
+        if (c.exchange) {
+            EXPECT_NE(qobject_cast<member::CreditsExchangePage*>(top()), nullptr);
+        } else {
+            EXPECT_NE(qobject_cast<VipDetailPage*>(top()), nullptr);
+        }
+        window.navigator()->pop();
+        ASSERT_TRUE(waitUntil([&] { return flow.isReady(); }));
+    }
 }
