@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/MemberPayment.h"
+#include "checkout/PaymentPanelRules.h"
 #include "kit/pages/BaseStatefulPage.h"
 
 #include <QCoro/QCoroTask>

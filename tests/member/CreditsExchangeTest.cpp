@@ -6,6 +6,7 @@
 #include "SimFixture.h"
 #include "backend/HttpUtil.h"
 #include "backend/OfflineMode.h"
+#include "member/CreditsExchangeBill.h"
 #include "member/CreditsExchangeRules.h"
 #include "member/CreditsModel.h"
 #include "member/VipModel.h"
@@ -15,6 +16,7 @@
 
 #include <QWidget>
 
+using core::Decimal;
 using core::Json;
 using member::CreditsExchangeOutcome;
 using member::CreditsExchangeState;
@@ -373,4 +375,32 @@ TEST_F(CreditsExchangeCallsTest, GoodsWithoutABillToolAndASecondConfirm)
     EXPECT_EQ(second.kind, CreditsExchangeOutcome::Kind::Busy);
     EXPECT_EQ(run(std::move(first)).kind, CreditsExchangeOutcome::Kind::Done);
     EXPECT_EQ(exchangesSent(), 1u);
+}
+
+TEST(CreditsExchangeBillTest, GoodsLineAndHead)
+{
+    settings::StoreInfo store;
+    store.ktypeId = QStringLiteral("600001");
+    store.ktypeName = QStringLiteral("门店仓");
+    struct Case {
+        const char* json;
+        std::vector<const char*> propIds;
+        const char* unitRate;
+    } cases[] = {
+        {R"({"ptypeGroup":3,"propvalueId1":"0","propvalueId2":"12","propValueName2":"红","unitRate":"abc"})", {"12"}, "1"},
+        {R"({"ptypeGroup":3,"propvalueId1":"7","propvalueId3":"null","unitRate":"2.5"})", {"7"}, "2.5"},
+        {R"({"ptypeGroup":3})", {}, "1"},
+    };
+    for (const auto& c : cases) {
+        const auto line = member::exchangeGoodsLine(itemOf(c.json), store);
+        ASSERT_TRUE(line.prop) << c.json;
+        std::vector<std::string> ids;
+        for (const auto& p : *line.prop)
+            ids.push_back(p.propvalueId.value_or(QString()).toStdString());
+        EXPECT_EQ(ids, std::vector<std::string>(c.propIds.begin(), c.propIds.end())) << c.json;
+        EXPECT_EQ(line.unitRate, Decimal::parseOr0(c.unitRate)) << c.json;
+        EXPECT_EQ(line.unitQty, Decimal(1));
+        EXPECT_EQ(line.ptypeId, QStringLiteral("0")); // absent keys give "0"
+        EXPECT_EQ(line.ktypeId, QStringLiteral("600001"));
+    }
 }
