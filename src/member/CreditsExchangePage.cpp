@@ -4,6 +4,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
 #include "member/CreditsModel.h"
+#include "member/VipDetailPage.h"
 #include "member/VipSearchDialogs.h"
 
 #include <QGridLayout>
@@ -155,7 +156,12 @@ QCoro::Task<void> CreditsExchangePage::openFromMenu(QWidget* from)
     if (!found || !found->vip || found->vip->expired.value_or(false))
         co_return;
     const VipWithLevelAssertsRightsCardDTO record = *found;
+    const VipDetailOpeners openers = vipDetailOpeners();
+    if (openers.hideCustomerDisplay)
+        openers.hideCustomerDisplay();
     co_await open(from, record);
+    if (openers.showCustomerDisplay)
+        openers.showCustomerDisplay();
 }
 
 std::vector<QWidget*> CreditsExchangePage::appBarActions()

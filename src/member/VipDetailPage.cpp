@@ -282,20 +282,40 @@ QCoro::Task<void> VipDetailPage::runAction(VipDetailAction action)
         co_return;
     const core::Alive alive(this);
     const QString id = record_->vip ? record_->vip->id.value_or(QString()) : QString();
+    const VipDetailOpeners openers = vipDetailOpeners();
+    auto hideDisplay = [&openers] {
+        if (openers.hideCustomerDisplay)
+            openers.hideCustomerDisplay();
+    };
+    auto showDisplay = [&openers] {
+        if (openers.showCustomerDisplay)
+            openers.showCustomerDisplay();
+    };
     switch (action) {
     case VipDetailAction::RenewOrUpgrade:
-        co_await SVipLevelSelectPage::open(this, id);
+        // The renewal opener hides and shows the customer display itself.
+        if (const auto renew = memberPageOpeners().renewVip) {
+            co_await renew(this, id);
+        } else {
+            hideDisplay();
+            co_await SVipLevelSelectPage::open(this, id);
+            showDisplay();
+        }
         break;
     case VipDetailAction::Recharge: {
-        const auto opener = vipDetailOpeners().recharge;
         const VipWithLevelAssertsRightsCardDTO record = *record_;
-        if (opener)
-            co_await opener(this, record);
+        if (openers.recharge) {
+            hideDisplay();
+            co_await openers.recharge(this, record);
+            showDisplay();
+        }
         break;
     }
     case VipDetailAction::Exchange: {
         const VipWithLevelAssertsRightsCardDTO record = *record_;
+        hideDisplay();
         co_await CreditsExchangePage::open(this, record);
+        showDisplay();
         break;
     }
     case VipDetailAction::Score: {

@@ -19,6 +19,11 @@ namespace member {
 struct VipDetailOpeners {
     // The recharge page for the member record; completes when it closes.
     std::function<QCoro::Task<void>(QWidget* from, VipWithLevelAssertsRightsCardDTO record)> recharge;
+    // The customer display: hidden while the paid-level, recharge or points
+    // exchange page is up, its pictures shown again after (nothing while
+    // empty).
+    std::function<void()> hideCustomerDisplay;
+    std::function<void()> showCustomerDisplay;
 };
 VipDetailOpeners& vipDetailOpeners();
 
