@@ -152,7 +152,9 @@ QCoro::Task<void> CreditsExchangePage::openFromMenu(QWidget* from)
 {
     VipSearchOptions options;
     options.jumpToAdd = true;
-    const auto found = co_await searchVip(from, options);
+    const VipLookups lookups = VipLookups::backend();
+    auto searching = searchVip(from, options, lookups);
+    const auto found = co_await searching;
     if (!found || !found->vip || found->vip->expired.value_or(false))
         co_return;
     const VipWithLevelAssertsRightsCardDTO record = *found;

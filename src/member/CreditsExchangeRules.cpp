@@ -147,7 +147,8 @@ QCoro::Task<CreditsExchangeOutcome> runCreditsExchange(QWidget* page, CreditsExc
         if (!makeBill)
             co_return CreditsExchangeOutcome{Kind::Refused, QStringLiteral("获取单据失败"), false};
         const VipWithLevelAssertsRightsCardDTO vip = state.vip();
-        bill = co_await makeBill(page, item, vip);
+        auto making = makeBill(page, item, vip);
+        bill = co_await making;
         if (!alive || !bill)
             co_return CreditsExchangeOutcome{Kind::Abandoned, {}, false};
         (*bill)["memo"] = "积分兑换";
@@ -160,8 +161,9 @@ QCoro::Task<CreditsExchangeOutcome> runCreditsExchange(QWidget* page, CreditsExc
     if (!alive)
         co_return CreditsExchangeOutcome{Kind::Abandoned, {}, false};
 
-    Json body = std::move(*request);
-    auto result = co_await CreditsModel::exchangeCreditsGoods(page, std::move(body));
+    const Json body = std::move(*request);
+    auto sending = CreditsModel::exchangeCreditsGoods(page, body);
+    auto result = co_await sending;
     if (!alive)
         co_return CreditsExchangeOutcome{Kind::Abandoned, {}, false};
     if (!result)

@@ -19,7 +19,9 @@ QCoro::Task<Result<std::optional<PromotionCreditsEntity>>> CreditsModel::getProm
     using Page = std::optional<PromotionCreditsEntity>;
     const auto store = settings::SpTool::getStoreInfo();
     std::optional<Json> body = creditsListBody(page, sortType, lowest, highest, store ? store->otypeId : std::nullopt);
-    auto r = co_await HttpUtil::request(context, QString::fromLatin1(kListPath), NetMethod::POST, std::move(body));
+    const QString path = QString::fromLatin1(kListPath);
+    auto sending = HttpUtil::request(context, path, NetMethod::POST, body);
+    auto r = co_await sending;
     co_return model::readReply<Page>(
         r,
         [](const Json* data) -> Page {
@@ -32,8 +34,10 @@ QCoro::Task<Result<std::optional<PromotionCreditsEntity>>> CreditsModel::getProm
 
 QCoro::Task<Result<CreditsModel::ExchangeReply>> CreditsModel::exchangeCreditsGoods(QObject* context, Json request)
 {
-    std::optional<Json> body = std::move(request);
-    auto r = co_await HttpUtil::request(context, QString::fromLatin1(kExchangePath), NetMethod::POST, std::move(body));
+    const std::optional<Json> body = std::move(request);
+    const QString path = QString::fromLatin1(kExchangePath);
+    auto sending = HttpUtil::request(context, path, NetMethod::POST, body);
+    auto r = co_await sending;
     if (!r)
         co_return r.error(); // offline too: nothing was exchanged
     if (!r.value().isSuccess())

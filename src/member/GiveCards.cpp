@@ -18,9 +18,10 @@ constexpr const char* kGrantListPath = "member/cardTemplate/getCardTemplateListG
 
 QCoro::Task<Result<Rows>> grantRows(QObject* context, Json body)
 {
-    std::optional<Json> sent = std::move(body);
-    auto r = co_await HttpUtil::request(context, QString::fromLatin1(kGrantListPath), NetMethod::POST,
-                                        std::move(sent));
+    const std::optional<Json> sent = std::move(body);
+    const QString path = QString::fromLatin1(kGrantListPath);
+    auto sending = HttpUtil::request(context, path, NetMethod::POST, sent);
+    auto r = co_await sending;
     co_return model::readReply<Rows>(
         r,
         [](const Json* data) -> Rows {
@@ -83,22 +84,25 @@ Json GiveCardsModel::giveBody(const QStringList& vipIds, const QStringList& card
 
 QCoro::Task<Result<Rows>> GiveCardsModel::getCouponsList(QObject* context, int page)
 {
-    Json body = couponsBody(page);
-    co_return co_await grantRows(context, std::move(body));
+    const Json body = couponsBody(page);
+    auto loading = grantRows(context, body);
+    co_return co_await loading;
 }
 
 QCoro::Task<Result<Rows>> GiveCardsModel::getRightsCardList(QObject* context, int page)
 {
-    Json body = rightsCardBody(page);
-    co_return co_await grantRows(context, std::move(body));
+    const Json body = rightsCardBody(page);
+    auto loading = grantRows(context, body);
+    co_return co_await loading;
 }
 
 QCoro::Task<bool> GiveCardsModel::giveRightsCardData(QObject* context, QStringList vipIds, QStringList cardIds,
                                                      QString comment)
 {
-    std::optional<Json> body = giveBody(vipIds, cardIds, comment);
-    auto r = co_await HttpUtil::request(context, QStringLiteral("member/cardTemplate/giveCardToVip"),
-                                        NetMethod::POST, std::move(body));
+    const std::optional<Json> body = giveBody(vipIds, cardIds, comment);
+    const QString path = QStringLiteral("member/cardTemplate/giveCardToVip");
+    auto sending = HttpUtil::request(context, path, NetMethod::POST, body);
+    auto r = co_await sending;
     co_return r.ok() && r.value().isSuccess();
 }
 

@@ -75,7 +75,9 @@ QCoro::Task<void> VipDetailPage::openFromMenu(QWidget* from)
     VipSearchOptions options;
     options.jumpToAdd = true;
     options.showExpiredDialog = false; // the detail page offers the renewal itself
-    const auto found = co_await searchVip(from, options);
+    const VipLookups lookups = VipLookups::backend();
+    auto searching = searchVip(from, options, lookups);
+    const auto found = co_await searching;
     if (!found || !found->vip || !found->vip->id || found->vip->id->isEmpty())
         co_return;
     const QString id = *found->vip->id;
@@ -335,16 +337,18 @@ QCoro::Task<void> VipDetailPage::runAction(VipDetailAction action)
                 QCoro::Task<void> again = self->reload();
         };
         const bool rights = action == VipDetailAction::GiveRightsCards;
-        std::vector<CardDto> held = rights ? record_->rightCardList.value_or(std::vector<CardDto>{})
-                                           : std::vector<CardDto>{};
+        const std::vector<CardDto> held = rights ? record_->rightCardList.value_or(std::vector<CardDto>{})
+                                                 : std::vector<CardDto>{};
         const QStringList ids{id};
-        co_await GiveCardsDialog::open(this, rights ? GiveCardsKind::RightsCards : GiveCardsKind::Coupons, ids,
-                                       std::move(held), onSuccess);
+        const GiveCardsKind kind = rights ? GiveCardsKind::RightsCards : GiveCardsKind::Coupons;
+        auto giving = GiveCardsDialog::open(this, kind, ids, held, onSuccess);
+        co_await giving;
         co_return;
     }
     case VipDetailAction::Edit: {
         const std::optional<QString> editId = id;
-        co_await VipAddPage::open(this, editId, QString());
+        const QString noPhone;
+        co_await VipAddPage::open(this, editId, noPhone);
         break;
     }
     }

@@ -47,8 +47,11 @@ QCoro::Task<std::optional<core::Json>> makeExchangeBill(QWidget* page, member::P
 {
     const core::Alive alive(page);
     auto shown = [&alive, page] { return alive && (!page || page->isVisible()); };
-    auto bill = co_await model::BillModel::getGoodsBill(page, QString(), QStringLiteral("SaleBill"),
-                                                        QStringLiteral("SaleNormal"));
+    const QString newBill;
+    const QString kind = QStringLiteral("SaleBill");
+    const QString business = QStringLiteral("SaleNormal");
+    auto loading = model::BillModel::getGoodsBill(page, newBill, kind, business);
+    auto bill = co_await loading;
     if (!shown())
         co_return std::nullopt;
     if (!bill || !bill->vchcode || bill->vchcode->isEmpty()) {
@@ -61,7 +64,8 @@ QCoro::Task<std::optional<core::Json>> makeExchangeBill(QWidget* page, member::P
 
     if (item.isKind(member::CreditsKind::Combo)) {
         const QString comboId = item.ptypeId.value_or(QString());
-        auto combo = co_await model::BillModelOther::getComboById(page, comboId);
+        auto loadingCombo = model::BillModelOther::getComboById(page, comboId);
+        auto combo = co_await loadingCombo;
         if (!shown())
             co_return std::nullopt;
         std::optional<GoodsLines> lines;
@@ -76,7 +80,8 @@ QCoro::Task<std::optional<core::Json>> makeExchangeBill(QWidget* page, member::P
         bill->outDetail.push_back(member::exchangeGoodsLine(item, store));
     }
 
-    co_await ScanTool::getPtypeAutoBatch(bill->outDetail, page);
+    auto batching = ScanTool::getPtypeAutoBatch(bill->outDetail, page);
+    co_await batching;
     if (!shown())
         co_return std::nullopt;
     SaleScanUi ui(page);
@@ -88,9 +93,9 @@ QCoro::Task<std::optional<core::Json>> makeExchangeBill(QWidget* page, member::P
         if (!shown())
             co_return std::nullopt;
         const GoodsLines current = bill->outDetail;
-        ScanTool::Found found = bill->outDetail[i];
-        auto bound = co_await ScanTool::handleScanResult(page, ui, std::move(found), current,
-                                                         model::BillType::SaleBill, true, true);
+        const ScanTool::Found found = bill->outDetail[i];
+        auto binding = ScanTool::handleScanResult(page, ui, found, current, model::BillType::SaleBill, true, true);
+        auto bound = co_await binding;
         if (!alive || !bound || bound->empty())
             co_return std::nullopt; // the cashier cancelled a binding
         bill->outDetail[i] = bound->front();
