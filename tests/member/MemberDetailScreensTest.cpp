@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -248,4 +249,31 @@ TEST_F(MemberDetailScreensTest, MenuEntriesSearchThenOpen)
         window.navigator()->pop();
         ASSERT_TRUE(waitUntil([&] { return flow.isReady(); }));
     }
+}
+
+TEST_F(MemberDetailScreensTest, GivingARightsCardTheMemberHoldsReloadsASecondLater)
+{
+    VipDetailPage* page = openDetail("950001");
+    ASSERT_NE(page, nullptr);
+    bool reloaded = false;
+    QObject::connect(page, &VipDetailPage::reloaded, [&] { reloaded = true; });
+    tap(page->button(VipDetailAction::GiveRightsCards));
+    ASSERT_TRUE(waitUntil([&] { return depth() == 3; }));
+    auto* dialog = qobject_cast<member::GiveCardsDialog*>(top());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->state().rows().size() == 1; }));
+    EXPECT_TRUE(dialog->state().isHeld(0)); // the member's own card: marked, still given
+    tap(dialog->confirmButton());
+    EXPECT_TRUE(toasts().contains(QStringLiteral("请至少选择一条权益配置")));
+
+    tap(dialog->selectAllBox());
+    EXPECT_TRUE(dialog->rowBox(0)->isChecked());
+    QElapsedTimer clock;
+    clock.start();
+    tap(dialog->confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return depth() == 2; }));
+    EXPECT_TRUE(toasts().contains(QStringLiteral("权益卡发送成功")));
+    EXPECT_FALSE(reloaded);
+    ASSERT_TRUE(waitUntil([&] { return reloaded; }, 3000));
+    EXPECT_GE(clock.elapsed(), 900);
 }
