@@ -84,7 +84,7 @@ namespace {
 void writeDemoData(const QString& dir, const std::map<std::string, std::string>& files)
 {
     for (const char* name : {"companies.json", "goods.json", "promotions.json", "members.json", "bills.json",
-                             "channel.json"}) {
+                             "channel.json", "points.json"}) {
         QFile f(dir + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         auto it = files.find(name);

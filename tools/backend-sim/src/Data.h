@@ -15,7 +15,7 @@ bool isEmpty(Store& store);
 // The files of the demo data, each a JSON object whose top-level keys are
 // distinct across the files (README.md, "Demo data").
 inline constexpr const char* kDemoDataFiles[] = {"companies.json", "goods.json", "promotions.json", "members.json",
-                                                 "bills.json", "channel.json"};
+                                                 "bills.json", "channel.json", "points.json"};
 // Where the demo data is read from when no folder is given: the folder in
 // the environment variable BACKENDSIM_DATA_DIR, else the source folder
 // tools/backend-sim/data this simulator was built from.

@@ -66,6 +66,7 @@ struct Simulator::Impl {
         addGoodsRoutes(router);
         addGoodsDownloadRoutes(router);
         addStockRoutes(router);
+        addPointsRoutes(router);
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);

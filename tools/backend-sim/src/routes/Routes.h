@@ -16,7 +16,8 @@ void addRechargeRoutes(Router& router);     // "/sale/member/vipRecharge/...": s
 void addChannelRoutes(Router& router);      // "/sale/shopsale/verificate/...": channel orders
 void addGoodsRoutes(Router& router);        // goods search, prices, units, classes, price book, store list
 void addGoodsDownloadRoutes(Router& router); // "/sale/shopsale/posptype/...": the local goods tables' rows
-void addStockRoutes(Router& router);        // "/sale/shopsale/analysiscloud/...": stocktakings
+void addStockRoutes(Router& router);
+void addPointsRoutes(Router& router);       // points exchange items and exchange, card templates to give, giving        // "/sale/shopsale/analysiscloud/...": stocktakings
 // The table of what the channel calls changed.
 void createChannelSchema(Store& store);
 // The tables of the stocktakings and their counted rows.
