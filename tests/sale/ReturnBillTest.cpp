@@ -1,9 +1,11 @@
-// A return on the return screen against the simulator: a sale of two sprites
+// Returns and exchanges against the simulator. A return on the return screen: a sale of two sprites
 // and a T-shirt is rung up and paid in cash on the normal sale screen, then
 // the return screen opens that sale, the sprites are ticked off, and the
 // T-shirt goes back through the checkout in refund mode. The simulator holds
 // the return with its one line linked to the sold line, its shares and its
-// cash refund; the sale then opens with the T-shirt already returned.
+// cash refund; the sale then opens with the T-shirt already returned. An
+// exchange of the same sale refunds until the new goods are worth more, then
+// collects the difference; the new goods get no promotion.
 #include "SimFixture.h"
 
 #include "checkout/CheckoutDialog.h"
@@ -16,7 +18,9 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseHelper.h"
 #include "backendsim/Store.h"
+#include "pricing/promotion/PromotionList.h"
 #include "sale/BillEditSaleBackPage.h"
+#include "sale/BillEditSaleChangePage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/BillSubmitCheckout.h"
@@ -76,7 +80,8 @@ protected:
         ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
         ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
                                                                      {"recordsheetSaleBillview", true},
-                                                                     {"recordsheetSaleBackBillcreate", true}})));
+                                                                     {"recordsheetSaleBackBillcreate", true},
+                                                                     {"recordsheetSaleChangeBillcreate", true}})));
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         window = std::make_unique<kit::MainWindow>();
@@ -250,4 +255,63 @@ TEST_F(ReturnBillTest, OneLineOfAnEarlierSaleGoesBackInCash)
     EXPECT_EQ(left[1].unitQty, Decimal(0));
     EXPECT_EQ(left[1].refundQty, Decimal(1));
     EXPECT_EQ(again->billDetailDto().backGoodsBillList.size(), 1u);
+}
+
+TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotions)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+    // The store's promotions from now on: the second sprite at half price.
+    auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
+    const auto promotions = run(std::move(loading));
+    ASSERT_TRUE(promotions && promotions.value());
+    ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+
+    model::OrderBillItem row;
+    row.vchcode = QString::fromStdString(sold);
+    row.vchtype = "SaleBill";
+    row.businessType = QStringLiteral("SaleNormal");
+    auto* page = new sale::BillEditSaleChangePage(row);
+    window->navigator()->push(page).then([](const QVariant&) {});
+    auto& bill = page->business().goodsBillDto;
+    ASSERT_TRUE(waitUntil([&] { return bill.inDetail.size() == 2u; }));
+    EXPECT_TRUE(bill.outDetail.empty());
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("退款"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+
+    ASSERT_NE(page->inTable(), nullptr);
+    // The sprites stay with the customer; the T-shirt comes back.
+    page->inTable()->selectRules().selectItem(0);
+    QApplication::processEvents();
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥59"));
+
+    const auto scanOut = [&](const QString& code) {
+        const Decimal before = Decimal::parseOr0(bill.posCurrencyBillTotal);
+        QTest::keyClicks(page->scanField(), code);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+        return waitUntil([&] { return Decimal::parseOr0(bill.posCurrencyBillTotal) != before; });
+    };
+    ASSERT_TRUE(scanOut(kReturnSpriteCode));
+    ASSERT_TRUE(scanOut(kReturnSpriteCode));
+    ASSERT_EQ(bill.outDetail.size(), 1u);
+    // Two sprites at their price: the half price of a sale does not apply.
+    EXPECT_EQ(bill.outDetail[0].unitQty, Decimal(2));
+    EXPECT_EQ(bill.outDetail[0].currencyDisedTaxedTotal, Decimal(6));
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("退款"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥53"));
+
+    ASSERT_TRUE(scanOut(kReturnShirtCode));
+    ASSERT_TRUE(scanOut(kReturnShirtCode));
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("收银"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+    // The manual amount off the whole bill still applies.
+    page->setManualPreferential(QStringLiteral("5"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥60"));
+    page->setManualPreferential(QStringLiteral("abc"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+
+    page->toggleInDetail();
+    EXPECT_FALSE(page->inTable()->isVisibleTo(page));
+    page->toggleInDetail();
+    EXPECT_TRUE(page->inTable()->isVisibleTo(page));
 }
