@@ -3,22 +3,23 @@
 #include "core/Decimal.h"
 #include "model/goodsbill/BillSaleBillDetailDto.h"
 #include "model/order/OrderBillList.h"
+#include "sale/BillEditSaleTableSelect.h"
 #include "sale/SaleBusinessPage.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 
 namespace sale {
 
-class BillEditSaleTableSelect;
 class BillSubmit;
 class CheckoutOpener;
 class SubmitUi;

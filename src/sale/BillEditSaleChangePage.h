@@ -3,23 +3,22 @@
 #include "core/Decimal.h"
 #include "model/goodsbill/BillSaleBillDetailDto.h"
 #include "model/order/OrderBillList.h"
+#include "sale/BillEditSaleTableSelect.h"
 #include "sale/SaleBusinessPage.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QHBoxLayout;
-class QLabel;
-class QLineEdit;
 
 namespace sale {
 
-class BillEditSaleTable;
-class BillEditSaleTableSelect;
 class BillSubmit;
 class CheckoutOpener;
 class SaleScanUi;

@@ -84,9 +84,10 @@ void BackBillUtil::setSaleBackGoodsBill(model::GoodsBillDto& bill, const model::
         r.sourceVchcode = row.vchcode;
         r.sourceVchtype = row.vchtype;
         const QString business = row.businessType.value_or(row.businessTypeEnum.value_or(QString()));
-        if (business == QStringLiteral("SaleNormal"))
+        // The row may carry the business type by name or by code.
+        if (business == QStringLiteral("SaleNormal") || business == QStringLiteral("201"))
             r.sourceBusinessType = 201;
-        else if (business == QStringLiteral("GoodsTrans"))
+        else if (business == QStringLiteral("GoodsTrans") || business == QStringLiteral("300"))
             r.sourceBusinessType = 300;
         else
             r.sourceBusinessType = nullptr;

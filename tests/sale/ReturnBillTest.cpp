@@ -24,6 +24,7 @@
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/BillSubmitCheckout.h"
+#include "sale/SaleBillToSaleBackBillDialog.h"
 #include "settings/SpTool.h"
 
 #include <QAbstractButton>
@@ -314,4 +315,41 @@ TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotio
     EXPECT_FALSE(page->inTable()->isVisibleTo(page));
     page->toggleInDetail();
     EXPECT_TRUE(page->inTable()->isVisibleTo(page));
+}
+
+TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+    sale::ReturnFlows::openSaleBack(salePage);
+    sale::SaleBillToSaleBackBillDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
+        picker = all.isEmpty() ? nullptr : all.last();
+        return picker && !picker->rules().rows().empty();
+    }));
+    const auto& rows = picker->rules().rows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const model::OrderBillItem& r) { return r.vchcode == QString::fromStdString(sold); });
+    ASSERT_NE(it, rows.end()) << "the sale made at the till is not listed";
+    EXPECT_EQ(picker->countLabel()->text(), QStringLiteral("匹配到%1条记录").arg(rows.size()));
+
+    // "确定" without a row keeps the picker open.
+    tapReturn(picker->okButton());
+    EXPECT_FALSE(window->findChildren<sale::SaleBillToSaleBackBillDialog*>().isEmpty());
+    const std::size_t index = static_cast<std::size_t>(it - rows.begin());
+    QWidget* row = picker->rowWidget(index);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(picker->rules().selected(), index);
+    tapReturn(picker->okButton());
+
+    sale::BillEditSaleBackPage* back = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        back = qobject_cast<sale::BillEditSaleBackPage*>(window->navigator()->top());
+        return back && back->business().goodsBillDto.inDetail.size() == 2u;
+    }));
+    EXPECT_EQ(back->sourceBillItem().vchcode, QString::fromStdString(sold));
+    EXPECT_EQ(back->business().goodsBillDto.inDetail[0].sourceBusinessType, 201);
 }

@@ -5,6 +5,7 @@
 #include "pricing/lines/LineKinds.h"
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
+#include "sale/SaleBillToSaleBackBillDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -474,4 +475,47 @@ TEST(ReturnPicker, RefusesPointsExchangeAndGiftCouponBillsAndNoChoice)
     const auto w = sale::pickerWindow(QDate(2026, 12, 15));
     EXPECT_EQ(w.start.toString(sale::kPickerTimeFormat), QStringLiteral("2026-12-08 00:00:00"));
     EXPECT_EQ(w.end.toString(sale::kPickerTimeFormat), QStringLiteral("2026-12-15 23:59:59"));
+}
+
+TEST(ReturnPicker, PagesSearchesAndTheOneSelectedRow)
+{
+    sale::ReturnPickerRules rules(model::BillType::SaleBackBill, QDate(2026, 12, 15));
+    EXPECT_EQ(rules.startText(), QStringLiteral("2026-12-08 00:00:00"));
+    const auto first = rules.nextQuery(QStringLiteral("300001"));
+    EXPECT_EQ(first.pageIndex, 1);
+    EXPECT_EQ(first.pageSize, 50);
+    EXPECT_EQ(first.queryParams.vchtypes, std::vector<long long>{2000});
+
+    const auto rows = [](std::size_t n) {
+        std::vector<model::OrderBillItem> out(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i].vchcode = QString::number(i);
+        return out;
+    };
+    rules.takePage(rows(50)); // a full page: there may be more
+    EXPECT_TRUE(rules.hasMore());
+    rules.takePage(rows(0));
+    EXPECT_FALSE(rules.hasMore());
+    EXPECT_EQ(rules.rows().size(), 50u);
+    EXPECT_EQ(rules.pageIndex(), 3);
+
+    EXPECT_EQ(rules.submit().refusal, QStringLiteral("没有选中单据!"));
+    rules.select(3);
+    rules.select(7);
+    ASSERT_TRUE(rules.submit().row);
+    EXPECT_EQ(rules.submit().row->vchcode, "7");
+
+    rules.restart();
+    EXPECT_TRUE(rules.rows().empty());
+    EXPECT_FALSE(rules.selected());
+    EXPECT_EQ(rules.nextQuery(QString()).pageIndex, 1);
+
+    // The start never after the end, the end never before the start.
+    EXPECT_EQ(rules.pickStart(QDateTime(QDate(2026, 12, 16), QTime(0, 0))),
+              QStringLiteral("开始时间不可以大于结束时间，请重新选择!"));
+    EXPECT_EQ(rules.pickEnd(QDateTime(QDate(2026, 12, 7), QTime(0, 0))),
+              QStringLiteral("结束时间不可以小于开始时间，请重新选择!"));
+    EXPECT_FALSE(rules.pickStart(QDateTime(QDate(2026, 12, 10), QTime(8, 0))));
+    EXPECT_EQ(rules.startText(), QStringLiteral("2026-12-10 08:00:00"));
+    EXPECT_EQ(rules.earliestStartDay(), QDate(2026, 11, 15));
 }

@@ -298,18 +298,20 @@ std::string earlierKey(const Json& line, const char* key)
         return {};
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
-double earlierQty(const Json& line)
+double earlierAmount(const Json& v)
 {
-    auto it = line.find("unitQty");
-    if (it == line.end() || it->is_null())
-        return 0;
-    if (it->is_number())
-        return it->get<double>();
+    if (v.is_number())
+        return v.get<double>();
     try {
-        return it->is_string() ? std::stod(it->get<std::string>()) : 0;
+        return v.is_string() ? std::stod(v.get<std::string>()) : 0;
     } catch (const std::exception&) {
         return 0;
     }
+}
+double earlierQty(const Json& line)
+{
+    auto it = line.find("unitQty");
+    return it == line.end() ? 0 : earlierAmount(*it);
 }
 
 // The saved returns and exchanges that took lines of a sold bill, oldest
@@ -737,6 +739,38 @@ Reply allBillList(Call& call)
         if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
             continue;
         list.push_back(r);
+    }
+    // The return-source picker (paid store sales) also lists the sales the
+    // till saved, newest first, so that they can be returned or exchanged.
+    const bool picker = kinds == Json::array({2000}) && postState == 8;
+    if (picker && call.store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sim_bill'")) {
+        for (const Json& row : call.store.query("SELECT vchcode, number, bill_date, head FROM sim_bill WHERE profile_id = ? "
+                                                "AND deleted = 0 AND vchtype = 'SaleBill' AND pay_state = 'Paied' "
+                                                "ORDER BY rowid DESC",
+                                                {call.session->profileId})) {
+            const Json head = parsed(row, "head");
+            if (!otypeId.empty() && head.value("otypeId", Json("")) != otypeId)
+                continue;
+            if (!number.empty() && row["number"].get<std::string>().find(number) == std::string::npos)
+                continue;
+            if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
+                continue;
+            Json r = Json::object();
+            r["vchcode"] = row["vchcode"];
+            r["billNumber"] = row["number"];
+            r["billDate"] = row["bill_date"];
+            r["billTotal"] = earlierAmount(head.value("currencyBillTotal", Json("0")));
+            r["vchtype"] = 2000;
+            r["vchtypeEnum"] = "SaleBill";
+            r["businessType"] = "SaleNormal";
+            r["otypeId"] = head.value("otypeId", Json());
+            r["ktypeId"] = head.value("ktypeId", Json());
+            r["kfullname"] = head.value("kfullname", Json());
+            r["createEfullname"] = head.value("createEfullname", Json());
+            r["memo"] = head.value("memo", Json(""));
+            r["postState"] = 8;
+            list.push_back(r);
+        }
     }
     Json data = Json::object();
     data["total"] = std::to_string(n);
