@@ -14,7 +14,8 @@
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
-#include "shell/HomePage.h"
+#include "shell/home/HomeFrame.h"
+#include "shell/home/SaleBodies.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/LocalGoodsSettings.h"
@@ -154,7 +155,8 @@ void installAppScreens()
     kit::PlatformUtil::install();
     static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
     backend::setRequestUi(&requestUi);
-    login::setHomePageFactory([] { return new HomePage; });
+    login::setHomePageFactory([] { return new HomeFrame; });
+    installSaleBodies();
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());

@@ -8,7 +8,8 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "settings/SpTool.h"
-#include "shell/HomePage.h"
+#include "HomeBody.h"
+#include "shell/home/HomeFrame.h"
 #include "shell/hotkeys/HotkeyEditor.h"
 #include "shell/hotkeys/HotkeyKeyBox.h"
 #include "shell/hotkeys/HotkeyManagerPage.h"
@@ -243,25 +244,27 @@ TEST_F(HotkeyPage, ConfirmStoresAndRegistersCancelDropsTheChanges)
 
 TEST_F(StoreTest, HomeOwnsTheHotkeysAndOffersTheirSettingsOnlyWhenGranted)
 {
+    const ScopedSaleBody noSaleScreen;
     kit::HotkeyManager::resetForTests();
     {
-        shell::HomePage home;
-        EXPECT_EQ(home.hotkeyEntry(), nullptr); // nothing granted
+        shell::HomeFrame home;
+        EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(QStringLiteral("快捷键设置")), nullptr); // nothing granted
         EXPECT_EQ(kit::HotkeyManager::registeredCount(), 11);
     }
     EXPECT_EQ(kit::HotkeyManager::registeredCount(), 0);
     {
         // A home that goes after its successor came leaves the hotkeys to it.
-        auto* earlier = new shell::HomePage;
-        shell::HomePage later;
+        auto* earlier = new shell::HomeFrame;
+        shell::HomeFrame later;
         delete earlier;
         EXPECT_EQ(kit::HotkeyManager::registeredCount(), 11);
     }
     EXPECT_EQ(kit::HotkeyManager::registeredCount(), 0);
 
     QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"shopsalehotkeyedit":true})")));
-    shell::HomePage home;
-    ASSERT_NE(home.hotkeyEntry(), nullptr);
-    EXPECT_EQ(static_cast<kit::ZeltoButton*>(home.hotkeyEntry())->caption(), QStringLiteral("快捷键设置"));
+    shell::HomeFrame home;
+    shell::HomeMenuDrawer drawer({});
+    ASSERT_NE(drawer.entryCell(QStringLiteral("快捷键设置")), nullptr);
+    EXPECT_EQ(drawer.entryCell(QStringLiteral("快捷键设置"))->accessibleName(), QStringLiteral("快捷键设置"));
     kit::HotkeyManager::resetForTests();
 }

@@ -8,7 +8,8 @@
 #include "kit/widgets/ZeltoButton.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
-#include "shell/HomePage.h"
+#include "HomeBody.h"
+#include "shell/home/HomeFrame.h"
 #include "shell/receipt/ReceiptPreview.h"
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/SystemConfigPage.h"
@@ -213,15 +214,19 @@ TEST_F(ReceiptStylePageTest, TheLinkOpensTheSettingsAndCancelCloses)
     EXPECT_EQ(window->navigator()->top(), home);
 }
 
-TEST_F(ReceiptStylePageTest, TheHomeEntryIsOfferedOnlyToUsersGrantedTemplateEditing)
+TEST_F(ReceiptStylePageTest, TheMenuEntryIsOfferedOnlyToUsersGrantedTemplateEditing)
 {
-    EXPECT_EQ(shell::HomePage().printTemplateEntry(), nullptr);
+    const ScopedSaleBody noSaleScreen;
+    const QString title = QStringLiteral("打印模版配置");
+    EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
     QCoro::waitFor(settings::SpTool::savePermission(core::Json{{"shopsaleprintmodeledit", true}}));
-    auto* homePage = new shell::HomePage;
+    auto* homePage = new shell::HomeFrame;
     window->navigator()->push(homePage);
     settle();
-    ASSERT_NE(homePage->printTemplateEntry(), nullptr);
-    tap(homePage->printTemplateEntry());
+    homePage->openDrawer();
+    settle();
+    ASSERT_NE(homePage->drawer()->entryCell(title), nullptr);
+    tap(homePage->drawer()->entryCell(title));
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(page()->rules().title(), QStringLiteral("销售出库单"));
 }

@@ -4,7 +4,8 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
-#include "shell/HomePage.h"
+#include "HomeBody.h"
+#include "shell/home/HomeFrame.h"
 #include "shell/settings/NormalSettingPage.h"
 #include "shell/settings/SystemConfigPage.h"
 
@@ -119,15 +120,18 @@ TEST_F(SettingsScreenTest, EachTabShowsItsContentOnlyWithItsRightAndEveryOpening
     EXPECT_NE(qobject_cast<shell::NormalSettingPage*>(again->content()), nullptr);
 }
 
-TEST_F(SettingsScreenTest, TheHomePageOpensTheSettingsScreen)
+TEST_F(SettingsScreenTest, TheHomeMenuOpensTheSettingsScreen)
 {
+    const ScopedSaleBody noSaleScreen;
     window = std::make_unique<kit::MainWindow>();
     window->resize(1280, 720);
-    auto* home = new shell::HomePage;
+    auto* home = new shell::HomeFrame;
     window->navigator()->push(home);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(home->settingsEntry()->text(), QStringLiteral("系统配置"));
-    home->settingsEntry()->click();
+    home->openDrawer();
+    QCoreApplication::processEvents();
+    ASSERT_NE(home->drawer()->entryCell(QStringLiteral("系统配置")), nullptr);
+    QTest::mouseClick(home->drawer()->entryCell(QStringLiteral("系统配置")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SystemConfigPage*>(window->navigator()->topPage()) != nullptr; }));
 }

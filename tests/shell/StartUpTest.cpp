@@ -3,7 +3,9 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "login/LoginPage.h"
-#include "shell/HomePage.h"
+#include "shell/home/HomeAppBar.h"
+#include "HomeBody.h"
+#include "shell/home/HomeFrame.h"
 #include "shell/StartUp.h"
 
 #include <QLabel>
@@ -97,8 +99,9 @@ TEST_F(StartUpTest, StandardStartReachesTheLoginScreen)
     EXPECT_EQ(window->navigator()->pageCount(), 1);
 }
 
-TEST_F(StartUpTest, HomePageShowsWhereTheTillIsLoggedIn)
+TEST_F(StartUpTest, HomeShowsWhereTheTillIsLoggedIn)
 {
+    const ScopedSaleBody noSaleScreen;
     loginAs();
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
@@ -108,7 +111,7 @@ TEST_F(StartUpTest, HomePageShowsWhereTheTillIsLoggedIn)
     cashier.id = QStringLiteral("400001");
     cashier.fullname = QStringLiteral("一号收银台");
     QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
-    shell::HomePage home;
-    EXPECT_TRUE(home.summary()->text().contains(QStringLiteral("演示超市一店")));
-    EXPECT_TRUE(home.summary()->text().contains(QStringLiteral("一号收银台")));
+    shell::HomeFrame home;
+    EXPECT_TRUE(home.appBar()->storeText().contains(QStringLiteral("演示超市一店")));
+    EXPECT_TRUE(home.appBar()->registerText().contains(QStringLiteral("一号收银台")));
 }

@@ -1,36 +1,29 @@
 #include "StoreFixture.h"
 #include "kit/hotkeys/HotkeyManager.h"
-#include "kit/widgets/ZeltoButton.h"
 #include "settings/SpTool.h"
-#include "shell/HomePage.h"
+#include "shell/home/HomeMenu.h"
 
 #include <QCoro/QCoroTask>
 
-// The home page offers the stocktaking records only to a user who may view them.
-TEST_F(StoreTest, HomeOffersStocktakingOnlyWithTheViewRight)
+// The home menu offers the stocktaking records only to a user who may view them.
+TEST_F(StoreTest, MenuOffersStocktakingOnlyWithTheViewRight)
 {
-    kit::HotkeyManager::resetForTests();
-    {
-        shell::HomePage home;
-        EXPECT_EQ(home.stockCheckEntry(), nullptr);
-    }
+    const QString title = QStringLiteral("库存盘点");
+    EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
     QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudStockCheckRecordview":true})")));
-    {
-        shell::HomePage home;
-        ASSERT_NE(home.stockCheckEntry(), nullptr);
-        EXPECT_EQ(static_cast<kit::ZeltoButton*>(home.stockCheckEntry())->caption(), QStringLiteral("库存盘点"));
-    }
-    kit::HotkeyManager::resetForTests();
+    shell::HomeMenuDrawer drawer({});
+    ASSERT_NE(drawer.entryCell(title), nullptr);
+    EXPECT_EQ(drawer.entryCell(title)->accessibleName(), title);
+    EXPECT_EQ(drawer.groupNames(), QStringList{QStringLiteral("库存")} << QStringLiteral("其他"));
 }
 
-// The inventory query needs no right of its own: every user may look stock up.
-TEST_F(StoreTest, HomeOffersTheInventoryQuery)
+// The inventory query sits in the stock group, for a user who may view stock positions.
+TEST_F(StoreTest, MenuOffersTheInventoryQueryWithTheStockRight)
 {
-    kit::HotkeyManager::resetForTests();
-    {
-        shell::HomePage home;
-        ASSERT_NE(home.inventoryEntry(), nullptr);
-        EXPECT_EQ(home.inventoryEntry()->text(), QStringLiteral("库存查询"));
-    }
-    kit::HotkeyManager::resetForTests();
+    const QString title = QStringLiteral("库存查询");
+    EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
+    QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudinventoryPositionview":true})")));
+    shell::HomeMenuDrawer drawer({});
+    ASSERT_NE(drawer.entryCell(title), nullptr);
+    EXPECT_EQ(drawer.entryCell(title)->accessibleName(), title);
 }

@@ -13,7 +13,11 @@
 #include "sale/SaleEventBus.h"
 #include "settings/LoginUserModel.h"
 #include "settings/PreferenceKeys.h"
-#include "shell/HomePage.h"
+#include "kit/dialogs/ZeltoLabel.h"
+#include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "shell/home/HomeAppBar.h"
+#include "HomeBody.h"
+#include "shell/home/HomeFrame.h"
 #include "shell/settings/LocalGoodsSettings.h"
 #include "shell/sync/SyncInfoDialog.h"
 
@@ -289,25 +293,30 @@ TEST_F(LocalGoodsTest, StartSyncRunsPermissionsThenGoods)
     login::setSyncStepsForTests(nullptr);
 }
 
-TEST_F(LocalGoodsTest, HomeSyncEntryIsRefusedOffline)
+TEST_F(LocalGoodsTest, HomeSyncIsRefusedOffline)
 {
-    auto* home = new shell::HomePage;
+    const ScopedSaleBody noSaleScreen;
+    auto* home = new shell::HomeFrame;
     window->navigator()->push(home);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     for (const bool offline : {true, false}) {
         SCOPED_TRACE(offline ? "offline" : "online");
         backend::OfflineMode::setOffline(offline);
-        home->syncEntry()->click();
+        QTest::mouseClick(home->appBar()->syncButton(), Qt::LeftButton);
         settle();
-        auto* alert = window->findChild<kit::CustomDialog*>();
+        auto* alert = window->findChild<kit::ZeltoPosAlertDialog*>();
         auto* manual = window->findChild<shell::SyncInfoDialog*>();
         if (offline) {
+            // The notice alone: no title, no cancel, and no sync dialog.
             ASSERT_NE(alert, nullptr);
-            EXPECT_TRUE(alert->descLabel()->text().contains(QString::fromUtf8(shell::SyncInfoDialog::kOfflineMessage)));
+            EXPECT_EQ(alert->messageLabel()->text(), QString::fromUtf8(shell::SyncInfoDialog::kOfflineMessage));
+            EXPECT_EQ(alert->heading(), nullptr);
+            EXPECT_EQ(alert->cancelButton(), nullptr);
             EXPECT_EQ(manual, nullptr);
-            kit::ZeltoDialog::closeDialogOf(alert);
+            QTest::mouseClick(alert->submitButton(), Qt::LeftButton);
         } else {
+            EXPECT_EQ(alert, nullptr);
             ASSERT_NE(manual, nullptr);
             // Nothing ticked: a notice, and the dialog stays.
             manual->syncButton()->click();

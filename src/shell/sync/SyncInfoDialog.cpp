@@ -3,6 +3,7 @@
 #include "backend/OfflineMode.h"
 #include "core/Alive.h"
 #include "kit/dialogs/DialogUtil.h"
+#include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/settings/SettingRows.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -142,9 +143,11 @@ QCoro::Task<void> SyncInfoDialog::showSyncDialog()
 QCoro::Task<void> openManualSync(QWidget* context)
 {
     if (backend::OfflineMode::isOffline()) {
-        kit::AlertDialogOptions o;
-        o.content = QString::fromUtf8(SyncInfoDialog::kOfflineMessage);
-        co_await kit::DialogUtil::showAlertDialog(context, o);
+        kit::PosAlertOptions o;
+        o.showCancel = false;
+        o.showTitle = false;
+        const std::optional<QString> text = QString::fromUtf8(SyncInfoDialog::kOfflineMessage);
+        co_await kit::ZeltoPosAlertDialog::showAlertDialog(context, text, o);
         co_return;
     }
     auto* dialog = new SyncInfoDialog;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "kit/nav/Navigator.h"
+#include "shell/home/HomeMenu.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace shell {
+
+class HomeAppBar;
+
+// The back key on the home screen: a second press within 2 s (the bound
+// included) leaves the program; any other press only tells how to leave.
+class BackPressRule {
+public:
+    using Clock = std::function<qint64()>; // microseconds, monotonic
+    explicit BackPressRule(Clock clock = {});
+    // True when this press leaves; otherwise the press is remembered.
+    bool press();
+
+    static constexpr qint64 kWindowMicros = 2'000'000;
+    static inline const QString kHint = QStringLiteral("再次点击退出");
+
+private:
+    Clock clock_;
+    std::optional<qint64> last_;
+};
+
+// Where the till lives after login: the app bar on top, the sale screen of
+// the stored bill page kind as the body, and the menu drawer from the menu
+// icon. It brings up the hotkeys, the network watch and the customer
+// display, and rebuilds its body on "updateSaleBillView".
+class HomeFrame : public QWidget, public kit::RouteBackHandler {
+    Q_OBJECT
+public:
+    explicit HomeFrame(QWidget* parent = nullptr);
+    ~HomeFrame() override;
+
+    // The body of a bill page kind: the sale screens register themselves.
+    // Kind 1 is the weighed-goods screen; every other kind uses the normal
+    // screen (kind 0). Without a registered screen a plain placeholder shows.
+    using BodyFactory = std::function<QWidget*(QWidget* parent)>;
+    static void setBodyFactory(long long kind, BodyFactory factory);
+    static BodyFactory bodyFactory(long long kind);
+    static constexpr long long kNormalKind = 0;
+    static constexpr long long kWeighedKind = 1;
+
+    // What the back key does: leaves with a second press in time.
+    static void setExitHookForTests(std::function<void()> hook);
+    static void setClockForTests(BackPressRule::Clock clock);
+
+    long long billPageType() const { return billPageType_; }
+    QWidget* body() const { return body_; }
+    HomeAppBar* appBar() const { return appBar_; }
+    // The open drawer, or null.
+    HomeMenuDrawer* drawer() const { return drawer_; }
+    bool hasNewVersion() const { return hasNewVersion_; }
+
+    void openDrawer();
+    void closeDrawer();
+    // The app bar's actions.
+    QCoro::Task<void> syncClick();
+    void messageClick();
+    void onlineClick();
+
+    void handleBack() override;
+
+    static inline const QString kMessagesUnsupported = QStringLiteral("暂时不支持消息功能");
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildAppBar();
+    void rebuildBody();
+    void placeDrawer();
+    static HomeFrame*& currentHome();
+
+    long long billPageType_ = 0;
+    bool hasNewVersion_ = false;
+    BackPressRule back_;
+    HomeAppBar* appBar_ = nullptr;
+    QWidget* body_ = nullptr;
+    QPointer<HomeMenuDrawer> drawer_;
+    QPointer<QWidget> scrim_;
+    int subscription_ = 0;
+};
+
+} // namespace shell
