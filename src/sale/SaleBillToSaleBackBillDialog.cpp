@@ -8,9 +8,7 @@
 #include "model/calls/BillModelOther.h"
 #include "sale/BillEditSaleBackPage.h"
 #include "sale/BillEditSaleChangePage.h"
-#include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
-#include "settings/PermissionDto.h"
 #include "settings/SpTool.h"
 
 #include <QHBoxLayout>
@@ -336,28 +334,10 @@ void openFlowPage(QWidget* from, model::OrderBillItem row)
     nav->push(page).then([](const QVariant&) {});
 }
 
-bool flowRights(QWidget* from, bool change)
-{
-    const settings::PermissionDto rights = settings::SpTool::getPermission();
-    if (!settings::PermissionDto::granted(rights.recordsheetSaleBillview)) {
-        kit::ZeltoToast::showInfo(from, BillEditSaleNormalPage::noSaleViewRightText);
-        return false;
-    }
-    if (!change && !settings::PermissionDto::granted(rights.recordsheetSaleBackBillcreate)) {
-        kit::ZeltoToast::showInfo(from, BillEditSaleNormalPage::noSaleBackRightText);
-        return false;
-    }
-    if (change && !rights.canCreateExchange()) {
-        kit::ZeltoToast::showInfo(from, BillEditSaleChangePage::noRightText);
-        return false;
-    }
-    return true;
-}
-
 void openFlow(QWidget* from, model::BillType kind)
 {
     const bool change = kind == model::BillType::SaleChangeBill;
-    if (!from || !flowRights(from, change))
+    if (!from)
         return;
     QPointer<QWidget> origin(from);
     auto* dialog = new SaleBillToSaleBackBillDialog(kind, [origin, change](model::OrderBillItem row) {

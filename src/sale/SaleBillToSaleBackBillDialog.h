@@ -117,12 +117,12 @@ private:
 };
 
 // The return and exchange flows from the home menu or a sale screen: the
-// rights, the picker, then the screen for the chosen sale with the checkout.
+// picker, then the screen for the chosen sale with the till's checkout. The
+// caller checks the rights first (the menu's refusals, the sale screen's
+// return button).
 struct ReturnFlows {
-    // "退货": "没有销售单查看权限!" / "没有退货单开单权限!" without the rights.
-    static void openSaleBack(QWidget* from);
-    // "换货": "没有销售单查看权限!" / "此账号没有换货单权限" without the rights.
-    static void openSaleChange(QWidget* from);
+    static void openSaleBack(QWidget* from);   // "退货单"
+    static void openSaleChange(QWidget* from); // "换货单"
 };
 
 } // namespace sale

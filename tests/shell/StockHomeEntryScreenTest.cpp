@@ -14,7 +14,8 @@ TEST_F(StoreTest, MenuOffersStocktakingOnlyWithTheViewRight)
     shell::HomeMenuDrawer drawer({});
     ASSERT_NE(drawer.entryCell(title), nullptr);
     EXPECT_EQ(drawer.entryCell(title)->accessibleName(), title);
-    EXPECT_EQ(drawer.groupNames(), QStringList{QStringLiteral("库存")} << QStringLiteral("其他"));
+    // The return and exchange entries ask for their rights only when tapped.
+    EXPECT_EQ(drawer.groupNames(), QStringList{QStringLiteral("收银")} << QStringLiteral("库存") << QStringLiteral("其他"));
 }
 
 // The inventory query sits in the stock group, for a user who may view stock positions.
