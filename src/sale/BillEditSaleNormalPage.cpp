@@ -13,6 +13,7 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/DottedLine.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "member/VipPanel.h"
 #include "member/VipUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/points/ScoreDiscountUtil.h"
@@ -211,6 +212,8 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     keys.selectVip = [this] {
         if (openers_.selectVip)
             openers_.selectVip(*this);
+        else if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+            panel->selectVipHotkey();
     };
     keys.stockQuery = [this] {
         if (openers_.stockQuery)
@@ -245,6 +248,13 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
 
     hasSaleRight_ = PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate);
     ensureBuilt();
+    // The member box: the panel reports the cashier's choice, the bill applies it.
+    auto* vipPanel = new member::VipPanel(member::VipPanelHost::Sale);
+    connect(vipPanel, &member::VipPanel::memberChosen, this,
+            [this](const member::VipRecord& vip) { detach(business().changeVip(vip)); });
+    connect(vipPanel, &member::VipPanel::clearRequested, this, [this] { business().cleanVip(); });
+    connect(vipPanel, &member::VipPanel::refreshRequested, this, [this] { detach(business().refreshVipInfo()); });
+    setMemberPanel(vipPanel);
     // A tap on a button of the bars leaves the focus in the scan field, where
     // the scanner types.
     for (QWidget* bar : {topBar_.data(), bottom_.data()})
@@ -650,6 +660,8 @@ QString BillEditSaleNormalPage::draftText() const { return draftCaption_ ? draft
 void BillEditSaleNormalPage::rebuild()
 {
     SaleBusiness& sale = business();
+    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+        panel->setMember(sale.vip);
     if (summary_) {
         summary_->setText(QStringLiteral("共计") + sale.sumQty + QStringLiteral("件，原金额¥") + sale.sumTotal +
                           QStringLiteral("，已优惠 "));
