@@ -6,6 +6,8 @@
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "member/VipPanel.h"
+#include "member/VipSearchDialogs.h"
 #include "model/calls/BillModelOther.h"
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/BillSubmit.h"
@@ -60,6 +62,24 @@ BillEditSaleBackPage::BillEditSaleBackPage(model::OrderBillItem source, QWidget*
     business().billType = model::BillType::SaleBackBill;
     submit_ = new BillSubmit(business(), *ui_, nullptr, this);
     ensureBuilt();
+    // The sale's member, found by its phone exactly and shown without the
+    // clear button.
+    searchVip = [](QWidget* context, QString phone) -> QCoro::Task<std::optional<Member>> {
+        member::VipSearchOptions options;
+        options.phone = phone;
+        options.fuzzyQuery = false;
+        options.showExpiredDialog = false;
+        member::VipLookups lookups = member::VipLookups::backend();
+        co_return co_await member::searchVip(context, options, lookups);
+    };
+    auto* panel = new member::VipPanel(member::VipPanelHost::BackOrChange);
+    connect(panel, &member::VipPanel::refreshRequested, this, [this] {
+        std::move(business().refreshVipInfo()).then([this, alive = core::Alive(this)] {
+            if (alive)
+                rebuild();
+        });
+    });
+    setMemberPanel(panel);
     rebuild();
 }
 
@@ -244,6 +264,8 @@ void BillEditSaleBackPage::setMemberPanel(QWidget* panel)
 
 void BillEditSaleBackPage::rebuild()
 {
+    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+        panel->setMember(business().vip);
     SaleBusiness& sale = business();
     if (summary_)
         summary_->setText(returnSummary(sale.sumQty, sale.sumPosTotal));

@@ -6,6 +6,8 @@
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "member/VipPanel.h"
+#include "member/VipSearchDialogs.h"
 #include "model/calls/BillModelOther.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/PreferentialUtil.h"
@@ -105,6 +107,24 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     });
     scanFocusNode = scanField_;
     ensureBuilt();
+    // The sale's member, found by its phone exactly and shown without the
+    // clear button.
+    searchVip = [](QWidget* context, QString phone) -> QCoro::Task<std::optional<Member>> {
+        member::VipSearchOptions options;
+        options.phone = phone;
+        options.fuzzyQuery = false;
+        options.showExpiredDialog = false;
+        member::VipLookups lookups = member::VipLookups::backend();
+        co_return co_await member::searchVip(context, options, lookups);
+    };
+    auto* panel = new member::VipPanel(member::VipPanelHost::BackOrChange);
+    connect(panel, &member::VipPanel::refreshRequested, this, [this] {
+        std::move(business().refreshVipInfo()).then([this, alive = core::Alive(this)] {
+            if (alive)
+                rebuild();
+        });
+    });
+    setMemberPanel(panel);
     rebuild();
 }
 
@@ -389,6 +409,8 @@ void BillEditSaleChangePage::toggleInDetail()
 
 void BillEditSaleChangePage::rebuild()
 {
+    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+        panel->setMember(business().vip);
     if (inTable_) {
         inTable_->setVisible(inDetailExpanded_);
         inTable_->refresh();

@@ -17,6 +17,7 @@
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseHelper.h"
+#include "member/VipPanel.h"
 #include "backendsim/Store.h"
 #include "pricing/promotion/PromotionList.h"
 #include "sale/BillEditSaleBackPage.h"
@@ -202,7 +203,10 @@ TEST_F(ReturnBillTest, OneLineOfAnEarlierSaleGoesBackInCash)
     EXPECT_EQ(lines[1].unitQty, Decimal(1));
     EXPECT_EQ(back->sourcePaymentTexts(), QStringList{QStringLiteral("现金:65")});
     EXPECT_EQ(back->summaryLabel()->text(), QStringLiteral("共计3件，退款金额¥65 "));
-    ASSERT_NE(back->memberPanel(), nullptr);
+    auto* panel = qobject_cast<member::VipPanel*>(back->memberPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->view().placeholder, QStringLiteral("无会员"));
+    EXPECT_FALSE(panel->view().clearButton);
 
     // The sprites stay with the customer.
     back->billTable()->selectRules().selectItem(0);
