@@ -277,6 +277,8 @@ TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotio
     row.vchtype = "SaleBill";
     row.businessType = QStringLiteral("SaleNormal");
     auto* page = new sale::BillEditSaleChangePage(row);
+    backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
+    page->setCheckoutOpener(backOpener.get());
     window->navigator()->push(page).then([](const QVariant&) {});
     auto& bill = page->business().goodsBillDto;
     ASSERT_TRUE(waitUntil([&] { return bill.inDetail.size() == 2u; }));
@@ -319,6 +321,35 @@ TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotio
     EXPECT_FALSE(page->inTable()->isVisibleTo(page));
     page->toggleInDetail();
     EXPECT_TRUE(page->inTable()->isVisibleTo(page));
+
+    // The customer pays the difference in cash; the exchange is saved whole.
+    QPointer<sale::BillEditSaleChangePage> alive(page);
+    tapReturn(page->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->rules().isBack);
+    typeCash(dialog, "65");
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull() || !alive->isVisible(); })) << "the exchange page stayed open";
+    core::Json heads, sides;
+    sim().withStore([&](backendsim::Store& s) {
+        heads = s.query("SELECT vchcode FROM sim_bill WHERE vchtype = 'SaleChangeBill'");
+        if (heads.size() == 1u)
+            sides = s.query("SELECT side, line FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no",
+                            {heads[0]["vchcode"].get<std::string>()});
+    });
+    ASSERT_EQ(heads.size(), 1u);
+    int in = 0, out = 0;
+    for (const auto& d : sides) {
+        const core::Json line = core::Json::parse(d["line"].get<std::string>());
+        if (d["side"] == "inDetail") {
+            ++in;
+            EXPECT_EQ(line["sourceVchcode"], sold);
+        } else {
+            ++out;
+        }
+    }
+    EXPECT_EQ(in, 1) << "only the T-shirt comes back";
+    EXPECT_EQ(out, 2);
 }
 
 TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)
