@@ -5,6 +5,7 @@
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "member/VipSearchDialogs.h"
 #include "model/calls/BillModelOther.h"
 #include "sale/BillEditSaleBackPage.h"
 #include "sale/BillEditSaleChangePage.h"
@@ -149,6 +150,18 @@ SaleBillToSaleBackBillDialog::SaleBillToSaleBackBillDialog(model::BillType kind,
     , onChosen_(std::move(onChosen))
 {
     setObjectName(QStringLiteral("SaleBillToSaleBackBillDialog"));
+    // The member search of the bill screens, without the registration or the
+    // renewal offers.
+    searchVipPhone = [](QWidget* context) -> QCoro::Task<std::optional<QString>> {
+        member::VipSearchOptions options;
+        options.jumpToAdd = false;
+        options.showExpiredDialog = false;
+        member::VipLookups lookups = member::VipLookups::backend();
+        const auto found = co_await member::searchVip(context, options, lookups);
+        if (!found || !found->vip)
+            co_return std::nullopt;
+        co_return found->vip->phone;
+    };
     ensureBuilt();
     detachPicker(loadPage());
 }

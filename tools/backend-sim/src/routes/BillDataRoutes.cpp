@@ -742,7 +742,7 @@ Reply allBillList(Call& call)
     }
     // The return-source picker (paid store sales) also lists the sales the
     // till saved, newest first, so that they can be returned or exchanged.
-    const bool picker = kinds == Json::array({2000}) && postState == 8;
+    const bool picker = kinds == Json::array({2000}) && postState == 8 && params.value("payState", Json()) == 1;
     if (picker && call.store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sim_bill'")) {
         for (const Json& row : call.store.query("SELECT vchcode, number, bill_date, head FROM sim_bill WHERE profile_id = ? "
                                                 "AND deleted = 0 AND vchtype = 'SaleBill' AND pay_state = 'Paied' "
@@ -752,6 +752,9 @@ Reply allBillList(Call& call)
             if (!otypeId.empty() && head.value("otypeId", Json("")) != otypeId)
                 continue;
             if (!number.empty() && row["number"].get<std::string>().find(number) == std::string::npos)
+                continue;
+            const Json vipInfo = head.value("vipBillInfo", Json::object());
+            if (!phone.empty() && (!vipInfo.is_object() || vipInfo.value("phone", Json()) != phone))
                 continue;
             if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
                 continue;
