@@ -4,6 +4,7 @@
 #include "model/bill/BillSaveResultDto.h"
 #include "model/calls/PaymentGoodsBillDto.h"
 #include "model/enums/BillEnums.h"
+#include "model/goodsbill/BillSaleBillDetailDto.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "model/pay/PayResult.h"
 #include "sale/SaleBusiness.h"
@@ -84,6 +85,10 @@ struct CheckoutRequest {
     long long scoreNum = 0;
     std::vector<QString> usedCouponIds;
     std::optional<settings::ScoreConfiguration> scoreConfiguration;
+    // A return or exchange: the member asset lines it gives back and the
+    // earlier returns of its source bill (what is left to refund per way).
+    std::optional<model::VipAssertsBillDtoBean> vipAssertsBill;
+    std::optional<std::vector<model::BackGoodsBillListBean>> backGoodsBillList;
 };
 
 // Opens the checkout dialog (the checkout screen fills it in). Answers true

@@ -894,6 +894,8 @@ checkout::CheckoutRequest CheckoutDialogOpener::checkoutRequestOf(const Checkout
     r.vipInfo = request.vip;
     r.scoreDiscount = request.scoreNum;
     r.cardDetailIds = request.usedCouponIds;
+    r.vipAssertsBillDtoBean = request.vipAssertsBill;
+    r.backGoodsBillList = request.backGoodsBillList;
     return r;
 }
 

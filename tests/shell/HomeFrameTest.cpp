@@ -375,7 +375,8 @@ TEST_F(HomeFrameTest, EntriesWithoutTheirScreenStayHidden)
     all["recordsheetSaleChangeBillcreate"] = true;
     kit::ScopedPlatform platform(kit::Platform::Windows);
     EXPECT_EQ(titles(HomeMenu::visibleGroups(settings::PermissionDto::fromMap(all))),
-              (QStringList{"库存查询", "库存盘点", "销售单据查询", "系统配置", "进入后台", "打印模版配置", "快捷键设置"}));
+              (QStringList{"退货单", "换货单", "库存查询", "库存盘点", "销售单据查询", "系统配置", "进入后台", "打印模版配置",
+                           "快捷键设置"}));
 }
 
 TEST_F(HomeFrameTest, ReturnAndExchangeAskForTheirRights)

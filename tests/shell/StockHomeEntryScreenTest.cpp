@@ -16,8 +16,10 @@ TEST_F(StoreTest, MenuOffersStocktakingOnlyWithTheViewRight)
     shell::HomeMenuDrawer drawer({});
     ASSERT_NE(drawer.entryCell(title), nullptr);
     EXPECT_EQ(drawer.entryCell(title)->accessibleName(), title);
-    // The channel orders need no right, so the cash group is always there.
-    EXPECT_EQ(drawer.groupNames(), QStringList{QStringLiteral("收银")} << QStringLiteral("库存") << QStringLiteral("其他"));
+    // Entries that ask for no right (channel orders, returns, points exchange,
+    // recharge) keep the cash and marketing groups there.
+    EXPECT_EQ(drawer.groupNames(), QStringList{QStringLiteral("收银")} << QStringLiteral("库存") << QStringLiteral("营销")
+                                                               << QStringLiteral("其他"));
 }
 
 // The inventory query sits in the stock group, for a user who may view stock positions.

@@ -10,6 +10,7 @@
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
+#include "sale/SaleBillToSaleBackBillDialog.h"
 #include "sale/SaleEventBus.h"
 #include "settings/SpTool.h"
 #include "shell/BrowserPage.h"
@@ -71,8 +72,18 @@ std::vector<MenuEntry> builtTable()
     const QString other = QStringLiteral("其他");
     std::vector<MenuEntry> t = {
         {cash, QStringLiteral("打开钱箱"), QStringLiteral("dakaiqianxiang.svg"), grantedOne(&P::shopsalecashboxopen), {}, {}, false},
-        {cash, QStringLiteral("退货单"), QStringLiteral("tuihuo.svg"), always(), {}, &HomeMenu::saleBackRefusal, true},
-        {cash, QStringLiteral("换货单"), QStringLiteral("tuihuo.svg"), always(), {}, &HomeMenu::saleChangeRefusal, true},
+        {cash, QStringLiteral("退货单"), QStringLiteral("tuihuo.svg"), always(),
+         [](QWidget* from) -> QCoro::Task<void> {
+             sale::ReturnFlows::openSaleBack(from);
+             co_return;
+         },
+         &HomeMenu::saleBackRefusal, true},
+        {cash, QStringLiteral("换货单"), QStringLiteral("tuihuo.svg"), always(),
+         [](QWidget* from) -> QCoro::Task<void> {
+             sale::ReturnFlows::openSaleChange(from);
+             co_return;
+         },
+         &HomeMenu::saleChangeRefusal, true},
         {cash, QStringLiteral("全渠道订单"), QStringLiteral("quanjudaodingdan.svg"), always(), {}, {}, false},
         {stock, QStringLiteral("库存查询"), QStringLiteral("kucunchaxun.svg"), grantedOne(&P::analysiscloudinventoryPositionview),
          [](QWidget* from) { return stock::InventoryQuery::show(from); }, {}, false},

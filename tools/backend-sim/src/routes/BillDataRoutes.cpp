@@ -290,6 +290,60 @@ Reply saveBaseInfoPtype(Call& call)
 // A sold bill for its return or exchange: a demo listed bill, or a bill saved
 // through the bill calls; a bill of another company is refused with the
 // text code "202".
+// A line's key or amount as text or number, whichever the till sent.
+std::string earlierKey(const Json& line, const char* key)
+{
+    auto it = line.find(key);
+    if (it == line.end() || it->is_null())
+        return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+double earlierAmount(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    try {
+        return v.is_string() ? std::stod(v.get<std::string>()) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+double earlierQty(const Json& line)
+{
+    auto it = line.find("unitQty");
+    return it == line.end() ? 0 : earlierAmount(*it);
+}
+
+// The saved returns and exchanges that took lines of a sold bill, oldest
+// first, each as the sold-bill lookup lists them.
+Json earlierReturnsOf(Call& call, const std::string& soldVchcode)
+{
+    Json out = Json::array();
+    if (!call.store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sim_bill'"))
+        return out;
+    for (const Json& row : call.store.query("SELECT vchcode, head FROM sim_bill WHERE profile_id = ? AND deleted = 0 AND "
+                                            "vchtype IN ('SaleBackBill', 'SaleChangeBill') ORDER BY rowid",
+                                            {call.session->profileId})) {
+        const std::string code = row["vchcode"].get<std::string>();
+        Json bill = parsed(row, "head");
+        bill["inDetail"] = Json::array();
+        bill["outDetail"] = Json::array();
+        bill["payment"] = Json::array();
+        bool fromSold = false;
+        for (const Json& d : call.store.query("SELECT side, line FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no", {code})) {
+            Json line = parsed(d, "line");
+            fromSold = fromSold || (d["side"] == "inDetail" && earlierKey(line, "sourceVchcode") == soldVchcode);
+            bill[d["side"].get<std::string>()].push_back(std::move(line));
+        }
+        if (!fromSold)
+            continue;
+        for (const Json& p : call.store.query("SELECT payment FROM sim_bill_payment WHERE vchcode = ? ORDER BY row_no", {code}))
+            bill["payment"].push_back(parsed(p, "payment"));
+        out.push_back(Json{{"preferentialBills", Json::array()}, {"preferentialGoodsDetails", Json::array()}, {"goodsbill", bill}});
+    }
+    return out;
+}
+
 Reply goodsDetailsAndPreferential(Call& call)
 {
     ensureTables(call);
@@ -340,9 +394,20 @@ Reply goodsDetailsAndPreferential(Call& call)
     data["vipAssertsBillDto"] = nullptr;
     data["preferentialBills"] = Json::array();
     data["preferentialGoodsDetails"] = Json::array();
+    Json earlier = earlierReturnsOf(call, vchcode);
+    // Each sold line says how much of it came back already.
+    for (Json& line : bill["outDetail"]) {
+        double back = 0;
+        const std::string detailId = earlierKey(line, "detailId");
+        for (const Json& e : earlier)
+            for (const Json& in : e["goodsbill"]["inDetail"])
+                if (earlierKey(in, "sourceDetailId") == detailId)
+                    back += earlierQty(in);
+        line["refundQty"] = back;
+    }
     data["billDetail"] = std::move(bill);
     data["payOutNo"] = nullptr;
-    data["backGoodsBillList"] = Json::array();
+    data["backGoodsBillList"] = std::move(earlier);
     return Reply::ok(data);
 }
 
@@ -674,6 +739,41 @@ Reply allBillList(Call& call)
         if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
             continue;
         list.push_back(r);
+    }
+    // The return-source picker (paid store sales) also lists the sales the
+    // till saved, newest first, so that they can be returned or exchanged.
+    const bool picker = kinds == Json::array({2000}) && postState == 8 && params.value("payState", Json()) == 1;
+    if (picker && call.store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sim_bill'")) {
+        for (const Json& row : call.store.query("SELECT vchcode, number, bill_date, head FROM sim_bill WHERE profile_id = ? "
+                                                "AND deleted = 0 AND vchtype = 'SaleBill' AND pay_state = 'Paied' "
+                                                "ORDER BY rowid DESC",
+                                                {call.session->profileId})) {
+            const Json head = parsed(row, "head");
+            if (!otypeId.empty() && head.value("otypeId", Json("")) != otypeId)
+                continue;
+            if (!number.empty() && row["number"].get<std::string>().find(number) == std::string::npos)
+                continue;
+            const Json vipInfo = head.value("vipBillInfo", Json::object());
+            if (!phone.empty() && (!vipInfo.is_object() || vipInfo.value("phone", Json()) != phone))
+                continue;
+            if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
+                continue;
+            Json r = Json::object();
+            r["vchcode"] = row["vchcode"];
+            r["billNumber"] = row["number"];
+            r["billDate"] = row["bill_date"];
+            r["billTotal"] = earlierAmount(head.value("currencyBillTotal", Json("0")));
+            r["vchtype"] = 2000;
+            r["vchtypeEnum"] = "SaleBill";
+            r["businessType"] = "SaleNormal";
+            r["otypeId"] = head.value("otypeId", Json());
+            r["ktypeId"] = head.value("ktypeId", Json());
+            r["kfullname"] = head.value("kfullname", Json());
+            r["createEfullname"] = head.value("createEfullname", Json());
+            r["memo"] = head.value("memo", Json(""));
+            r["postState"] = 8;
+            list.push_back(r);
+        }
     }
     Json data = Json::object();
     data["total"] = std::to_string(n);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "model/goodsbill/BillSaleBillDetailDto.h"
+#include "model/order/OrderBillList.h"
+#include "sale/BillEditSaleTableSelect.h"
+#include "sale/SaleBusinessPage.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+
+namespace sale {
+
+class BillSubmit;
+class CheckoutOpener;
+class SaleScanUi;
+class SubmitUi;
+
+// The exchange screen: the goods of one earlier sale coming back (换入, each
+// at what is still returnable, ticked off and on as on the return screen)
+// and the new goods going out (换出, scanned). The new goods get no member
+// price, rights, coupons or promotions; only "总额优惠" and the erase-zero
+// apply. The total button reads "退款" while the store pays back and "收银"
+// while the customer pays the difference. Opened for a row the source picker
+// gave: `new BillEditSaleChangePage(row)`, pushed as a full-screen page.
+class BillEditSaleChangePage : public SaleBusinessPage {
+    Q_OBJECT
+public:
+    explicit BillEditSaleChangePage(model::OrderBillItem source, QWidget* parent = nullptr);
+    ~BillEditSaleChangePage() override;
+
+    void setCheckoutOpener(CheckoutOpener* opener) { checkout_ = opener; }
+    // The member of the sale by its phone; none leaves the exchange without one.
+    std::function<QCoro::Task<std::optional<Member>>(QWidget* context, QString phone)> searchVip;
+    // The member panel ("无会员" without a member); the page takes ownership.
+    void setMemberPanel(QWidget* panel);
+    std::function<void()> onSaved;
+
+    QCoro::Task<void> loadData();
+    // A scanned or typed code onto the new goods.
+    QCoro::Task<void> doAddGoods(QString code);
+    // "总额优惠": the manual amount off the new goods (a text that is no
+    // number counts 0).
+    void setManualPreferential(const QString& text);
+    QCoro::Task<void> submit();
+    void doSubmit();
+
+    const model::BillSaleBillDetailDto& billDetailDto() const { return billDetailDto_; }
+    core::Decimal storedValueScale() const { return storedValueScale_; }
+    const std::optional<model::VipAssertsBillDtoBean>& vipAssertsBill() const { return vipAssertsBill_; }
+    // The bill's pos total: below 0 while the store pays back.
+    core::Decimal sumPosTotalValue() const;
+
+    QLineEdit* scanField() const { return scanField_; }
+    BillEditSaleTableSelect* inTable() const { return inTable_; }
+    BillEditSaleTable* outTable() const { return outTable_; }
+    QAbstractButton* totalButton() const { return totalButton_; }
+    QString totalTitle() const;
+    QString totalAmount() const;
+    QAbstractButton* foldButton() const { return foldButton_; }
+    QWidget* memberPanel() const { return memberPanel_; }
+    void toggleInDetail();
+    bool inDetailExpanded() const { return inDetailExpanded_; }
+
+    void rebuild() override;
+
+    static inline const QString noRightText = QStringLiteral("此账号没有换货单权限");
+
+protected:
+    std::optional<QCoro::Task<void>> onInitState() override;
+    QString getActionBarTitle() override { return QStringLiteral("换货单"); }
+    QWidget* buildLeftBody() override;
+    QWidget* buildBottomBody() override;
+
+private:
+    class ChangeSubmitUi;
+    void showToast(const QString& text);
+    // Reprices the new goods (manual amount and erase-zero only) and
+    // recomputes the exchange totals.
+    void startChangePreferential();
+    void recalc();
+
+    model::OrderBillItem source_;
+    model::BillSaleBillDetailDto billDetailDto_;
+    core::Decimal storedValueScale_;
+    std::optional<model::VipAssertsBillDtoBean> vipAssertsBill_;
+    std::unique_ptr<ChangeSubmitUi> ui_;
+    std::unique_ptr<SaleScanUi> scanUi_;
+    BillSubmit* submit_ = nullptr;
+    CheckoutOpener* checkout_ = nullptr;
+    bool submitting_ = false;
+    bool inDetailExpanded_ = true;
+    bool hasRight_ = false;
+
+    QLineEdit* scanField_ = nullptr;
+    QPointer<BillEditSaleTableSelect> inTable_;
+    QPointer<BillEditSaleTable> outTable_;
+    QPointer<QLabel> inSummary_;
+    QPointer<QLabel> outSummary_;
+    QPointer<QAbstractButton> foldButton_;
+    QPointer<QAbstractButton> totalButton_;
+    QPointer<QLabel> totalTitle_;
+    QPointer<QLabel> totalAmount_;
+    QPointer<QHBoxLayout> memberSlot_;
+    QPointer<QWidget> memberPanel_;
+};
+
+} // namespace sale

@@ -1,0 +1,372 @@
+#include "sale/SaleBillToSaleBackBillDialog.h"
+
+#include "core/Alive.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "member/VipSearchDialogs.h"
+#include "model/calls/BillModelOther.h"
+#include "sale/BillEditSaleBackPage.h"
+#include "sale/BillEditSaleChangePage.h"
+#include "sale/BillSubmitCheckout.h"
+#include "settings/SpTool.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sale {
+
+using kit::ScreenAdapter;
+
+// ---- the rules
+
+ReturnPickerRules::ReturnPickerRules(model::BillType kind, const QDate& today)
+    : kind_(kind)
+{
+    const PickerWindow w = pickerWindow(today);
+    start_ = w.start;
+    end_ = w.end;
+    windowEnd_ = w.end;
+}
+
+std::optional<QString> ReturnPickerRules::pickStart(const QDateTime& at)
+{
+    if (at > end_)
+        return QStringLiteral("开始时间不可以大于结束时间，请重新选择!");
+    start_ = at;
+    return std::nullopt;
+}
+
+std::optional<QString> ReturnPickerRules::pickEnd(const QDateTime& at)
+{
+    if (at < start_)
+        return QStringLiteral("结束时间不可以小于开始时间，请重新选择!");
+    end_ = at;
+    return std::nullopt;
+}
+
+model::BillListQuery ReturnPickerRules::nextQuery(const QString& otypeId) const
+{
+    model::BillListScreenFilter f;
+    f.startTime = startText();
+    f.endTime = endText();
+    f.billNumber = billNumber;
+    f.phone = vipPhone;
+    f.goodsId = goodsId.is_null() ? core::Json("") : goodsId;
+    return model::BillListQuery::returnPicker(pageIndex_, f, otypeId);
+}
+
+void ReturnPickerRules::takePage(std::vector<model::OrderBillItem> rows)
+{
+    if (static_cast<long long>(rows.size()) < kPageSize)
+        hasMore_ = false;
+    for (auto& r : rows)
+        rows_.push_back(std::move(r));
+    ++pageIndex_;
+}
+
+void ReturnPickerRules::restart()
+{
+    rows_.clear();
+    selected_.reset();
+    pageIndex_ = 1;
+    hasMore_ = true;
+}
+
+void ReturnPickerRules::select(std::size_t index)
+{
+    if (index < rows_.size())
+        selected_ = index;
+}
+
+ReturnPickerRules::Choice ReturnPickerRules::submit() const
+{
+    const model::OrderBillItem* chosen = selected_ ? &rows_[*selected_] : nullptr;
+    if (auto refusal = pickerRefusal(chosen, kind_))
+        return {std::nullopt, refusal};
+    return {*chosen, std::nullopt};
+}
+
+// ---- the dialog
+
+namespace {
+
+QLabel* pickerLabel(const QString& text, double size, const QString& color = QStringLiteral("#333333"))
+{
+    auto* l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(size))));
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    return l;
+}
+
+kit::ZeltoButton* pickerButton(const QString& text, bool filled, std::function<void()> onTap)
+{
+    kit::ZeltoButtonOptions o;
+    o.text = text;
+    o.fontSize = 26;
+    o.height = ScreenAdapter::h(70);
+    o.foregroundColor = filled ? QColor("#FFFFFF") : QColor("#3478FF");
+    o.textColor = o.foregroundColor;
+    o.backgroundColor = filled ? QColor("#3478FF") : QColor("#FFFFFF");
+    o.borderColor = QColor("#3478FF");
+    o.outLineWidth = 2;
+    o.onPressed = std::move(onTap);
+    return new kit::ZeltoButton(filled ? kit::ZeltoButtonType::elevatedButton : kit::ZeltoButtonType::outlinedButton, o);
+}
+
+// A row that reports its taps.
+class PickerRow : public QWidget {
+public:
+    explicit PickerRow(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (onTap_)
+            onTap_();
+        e->accept();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+void detachPicker(QCoro::Task<void>&& t) { std::move(t).then([] {}); }
+
+} // namespace
+
+SaleBillToSaleBackBillDialog::SaleBillToSaleBackBillDialog(model::BillType kind,
+                                                           std::function<void(model::OrderBillItem)> onChosen,
+                                                           QWidget* parent)
+    : kit::BaseCommonDialog(parent)
+    , rules_(kind, QDate::currentDate())
+    , onChosen_(std::move(onChosen))
+{
+    setObjectName(QStringLiteral("SaleBillToSaleBackBillDialog"));
+    // The member search of the bill screens, without the registration or the
+    // renewal offers.
+    searchVipPhone = [](QWidget* context) -> QCoro::Task<std::optional<QString>> {
+        member::VipSearchOptions options;
+        options.jumpToAdd = false;
+        options.showExpiredDialog = false;
+        member::VipLookups lookups = member::VipLookups::backend();
+        const auto found = co_await member::searchVip(context, options, lookups);
+        if (!found || !found->vip)
+            co_return std::nullopt;
+        co_return found->vip->phone;
+    };
+    ensureBuilt();
+    detachPicker(loadPage());
+}
+
+QWidget* SaleBillToSaleBackBillDialog::buildContent()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(pickerLabel(QStringLiteral("录单时间:"), 24));
+    times_ = pickerLabel(rules_.startText() + QStringLiteral(" ~ ") + rules_.endText(), 24);
+    searchRow->addWidget(times_);
+    searchRow->addWidget(pickerLabel(QStringLiteral("单据编号:"), 24));
+    billNumber_ = new QLineEdit;
+    billNumber_->setPlaceholderText(QStringLiteral("输入单据编号查询"));
+    connect(billNumber_, &QLineEdit::returnPressed, this, [this] { detachPicker(search()); });
+    searchRow->addWidget(billNumber_, 1);
+    searchRow->addWidget(pickerButton(QStringLiteral("会员"), false, [this] {
+        if (!searchVipPhone)
+            return;
+        const core::Alive alive(this);
+        std::move(searchVipPhone(this)).then([this, alive](std::optional<QString> phone) {
+            if (alive && phone)
+                rules_.vipPhone = *phone;
+        });
+    }));
+    searchRow->addWidget(pickerButton(QStringLiteral("查询"), true, [this] { detachPicker(search()); }));
+    column->addLayout(searchRow);
+
+    auto* head = new QHBoxLayout;
+    const QStringList titles = {QStringLiteral("单据编号"), QStringLiteral("单据金额"), QStringLiteral("录单时间"),
+                                QStringLiteral("收银员"), QStringLiteral("会员")};
+    const int widths[] = {350, 180, 250, 130, 0};
+    for (int i = 0; i < titles.size(); ++i) {
+        QLabel* l = pickerLabel(titles[i], 24, QStringLiteral("#666666"));
+        if (widths[i])
+            l->setFixedWidth(ScreenAdapter::wi(widths[i]));
+        head->addWidget(l, widths[i] ? 0 : 1);
+    }
+    auto* headBox = new QWidget;
+    headBox->setStyleSheet(QStringLiteral("background: #F5F5F5;"));
+    headBox->setLayout(head);
+    column->addWidget(headBox);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* rows = new QWidget;
+    list_ = new QVBoxLayout(rows);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+
+    auto* bottom = new QHBoxLayout;
+    count_ = pickerLabel(QString(), 24);
+    bottom->addWidget(count_, 1);
+    more_ = pickerButton(QStringLiteral("加载更多"), false, [this] { detachPicker(loadPage()); });
+    bottom->addWidget(more_);
+    bottom->addWidget(pickerButton(QStringLiteral("取消"), false, [this] { closeDialog(); }));
+    ok_ = pickerButton(QStringLiteral("确定"), true, [this] { submit(); });
+    bottom->addWidget(ok_);
+    column->addLayout(bottom);
+    redraw();
+    return body;
+}
+
+QCoro::Task<void> SaleBillToSaleBackBillDialog::loadPage()
+{
+    if (loading_ || !rules_.hasMore())
+        co_return;
+    const core::Alive alive(this);
+    loading_ = true;
+    const auto store = settings::SpTool::getStoreInfo();
+    const model::BillListQuery query = rules_.nextQuery(store ? store->otypeId.value_or(QString()) : QString());
+    auto answer = co_await model::BillModelOther::orderBillAllList(this, query);
+    if (!alive)
+        co_return;
+    loading_ = false;
+    if (!answer.ok())
+        co_return; // the request layer showed why; the list stays as it was
+    rules_.takePage(std::move(answer.value()));
+    redraw();
+}
+
+QCoro::Task<void> SaleBillToSaleBackBillDialog::search()
+{
+    if (billNumber_)
+        rules_.billNumber = billNumber_->text().trimmed();
+    rules_.restart();
+    redraw();
+    co_await loadPage();
+}
+
+void SaleBillToSaleBackBillDialog::submit()
+{
+    const auto choice = rules_.submit();
+    if (choice.refusal) {
+        kit::ZeltoToast::showInfo(this, *choice.refusal);
+        return;
+    }
+    const model::OrderBillItem row = *choice.row;
+    auto chosen = onChosen_;
+    closeDialog();
+    if (chosen)
+        chosen(row);
+}
+
+QWidget* SaleBillToSaleBackBillDialog::rowWidget(std::size_t index) const
+{
+    return index < rowWidgets_.size() ? rowWidgets_[index].data() : nullptr;
+}
+
+void SaleBillToSaleBackBillDialog::redraw()
+{
+    if (!list_)
+        return;
+    for (auto& w : rowWidgets_)
+        if (w)
+            w->deleteLater();
+    rowWidgets_.clear();
+    const auto& rows = rules_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const model::OrderBillItem& r = rows[i];
+        auto* row = new PickerRow([this, i] {
+            rules_.select(i);
+            redraw();
+        });
+        row->setAutoFillBackground(true);
+        row->setStyleSheet(rules_.selected() == i ? QStringLiteral("background: #F4F7FF;")
+                                                  : QStringLiteral("background: #FFFFFF;"));
+        row->setFixedHeight(ScreenAdapter::h(76));
+        auto* line = new QHBoxLayout(row);
+        auto* number = new QWidget;
+        number->setFixedWidth(ScreenAdapter::wi(350));
+        auto* numberRow = new QHBoxLayout(number);
+        numberRow->setContentsMargins(0, 0, 0, 0);
+        numberRow->addWidget(pickerLabel(r.billNumber.value_or(QString()), 22));
+        for (const PickerBadge& b : pickerBadges(r)) {
+            QLabel* badge = pickerLabel(b.text, 18, QStringLiteral("#FFFFFF"));
+            badge->setStyleSheet(QStringLiteral("color: #FFFFFF; background: %1; border-radius: 4px;").arg(b.color));
+            badge->setObjectName(QStringLiteral("pickerBadge"));
+            numberRow->addWidget(badge);
+        }
+        numberRow->addStretch(1);
+        line->addWidget(number);
+        QLabel* total = pickerLabel(r.billTotal ? r.billTotal->toQString() : QString(), 22);
+        total->setFixedWidth(ScreenAdapter::wi(180));
+        line->addWidget(total);
+        QLabel* date = pickerLabel(r.billDate.value_or(QString()), 22);
+        date->setFixedWidth(ScreenAdapter::wi(250));
+        line->addWidget(date);
+        QLabel* cashier = pickerLabel(r.createEfullname.value_or(QString()), 22);
+        cashier->setFixedWidth(ScreenAdapter::wi(130));
+        line->addWidget(cashier);
+        line->addWidget(pickerLabel(r.vipName.value_or(QString()) + QStringLiteral(" ") + r.vipPhone.value_or(QString()), 22), 1);
+        list_->insertWidget(static_cast<int>(i), row);
+        rowWidgets_.emplace_back(row);
+    }
+    if (count_)
+        count_->setText(QStringLiteral("匹配到") + QString::number(rows.size()) + QStringLiteral("条记录"));
+    if (more_)
+        more_->setVisible(rules_.hasMore());
+    if (times_)
+        times_->setText(rules_.startText() + QStringLiteral(" ~ ") + rules_.endText());
+}
+
+// ---- the flows
+
+namespace {
+
+// Pushes the screen for the chosen sale with the checkout of the till.
+template <class Page>
+void openFlowPage(QWidget* from, model::OrderBillItem row)
+{
+    kit::Navigator* nav = kit::Navigator::of(from);
+    if (!nav)
+        return;
+    auto* page = new Page(std::move(row));
+    auto* opener = new CheckoutDialogOpener(page, nullptr, CheckoutServices::fromTill());
+    page->setCheckoutOpener(opener);
+    // The opener lives as long as the page.
+    QObject::connect(page, &QObject::destroyed, [opener] { delete opener; });
+    nav->push(page).then([](const QVariant&) {});
+}
+
+void openFlow(QWidget* from, model::BillType kind)
+{
+    const bool change = kind == model::BillType::SaleChangeBill;
+    if (!from)
+        return;
+    QPointer<QWidget> origin(from);
+    auto* dialog = new SaleBillToSaleBackBillDialog(kind, [origin, change](model::OrderBillItem row) {
+        if (!origin)
+            return;
+        if (change)
+            openFlowPage<BillEditSaleChangePage>(origin, std::move(row));
+        else
+            openFlowPage<BillEditSaleBackPage>(origin, std::move(row));
+    });
+    dialog->show(from).then([](const QVariant&) {});
+}
+
+} // namespace
+
+void ReturnFlows::openSaleBack(QWidget* from) { openFlow(from, model::BillType::SaleBackBill); }
+void ReturnFlows::openSaleChange(QWidget* from) { openFlow(from, model::BillType::SaleChangeBill); }
+
+} // namespace sale

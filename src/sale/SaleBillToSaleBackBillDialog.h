@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/enums/BillEnums.h"
+#include "model/order/OrderBillList.h"
+#include "kit/pages/BaseCommonDialog.h"
+#include "sale/ReturnRules.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDateTime>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace sale {
+
+// The return-source picker's state without a window: the time window, the
+// filters, the pages of paid store sales loaded so far, the one selected row
+// and the refusals of the choice.
+class ReturnPickerRules {
+public:
+    static constexpr long long kPageSize = 50;
+
+    ReturnPickerRules(model::BillType kind, const QDate& today);
+
+    model::BillType kind() const { return kind_; }
+    QString startText() const { return start_.toString(kPickerTimeFormat); }
+    QString endText() const { return end_.toString(kPickerTimeFormat); }
+    QString billNumber;
+    QString vipPhone;    // the chosen member's phone; empty without one
+    core::Json goodsId;  // the chosen goods: a combo's id or a SKU id; null without
+
+    // A picked start or end time: refused (with the toast's text) when it
+    // would put the start after the end.
+    std::optional<QString> pickStart(const QDateTime& at);
+    std::optional<QString> pickEnd(const QDateTime& at);
+    // The earliest day the start picker offers: 30 days before today's end.
+    QDate earliestStartDay() const { return windowEnd_.date().addDays(-30); }
+
+    // The request of the next page.
+    model::BillListQuery nextQuery(const QString& otypeId) const;
+    // A page came: its rows are added, the page index moves on, and a short
+    // page ends the loading of more.
+    void takePage(std::vector<model::OrderBillItem> rows);
+    // A new search starts again from page 1 with no rows.
+    void restart();
+    bool hasMore() const { return hasMore_; }
+    long long pageIndex() const { return pageIndex_; }
+    const std::vector<model::OrderBillItem>& rows() const { return rows_; }
+
+    // Only one row is selected at a time.
+    void select(std::size_t index);
+    std::optional<std::size_t> selected() const { return selected_; }
+    // The chosen row, or the refusal's text.
+    struct Choice {
+        std::optional<model::OrderBillItem> row;
+        std::optional<QString> refusal;
+    };
+    Choice submit() const;
+
+private:
+    model::BillType kind_;
+    QDateTime start_, end_, windowEnd_;
+    long long pageIndex_ = 1;
+    bool hasMore_ = true;
+    std::vector<model::OrderBillItem> rows_;
+    std::optional<std::size_t> selected_;
+};
+
+// The return-source picker, 1220 by 914, titled "选择单据": the time window
+// and the filters, the list of paid store sales with their badges, "取消" and
+// "确定". A chosen row closes it and goes to `onChosen`; a refused one stays
+// with its toast.
+class SaleBillToSaleBackBillDialog : public kit::BaseCommonDialog {
+    Q_OBJECT
+public:
+    SaleBillToSaleBackBillDialog(model::BillType kind, std::function<void(model::OrderBillItem)> onChosen,
+                                 QWidget* parent = nullptr);
+
+    ReturnPickerRules& rules() { return rules_; }
+    // The member search ("会员"): the chosen member's phone, none when closed.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> searchVipPhone;
+
+    QCoro::Task<void> loadPage();
+    QCoro::Task<void> search();
+    void submit();
+
+    QLineEdit* billNumberField() const { return billNumber_; }
+    QLabel* countLabel() const { return count_; }
+    QAbstractButton* okButton() const { return ok_; }
+    QWidget* rowWidget(std::size_t index) const;
+
+protected:
+    double dialogWidth() const override { return 1220; }
+    double dialogHeight() const override { return 914; }
+    QString title() const override { return QStringLiteral("选择单据"); }
+    QWidget* buildContent() override;
+
+private:
+    void redraw();
+
+    ReturnPickerRules rules_;
+    std::function<void(model::OrderBillItem)> onChosen_;
+    bool loading_ = false;
+    QPointer<QLineEdit> billNumber_;
+    QPointer<QLabel> times_;
+    QPointer<QVBoxLayout> list_;
+    QPointer<QLabel> count_;
+    QPointer<QAbstractButton> ok_;
+    QPointer<QAbstractButton> more_;
+    std::vector<QPointer<QWidget>> rowWidgets_;
+};
+
+// The return and exchange flows from the home menu or a sale screen: the
+// picker, then the screen for the chosen sale with the till's checkout. The
+// caller checks the rights first (the menu's refusals, the sale screen's
+// return button).
+struct ReturnFlows {
+    static void openSaleBack(QWidget* from);   // "退货单"
+    static void openSaleChange(QWidget* from); // "换货单"
+};
+
+} // namespace sale

@@ -1,0 +1,390 @@
+// Returns and exchanges against the simulator. A return on the return screen: a sale of two sprites
+// and a T-shirt is rung up and paid in cash on the normal sale screen, then
+// the return screen opens that sale, the sprites are ticked off, and the
+// T-shirt goes back through the checkout in refund mode. The simulator holds
+// the return with its one line linked to the sold line, its shares and its
+// cash refund; the sale then opens with the T-shirt already returned. An
+// exchange of the same sale refunds until the new goods are worth more, then
+// collects the difference; the new goods get no promotion.
+#include "SimFixture.h"
+
+#include "checkout/CheckoutDialog.h"
+#include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
+#include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/HotkeyManager.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "localdb/DatabaseHelper.h"
+#include "member/VipPanel.h"
+#include "backendsim/Store.h"
+#include "pricing/promotion/PromotionList.h"
+#include "sale/BillEditSaleBackPage.h"
+#include "sale/BillEditSaleChangePage.h"
+#include "sale/BillEditSaleNormalPage.h"
+#include "sale/BillEditSaleTableSelect.h"
+#include "sale/BillSubmitCheckout.h"
+#include "sale/SaleBillToSaleBackBillDialog.h"
+#include "settings/SpTool.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using core::Decimal;
+
+namespace {
+
+const QString kReturnSpriteCode = QStringLiteral("6900000000028"); // 3.00 a bottle
+const QString kReturnShirtCode = QStringLiteral("6900000000059");  // 59.00
+
+settings::StorePayway returnWay(const char* id, const char* paywayId, long long type, const char* name)
+{
+    settings::StorePayway w;
+    w.id = QString::fromLatin1(id);
+    w.paywayId = QString::fromLatin1(paywayId);
+    w.paywayType = type;
+    w.paywayName = QString::fromUtf8(name);
+    w.atypeId = QStringLiteral("800001");
+    w.atypeFullname = QString::fromUtf8(name);
+    return w;
+}
+
+void tapReturn(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class ReturnBillTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreCashier cashier;
+        cashier.id = QStringLiteral("400001");
+        ASSERT_TRUE(run(settings::SpTool::saveCashierInfo(cashier)));
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        store.otypeFullname = QStringLiteral("演示超市一店");
+        store.ktypeId = QStringLiteral("600001");
+        store.ktypeName = QStringLiteral("一店仓库");
+        store.btypeId = QStringLiteral("700001");
+        store.btypeName = QStringLiteral("零售客户");
+        store.paywayList = std::vector<settings::StorePayway>{returnWay("511", "900001", 0, "现金")};
+        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
+                                                                     {"recordsheetSaleBillview", true},
+                                                                     {"recordsheetSaleBackBillcreate", true},
+                                                                     {"recordsheetSaleChangeBillcreate", true}})));
+        kit::HotkeyManager::resetForTests();
+        kit::ScreenAdapter::setup(QSize(1920, 1080));
+        window = std::make_unique<kit::MainWindow>();
+        kit::Navigator::setGlobal(window->navigator());
+        window->resize(1920, 1080);
+
+        services = sale::CheckoutServices::fromTill();
+        services.print = [](QObject*, model::BillType, model::GoodsBillDto, devices::BillPrintJob::Options)
+            -> QCoro::Task<void> { co_return; };
+        services.openCashBox = [](QObject*) -> QCoro::Task<void> { co_return; };
+        salePage = new sale::BillEditSaleNormalPage;
+        saleOpener = std::make_unique<sale::CheckoutDialogOpener>(salePage, nullptr, services);
+        salePage->setCheckoutOpener(saleOpener.get());
+        window->navigator()->push(salePage).then([](const QVariant&) {});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        saleOpener.reset();
+        backOpener.reset();
+        kit::Navigator::setGlobal(nullptr);
+        kit::HotkeyManager::resetForTests();
+        localdb::DatabaseHelper::instance().close();
+        SimTest::TearDown();
+    }
+
+    checkout::CheckoutDialog* checkoutShown()
+    {
+        checkout::CheckoutDialog* found = nullptr;
+        waitUntil([&] {
+            const auto all = window->findChildren<checkout::CheckoutDialog*>();
+            found = all.isEmpty() ? nullptr : all.last();
+            return found != nullptr;
+        });
+        return found;
+    }
+    void typeCash(checkout::CheckoutDialog* dialog, const char* amount)
+    {
+        auto& rules = dialog->rules();
+        ASSERT_FALSE(rules.paymentList.empty());
+        if (!rules.paymentList[0].isSelected)
+            tapReturn(dialog->panel()->wayButton(0));
+        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
+        ASSERT_NE(cash, nullptr);
+        QLineEdit* edit = cash->findChild<QLineEdit*>();
+        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typed, QString::fromLatin1(amount));
+        QApplication::processEvents();
+        tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    }
+    void scan(const QString& code)
+    {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == salePage->scanField(); }));
+        const size_t before = salePage->business().goodsBillDto.outDetail.size();
+        const Decimal total = Decimal::parseOr0(salePage->business().goodsBillDto.currencyBillTotal);
+        QTest::keyClicks(salePage->scanField(), code);
+        QTest::keyClick(salePage->scanField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return salePage->business().goodsBillDto.outDetail.size() != before
+                || Decimal::parseOr0(salePage->business().goodsBillDto.currencyBillTotal) != total;
+        })) << code.toStdString();
+    }
+    // Two sprites and a T-shirt, 65.00 paid in cash; the sold bill's code.
+    std::string sell()
+    {
+        scan(kReturnSpriteCode);
+        scan(kReturnShirtCode);
+        scan(kReturnSpriteCode);
+        salePage->doSubmit();
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return {};
+        typeCash(dialog, "100");
+        EXPECT_TRUE(waitUntil([&] { return salePage->business().goodsBillDto.outDetail.empty(); }));
+        const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+        EXPECT_EQ(saves.size(), 1u);
+        return saves.empty() ? std::string() : saves[0].json()["goodsBill"]["vchcode"].get<std::string>();
+    }
+    sale::BillEditSaleBackPage* openReturn(const std::string& vchcode)
+    {
+        model::OrderBillItem row;
+        row.vchcode = QString::fromStdString(vchcode);
+        row.vchtype = "SaleBill";
+        row.businessType = QStringLiteral("SaleNormal");
+        row.otypeId = QStringLiteral("300001");
+        auto* page = new sale::BillEditSaleBackPage(row);
+        backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
+        page->setCheckoutOpener(backOpener.get());
+        window->navigator()->push(page).then([](const QVariant&) {});
+        QApplication::processEvents();
+        return page;
+    }
+
+    std::unique_ptr<kit::MainWindow> window;
+    sale::CheckoutServices services;
+    sale::BillEditSaleNormalPage* salePage = nullptr;
+    std::unique_ptr<sale::CheckoutDialogOpener> saleOpener;
+    std::unique_ptr<sale::CheckoutDialogOpener> backOpener;
+};
+
+TEST_F(ReturnBillTest, OneLineOfAnEarlierSaleGoesBackInCash)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+
+    QPointer<sale::BillEditSaleBackPage> back = openReturn(sold);
+    auto& lines = back->business().goodsBillDto.inDetail;
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 2u; }));
+    EXPECT_EQ(lines[0].unitQty, Decimal(2));
+    EXPECT_EQ(lines[1].unitQty, Decimal(1));
+    EXPECT_EQ(back->sourcePaymentTexts(), QStringList{QStringLiteral("现金:65")});
+    EXPECT_EQ(back->summaryLabel()->text(), QStringLiteral("共计3件，退款金额¥65 "));
+    auto* panel = qobject_cast<member::VipPanel*>(back->memberPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->view().placeholder, QStringLiteral("无会员"));
+    EXPECT_FALSE(panel->view().clearButton);
+
+    // The sprites stay with the customer.
+    back->billTable()->selectRules().selectItem(0);
+    QApplication::processEvents();
+    EXPECT_EQ(lines[0].unitQty, Decimal(0));
+    EXPECT_EQ(back->summaryLabel()->text(), QStringLiteral("共计1件，退款金额¥59 "));
+
+    tapReturn(back->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->rules().isBack);
+    typeCash(dialog, "59");
+    ASSERT_TRUE(waitUntil([&] { return back.isNull() || !back->isVisible(); })) << "the return page stayed open";
+
+    core::Json heads, details, payments, soldLines;
+    sim().withStore([&](backendsim::Store& s) {
+        soldLines = s.query("SELECT line FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no", {sold});
+        heads = s.query("SELECT vchcode, head FROM sim_bill WHERE vchtype = 'SaleBackBill'");
+        if (heads.size() == 1u) {
+            const std::string code = heads[0]["vchcode"].get<std::string>();
+            details = s.query("SELECT side, line FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no", {code});
+            payments = s.query("SELECT payway_id, amount FROM sim_bill_payment WHERE vchcode = ? ORDER BY row_no", {code});
+        }
+    });
+    ASSERT_EQ(heads.size(), 1u);
+    const core::Json head = core::Json::parse(heads[0]["head"].get<std::string>());
+    EXPECT_EQ(Decimal::parseOr0(head["currencyBillTotal"].get<std::string>()), Decimal(59));
+    // Only the T-shirt, linked to its sold line, worth what it was sold for.
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0]["side"], "inDetail");
+    const core::Json line = core::Json::parse(details[0]["line"].get<std::string>());
+    EXPECT_EQ(line["sourceVchcode"], sold);
+    ASSERT_EQ(soldLines.size(), 2u);
+    EXPECT_EQ(line["sourceDetailId"], core::Json::parse(soldLines[1]["line"].get<std::string>())["detailId"]);
+    EXPECT_EQ(line["vchtype"], "SaleBackBill");
+    const auto dec = [&](const char* key) { return Decimal::parseOr0(core::lenient::textOf(line[key]).value_or(QString())); };
+    EXPECT_EQ(dec("unitQty"), Decimal(1));
+    EXPECT_EQ(dec("currencyDisedTaxedTotal"), Decimal(59));
+    EXPECT_EQ(dec("posCurrencyDisedTaxedTotal"), Decimal(59));
+    EXPECT_EQ(dec("currencyGivePreferentialTotal"), Decimal(0));
+    EXPECT_EQ(dec("originalMaxQty"), Decimal(1));
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0]["payway_id"], "900001");
+    EXPECT_EQ(Decimal::parseOr0(payments[0]["amount"].get<std::string>()).abs(), Decimal(59));
+
+    // Opened again, the sale has only the sprites left to return.
+    QPointer<sale::BillEditSaleBackPage> again = openReturn(sold);
+    auto& left = again->business().goodsBillDto.inDetail;
+    ASSERT_TRUE(waitUntil([&] { return left.size() == 2u; }));
+    EXPECT_EQ(left[0].unitQty, Decimal(2));
+    EXPECT_EQ(left[1].unitQty, Decimal(0));
+    EXPECT_EQ(left[1].refundQty, Decimal(1));
+    EXPECT_EQ(again->billDetailDto().backGoodsBillList.size(), 1u);
+}
+
+TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotions)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+    // The store's promotions from now on: the second sprite at half price.
+    auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
+    const auto promotions = run(std::move(loading));
+    ASSERT_TRUE(promotions && promotions.value());
+    ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+
+    model::OrderBillItem row;
+    row.vchcode = QString::fromStdString(sold);
+    row.vchtype = "SaleBill";
+    row.businessType = QStringLiteral("SaleNormal");
+    auto* page = new sale::BillEditSaleChangePage(row);
+    backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
+    page->setCheckoutOpener(backOpener.get());
+    window->navigator()->push(page).then([](const QVariant&) {});
+    auto& bill = page->business().goodsBillDto;
+    ASSERT_TRUE(waitUntil([&] { return bill.inDetail.size() == 2u; }));
+    EXPECT_TRUE(bill.outDetail.empty());
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("退款"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+
+    ASSERT_NE(page->inTable(), nullptr);
+    // The sprites stay with the customer; the T-shirt comes back.
+    page->inTable()->selectRules().selectItem(0);
+    QApplication::processEvents();
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥59"));
+
+    const auto scanOut = [&](const QString& code) {
+        const Decimal before = Decimal::parseOr0(bill.posCurrencyBillTotal);
+        QTest::keyClicks(page->scanField(), code);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+        return waitUntil([&] { return Decimal::parseOr0(bill.posCurrencyBillTotal) != before; });
+    };
+    ASSERT_TRUE(scanOut(kReturnSpriteCode));
+    ASSERT_TRUE(scanOut(kReturnSpriteCode));
+    ASSERT_EQ(bill.outDetail.size(), 1u);
+    // Two sprites at their price: the half price of a sale does not apply.
+    EXPECT_EQ(bill.outDetail[0].unitQty, Decimal(2));
+    EXPECT_EQ(bill.outDetail[0].currencyDisedTaxedTotal, Decimal(6));
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("退款"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥53"));
+
+    ASSERT_TRUE(scanOut(kReturnShirtCode));
+    ASSERT_TRUE(scanOut(kReturnShirtCode));
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("收银"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+    // The manual amount off the whole bill still applies.
+    page->setManualPreferential(QStringLiteral("5"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥60"));
+    page->setManualPreferential(QStringLiteral("abc"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+
+    page->toggleInDetail();
+    EXPECT_FALSE(page->inTable()->isVisibleTo(page));
+    page->toggleInDetail();
+    EXPECT_TRUE(page->inTable()->isVisibleTo(page));
+
+    // The customer pays the difference in cash; the exchange is saved whole.
+    QPointer<sale::BillEditSaleChangePage> alive(page);
+    tapReturn(page->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->rules().isBack);
+    typeCash(dialog, "65");
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull() || !alive->isVisible(); })) << "the exchange page stayed open";
+    core::Json heads, sides;
+    sim().withStore([&](backendsim::Store& s) {
+        heads = s.query("SELECT vchcode FROM sim_bill WHERE vchtype = 'SaleChangeBill'");
+        if (heads.size() == 1u)
+            sides = s.query("SELECT side, line FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no",
+                            {heads[0]["vchcode"].get<std::string>()});
+    });
+    ASSERT_EQ(heads.size(), 1u);
+    int in = 0, out = 0;
+    for (const auto& d : sides) {
+        const core::Json line = core::Json::parse(d["line"].get<std::string>());
+        if (d["side"] == "inDetail") {
+            ++in;
+            EXPECT_EQ(line["sourceVchcode"], sold);
+        } else {
+            ++out;
+        }
+    }
+    EXPECT_EQ(in, 1) << "only the T-shirt comes back";
+    EXPECT_EQ(out, 2);
+}
+
+TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+    sale::ReturnFlows::openSaleBack(salePage);
+    sale::SaleBillToSaleBackBillDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
+        picker = all.isEmpty() ? nullptr : all.last();
+        return picker && !picker->rules().rows().empty();
+    }));
+    const auto& rows = picker->rules().rows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const model::OrderBillItem& r) { return r.vchcode == QString::fromStdString(sold); });
+    ASSERT_NE(it, rows.end()) << "the sale made at the till is not listed";
+    EXPECT_EQ(picker->countLabel()->text(), QStringLiteral("匹配到%1条记录").arg(rows.size()));
+
+    // "确定" without a row keeps the picker open.
+    tapReturn(picker->okButton());
+    EXPECT_FALSE(window->findChildren<sale::SaleBillToSaleBackBillDialog*>().isEmpty());
+    const std::size_t index = static_cast<std::size_t>(it - rows.begin());
+    QWidget* row = picker->rowWidget(index);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(picker->rules().selected(), index);
+    tapReturn(picker->okButton());
+
+    sale::BillEditSaleBackPage* back = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        back = qobject_cast<sale::BillEditSaleBackPage*>(window->navigator()->top());
+        return back && back->business().goodsBillDto.inDetail.size() == 2u;
+    }));
+    EXPECT_EQ(back->sourceBillItem().vchcode, QString::fromStdString(sold));
+    EXPECT_EQ(back->business().goodsBillDto.inDetail[0].sourceBusinessType, 201);
+}
