@@ -177,7 +177,7 @@ TEST(RechargeGearTexts, DescriptionTitleAndGoods)
 // ---- the settlement's amounts ----
 
 namespace {
-member::VipWithLevelAssertsRightsCardDTO memberWith(Json vip, std::optional<double> balance)
+member::VipWithLevelAssertsRightsCardDTO rechargeMemberWith(Json vip, std::optional<double> balance)
 {
     Json m{{"vip", std::move(vip)}};
     if (balance)
@@ -189,7 +189,7 @@ member::VipWithLevelAssertsRightsCardDTO memberWith(Json vip, std::optional<doub
 TEST(RechargeSettlementRules, AmountsSummaryMemoAndPassword)
 {
     RechargeArgs args;
-    args.vip = memberWith(Json{{"id", "950001"}, {"phone", "138"}}, 100.0);
+    args.vip = rechargeMemberWith(Json{{"id", "950001"}, {"phone", "138"}}, 100.0);
     args.amount = 200;
     args.gift = 20;
     RechargeSettlement s(args, RechargeServices{});
@@ -203,7 +203,7 @@ TEST(RechargeSettlementRules, AmountsSummaryMemoAndPassword)
     EXPECT_EQ(rows[3].label, QStringLiteral("充值后余额"));
     EXPECT_EQ(rows[3].value, QStringLiteral("￥320"));
 
-    args.vip = memberWith(Json{{"id", "950001"}}, std::nullopt);
+    args.vip = rechargeMemberWith(Json{{"id", "950001"}}, std::nullopt);
     EXPECT_EQ(RechargeSettlement(args, RechargeServices{}).balanceAfter(), core::Decimal(220));
 
     EXPECT_EQ(RechargeSettlement::summary(QStringLiteral("13800000001"), QStringLiteral("一店"), 200),
@@ -228,7 +228,7 @@ TEST(RechargeSettlementRules, AmountsSummaryMemoAndPassword)
         {std::nullopt, Json{{"id", "1"}, {"password", ""}}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RechargeSettlement::needsPassword(c.store, memberWith(c.vip, 0.0)), c.asked) << c.vip.dump();
+        EXPECT_EQ(RechargeSettlement::needsPassword(c.store, rechargeMemberWith(c.vip, 0.0)), c.asked) << c.vip.dump();
 }
 
 // ---- the recharge page ----
@@ -264,7 +264,7 @@ protected:
     void SetUp() override
     {
         state = std::make_unique<RechargePageState>(
-            memberWith(Json{{"id", "950001"}, {"vipLevelId", "L1"}}, 100.0), log.display());
+            rechargeMemberWith(Json{{"id", "950001"}, {"vipLevelId", "L1"}}, 100.0), log.display());
         state->takeStrategies({strategy});
     }
     RechargeStrategy strategy = demoStrategy();
@@ -351,7 +351,7 @@ TEST_F(RechargePageTest, GiftOptionsAndConfirmChecks)
     EXPECT_EQ(formatGoodsName(*args.giftGoods), QStringLiteral("矿泉水x1"));
 
     // The amount is checked before the member's expiry.
-    RechargePageState expired(memberWith(Json{{"id", "1"}, {"validDate", "2020-01-01 00:00:00"}}, 0.0), {});
+    RechargePageState expired(rechargeMemberWith(Json{{"id", "1"}, {"validDate", "2020-01-01 00:00:00"}}, 0.0), {});
     const auto paid = member::VipWithLevelAssertsRightsCardDTO::fromJson(
         Json{{"vip", Json{{"id", "1"}, {"validDate", "2020-01-01 00:00:00"}}}, {"level", Json{{"vipType", true}}}});
     RechargePageState paidExpired(paid, {});

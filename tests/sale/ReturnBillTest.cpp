@@ -12,6 +12,7 @@
 #include "checkout/PaymentPanel.h"
 #include "checkout/SettlementKeypad.h"
 #include "kit/fields/ZeltoTextField.h"
+#include <QPushButton>
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"

@@ -1,13 +1,23 @@
 #include "shell/home/MenuScreens.h"
 
+#include "billquery/BillQueryRules.h"
 #include "channel/BillChannelOrdersQuery.h"
 #include "checkout/AmountDialog.h"
 #include "checkout/CashBoxDialog.h"
+#include "checkout/MemberDetailOpeners.h"
 #include "checkout/MemberPaymentPage.h"
 #include "checkout/ShiftChangesPage.h"
 #include "goods/AddGoodsPage.h"
 #include "goods/PtypeDetailPage.h"
+#include "member/RechargeRecordPage.h"
+#include "member/RechargeSettlement.h"
+#include "member/CreditsExchangePage.h"
 #include "member/VipAddPage.h"
+#include "member/VipDetailPage.h"
+#include "member/VipRechargePage.h"
+#include "goods/PtypeModel.h"
+#include "sale/CreditsExchangeBillTools.h"
+#include "sale/SaleEventBus.h"
 #include "shell/home/HomeMenu.h"
 #include "transfer/RequisitionScreens.h"
 #include "transfer/TenderBillPage.h"
@@ -78,10 +88,27 @@ void installMenuScreens()
     HomeMenu::setOpener(QStringLiteral("新增商品"), startsItself(&goods::AddGoodsPage::open));
     HomeMenu::setOpener(QStringLiteral("交接班"), startsItself(&checkout::ShiftChangesPage::open));
     HomeMenu::setOpener(QStringLiteral("新增会员"), &openVipRegistration);
+    HomeMenu::setOpener(QStringLiteral("会员储值"), &member::recharge::VipRechargePage::openFromHome);
+    HomeMenu::setOpener(QStringLiteral("会员储值记录"), &member::recharge::RechargeRecordPage::open);
+    HomeMenu::setOpener(QStringLiteral("积分兑换"), &member::CreditsExchangePage::openFromMenu);
 
     // Registration, renewal and the paid membership's payment, for the
     // member choice and the member panel.
     checkout::installMemberOpeners();
+    checkout::installMemberDetailOpeners();
+    sale::installCreditsExchangeBill();
+    member::vipDetailOpeners().recharge = &member::recharge::VipRechargePage::open;
+    // The bill query's member row opens the member's detail.
+    billquery::setMemberDetailOpener([](QWidget* from, const QString& vipId) {
+        member::VipDetailPage::open(from, vipId).then([] {});
+    });
+    // A recharge tells the sale screens of the member's new balance and
+    // gives its gift goods out of the local stock.
+    auto& recharge = member::recharge::rechargeHooks();
+    recharge.fireEvent = [](const QString& event) { sale::SaleEventBus::fire(event); };
+    recharge.takeStock = [](const std::vector<model::GoodsDetailDto>& outLines) {
+        goods::PtypeModel::changePtypeStockQtyByGoodsBill({}, outLines);
+    };
     goods::PtypeDetailPage::setRetailPriceInput(&askRetailPrice);
 }
 
