@@ -638,13 +638,8 @@ void BillEditSaleFreshPage::doSubmit() { detachFresh(submit_->doSubmit()); }
 
 void BillEditSaleFreshPage::doSaleBack()
 {
-    const PermissionDto rights = settings::SpTool::getPermission();
-    if (!PermissionDto::granted(rights.recordsheetSaleBillview)) {
-        showToast(noSaleViewRightText);
-        return;
-    }
-    if (!PermissionDto::granted(rights.recordsheetSaleBackBillcreate)) {
-        showToast(noSaleBackRightText);
+    if (const auto refusal = saleBackRefusal()) {
+        showToast(*refusal);
         return;
     }
     if (openers_.saleBack)
@@ -658,39 +653,10 @@ void BillEditSaleFreshPage::quickScanPay()
     detachFresh(scanPay_->quickScanPayBill());
 }
 
-void BillEditSaleFreshPage::showManualPreferentialDialog()
-{
-    checkout::InputBoardPage::Options o;
-    o.initialText = actions_->manualPreferentialText();
-    o.max = actions_->manualPreferentialMaximum();
-    o.decimalPlaces = pricing::DecimalDisplayHelper::config().sysDigitalTotal;
-    o.title = BillActions::manualPreferentialTitle;
-    o.onSubmit = [this](const QString& text) { actions_->onBillPreferentialChange(text); };
-    checkout::InputBoardPage::showAlertDialog(this, std::move(o));
-}
+void BillEditSaleFreshPage::showManualPreferentialDialog() { openManualPreferential(this, *actions_); }
 
-void BillEditSaleFreshPage::showBillDiscountDialog()
-{
-    checkout::InputBoardPage::Options o;
-    o.initialText = actions_->billDiscountText();
-    o.max = core::Decimal(10);
-    o.decimalPlaces = pricing::DecimalDisplayHelper::config().sysDigitalTotal;
-    o.title = BillActions::billDiscountTitle;
-    o.tips = BillActions::billDiscountTips;
-    o.onSubmit = [this](const QString& text) { actions_->onBillDiscountChange(text); };
-    checkout::InputBoardPage::showAlertDialog(this, std::move(o));
-}
+void BillEditSaleFreshPage::showBillDiscountDialog() { openBillDiscount(this, *actions_); }
 
-void BillEditSaleFreshPage::printPreview()
-{
-    if (!hasLines())
-        return;
-    model::GoodsBillDto copy = model::GoodsBillDto::fromMap(business().goodsBillDto.toJson());
-    copy.vchtype = model::wireText(model::BillType::SaleBill);
-    devices::BillPrintJob::Options o;
-    o.preview = true;
-    o.printCount = 1;
-    detachFresh(devices::BillPrintJob::printBillImmediately(this, model::BillType::SaleBill, std::move(copy), o));
-}
+void BillEditSaleFreshPage::printPreview() { detachFresh(printBillPreview(this)); }
 
 } // namespace sale

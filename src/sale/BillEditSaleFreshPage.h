@@ -115,8 +115,6 @@ public:
     bool isCurrentScreen() const;
 
     static inline const QString noSaleRightText = QStringLiteral("此账号没有开单权限");
-    static inline const QString noSaleViewRightText = QStringLiteral("没有销售单查看权限!");
-    static inline const QString noSaleBackRightText = QStringLiteral("没有退货单开单权限!");
     static inline const QString memberPlaceholderText = QStringLiteral("点击选择会员");
 
 protected:

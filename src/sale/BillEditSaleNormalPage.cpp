@@ -889,13 +889,8 @@ void BillEditSaleNormalPage::doSubmit() { detach(submit_->doSubmit()); }
 
 void BillEditSaleNormalPage::doSaleBack()
 {
-    const PermissionDto rights = settings::SpTool::getPermission();
-    if (!PermissionDto::granted(rights.recordsheetSaleBillview)) {
-        showToast(noSaleViewRightText);
-        return;
-    }
-    if (!PermissionDto::granted(rights.recordsheetSaleBackBillcreate)) {
-        showToast(noSaleBackRightText);
+    if (const auto refusal = saleBackRefusal()) {
+        showToast(*refusal);
         return;
     }
     if (openers_.saleBack)
@@ -909,28 +904,9 @@ void BillEditSaleNormalPage::quickScanPay()
     detach(scanPay_->quickScanPayBill());
 }
 
-void BillEditSaleNormalPage::showManualPreferentialDialog()
-{
-    checkout::InputBoardPage::Options o;
-    o.initialText = actions_->manualPreferentialText();
-    o.max = actions_->manualPreferentialMaximum();
-    o.decimalPlaces = pricing::DecimalDisplayHelper::config().sysDigitalTotal;
-    o.title = BillActions::manualPreferentialTitle;
-    o.onSubmit = [this](const QString& text) { actions_->onBillPreferentialChange(text); };
-    checkout::InputBoardPage::showAlertDialog(this, std::move(o));
-}
+void BillEditSaleNormalPage::showManualPreferentialDialog() { openManualPreferential(this, *actions_); }
 
-void BillEditSaleNormalPage::showBillDiscountDialog()
-{
-    checkout::InputBoardPage::Options o;
-    o.initialText = actions_->billDiscountText();
-    o.max = core::Decimal(10);
-    o.decimalPlaces = pricing::DecimalDisplayHelper::config().sysDigitalTotal;
-    o.title = BillActions::billDiscountTitle;
-    o.tips = BillActions::billDiscountTips;
-    o.onSubmit = [this](const QString& text) { actions_->onBillDiscountChange(text); };
-    checkout::InputBoardPage::showAlertDialog(this, std::move(o));
-}
+void BillEditSaleNormalPage::showBillDiscountDialog() { openBillDiscount(this, *actions_); }
 
 void BillEditSaleNormalPage::showRemarkDialog()
 {
@@ -938,17 +914,6 @@ void BillEditSaleNormalPage::showRemarkDialog()
     checkout::AddTipsPage::show(this, tips, [this](const QString& text) { business().goodsBillDto.tips = text; });
 }
 
-void BillEditSaleNormalPage::printPreview()
-{
-    if (!hasLines())
-        return;
-    // A copy through the bill's JSON form: the bill under work stays as it is.
-    model::GoodsBillDto copy = model::GoodsBillDto::fromMap(business().goodsBillDto.toJson());
-    copy.vchtype = model::wireText(model::BillType::SaleBill);
-    devices::BillPrintJob::Options o;
-    o.preview = true;
-    o.printCount = 1;
-    detach(devices::BillPrintJob::printBillImmediately(this, model::BillType::SaleBill, std::move(copy), o));
-}
+void BillEditSaleNormalPage::printPreview() { detach(printBillPreview(this)); }
 
 } // namespace sale

@@ -1,11 +1,15 @@
 #include "sale/SaleBenefitDialogs.h"
 
+#include "checkout/AmountDialog.h"
 #include "checkout/CardSelectDialog.h"
 #include "checkout/PreferentialDetailDialog.h"
 #include "checkout/UseScoreDialog.h"
 #include "core/Alive.h"
+#include "devices/receipt/BillPrintJob.h"
+#include "pricing/DecimalDisplayHelper.h"
 #include "sale/BillActions.h"
 #include "sale/SaleBusinessPage.h"
+#include "settings/SpTool.h"
 
 #include <QPointer>
 
@@ -51,6 +55,54 @@ QCoro::Task<void> showPreferentialDetail(SaleBusinessPage* page)
 {
     std::vector<model::GoodsDetailDto> lines = page->business().goodsBillDto.outDetail;
     co_await checkout::PreferentialDetailDialog::open(page, std::move(lines));
+}
+
+void openManualPreferential(SaleBusinessPage* page, BillActions& actions)
+{
+    checkout::InputBoardPage::Options o;
+    o.initialText = actions.manualPreferentialText();
+    o.max = actions.manualPreferentialMaximum();
+    o.decimalPlaces = pricing::DecimalDisplayHelper::config().sysDigitalTotal;
+    o.title = BillActions::manualPreferentialTitle;
+    o.onSubmit = [&actions](const QString& text) { actions.onBillPreferentialChange(text); };
+    checkout::InputBoardPage::showAlertDialog(page, std::move(o));
+}
+
+void openBillDiscount(SaleBusinessPage* page, BillActions& actions)
+{
+    checkout::InputBoardPage::Options o;
+    o.initialText = actions.billDiscountText();
+    o.max = core::Decimal(10);
+    o.decimalPlaces = pricing::DecimalDisplayHelper::config().sysDigitalTotal;
+    o.title = BillActions::billDiscountTitle;
+    o.tips = BillActions::billDiscountTips;
+    o.onSubmit = [&actions](const QString& text) { actions.onBillDiscountChange(text); };
+    checkout::InputBoardPage::showAlertDialog(page, std::move(o));
+}
+
+std::optional<QString> saleBackRefusal()
+{
+    using settings::PermissionDto;
+    const PermissionDto rights = settings::SpTool::getPermission();
+    if (!PermissionDto::granted(rights.recordsheetSaleBillview))
+        return QStringLiteral("没有销售单查看权限!");
+    if (!PermissionDto::granted(rights.recordsheetSaleBackBillcreate))
+        return QStringLiteral("没有退货单开单权限!");
+    return std::nullopt;
+}
+
+QCoro::Task<void> printBillPreview(SaleBusinessPage* page)
+{
+    const model::GoodsBillDto& bill = page->business().goodsBillDto;
+    if (bill.outDetail.empty())
+        co_return;
+    // A copy through the bill's JSON form: the bill under work stays as it is.
+    model::GoodsBillDto copy = model::GoodsBillDto::fromMap(bill.toJson());
+    copy.vchtype = model::wireText(model::BillType::SaleBill);
+    devices::BillPrintJob::Options o;
+    o.preview = true;
+    o.printCount = 1;
+    co_await devices::BillPrintJob::printBillImmediately(page, model::BillType::SaleBill, std::move(copy), o);
 }
 
 } // namespace sale

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace sale {
 
@@ -19,5 +21,13 @@ QCoro::Task<void> chooseCouponCards(SaleBusinessPage* page, BillActions& actions
 void chooseScore(SaleBusinessPage* page, BillActions& actions, std::function<void()> done);
 // The preferential detail of the bill's lines.
 QCoro::Task<void> showPreferentialDetail(SaleBusinessPage* page);
+// "总额优惠" and "整单折扣": the amount boards of the bill-level benefits.
+void openManualPreferential(SaleBusinessPage* page, BillActions& actions);
+void openBillDiscount(SaleBusinessPage* page, BillActions& actions);
+// "退货" may start: the user may view sale bills and create returns; the
+// refusal text otherwise.
+std::optional<QString> saleBackRefusal();
+// "打印预结单": a preview receipt of a copy of the bill (nothing without lines).
+QCoro::Task<void> printBillPreview(SaleBusinessPage* page);
 
 } // namespace sale
