@@ -2,9 +2,9 @@
 
 #include "core/Alive.h"
 #include "goods/GoodsAndComboSelectListPage.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterTimeRange.h"
 #include "kit/icons/IconFont.h"
-#include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
@@ -17,12 +17,12 @@
 #include "settings/SpTool.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sale {
 
