@@ -85,30 +85,6 @@ std::optional<model::BillListQuery> listQuery(const ListScope& scope, long long 
     return q;
 }
 
-std::vector<Badge> rowBadges(const model::OrderBillItem& row)
-{
-    std::vector<Badge> badges;
-    bool marked = false;
-    for (const auto& m : row.marks) {
-        if (m.baseOrderMarkEnum == model::BillMarkEnum::INTEGRAL_EXCHANGE) {
-            badges.push_back({QStringLiteral("积分兑换"), QStringLiteral("#EC808D")});
-            marked = true;
-        } else if (m.baseOrderMarkEnum == model::BillMarkEnum::RECHARGE_GIFTS) {
-            badges.push_back({QStringLiteral("充值赠品"), QStringLiteral("#EC808D")});
-            marked = true;
-        } else if (m.baseOrderMarkEnum != model::BillMarkEnum::NORMAL_BILL) {
-            marked = true; // an unknown mark: not a plain bill, but no label of ours fits it
-        }
-    }
-    if (marked || !row.memo || row.memo->isEmpty())
-        return badges;
-    if (row.memo->contains(QStringLiteral("积分兑换")))
-        badges.push_back({*row.memo, QStringLiteral("#EC808D")});
-    else if (row.memo->contains(QStringLiteral("礼品券")))
-        badges.push_back({QStringLiteral("礼品券"), QStringLiteral("#F59A23")});
-    return badges;
-}
-
 QString totalText(const std::optional<core::Decimal>& total)
 {
     if (!total)

@@ -3,6 +3,7 @@
 #include "backend/RequestError.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "model/order/OrderBillList.h"
+#include "sale/ReturnRules.h"
 #include "settings/ColumnConfig.h"
 
 #include <QCoro/QCoroTask>
@@ -50,19 +51,12 @@ struct ListScope {
 std::optional<model::BillListQuery> listQuery(const ListScope& scope, long long pageIndex,
                                               const model::BillListScreenFilter& filter);
 
-// A badge on a row's first line.
-struct Badge {
-    QString text;
-    QString color;
-    bool operator==(const Badge&) const = default;
-};
-
-// The memo badge and the mark badges of a row. Marks other than a normal
-// bill are badged, each by its own kind: a points exchange "积分兑换", a
-// recharge gift "充值赠品"; a normal or unknown mark gets none. Without such
-// marks a memo naming a points exchange shows whole, one naming a gift coupon
-// shows "礼品券".
-std::vector<Badge> rowBadges(const model::OrderBillItem& row);
+// A badge on a row's first line: the bill lists badge their rows as the
+// return picker does (a recharge gift "充值赠品", a points exchange "积分兑换",
+// a normal or unknown mark none; without such marks the memo's points
+// exchange or gift coupon), so both read one rule.
+using Badge = sale::PickerBadge;
+inline std::vector<Badge> rowBadges(const model::OrderBillItem& row) { return sale::pickerBadges(row); }
 
 // The row total as the detail shows it: at least one decimal ("12.0"), "0"
 // without a total.

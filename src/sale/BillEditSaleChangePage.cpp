@@ -162,12 +162,10 @@ QCoro::Task<void> BillEditSaleChangePage::loadData()
         bill.payOutNo = QString::fromStdString(billDetailDto_.payOutNo.get<std::string>());
     BackBillUtil::setSaleBackGoodsBill(bill, billDetailDto_, source_);
     bill.payment = sold.payment;
-    bill.sourcePayment.clear();
-    for (const auto& p : sold.payment) {
-        model::PaymentDto c = p;
-        c.posCurrencyAtypeTotal = QStringLiteral("0");
-        bill.sourcePayment.push_back(std::move(c));
-    }
+    const auto store = settings::SpTool::getStoreInfo();
+    const StoredMoneyAccount account{store ? store->storedMoneyAtypeId : std::nullopt,
+                                     store ? store->storedMoneyAtypeName : std::nullopt};
+    bill.sourcePayment = exchangeSourcePayments(billDetailDto_, account);
     if (inTable_)
         inTable_->setBill(bill);
     if (outTable_)

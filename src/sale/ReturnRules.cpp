@@ -303,6 +303,38 @@ Decimal exchangeStoredValueScale(const model::BillSaleBillDetailDto& sold)
     return pricing::quotient(a, goods + giftTotal);
 }
 
+std::vector<PaymentDto> exchangeSourcePayments(const model::BillSaleBillDetailDto& sold,
+                                               const StoredMoneyAccount& account)
+{
+    std::vector<PaymentDto> out;
+    if (!sold.billDetail)
+        return out;
+    const GoodsBillDto& s = *sold.billDetail;
+    for (const PaymentDto& p : s.payment) {
+        PaymentDto c = p;
+        c.posCurrencyAtypeTotal = QStringLiteral("0");
+        out.push_back(std::move(c));
+    }
+    const auto gift = std::find_if(sold.preferentialBills.begin(), sold.preferentialBills.end(),
+                                   [](const model::PreferentialBillsBean& g) { return g.preferentialType == 6; });
+    if (gift == sold.preferentialBills.end() || gift->preferentialTotal.isZero())
+        return out;
+    if (!account.atypeId || account.atypeId->isEmpty())
+        return out;
+    const auto isStored = [&](const PaymentDto& p) { return p.atypeId == account.atypeId; };
+    const auto first = std::find_if(out.begin(), out.end(), isStored);
+    // A sale paid by the gift alone may have no stored-value line to start from.
+    PaymentDto merged = first != out.end() ? *first : PaymentDto();
+    out.erase(std::remove_if(out.begin(), out.end(), isStored), out.end());
+    merged.atypeFullName = account.atypeName;
+    merged.atypeId = account.atypeId;
+    const Decimal amount = gift->id ? s.currencyAdvanceTotal + gift->preferentialTotal : s.currencyAdvanceTotal;
+    merged.currencyAtypeTotal = pricing::DecimalDisplayHelper::getTotalFixed(amount);
+    if (merged.currencyAtypeTotal != QStringLiteral("0"))
+        out.push_back(std::move(merged));
+    return out;
+}
+
 // ---- the picker
 
 PickerWindow pickerWindow(const QDate& today)

@@ -87,6 +87,19 @@ ExchangeTotalButton exchangeTotalButton(const core::Decimal& sumPosTotal);
 // The gift records of a sold bill (preferential type 6) and the sold bill's
 // share of member money: (stored value + gift) / (goods + gift).
 core::Decimal exchangeStoredValueScale(const model::BillSaleBillDetailDto& sold);
+// The store's stored-value account, which names the one stored-value line
+// of an exchange.
+struct StoredMoneyAccount {
+    std::optional<QString> atypeId;
+    std::optional<QString> atypeName;
+};
+// The sold payments an exchange refunds from: a copy of each, nothing yet
+// refunded. When the sale had a gift record of some amount, its stored-value
+// lines become one line of the store's account holding the stored value paid
+// plus the gift (the gift only when the record has an id); a line of 0 is
+// left out. Without a known account nothing is merged.
+std::vector<model::PaymentDto> exchangeSourcePayments(const model::BillSaleBillDetailDto& sold,
+                                                      const StoredMoneyAccount& account);
 
 // ---- the return-source picker
 

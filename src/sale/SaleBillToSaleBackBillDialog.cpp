@@ -1,7 +1,10 @@
 #include "sale/SaleBillToSaleBackBillDialog.h"
 
 #include "core/Alive.h"
+#include "goods/GoodsAndComboSelectListPage.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/filters/FilterTimeRange.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
@@ -10,6 +13,7 @@
 #include "sale/BillEditSaleBackPage.h"
 #include "sale/BillEditSaleChangePage.h"
 #include "sale/BillSubmitCheckout.h"
+#include "sale/ScanTool.h"
 #include "settings/SpTool.h"
 
 #include <QHBoxLayout>
@@ -18,6 +22,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sale {
 
@@ -50,14 +55,46 @@ std::optional<QString> ReturnPickerRules::pickEnd(const QDateTime& at)
     return std::nullopt;
 }
 
+QString ReturnPickerRules::memberText() const
+{
+    return member ? member->name + QStringLiteral(" ") + member->phone : QString();
+}
+
+bool ReturnPickerRules::chooseGoods(const model::PtypeListModel& record)
+{
+    if (record.comboId && !record.comboId->isEmpty()) {
+        const GoodsLines lines = ScanTool::transformComboToGoodsList(record, model::BillType::SaleBill);
+        const auto header = std::find_if(lines.begin(), lines.end(),
+                                         [](const model::GoodsDetailDto& l) { return l.isComboRow(); });
+        if (header == lines.end())
+            return false;
+        goods = *header;
+        return true;
+    }
+    goods = record.changeModel(QStringLiteral("SaleBill"));
+    return true;
+}
+
+QString ReturnPickerRules::goodsText() const
+{
+    return goods ? goods->pFullName.value_or(QString()) : QString();
+}
+
+QString ReturnPickerRules::goodsId() const
+{
+    if (!goods)
+        return QString();
+    return goods->isComboRow() ? goods->comboId : goods->skuId.value_or(QString());
+}
+
 model::BillListQuery ReturnPickerRules::nextQuery(const QString& otypeId) const
 {
     model::BillListScreenFilter f;
     f.startTime = startText();
     f.endTime = endText();
     f.billNumber = billNumber;
-    f.phone = vipPhone;
-    f.goodsId = goodsId.is_null() ? core::Json("") : goodsId;
+    f.phone = member ? member->phone : QString();
+    f.goodsId = core::Json(goodsId().toStdString());
     return model::BillListQuery::returnPicker(pageIndex_, f, otypeId);
 }
 
@@ -140,6 +177,27 @@ private:
 
 void detachPicker(QCoro::Task<void>&& t) { std::move(t).then([] {}); }
 
+// A box that shows a choice: a tap opens the chooser, its delete icon clears
+// the choice.
+QWidget* chooserBox(QPointer<QLabel>& text, std::function<void()> onOpen, std::function<void()> onClear)
+{
+    auto* box = new PickerRow(std::move(onOpen));
+    box->setObjectName(QStringLiteral("pickerChooser"));
+    box->setCursor(Qt::PointingHandCursor);
+    box->setStyleSheet(QStringLiteral("#pickerChooser { border: 1px solid #DDDDDD; border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 2, 8, 2);
+    text = pickerLabel(QString(), 22);
+    row->addWidget(text, 1);
+    auto* clear = new PickerRow(std::move(onClear));
+    clear->setObjectName(QStringLiteral("pickerChooserClear"));
+    auto* clearRow = new QHBoxLayout(clear);
+    clearRow->setContentsMargins(0, 0, 0, 0);
+    clearRow->addWidget(new kit::IconFont(kit::IconNames::shanchu_1, 15, QStringLiteral("#999999")));
+    row->addWidget(clear);
+    return box;
+}
+
 } // namespace
 
 SaleBillToSaleBackBillDialog::SaleBillToSaleBackBillDialog(model::BillType kind,
@@ -152,7 +210,7 @@ SaleBillToSaleBackBillDialog::SaleBillToSaleBackBillDialog(model::BillType kind,
     setObjectName(QStringLiteral("SaleBillToSaleBackBillDialog"));
     // The member search of the bill screens, without the registration or the
     // renewal offers.
-    searchVipPhone = [](QWidget* context) -> QCoro::Task<std::optional<QString>> {
+    searchVip = [](QWidget* context) -> QCoro::Task<std::optional<ReturnPickerRules::Member>> {
         member::VipSearchOptions options;
         options.jumpToAdd = false;
         options.showExpiredDialog = false;
@@ -160,8 +218,9 @@ SaleBillToSaleBackBillDialog::SaleBillToSaleBackBillDialog(model::BillType kind,
         const auto found = co_await member::searchVip(context, options, lookups);
         if (!found || !found->vip)
             co_return std::nullopt;
-        co_return found->vip->phone;
+        co_return ReturnPickerRules::Member{found->vip->name.value_or(QString()), found->vip->phone.value_or(QString())};
     };
+    selectGoods = [](QWidget* context) { return goods::GoodsAndComboSelectListPage::select(context); };
     ensureBuilt();
     detachPicker(loadPage());
 }
@@ -170,24 +229,32 @@ QWidget* SaleBillToSaleBackBillDialog::buildContent()
 {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
+    // First row: the time window and the member; second: the bill number,
+    // the goods and the search.
+    auto* timeRow = new QHBoxLayout;
+    times_ = new kit::FilterTimeRange(QStringLiteral("录单时间:"), [this] { return rules_.windowEnd(); });
+    times_->setTexts(rules_.startText(), rules_.endText());
+    connect(times_, &kit::FilterTimeRange::rangeChanged, this, [this] {
+        // The range has refused an out-of-order pick already; the rules
+        // follow what it shows.
+        if (const auto at = kit::FilterRangeRule::read(times_->startText()))
+            rules_.pickStart(*at);
+        if (const auto at = kit::FilterRangeRule::read(times_->endText()))
+            rules_.pickEnd(*at);
+    });
+    timeRow->addWidget(times_, 3);
+    timeRow->addWidget(pickerLabel(QStringLiteral("会员"), 24));
+    timeRow->addWidget(chooserBox(memberBox_, [this] { detachPicker(chooseMember()); }, [this] { clearMember(); }), 2);
+    column->addLayout(timeRow);
+
     auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(pickerLabel(QStringLiteral("录单时间:"), 24));
-    times_ = pickerLabel(rules_.startText() + QStringLiteral(" ~ ") + rules_.endText(), 24);
-    searchRow->addWidget(times_);
     searchRow->addWidget(pickerLabel(QStringLiteral("单据编号:"), 24));
     billNumber_ = new QLineEdit;
     billNumber_->setPlaceholderText(QStringLiteral("输入单据编号查询"));
     connect(billNumber_, &QLineEdit::returnPressed, this, [this] { detachPicker(search()); });
     searchRow->addWidget(billNumber_, 1);
-    searchRow->addWidget(pickerButton(QStringLiteral("会员"), false, [this] {
-        if (!searchVipPhone)
-            return;
-        const core::Alive alive(this);
-        std::move(searchVipPhone(this)).then([this, alive](std::optional<QString> phone) {
-            if (alive && phone)
-                rules_.vipPhone = *phone;
-        });
-    }));
+    searchRow->addWidget(pickerLabel(QStringLiteral("商品"), 24));
+    searchRow->addWidget(chooserBox(goodsBox_, [this] { detachPicker(chooseGoods()); }, [this] { clearGoods(); }), 1);
     searchRow->addWidget(pickerButton(QStringLiteral("查询"), true, [this] { detachPicker(search()); }));
     column->addLayout(searchRow);
 
@@ -253,6 +320,42 @@ QCoro::Task<void> SaleBillToSaleBackBillDialog::search()
     rules_.restart();
     redraw();
     co_await loadPage();
+}
+
+QCoro::Task<void> SaleBillToSaleBackBillDialog::chooseMember()
+{
+    if (!searchVip)
+        co_return;
+    const core::Alive alive(this);
+    auto chosen = co_await searchVip(this);
+    if (!alive || !chosen)
+        co_return;
+    rules_.member = std::move(chosen);
+    redraw();
+}
+
+QCoro::Task<void> SaleBillToSaleBackBillDialog::chooseGoods()
+{
+    if (!selectGoods)
+        co_return;
+    const core::Alive alive(this);
+    const auto chosen = co_await selectGoods(this);
+    if (!alive || !chosen)
+        co_return;
+    if (rules_.chooseGoods(*chosen))
+        redraw();
+}
+
+void SaleBillToSaleBackBillDialog::clearMember()
+{
+    rules_.member.reset();
+    redraw();
+}
+
+void SaleBillToSaleBackBillDialog::clearGoods()
+{
+    rules_.goods.reset();
+    redraw();
 }
 
 void SaleBillToSaleBackBillDialog::submit()
@@ -324,8 +427,10 @@ void SaleBillToSaleBackBillDialog::redraw()
         count_->setText(QStringLiteral("匹配到") + QString::number(rows.size()) + QStringLiteral("条记录"));
     if (more_)
         more_->setVisible(rules_.hasMore());
-    if (times_)
-        times_->setText(rules_.startText() + QStringLiteral(" ~ ") + rules_.endText());
+    if (memberBox_)
+        memberBox_->setText(rules_.memberText());
+    if (goodsBox_)
+        goodsBox_->setText(rules_.goodsText());
 }
 
 // ---- the flows

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/enums/BillEnums.h"
+#include "model/goods/GoodsDetailDto.h"
+#include "model/item/PtypeListModel.h"
 #include "model/order/OrderBillList.h"
+#include "kit/filters/FilterTimeRange.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "sale/ReturnRules.h"
 
@@ -32,8 +35,24 @@ public:
     QString startText() const { return start_.toString(kPickerTimeFormat); }
     QString endText() const { return end_.toString(kPickerTimeFormat); }
     QString billNumber;
-    QString vipPhone;    // the chosen member's phone; empty without one
-    core::Json goodsId;  // the chosen goods: a combo's id or a SKU id; null without
+
+    // The chosen member, shown as name, a blank and phone; none at first.
+    struct Member {
+        QString name;
+        QString phone;
+    };
+    std::optional<Member> member;
+    QString memberText() const;
+
+    // The chosen goods as a sale line: a combo stands for its header line.
+    std::optional<model::GoodsDetailDto> goods;
+    // A record of the goods choice; false (nothing changes) for a combo that
+    // gives no lines.
+    bool chooseGoods(const model::PtypeListModel& record);
+    QString goodsText() const;
+    // What the list is filtered by: a combo header's combo id, another
+    // line's SKU id, empty without goods.
+    QString goodsId() const;
 
     // A picked start or end time: refused (with the toast's text) when it
     // would put the start after the end.
@@ -41,6 +60,8 @@ public:
     std::optional<QString> pickEnd(const QDateTime& at);
     // The earliest day the start picker offers: 30 days before today's end.
     QDate earliestStartDay() const { return windowEnd_.date().addDays(-30); }
+    // The end of the window, kept from the opening: it bounds both pickers.
+    QDateTime windowEnd() const { return windowEnd_; }
 
     // The request of the next page.
     model::BillListQuery nextQuery(const QString& otypeId) const;
@@ -83,14 +104,26 @@ public:
                                  QWidget* parent = nullptr);
 
     ReturnPickerRules& rules() { return rules_; }
-    // The member search ("会员"): the chosen member's phone, none when closed.
-    std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> searchVipPhone;
+    // The member search ("会员"): the chosen member, none when closed.
+    std::function<QCoro::Task<std::optional<ReturnPickerRules::Member>>(QWidget* context)> searchVip;
+    // The goods choice ("商品"): the chosen record, none when closed.
+    std::function<QCoro::Task<std::optional<model::PtypeListModel>>(QWidget* context)> selectGoods;
 
     QCoro::Task<void> loadPage();
     QCoro::Task<void> search();
     void submit();
 
+    // A tap on the member or goods box, and on its delete icon. Choosing or
+    // clearing does not search.
+    QCoro::Task<void> chooseMember();
+    QCoro::Task<void> chooseGoods();
+    void clearMember();
+    void clearGoods();
+
     QLineEdit* billNumberField() const { return billNumber_; }
+    kit::FilterTimeRange* timeRange() const { return times_; }
+    QLabel* memberBox() const { return memberBox_; }
+    QLabel* goodsBox() const { return goodsBox_; }
     QLabel* countLabel() const { return count_; }
     QAbstractButton* okButton() const { return ok_; }
     QWidget* rowWidget(std::size_t index) const;
@@ -108,7 +141,9 @@ private:
     std::function<void(model::OrderBillItem)> onChosen_;
     bool loading_ = false;
     QPointer<QLineEdit> billNumber_;
-    QPointer<QLabel> times_;
+    QPointer<kit::FilterTimeRange> times_;
+    QPointer<QLabel> memberBox_;
+    QPointer<QLabel> goodsBox_;
     QPointer<QVBoxLayout> list_;
     QPointer<QLabel> count_;
     QPointer<QAbstractButton> ok_;

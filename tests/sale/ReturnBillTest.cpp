@@ -12,6 +12,7 @@
 #include "checkout/PaymentPanel.h"
 #include "checkout/SettlementKeypad.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/filters/FilterTimeRange.h"
 #include <QPushButton>
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
@@ -388,4 +389,74 @@ TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)
     }));
     EXPECT_EQ(back->sourceBillItem().vchcode, QString::fromStdString(sold));
     EXPECT_EQ(back->business().goodsBillDto.inDetail[0].sourceBusinessType, 201);
+}
+
+TEST_F(ReturnBillTest, ThePickersTimesMemberAndGoodsNarrowTheListOnlyWhenSearched)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+    sale::ReturnFlows::openSaleChange(salePage);
+    sale::SaleBillToSaleBackBillDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
+        picker = all.isEmpty() ? nullptr : all.last();
+        return picker && !picker->rules().rows().empty();
+    }));
+    const auto listed = [&] {
+        const auto& rows = picker->rules().rows();
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const model::OrderBillItem& r) { return r.vchcode == QString::fromStdString(sold); });
+    };
+    const auto searchNow = [&] {
+        run(picker->search());
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(listed());
+
+    // The time boxes show the window and refuse an end before the start.
+    kit::FilterTimeRange* times = picker->timeRange();
+    EXPECT_EQ(times->startText(), picker->rules().startText());
+    EXPECT_EQ(times->endText(), picker->rules().endText());
+    const QString end = picker->rules().endText();
+    const QDateTime start = QDateTime::fromString(picker->rules().startText(), sale::kPickerTimeFormat);
+    EXPECT_FALSE(times->pickEnd(start.addSecs(-1)));
+    EXPECT_EQ(picker->rules().endText(), end);
+    // A picked start goes into the next request, without a search of its own.
+    const std::size_t shown = picker->rules().rows().size();
+    const QDateTime later = QDateTime::fromString(end, sale::kPickerTimeFormat).addSecs(-1);
+    ASSERT_TRUE(times->pickStart(later));
+    EXPECT_EQ(picker->rules().startText(), later.toString(sale::kPickerTimeFormat));
+    EXPECT_EQ(picker->rules().nextQuery(QString()).queryParams.startTime, later.toString(sale::kPickerTimeFormat));
+    EXPECT_EQ(picker->rules().rows().size(), shown) << "picking a time searched by itself";
+    // The end may not go before the new start either.
+    EXPECT_FALSE(times->pickEnd(later.addSecs(-1)));
+    EXPECT_EQ(picker->rules().endText(), end);
+
+    // A member shows in its box and narrows the next search to that member's
+    // sales; its delete icon clears it.
+    picker->searchVip = [](QWidget*) -> QCoro::Task<std::optional<sale::ReturnPickerRules::Member>> {
+        co_return sale::ReturnPickerRules::Member{QStringLiteral("韩梅"), QStringLiteral("13900000009")};
+    };
+    QWidget* memberChooser = picker->memberBox()->parentWidget();
+    tapReturn(memberChooser);
+    ASSERT_TRUE(waitUntil([&] { return !picker->memberBox()->text().isEmpty(); }));
+    EXPECT_EQ(picker->memberBox()->text(), QStringLiteral("韩梅 13900000009"));
+    EXPECT_TRUE(listed());
+    searchNow();
+    EXPECT_FALSE(listed()) << "the sale had no member";
+    tapReturn(memberChooser->findChild<QWidget*>(QStringLiteral("pickerChooserClear")));
+    EXPECT_TRUE(picker->memberBox()->text().isEmpty());
+    EXPECT_FALSE(picker->rules().member);
+
+    // The goods choice shows the goods' name and goes into the request.
+    picker->selectGoods = [](QWidget*) -> QCoro::Task<std::optional<model::PtypeListModel>> {
+        co_return model::PtypeListModel::fromMap(core::Json::parse(R"({"id":"P1","fullname":"毛巾","sku":{"id":"S7"}})"));
+    };
+    tapReturn(picker->goodsBox()->parentWidget());
+    ASSERT_TRUE(waitUntil([&] { return !picker->goodsBox()->text().isEmpty(); }));
+    EXPECT_EQ(picker->goodsBox()->text(), QStringLiteral("毛巾"));
+    EXPECT_EQ(picker->rules().nextQuery(QString()).queryParams.goodsId, core::Json("S7"));
+    tapReturn(picker->goodsBox()->parentWidget()->findChild<QWidget*>(QStringLiteral("pickerChooserClear")));
+    EXPECT_TRUE(picker->goodsBox()->text().isEmpty());
+    EXPECT_EQ(picker->rules().nextQuery(QString()).queryParams.goodsId, core::Json(""));
 }

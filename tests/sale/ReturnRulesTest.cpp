@@ -433,6 +433,66 @@ TEST_F(ReturnTest, TheExchangeButtonRefundsOrCollectsTheDifference)
     }
 }
 
+TEST_F(ReturnTest, AnExchangeMergesTheStoredValueLinesWhenTheSaleHadAGift)
+{
+    const sale::StoredMoneyAccount account{QStringLiteral("A9"), QStringLiteral("储值账户")};
+    const auto paid = [](const char* atype, const char* amount) {
+        model::PaymentDto p = returnPayment(1, amount, "P1");
+        p.atypeId = QString::fromLatin1(atype);
+        p.posCurrencyAtypeTotal = QStringLiteral("7"); // as the sale stored it: never carried over
+        return p;
+    };
+    const auto giftRecord = [](const char* total, bool withId) {
+        model::PreferentialBillsBean g;
+        g.preferentialType = 6;
+        g.preferentialTotal = returnDec(total);
+        if (withId)
+            g.id = QStringLiteral("G1");
+        return g;
+    };
+    struct Case {
+        const char* name;
+        std::vector<model::PreferentialBillsBean> gifts;
+        std::vector<std::pair<QString, QString>> lines; // atypeId, amount
+    };
+    const Case cases[] = {
+        {"no gift record: every line as paid", {}, {{"A9", "20"}, {"A1", "10"}, {"A9", "30"}}},
+        {"a gift of 0: every line as paid", {giftRecord("0", true)}, {{"A9", "20"}, {"A1", "10"}, {"A9", "30"}}},
+        {"a gift: the stored value paid plus the gift, last", {giftRecord("5", true)}, {{"A1", "10"}, {"A9", "55"}}},
+        {"a gift without id: the stored value paid alone", {giftRecord("5", false)}, {{"A1", "10"}, {"A9", "50"}}},
+    };
+    for (const Case& c : cases) {
+        auto d = saleOf({sold("1", "60", "60", "0")});
+        d.billDetail->currencyAdvanceTotal = returnDec("50");
+        d.billDetail->payment = {paid("A9", "20"), paid("A1", "10"), paid("A9", "30")};
+        d.preferentialBills = c.gifts;
+        const auto out = sale::exchangeSourcePayments(d, account);
+        std::vector<std::pair<QString, QString>> got;
+        for (const auto& p : out) {
+            got.emplace_back(p.atypeId.value_or(QString()), p.currencyAtypeTotal);
+            EXPECT_EQ(p.posCurrencyAtypeTotal, "0") << c.name;
+        }
+        EXPECT_EQ(got, c.lines) << c.name;
+        if (got.size() == 2) {
+            EXPECT_EQ(out.back().atypeFullName, QStringLiteral("储值账户")) << c.name;
+        }
+    }
+
+    // Nothing paid from stored value and no gift left over: no line of 0.
+    auto d = saleOf({sold("1", "10", "10", "0")});
+    d.billDetail->payment = {paid("A1", "10")};
+    d.preferentialBills = {giftRecord("5", false)};
+    const auto out = sale::exchangeSourcePayments(d, account);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].atypeId, QStringLiteral("A1"));
+    // A sale paid by the gift alone still gets its stored-value line.
+    d.preferentialBills = {giftRecord("5", true)};
+    const auto gifted = sale::exchangeSourcePayments(d, account);
+    ASSERT_EQ(gifted.size(), 2u);
+    EXPECT_EQ(gifted[1].atypeId, QStringLiteral("A9"));
+    EXPECT_EQ(gifted[1].currencyAtypeTotal, QStringLiteral("5"));
+}
+
 // ---- the picker
 
 TEST(ReturnPicker, RefusesPointsExchangeAndGiftCouponBillsAndNoChoice)
@@ -518,4 +578,32 @@ TEST(ReturnPicker, PagesSearchesAndTheOneSelectedRow)
     EXPECT_FALSE(rules.pickStart(QDateTime(QDate(2026, 12, 10), QTime(8, 0))));
     EXPECT_EQ(rules.startText(), QStringLiteral("2026-12-10 08:00:00"));
     EXPECT_EQ(rules.earliestStartDay(), QDate(2026, 11, 15));
+}
+
+TEST(ReturnPicker, TheChosenGoodsAndMemberFilterTheList)
+{
+    struct Case {
+        const char* record;
+        const char* goodsId;
+        const char* text;
+    };
+    const Case cases[] = {
+        // A combo filters by its combo id, shown by the combo's name.
+        {R"({"id":"C1","fullname":"早餐套餐","comboId":"C1","comboRow":true})", "C1", "早餐套餐"},
+        // Plain goods filter by the SKU id.
+        {R"({"id":"P1","fullname":"毛巾","sku":{"id":"S7"}})", "S7", "毛巾"},
+    };
+    for (const Case& c : cases) {
+        sale::ReturnPickerRules rules(model::BillType::SaleChangeBill, QDate(2026, 12, 15));
+        ASSERT_TRUE(rules.chooseGoods(model::PtypeListModel::fromMap(core::Json::parse(c.record)))) << c.record;
+        EXPECT_EQ(rules.goodsText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(rules.nextQuery(QString()).queryParams.goodsId, core::Json(c.goodsId)) << c.record;
+    }
+
+    sale::ReturnPickerRules rules(model::BillType::SaleBackBill, QDate(2026, 12, 15));
+    EXPECT_EQ(rules.nextQuery(QString()).queryParams.goodsId, core::Json(""));
+    EXPECT_EQ(rules.nextQuery(QString()).queryParams.phone, QString());
+    rules.member = sale::ReturnPickerRules::Member{QStringLiteral("李雷"), QStringLiteral("13800000001")};
+    EXPECT_EQ(rules.memberText(), QStringLiteral("李雷 13800000001"));
+    EXPECT_EQ(rules.nextQuery(QString()).queryParams.phone, QStringLiteral("13800000001"));
 }
