@@ -14,6 +14,7 @@
 #include "sale/BillTool.h"
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
+#include "sale/ReturnScreenParts.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -64,22 +65,8 @@ BillEditSaleBackPage::BillEditSaleBackPage(model::OrderBillItem source, QWidget*
     ensureBuilt();
     // The sale's member, found by its phone exactly and shown without the
     // clear button.
-    searchVip = [](QWidget* context, QString phone) -> QCoro::Task<std::optional<Member>> {
-        member::VipSearchOptions options;
-        options.phone = phone;
-        options.fuzzyQuery = false;
-        options.showExpiredDialog = false;
-        member::VipLookups lookups = member::VipLookups::backend();
-        co_return co_await member::searchVip(context, options, lookups);
-    };
-    auto* panel = new member::VipPanel(member::VipPanelHost::BackOrChange);
-    connect(panel, &member::VipPanel::refreshRequested, this, [this] {
-        std::move(business().refreshVipInfo()).then([this, alive = core::Alive(this)] {
-            if (alive)
-                rebuild();
-        });
-    });
-    setMemberPanel(panel);
+    searchVip = &findSourceMember;
+    setMemberPanel(makeSourceMemberPanel(this, [this] { rebuild(); }));
     rebuild();
 }
 

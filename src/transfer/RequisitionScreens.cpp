@@ -16,6 +16,7 @@
 #include "transfer/TenderDetail.h"
 #include "transfer/TransferScreens.h"
 #include "transfer/TransferShip.h"
+#include "transfer/TransferUi.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -32,33 +33,6 @@ namespace transfer {
 using core::Decimal;
 
 namespace {
-
-std::optional<QString> requisitionOwnWarehouse()
-{
-    try {
-        if (const auto s = settings::SpTool::getStoreInfo())
-            return s->ktypeId;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
-QLabel* requisitionCell(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumHeight(60);
-    return l;
-}
-
-void emptyLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
 
 model::BillLoadRequest detailRequest(const QString& vchcode)
 {
@@ -84,7 +58,7 @@ RequisitionDetail::RequisitionDetail(QObject* parent) : QObject(parent)
 
 RequisitionButtons RequisitionDetail::buttons() const
 {
-    return bill_ ? requisitionButtons(*bill_, rights_, requisitionOwnWarehouse()) : RequisitionButtons{};
+    return bill_ ? requisitionButtons(*bill_, rights_, storeWarehouse()) : RequisitionButtons{};
 }
 
 void RequisitionDetail::clear()
@@ -309,7 +283,7 @@ QWidget* TransferShipDialog::buildContent()
     col->addLayout(top);
     auto* titles = new QHBoxLayout;
     for (ColumnType c : config_.shownColumns())
-        titles->addWidget(requisitionCell(columnTitle(int(c))), 1);
+        titles->addWidget(tableCell(columnTitle(int(c))), 1);
     col->addLayout(titles);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -333,7 +307,7 @@ void TransferShipDialog::redraw()
 {
     if (!rows_)
         return;
-    emptyLayout(rows_);
+    clearLayout(rows_);
     const auto columns = config_.shownColumns();
     for (std::size_t i = 0; bill_ && i < bill_->outDetail.size(); ++i) {
         const auto& l = bill_->outDetail[i];
@@ -361,7 +335,7 @@ void TransferShipDialog::redraw()
             case ColumnType::qty: text = l.unitQty.stripped().toQString(); break;
             default: break;
             }
-            h->addWidget(requisitionCell(text), 1);
+            h->addWidget(tableCell(text), 1);
         }
         connect(row, &QPushButton::clicked, this, [this, i] { editLine(i).then([] {}); });
         rows_->addWidget(row);
@@ -514,7 +488,7 @@ QCoro::Task<void> TransferRequestManagePage::loadPage(long long pageIndex)
 {
     const core::Alive alive(this);
     const int mine = ++loads_;
-    const RequisitionQuery q = requisitionQuery(filter_, requisitionOwnWarehouse());
+    const RequisitionQuery q = requisitionQuery(filter_, storeWarehouse());
     auto got = co_await model::BillModelOther::getTransferOrderList(this, q.billNumber, q.deliveryState, q.endTime,
                                                                    q.ktypeId, q.ktypeId2, pageIndex, q.postStateList,
                                                                    q.startTime);
@@ -575,8 +549,8 @@ void TransferRequestManagePage::redrawList()
 {
     if (!list_)
         return;
-    emptyLayout(list_);
-    const auto own = requisitionOwnWarehouse();
+    clearLayout(list_);
+    const auto own = storeWarehouse();
     for (const auto& r : rows_) {
         auto* b = new QPushButton;
         b->setMinimumHeight(100);
@@ -612,7 +586,7 @@ QWidget* TransferRequestManagePage::buildRightBody()
     b->addLayout(head);
     auto* titles = new QHBoxLayout;
     for (const char* t : {"图", "商品名称", "条码", "单位", "数量"})
-        titles->addWidget(requisitionCell(QString::fromUtf8(t)), QString::fromUtf8(t) == QStringLiteral("商品名称") ? 2 : 1);
+        titles->addWidget(tableCell(QString::fromUtf8(t)), QString::fromUtf8(t) == QStringLiteral("商品名称") ? 2 : 1);
     b->addLayout(titles);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -650,17 +624,17 @@ void TransferRequestManagePage::redrawDetail()
     const bool shown = bill && selected_;
     detailEmpty_->setVisible(!shown);
     detailBody_->setVisible(shown);
-    emptyLayout(detailLines_);
+    clearLayout(detailLines_);
     if (!shown)
         return;
     const auto lines = bill->detail.value_or(std::vector<model::GoodsDetailDto>());
     for (const auto& l : lines) {
         auto* row = new QHBoxLayout;
-        row->addWidget(requisitionCell(QString()), 1);
-        row->addWidget(requisitionCell(l.pFullName.value_or(QString()) + l.skuName.value_or(QString())), 2);
-        row->addWidget(requisitionCell(l.fullbarcode), 1);
-        row->addWidget(requisitionCell(l.unitName), 1);
-        row->addWidget(requisitionCell(l.unitQty.stripped().toQString()), 1);
+        row->addWidget(tableCell(QString()), 1);
+        row->addWidget(tableCell(l.pFullName.value_or(QString()) + l.skuName.value_or(QString())), 2);
+        row->addWidget(tableCell(l.fullbarcode), 1);
+        row->addWidget(tableCell(l.unitName), 1);
+        row->addWidget(tableCell(l.unitQty.stripped().toQString()), 1);
         auto* w = new QWidget;
         w->setLayout(row);
         detailLines_->addWidget(w);

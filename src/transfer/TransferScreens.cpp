@@ -7,6 +7,7 @@
 #include "kit/pages/SelectDialogs.h"
 #include "model/calls/BillModelOther.h"
 #include "settings/SpTool.h"
+#include "transfer/TransferUi.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -40,33 +41,6 @@ bool strictSerials()
         return settings::SpTool::getSystemConfig().sysIndustryEnabledStrictSerialNumber;
     } catch (const std::exception&) {
         return false;
-    }
-}
-
-std::optional<QString> ownWarehouse()
-{
-    try {
-        if (const auto s = settings::SpTool::getStoreInfo())
-            return s->ktypeId;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
-QLabel* textCell(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumHeight(60);
-    return l;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
     }
 }
 
@@ -164,15 +138,15 @@ QWidget* TenderConfirmDialog::cellOf(std::size_t line, ColumnType column)
     const auto& l = receipt_.bill().outDetail[line];
     switch (column) {
     case ColumnType::userCode:
-        return textCell(l.pUserCode.value_or(QString()));
+        return tableCell(l.pUserCode.value_or(QString()));
     case ColumnType::barcode:
-        return textCell(l.fullbarcode);
+        return tableCell(l.fullbarcode);
     case ColumnType::ptypeName:
-        return textCell(lineName(l));
+        return tableCell(lineName(l));
     case ColumnType::shouldReceiveQty:
-        return textCell(l.unitQty.stripped().toQString());
+        return tableCell(l.unitQty.stripped().toQString());
     case ColumnType::uncomplateQty:
-        return textCell(TenderReceipt::pendingQty(l).stripped().toQString());
+        return tableCell(TenderReceipt::pendingQty(l).stripped().toQString());
     case ColumnType::actualQty: {
         auto* field = new QLineEdit(receipt_.quantityText(line));
         field->setAlignment(Qt::AlignCenter);
@@ -193,15 +167,15 @@ QWidget* TenderConfirmDialog::cellOf(std::size_t line, ColumnType column)
         return field;
     }
     case ColumnType::unit:
-        return textCell(l.unitName);
+        return tableCell(l.unitName);
     case ColumnType::batch:
-        return textCell(l.batchNo);
+        return tableCell(l.batchNo);
     case ColumnType::produceDate:
-        return textCell(parseDate(l.produceDate.value_or(QString())));
+        return tableCell(parseDate(l.produceDate.value_or(QString())));
     case ColumnType::protectDays:
-        return textCell(l.protectDays ? l.protectDays->stripped().toQString() : QString());
+        return tableCell(l.protectDays ? l.protectDays->stripped().toQString() : QString());
     case ColumnType::sn: {
-        auto* label = textCell(QString());
+        auto* label = tableCell(QString());
         serialCells_[line] = label;
         if (l.snenabled != 0) {
             auto* button = new QPushButton;
@@ -215,9 +189,9 @@ QWidget* TenderConfirmDialog::cellOf(std::size_t line, ColumnType column)
         return label;
     }
     case ColumnType::qty:
-        return textCell(l.unitQty.stripped().toQString());
+        return tableCell(l.unitQty.stripped().toQString());
     }
-    return textCell(QString());
+    return tableCell(QString());
 }
 
 QWidget* TenderConfirmDialog::buildContent()
@@ -228,7 +202,7 @@ QWidget* TenderConfirmDialog::buildContent()
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        grid->addWidget(textCell(columnTitle(int(columns[c]))), 0, int(c));
+        grid->addWidget(tableCell(columnTitle(int(columns[c]))), 0, int(c));
         grid->setColumnStretch(int(c), 1);
     }
     fields_.assign(receipt_.size(), nullptr);
@@ -337,7 +311,7 @@ TenderDetailPages::TenderDetailPages(std::function<void()> openColumnConfig, QWi
     b->addLayout(head);
     auto* titles = new QHBoxLayout;
     for (const char* t : {"图", "商品名称", "条码", "单位", "数量"})
-        titles->addWidget(textCell(QString::fromUtf8(t)), QString::fromUtf8(t) == QStringLiteral("商品名称") ? 3 : 2);
+        titles->addWidget(tableCell(QString::fromUtf8(t)), QString::fromUtf8(t) == QStringLiteral("商品名称") ? 3 : 2);
     b->addLayout(titles);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -374,11 +348,11 @@ void TenderDetailPages::redraw()
     clearLayout(lines_);
     for (const auto& l : detail_->shownLines()) {
         auto* row = new QHBoxLayout;
-        row->addWidget(textCell(QString()), 2); // the picture
-        row->addWidget(textCell(lineName(l)), 3);
-        row->addWidget(textCell(l.fullbarcode), 2);
-        row->addWidget(textCell(l.unitName), 2);
-        row->addWidget(textCell(l.unitQty.stripped().toQString()), 2);
+        row->addWidget(tableCell(QString()), 2); // the picture
+        row->addWidget(tableCell(lineName(l)), 3);
+        row->addWidget(tableCell(l.fullbarcode), 2);
+        row->addWidget(tableCell(l.unitName), 2);
+        row->addWidget(tableCell(l.unitQty.stripped().toQString()), 2);
         auto* w = new QWidget;
         w->setLayout(row);
         lines_->addWidget(w);
@@ -512,7 +486,7 @@ QCoro::Task<void> TenderManagePages::loadPage(long long pageIndex)
 {
     const core::Alive alive(this);
     const int mine = ++loads_;
-    const core::Json query = filter_->request(pageIndex, ownWarehouse());
+    const core::Json query = filter_->request(pageIndex, storeWarehouse());
     auto got = co_await model::BillModelOther::orderBillAllList(this, query);
     if (!alive || mine != loads_ || !got)
         co_return;

@@ -7,8 +7,10 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "sale/ExceptionItemWidget.h"
+#include "settings/SpTool.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -141,6 +143,33 @@ QWidget* emptyView(QWidget* parent)
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("color:#999999;background:white;"));
     return l;
+}
+
+QLabel* tableCell(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumHeight(60);
+    return l;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+std::optional<QString> storeWarehouse()
+{
+    try {
+        if (const auto s = settings::SpTool::getStoreInfo())
+            return s->ktypeId;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 } // namespace transfer

@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <optional>
+
+class QLabel;
+class QLayout;
 
 namespace transfer {
 
@@ -61,5 +65,11 @@ QPushButton* filledButton(const QString& text, QWidget* parent = nullptr);
 QPushButton* outlinedButton(const QString& text, QWidget* parent = nullptr);
 // "暂无数据" on white.
 QWidget* emptyView(QWidget* parent = nullptr);
+// A centred cell of the screens' tables.
+QLabel* tableCell(const QString& text);
+// Takes every item out of a layout; its widgets go later.
+void clearLayout(QLayout* layout);
+// The store's own warehouse, none when the store is not known.
+std::optional<QString> storeWarehouse();
 
 } // namespace transfer
