@@ -17,6 +17,7 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "localdb/BillDBManager.h"
 #include "localdb/DatabaseHelper.h"
@@ -27,6 +28,7 @@
 #include "login/StoreSelector.h"
 #include "login/sync/InfoSyncRun.h"
 #include "sale/BillEditSaleNormalPage.h"
+#include "sale/BillSubmitCheckout.h"
 #include "settings/PermissionDto.h"
 #include "settings/PreferenceKeys.h"
 #include "shell/StartUp.h"
@@ -47,21 +49,29 @@ const QString kProfile = QStringLiteral("100001");
 const QString kSprite = QStringLiteral("6900000000028");
 const QString kShirt = QStringLiteral("6900000000059");
 
-// The sale, worked out by hand: a sprite, a T-shirt and the sprite again,
-// paid with a 100 note. The demo store sells the second sprite at half price
-// on a line of its own; the order discount (10 off from 100) is not reached.
+// The sales, worked out by hand. Online: a sprite, a T-shirt and the sprite
+// again, paid with a 100 note; the demo store sells the second sprite at half
+// price on a line of its own, and the order discount (10 off from 100) is not
+// reached. Offline no promotion may be used, so the offline sale is the
+// T-shirt alone.
 struct Line {
     const char* ptypeId;
     const char* qty;
     const char* paid; // what the customer pays for the line
 };
-const Line kLines[] = {
-    {"500002", "1", "3"},   // sprite 3.00
-    {"500002", "1", "1.5"}, // the second sprite at half price
-    {"500005", "1", "59"},  // T-shirt 59.00
+struct Sale {
+    std::vector<Line> lines;
+    const char* total;
+    const char* change; // from 100
 };
-const char* const kBillTotal = "63.5";
-const char* const kChange = "36.5"; // 100 - 63.5
+const Sale kOnlineSale{{
+                           {"500002", "1", "3"},   // sprite 3.00
+                           {"500002", "1", "1.5"}, // the second sprite at half price
+                           {"500005", "1", "59"},  // T-shirt 59.00
+                       },
+                       "63.5",
+                       "36.5"};
+const Sale kOfflineSale{{{"500005", "1", "59"}}, "59", "41"};
 
 Decimal amountOf(const core::Json& v)
 {
@@ -107,8 +117,9 @@ protected:
     }
 
     // Starts the till as the program does and logs the demo cashier in with
-    // the password, through the store choice and the sync, up to the home.
-    void startAndLogIn()
+    // the password, through the store choice and the sync, up to the home. A
+    // till that was logged in before logs in again by itself (with the sync).
+    void startAndLogIn(bool loggedInBefore = false)
     {
         window = shell::StartUpPage::build();
         // The screens of the program; tests elsewhere may have replaced them.
@@ -119,6 +130,10 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
+        if (loggedInBefore) {
+            ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000)) << "no automatic login";
+            return;
+        }
         ASSERT_TRUE(waitUntil([&] { return qobject_cast<login::LoginPage*>(window->navigator()->topPage()); }));
         auto* page = qobject_cast<login::LoginPage*>(window->navigator()->topPage());
         page->tab()->passwordItem()->tapped();
@@ -182,8 +197,12 @@ protected:
         scan(kSprite);
         scan(kShirt);
         scan(kSprite);
-        ASSERT_EQ(lines().size(), std::size(kLines)) << describeLines();
-        ASSERT_EQ(Decimal::parseOr0(saleScreen()->business().goodsBillDto.currencyBillTotal), Decimal::parseOr0(kBillTotal))
+        expectOnScreen(kOnlineSale);
+    }
+    void expectOnScreen(const Sale& sale)
+    {
+        ASSERT_EQ(lines().size(), sale.lines.size()) << describeLines();
+        ASSERT_EQ(Decimal::parseOr0(saleScreen()->business().goodsBillDto.currencyBillTotal), Decimal::parseOr0(sale.total))
             << describeLines();
     }
     std::string describeLines()
@@ -195,7 +214,7 @@ protected:
     }
 
     // The checkout from the screen's button, cash 100 typed on the cash line
-    // and the keypad's confirm; waits for the new bill.
+    // and the keypad's confirm.
     void payCash100()
     {
         click(saleScreen()->totalButton());
@@ -218,8 +237,19 @@ protected:
         QTest::keyClicks(typed, QStringLiteral("100"));
         QApplication::processEvents();
         click(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    }
+    void waitForNewBill()
+    {
         ASSERT_TRUE(waitUntil([&] { return saleScreen() && lines().empty(); }))
-            << "no new bill after the checkout " << requestUi.toasts.join(u'|').toStdString();
+            << "no new bill after the checkout " << toastTexts().join(u'|').toStdString();
+    }
+    static QStringList toastTexts()
+    {
+        QStringList out;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* view = qobject_cast<kit::ZeltoToastView*>(w))
+                out << view->spec().message;
+        return out;
     }
 
     // The saved bills of the simulator with their lines and payments.
@@ -255,25 +285,25 @@ protected:
     }
 
     // The bill as the simulator keeps it equals the hand-computed sale.
-    void expectTheHandComputedBill(const std::string& vchcode)
+    void expectTheHandComputedBill(const std::string& vchcode, const Sale& sale)
     {
         const SavedBill saved = savedBills({vchcode})[0];
         ASSERT_EQ(saved.head.size(), 1u) << vchcode;
         EXPECT_EQ(saved.head[0]["pay_state"], "Paied");
         const core::Json head = core::Json::parse(saved.head[0]["head"].get<std::string>());
-        EXPECT_EQ(amountOf(head["currencyBillTotal"]), Decimal::parseOr0(kBillTotal));
-        EXPECT_EQ(amountOf(head["pettyCash"]), Decimal::parseOr0(kChange));
-        ASSERT_EQ(saved.lines.size(), std::size(kLines));
-        for (size_t i = 0; i < std::size(kLines); ++i) {
+        EXPECT_EQ(amountOf(head["currencyBillTotal"]), Decimal::parseOr0(sale.total));
+        EXPECT_EQ(amountOf(head["pettyCash"]), Decimal::parseOr0(sale.change));
+        ASSERT_EQ(saved.lines.size(), sale.lines.size());
+        for (size_t i = 0; i < sale.lines.size(); ++i) {
             SCOPED_TRACE(i);
             const core::Json line = core::Json::parse(saved.lines[i]["line"].get<std::string>());
-            EXPECT_EQ(saved.lines[i]["ptype_id"], kLines[i].ptypeId);
-            EXPECT_EQ(amountOf(saved.lines[i]["unit_qty"]), Decimal::parseOr0(kLines[i].qty));
-            EXPECT_EQ(amountOf(line["currencyDisedTaxedTotal"]), Decimal::parseOr0(kLines[i].paid));
+            EXPECT_EQ(saved.lines[i]["ptype_id"], sale.lines[i].ptypeId);
+            EXPECT_EQ(amountOf(saved.lines[i]["unit_qty"]), Decimal::parseOr0(sale.lines[i].qty));
+            EXPECT_EQ(amountOf(line["currencyDisedTaxedTotal"]), Decimal::parseOr0(sale.lines[i].paid));
         }
         ASSERT_EQ(saved.payments.size(), 1u);
         EXPECT_EQ(saved.payments[0]["payway_type"], 0); // cash
-        EXPECT_EQ(amountOf(saved.payments[0]["amount"]), Decimal::parseOr0(kBillTotal));
+        EXPECT_EQ(amountOf(saved.payments[0]["amount"]), Decimal::parseOr0(sale.total));
     }
 
     // The drawer pulses the file printer took.
@@ -318,11 +348,13 @@ TEST_F(WholeSaleTest, FromStartUpToTheSavedBillOnline)
     ASSERT_FALSE(HasFatalFailure());
     payCash100();
     ASSERT_FALSE(HasFatalFailure());
+    waitForNewBill();
+    ASSERT_FALSE(HasFatalFailure());
 
     const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
     ASSERT_EQ(saves.size(), 1u);
     const std::string vchcode = saves[0].json()["goodsBill"]["vchcode"].get<std::string>();
-    expectTheHandComputedBill(vchcode);
+    expectTheHandComputedBill(vchcode, kOnlineSale);
     EXPECT_EQ(drawerPulses(), 1);
     // A new, empty bill under another number.
     EXPECT_EQ(saleScreen()->business().goodsBillDto.currencyBillTotal.isEmpty()
@@ -333,16 +365,39 @@ TEST_F(WholeSaleTest, FromStartUpToTheSavedBillOnline)
     EXPECT_TRUE(offlineBills().empty());
 }
 
-TEST_F(WholeSaleTest, DISABLED_OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
+TEST_F(WholeSaleTest, OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
 {
     startAndLogIn();
     ASSERT_FALSE(HasFatalFailure());
-    // The connection drops while the goods are on the bill: the checkout
-    // keeps the bill offline.
+    // The connection drops with the goods on the bill. The sprites carry the
+    // store's promotion, which an offline bill may not use: the checkout
+    // refuses and the bill stays as it was.
     ringUp();
     ASSERT_FALSE(HasFatalFailure());
     backend::OfflineMode::setOffline(true);
     payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] { return toastTexts().contains(sale::CheckoutSubmit::kOfflinePromotion); }))
+        << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(lines().size(), kOnlineSale.lines.size());
+    EXPECT_TRUE(offlineBills().empty());
+    EXPECT_EQ(drawerPulses(), 0);
+
+    // Started again, the cashier rings up the T-shirt alone and the
+    // connection drops before the checkout.
+    closeTill();
+    backend::OfflineMode::setOffline(false);
+    startAndLogIn(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(lines().empty()) << describeLines();
+    scan(kShirt);
+    ASSERT_FALSE(HasFatalFailure());
+    expectOnScreen(kOfflineSale);
+    ASSERT_FALSE(HasFatalFailure());
+    backend::OfflineMode::setOffline(true);
+    payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    waitForNewBill();
     ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").empty());
@@ -351,12 +406,12 @@ TEST_F(WholeSaleTest, DISABLED_OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
     const std::string vchcode = kept[0].vchcode.value_or(QString()).toStdString();
     ASSERT_FALSE(vchcode.empty());
     EXPECT_EQ(kept[0].payState, QStringLiteral("Paied"));
-    EXPECT_EQ(drawerPulses(), 1);
+    EXPECT_EQ(Decimal::parseOr0(kept[0].pettyCash), Decimal::parseOr0(kOfflineSale.change));
 
     // The till is closed and started again; back online, the cashier logs in.
     closeTill();
     backend::OfflineMode::setOffline(false);
-    startAndLogIn();
+    startAndLogIn(true);
     ASSERT_FALSE(HasFatalFailure());
     kept = offlineBills();
     ASSERT_EQ(kept.size(), 1u) << "the offline bill did not survive the restart";
@@ -369,7 +424,7 @@ TEST_F(WholeSaleTest, DISABLED_OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
               billquery::kNoOfflineBills);
     EXPECT_TRUE(offlineBills().empty());
     EXPECT_EQ(billCount(vchcode), 1);
-    expectTheHandComputedBill(vchcode);
+    expectTheHandComputedBill(vchcode, kOfflineSale);
 }
 
 } // namespace wholesaletest
