@@ -1,0 +1,430 @@
+// The first whole sale as a cashier makes it: the till started against the
+// simulator, the demo cashier's password login, the sync into the local
+// database, the normal sale screen of the home, three codes typed into the
+// scan field, the checkout from its button and cash 100. Online the bill is
+// saved at once; offline it waits in the offline bill store across a restart
+// and is uploaded once back online.
+#include "EscPosDecoder.h"
+#include "LoginSimFixture.h"
+
+#include "backendsim/Store.h"
+#include "billquery/BillQueryRules.h"
+#include "checkout/CheckoutDialog.h"
+#include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
+#include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/HotkeyManager.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "localdb/BillDBManager.h"
+#include "localdb/DatabaseHelper.h"
+#include "login/LoginPage.h"
+#include "login/LoginSelectTab.h"
+#include "login/TapLabel.h"
+#include "kit/fields/ChoiceControls.h"
+#include "login/StoreSelector.h"
+#include "login/sync/InfoSyncRun.h"
+#include "sale/BillEditSaleNormalPage.h"
+#include "sale/BillSubmitCheckout.h"
+#include "settings/PermissionDto.h"
+#include "settings/PreferenceKeys.h"
+#include "shell/StartUp.h"
+#include "shell/home/HomeFrame.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using core::Decimal;
+using namespace logintest;
+
+namespace wholesaletest {
+
+const QString kProfile = QStringLiteral("100001");
+const QString kSprite = QStringLiteral("6900000000028");
+const QString kShirt = QStringLiteral("6900000000059");
+
+// The sales, worked out by hand. Online: a sprite, a T-shirt and the sprite
+// again, paid with a 100 note; the demo store sells the second sprite at half
+// price on a line of its own, and the order discount (10 off from 100) is not
+// reached. Offline no promotion may be used, so the offline sale is the
+// T-shirt alone.
+struct Line {
+    const char* ptypeId;
+    const char* qty;
+    const char* paid; // what the customer pays for the line
+};
+struct Sale {
+    std::vector<Line> lines;
+    const char* total;
+    const char* change; // from 100
+};
+const Sale kOnlineSale{{
+                           {"500002", "1", "3"},   // sprite 3.00
+                           {"500002", "1", "1.5"}, // the second sprite at half price
+                           {"500005", "1", "59"},  // T-shirt 59.00
+                       },
+                       "63.5",
+                       "36.5"};
+const Sale kOfflineSale{{{"500005", "1", "59"}}, "59", "41"};
+
+Decimal amountOf(const core::Json& v)
+{
+    return Decimal::parseOr0(v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
+}
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QApplication::processEvents();
+}
+
+// Puts text into a login field the way the on-screen input would (key
+// events cannot spell Chinese), over whatever was remembered there.
+void fill(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+}
+
+class WholeSaleTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        ASSERT_TRUE(printerDir.isValid());
+        sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
+        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
+        login::LoginPage::setShowPrivacyNotice(false);
+        login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
+        kit::HotkeyManager::resetForTests();
+        kit::ScreenAdapter::setup(QSize(1920, 1080));
+        kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    }
+    void TearDown() override
+    {
+        closeTill();
+        login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
+        login::LoginPage::setShowPrivacyNotice(true);
+        kit::HotkeyManager::resetForTests();
+        SimTest::TearDown();
+    }
+
+    // Starts the till as the program does and logs the demo cashier in with
+    // the password, through the store choice and the sync, up to the home. A
+    // till that was logged in before logs in again by itself (with the sync).
+    void startAndLogIn(bool loggedInBefore = false)
+    {
+        window = shell::StartUpPage::build();
+        // The screens of the program; tests elsewhere may have replaced them.
+        backend::setRequestUi(&requestUi);
+        login::setHomePageFactory([] { return new shell::HomeFrame; });
+        kit::Navigator::setGlobal(window->navigator());
+        window->resize(1920, 1080);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        if (loggedInBefore) {
+            ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000)) << "no automatic login";
+            return;
+        }
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<login::LoginPage*>(window->navigator()->topPage()); }));
+        auto* page = qobject_cast<login::LoginPage*>(window->navigator()->topPage());
+        page->tab()->passwordItem()->tapped();
+        QApplication::processEvents();
+        fill(page->companyEdit(), QStringLiteral("演示超市"));
+        fill(page->userEdit(), QStringLiteral("zhangsan"));
+        fill(page->pwdEdit(), QStringLiteral("demo123"));
+        if (!page->form()->privacyCheck)
+            click(page->privacyBox());
+        ASSERT_TRUE(page->form()->privacyCheck);
+        ASSERT_TRUE(page->loginButton()->isEnabled());
+        click(page->loginButton());
+        login::StoreSelector* selector = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (selector = window->findChild<login::StoreSelector*>()) != nullptr; }))
+            << requestUi.toasts.join(u'|').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !selector->cashierFieldText().isEmpty(); }));
+        click(selector->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000))
+            << requestUi.toasts.join(u'|').toStdString();
+    }
+
+    void closeTill()
+    {
+        window.reset();
+        kit::Navigator::setGlobal(nullptr);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        localdb::DatabaseHelper::instance().close();
+    }
+
+    shell::HomeFrame* home() const { return qobject_cast<shell::HomeFrame*>(window->navigator()->topPage()); }
+    sale::BillEditSaleNormalPage* saleScreen() const
+    {
+        return home() ? qobject_cast<sale::BillEditSaleNormalPage*>(home()->body()) : nullptr;
+    }
+    std::vector<model::GoodsDetailDto>& lines() { return saleScreen()->business().goodsBillDto.outDetail; }
+    Decimal quantity()
+    {
+        Decimal q;
+        for (const auto& l : lines())
+            q += l.unitQty;
+        return q;
+    }
+
+    void scan(const QString& code)
+    {
+        QLineEdit* field = saleScreen()->scanField();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        const Decimal before = quantity();
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return quantity() != before; }))
+            << code.toStdString() << " " << requestUi.toasts.join(u'|').toStdString();
+    }
+
+    // The three codes, the sprite twice.
+    void ringUp()
+    {
+        scan(kSprite);
+        scan(kShirt);
+        scan(kSprite);
+        expectOnScreen(kOnlineSale);
+    }
+    void expectOnScreen(const Sale& sale)
+    {
+        ASSERT_EQ(lines().size(), sale.lines.size()) << describeLines();
+        ASSERT_EQ(Decimal::parseOr0(saleScreen()->business().goodsBillDto.currencyBillTotal), Decimal::parseOr0(sale.total))
+            << describeLines();
+    }
+    std::string describeLines()
+    {
+        std::string out;
+        for (const auto& l : lines())
+            out += l.toJson().dump() + "\n";
+        return out;
+    }
+
+    // The checkout from the screen's button, cash 100 typed on the cash line
+    // and the keypad's confirm.
+    void payCash100()
+    {
+        click(saleScreen()->totalButton());
+        checkout::CheckoutDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto all = window->findChildren<checkout::CheckoutDialog*>();
+            dialog = all.isEmpty() ? nullptr : all.last();
+            return dialog != nullptr;
+        })) << requestUi.toasts.join(u'|').toStdString();
+        auto& rules = dialog->rules();
+        ASSERT_FALSE(rules.paymentList.empty());
+        if (!rules.paymentList[0].isSelected)
+            click(dialog->panel()->wayButton(0));
+        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
+        ASSERT_NE(cash, nullptr);
+        QLineEdit* edit = cash->findChild<QLineEdit*>();
+        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typed, QStringLiteral("100"));
+        QApplication::processEvents();
+        click(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    }
+    void waitForNewBill()
+    {
+        ASSERT_TRUE(waitUntil([&] { return saleScreen() && lines().empty(); }))
+            << "no new bill after the checkout " << toastTexts().join(u'|').toStdString();
+    }
+    static QStringList toastTexts()
+    {
+        QStringList out;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* view = qobject_cast<kit::ZeltoToastView*>(w))
+                out << view->spec().message;
+        return out;
+    }
+
+    // The saved bills of the simulator with their lines and payments.
+    struct SavedBill {
+        core::Json head;
+        core::Json lines;
+        core::Json payments;
+    };
+    std::vector<SavedBill> savedBills(const std::vector<std::string>& vchcodes)
+    {
+        std::vector<SavedBill> out;
+        sim().withStore([&](backendsim::Store& s) {
+            for (const auto& code : vchcodes) {
+                SavedBill b;
+                b.head = s.query("SELECT pay_state, head FROM sim_bill WHERE vchcode = ?", {code});
+                b.lines = s.query("SELECT ptype_id, unit_qty, line FROM sim_bill_detail WHERE vchcode = ? "
+                                  "AND side = 'outDetail' ORDER BY row_no",
+                                  {code});
+                b.payments = s.query(
+                    "SELECT payway_id, payway_type, amount FROM sim_bill_payment WHERE vchcode = ? ORDER BY row_no", {code});
+                out.push_back(std::move(b));
+            }
+        });
+        return out;
+    }
+    int billCount(const std::string& vchcode)
+    {
+        int n = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            n = int(s.query("SELECT vchcode FROM sim_bill WHERE vchcode = ?", {vchcode}).size());
+        });
+        return n;
+    }
+
+    // The bill as the simulator keeps it equals the hand-computed sale.
+    void expectTheHandComputedBill(const std::string& vchcode, const Sale& sale)
+    {
+        const SavedBill saved = savedBills({vchcode})[0];
+        ASSERT_EQ(saved.head.size(), 1u) << vchcode;
+        EXPECT_EQ(saved.head[0]["pay_state"], "Paied");
+        const core::Json head = core::Json::parse(saved.head[0]["head"].get<std::string>());
+        EXPECT_EQ(amountOf(head["currencyBillTotal"]), Decimal::parseOr0(sale.total));
+        EXPECT_EQ(amountOf(head["pettyCash"]), Decimal::parseOr0(sale.change));
+        ASSERT_EQ(saved.lines.size(), sale.lines.size());
+        for (size_t i = 0; i < sale.lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const core::Json line = core::Json::parse(saved.lines[i]["line"].get<std::string>());
+            EXPECT_EQ(saved.lines[i]["ptype_id"], sale.lines[i].ptypeId);
+            EXPECT_EQ(amountOf(saved.lines[i]["unit_qty"]), Decimal::parseOr0(sale.lines[i].qty));
+            EXPECT_EQ(amountOf(line["currencyDisedTaxedTotal"]), Decimal::parseOr0(sale.lines[i].paid));
+        }
+        ASSERT_EQ(saved.payments.size(), 1u);
+        EXPECT_EQ(saved.payments[0]["payway_type"], 0); // cash
+        EXPECT_EQ(amountOf(saved.payments[0]["amount"]), Decimal::parseOr0(sale.total));
+    }
+
+    // The drawer pulses the file printer took.
+    int drawerPulses() const
+    {
+        QFile f(sinkPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const testsupport::VirtualPaper paper = testsupport::decodeEscPos(f.readAll());
+        int n = 0;
+        for (const auto& line : paper.lines)
+            n += line.kind == testsupport::PaperLine::Kind::drawer;
+        return n;
+    }
+
+    std::vector<model::GoodsBillDto> offlineBills()
+    {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database(kProfile);
+        auto kept = localdb::BillDBManager::selectSaleBill(db, kProfile);
+        EXPECT_TRUE(kept.ok());
+        return kept.ok() ? kept.value() : std::vector<model::GoodsBillDto>{};
+    }
+
+    QTemporaryDir printerDir;
+    QString sinkPath;
+    std::unique_ptr<kit::MainWindow> window;
+};
+
+TEST_F(WholeSaleTest, FromStartUpToTheSavedBillOnline)
+{
+    startAndLogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    // The login's sync stored the chosen store with its ways of payment and
+    // the cashier's rights.
+    const auto store = settings::SpTool::getStoreInfo();
+    ASSERT_TRUE(store.has_value());
+    EXPECT_EQ(store->otypeId, QStringLiteral("300001"));
+    EXPECT_FALSE(store->paywayList.value_or(std::vector<settings::StorePayway>{}).empty());
+    EXPECT_TRUE(settings::PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate));
+
+    ringUp();
+    ASSERT_FALSE(HasFatalFailure());
+    payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    waitForNewBill();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+    ASSERT_EQ(saves.size(), 1u);
+    const std::string vchcode = saves[0].json()["goodsBill"]["vchcode"].get<std::string>();
+    expectTheHandComputedBill(vchcode, kOnlineSale);
+    EXPECT_EQ(drawerPulses(), 1);
+    // A new, empty bill under another number.
+    EXPECT_EQ(saleScreen()->business().goodsBillDto.currencyBillTotal.isEmpty()
+                  ? Decimal()
+                  : Decimal::parseOr0(saleScreen()->business().goodsBillDto.currencyBillTotal),
+              Decimal());
+    EXPECT_NE(saleScreen()->business().goodsBillDto.vchcode.value_or(QString()), QString::fromStdString(vchcode));
+    EXPECT_TRUE(offlineBills().empty());
+}
+
+TEST_F(WholeSaleTest, OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
+{
+    startAndLogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    // The connection drops with the goods on the bill. The sprites carry the
+    // store's promotion, which an offline bill may not use: the checkout
+    // refuses and the bill stays as it was.
+    ringUp();
+    ASSERT_FALSE(HasFatalFailure());
+    backend::OfflineMode::setOffline(true);
+    payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] { return toastTexts().contains(sale::CheckoutSubmit::kOfflinePromotion); }))
+        << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(lines().size(), kOnlineSale.lines.size());
+    EXPECT_TRUE(offlineBills().empty());
+    EXPECT_EQ(drawerPulses(), 0);
+
+    // Started again, the cashier rings up the T-shirt alone and the
+    // connection drops before the checkout.
+    closeTill();
+    backend::OfflineMode::setOffline(false);
+    startAndLogIn(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(lines().empty()) << describeLines();
+    scan(kShirt);
+    ASSERT_FALSE(HasFatalFailure());
+    expectOnScreen(kOfflineSale);
+    ASSERT_FALSE(HasFatalFailure());
+    backend::OfflineMode::setOffline(true);
+    payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    waitForNewBill();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").empty());
+    auto kept = offlineBills();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string vchcode = kept[0].vchcode.value_or(QString()).toStdString();
+    ASSERT_FALSE(vchcode.empty());
+    EXPECT_EQ(kept[0].payState, QStringLiteral("Paied"));
+    EXPECT_EQ(Decimal::parseOr0(kept[0].pettyCash), Decimal::parseOr0(kOfflineSale.change));
+
+    // The till is closed and started again; back online, the cashier logs in.
+    closeTill();
+    backend::OfflineMode::setOffline(false);
+    startAndLogIn(true);
+    ASSERT_FALSE(HasFatalFailure());
+    kept = offlineBills();
+    ASSERT_EQ(kept.size(), 1u) << "the offline bill did not survive the restart";
+    EXPECT_EQ(kept[0].vchcode.value_or(QString()).toStdString(), vchcode);
+
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database(kProfile);
+    const auto cashier = settings::SpTool::getCashierInfo().id;
+    EXPECT_EQ(QCoro::waitFor(billquery::uploadOfflineBills(window.get(), db, kProfile, cashier)), billquery::kUploadDone);
+    EXPECT_EQ(QCoro::waitFor(billquery::uploadOfflineBills(window.get(), db, kProfile, cashier)),
+              billquery::kNoOfflineBills);
+    EXPECT_TRUE(offlineBills().empty());
+    EXPECT_EQ(billCount(vchcode), 1);
+    expectTheHandComputedBill(vchcode, kOfflineSale);
+}
+
+} // namespace wholesaletest
