@@ -277,7 +277,12 @@ TEST_F(BillQueryPageTest, TheFilterGoesOutAsTyped)
                    {200,
                     R"({"code":200,"data":{"total":"1","list":[{"vchcode":"870003","vchtype":2100,"billNumber":"OLD"}]}})",
                     300, 1});
+    // The overtaken search must reach the simulator first (it takes the
+    // slow answer), whatever the machine's load.
+    const size_t before = sim().requestsTo("/sale/shopsale/orderbill/getAllBillList").size();
     page->reload().then([] {});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim().requestsTo("/sale/shopsale/orderbill/getAllBillList").size() > before; }, 5000));
     page->findChild<QLineEdit*>(QStringLiteral("phone"))->setText(QStringLiteral("13000000000"));
     run(page->reload());
     QTest::qWait(500);
