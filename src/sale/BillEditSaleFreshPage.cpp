@@ -22,6 +22,7 @@
 #include "pricing/promotion/PromotionUtil.h"
 #include "sale/BillActions.h"
 #include "sale/SaleBenefitDialogs.h"
+#include "sale/SalePageParts.h"
 #include "sale/BillEditSaleFreshTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
@@ -72,70 +73,7 @@ QString weightText(double kilograms)
 void detachFresh(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
 void detachFreshBool(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }
 
-QString joinedFreshEntries(const QString& head, const std::vector<SaveExceptionEntry>& entries)
-{
-    QStringList parts;
-    if (!head.isEmpty())
-        parts << head;
-    for (const auto& e : entries)
-        parts << (e.detail.isEmpty() ? e.title : e.title + QLatin1Char('\n') + e.detail);
-    return parts.join(QLatin1Char('\n'));
-}
-
 } // namespace
-
-// ---- what closing a bill shows
-
-class BillEditSaleFreshPage::PageSubmitUi : public SubmitUi {
-public:
-    explicit PageSubmitUi(BillEditSaleFreshPage& page)
-        : page_(page)
-    {
-    }
-    bool pageShown() override { return page_.isVisible(); }
-    void toast(const QString& text) override { kit::ZeltoToast::show(&page_, text); }
-    void errorToast(const QString& text) override { kit::ZeltoToast::showError(&page_, text); }
-    QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions) override
-    {
-        kit::PosAlertOptions o;
-        o.showCancel = false;
-        const QString text = joinedFreshEntries(title.isEmpty() ? content : title + QLatin1Char('\n') + content, exceptions);
-        co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
-    }
-    QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> exceptions) override
-    {
-        auto chosen = std::make_shared<bool>(false);
-        kit::PosAlertOptions o;
-        o.button1Text = QStringLiteral("继续");
-        o.onSubmitCallBack = [chosen] { *chosen = true; };
-        const QString text = joinedFreshEntries(title, exceptions);
-        co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
-        co_return *chosen;
-    }
-
-private:
-    BillEditSaleFreshPage& page_;
-};
-
-// The checkout and the held-bill list go to what was set at the time of the tap.
-class BillEditSaleFreshPage::ForwardingOpeners : public CheckoutOpener, public HeldBillOpener {
-public:
-    QCoro::Task<bool> openCheckout(CheckoutRequest request) override
-    {
-        if (!checkout)
-            co_return false;
-        auto opened = checkout->openCheckout(std::move(request));
-        co_return co_await std::move(opened);
-    }
-    QCoro::Task<std::optional<model::GoodsBillDto>> openHeldBills(bool crossCashBill) override
-    {
-        if (!held)
-            co_return std::nullopt;
-        co_return co_await held->openHeldBills(crossCashBill);
-    }
-    CheckoutOpener* checkout = nullptr;
-    HeldBillOpener* held = nullptr;
-};
 
 // ---- construction
 
@@ -143,7 +81,7 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
     : SaleBusinessPage(SaleScreen::fresh, parent)
     , weighing_(&devices::ScaleTool::calculateUnityQty)
     , scale_(new devices::ScaleController(this))
-    , submitUi_(std::make_unique<PageSubmitUi>(*this))
+    , submitUi_(std::make_unique<ScreenSubmitUi>(*this))
     , forward_(std::make_unique<ForwardingOpeners>())
     , scanUi_(std::make_unique<SaleScanUi>(this))
 {

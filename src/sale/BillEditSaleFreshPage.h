@@ -23,6 +23,9 @@ class PromotionGiftChoice;
 
 namespace sale {
 
+class ForwardingOpeners;
+class ScreenSubmitUi;
+
 class BillActions;
 class BillGifts;
 class BillSubmit;
@@ -127,8 +130,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class PageSubmitUi;
-    class ForwardingOpeners;
 
     QWidget* buildScalePanel();
     QWidget* buildButtons();
@@ -141,7 +142,7 @@ private:
     FreshSaleOpeners openers_;
     Weighing weighing_;
     devices::ScaleController* scale_ = nullptr;
-    std::unique_ptr<PageSubmitUi> submitUi_;
+    std::unique_ptr<ScreenSubmitUi> submitUi_;
     std::unique_ptr<CheckoutOpener> ownedCheckout_;
     std::unique_ptr<ForwardingOpeners> forward_;
     std::unique_ptr<SaleScanUi> scanUi_;

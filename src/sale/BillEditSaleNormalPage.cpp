@@ -26,6 +26,7 @@
 #include "sale/BarcodeScale.h"
 #include "sale/BillActions.h"
 #include "sale/SaleBenefitDialogs.h"
+#include "sale/SalePageParts.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
@@ -53,16 +54,6 @@ using kit::ScreenAdapter;
 using settings::PermissionDto;
 
 namespace {
-
-QString joinedEntries(const QString& head, const std::vector<SaveExceptionEntry>& entries)
-{
-    QStringList parts;
-    if (!head.isEmpty())
-        parts << head;
-    for (const auto& e : entries)
-        parts << (e.detail.isEmpty() ? e.title : e.title + QLatin1Char('\n') + e.detail);
-    return parts.join(QLatin1Char('\n'));
-}
 
 QLabel* normalLabel(const QString& text, double fontSize, const QString& color, bool bold = false)
 {
@@ -157,65 +148,11 @@ private:
     QPointer<BillEditSaleNormalPage> page_;
 };
 
-// ---- what closing a bill shows
-
-class BillEditSaleNormalPage::PageSubmitUi : public SubmitUi {
-public:
-    explicit PageSubmitUi(BillEditSaleNormalPage& page)
-        : page_(page)
-    {
-    }
-    bool pageShown() override { return page_.isVisible(); }
-    void toast(const QString& text) override { kit::ZeltoToast::show(&page_, text); }
-    void errorToast(const QString& text) override { kit::ZeltoToast::showError(&page_, text); }
-    QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions) override
-    {
-        kit::PosAlertOptions o;
-        o.showCancel = false;
-        const QString text = joinedEntries(title.isEmpty() ? content : title + QLatin1Char('\n') + content, exceptions);
-        co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
-    }
-    QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> exceptions) override
-    {
-        auto chosen = std::make_shared<bool>(false);
-        kit::PosAlertOptions o;
-        o.button1Text = QStringLiteral("继续");
-        o.onSubmitCallBack = [chosen] { *chosen = true; };
-        const QString text = joinedEntries(title, exceptions);
-        co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
-        co_return *chosen;
-    }
-
-private:
-    BillEditSaleNormalPage& page_;
-};
-
-// The checkout and the held-bill list go to what was set at the time of the
-// tap, so that the openers may be set after the page was made.
-class BillEditSaleNormalPage::ForwardingOpeners : public CheckoutOpener, public HeldBillOpener {
-public:
-    QCoro::Task<bool> openCheckout(CheckoutRequest request) override
-    {
-        if (!checkout)
-            co_return false;
-        auto opened = checkout->openCheckout(std::move(request));
-        co_return co_await std::move(opened);
-    }
-    QCoro::Task<std::optional<model::GoodsBillDto>> openHeldBills(bool crossCashBill) override
-    {
-        if (!held)
-            co_return std::nullopt;
-        co_return co_await held->openHeldBills(crossCashBill);
-    }
-    CheckoutOpener* checkout = nullptr;
-    HeldBillOpener* held = nullptr;
-};
-
 // ---- construction
 
 BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     : SaleBusinessPage(SaleScreen::normal, parent)
-    , submitUi_(std::make_unique<PageSubmitUi>(*this))
+    , submitUi_(std::make_unique<ScreenSubmitUi>(*this))
     , forward_(std::make_unique<ForwardingOpeners>())
     , scanUi_(std::make_unique<SaleScanUi>(this))
 {

@@ -24,6 +24,9 @@ class PromotionGiftChoice;
 
 namespace sale {
 
+class ForwardingOpeners;
+class ScreenSubmitUi;
+
 class BillActions;
 class BillGifts;
 class GiftRightsView;
@@ -177,8 +180,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class PageSubmitUi;
-    class ForwardingOpeners;
 
     QWidget* buildSearch();
     QWidget* buildVipBottom();
@@ -187,7 +188,7 @@ private:
     bool hasLines();
 
     NormalSaleOpeners openers_;
-    std::unique_ptr<PageSubmitUi> submitUi_;
+    std::unique_ptr<ScreenSubmitUi> submitUi_;
     std::unique_ptr<ForwardingOpeners> forward_;
     std::unique_ptr<CheckoutOpener> ownedCheckout_;
     std::unique_ptr<SaleScanUi> scanUi_;

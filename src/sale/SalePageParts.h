@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sale/BillSubmit.h"
+#include "sale/HeldBill.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace sale {
+
+// What closing a bill shows on a sale screen: toasts, and the save's alerts
+// and questions with their exception entries, over the screen.
+class ScreenSubmitUi : public SubmitUi {
+public:
+    explicit ScreenSubmitUi(QWidget& page) : page_(page) {}
+    bool pageShown() override { return page_.isVisible(); }
+    void toast(const QString& text) override;
+    void errorToast(const QString& text) override;
+    QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions) override;
+    QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> exceptions) override;
+
+private:
+    QWidget& page_;
+};
+
+// The checkout and the held-bill list of a sale screen go to what is set at
+// the time of the tap, so that the openers may be set after the screen was
+// made.
+class ForwardingOpeners : public CheckoutOpener, public HeldBillOpener {
+public:
+    QCoro::Task<bool> openCheckout(CheckoutRequest request) override;
+    QCoro::Task<std::optional<model::GoodsBillDto>> openHeldBills(bool crossCashBill) override;
+
+    CheckoutOpener* checkout = nullptr;
+    HeldBillOpener* held = nullptr;
+};
+
+} // namespace sale
