@@ -477,19 +477,7 @@ QCoro::Task<void> BillEditSaleFreshTable::showItemDetail(int index)
     // The question runs beside the bill: the line keeps its new price
     // whatever the answer.
     if (offerPriceBook)
-        offerRetailPriceBook(std::move(priced)).then([] {});
-}
-
-QCoro::Task<void> BillEditSaleFreshTable::offerRetailPriceBook(model::GoodsDetailDto line)
-{
-    core::Alive alive(this);
-    kit::ConfirmDialogOptions o;
-    o.content = BillEditSaleTableRules::priceBookQuestion;
-    const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
-    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, o);
-    if (!alive || !answer.isValid() || answer.toInt() != 1)
-        co_return;
-    co_await goods::PtypeModel::addOrUpdateOtypePrice(this, line);
+        offerRetailPriceBook(this, std::move(priced)).then([] {});
 }
 
 } // namespace sale

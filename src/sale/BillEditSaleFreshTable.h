@@ -76,7 +76,6 @@ private:
     QWidget* buildNormalItem(std::size_t index, int number);
     QWidget* buildComboDetailItem(std::size_t index);
     QWidget* buildCount(std::size_t index);
-    QCoro::Task<void> offerRetailPriceBook(model::GoodsDetailDto line);
     void reported(bool requestSearchFocus);
     void act(quint64 generation, const std::function<void()>& action);
 

@@ -503,19 +503,19 @@ QCoro::Task<void> BillEditSaleTable::showItemDetail(int index)
                                                    std::move(result->lines), result->retailPriceChanged);
     });
     if (offerPriceBook)
-        offerRetailPriceBook(std::move(priced)).then([] {});
+        offerRetailPriceBook(this, std::move(priced)).then([] {});
 }
 
-QCoro::Task<void> BillEditSaleTable::offerRetailPriceBook(model::GoodsDetailDto line)
+QCoro::Task<void> offerRetailPriceBook(QWidget* from, model::GoodsDetailDto line)
 {
-    core::Alive alive(this);
+    core::Alive alive(from);
     kit::ConfirmDialogOptions o;
     o.content = BillEditSaleTableRules::priceBookQuestion;
     const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
-    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, o);
+    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(from, labels, o);
     if (!alive || !answer.isValid() || answer.toInt() != 1)
         co_return;
-    co_await goods::PtypeModel::addOrUpdateOtypePrice(this, line);
+    co_await goods::PtypeModel::addOrUpdateOtypePrice(from, line);
 }
 
 QCoro::Task<void> BillEditSaleTable::showSnDetail(int index)

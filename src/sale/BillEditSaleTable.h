@@ -87,7 +87,6 @@ protected:
     // built; the redraw follows once the control's event is over.
     void act(quint64 generation, const std::function<void()>& action);
     bool quantityFocused() const;
-    QCoro::Task<void> offerRetailPriceBook(model::GoodsDetailDto line);
 
     std::unique_ptr<BillEditSaleTableRules> rules_;
     QPointer<IndexScrollerController> controller_;
@@ -103,5 +102,9 @@ protected:
 private:
     void init();
 };
+
+// After a retail price change on a line: asks whether the store's price book
+// takes the new price, and saves it there when the cashier agrees.
+QCoro::Task<void> offerRetailPriceBook(QWidget* from, model::GoodsDetailDto line);
 
 } // namespace sale
