@@ -1,53 +1,27 @@
 #include "backend/Connectivity.h"
 
 #include "backend/OfflineMode.h"
+#include "settings/SpTool.h"
 
+#include <QHostAddress>
 #include <QNetworkInformation>
+#include <QUrl>
 #include <QPointer>
 #include <QtDebug>
 
 namespace backend {
 
-SystemConnectivity::SystemConnectivity()
+namespace {
+
+using Reach = QNetworkInformation::Reachability;
+
+// The platform's name of the medium in use ("wifi", "ethernet", ...).
+QString connectivityMediumName()
 {
-    available_ = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    auto* info = available_ ? QNetworkInformation::instance() : nullptr;
+    auto* info = QNetworkInformation::instance();
     if (!info)
-        return;
-    const auto report = [this] { emit changed(state(), stateName()); };
-    connect(info, &QNetworkInformation::reachabilityChanged, this, report);
-    connect(info, &QNetworkInformation::transportMediumChanged, this, [this, report] {
-        // A medium change while disconnected says nothing new.
-        if (state() == State::Online)
-            report();
-    });
-}
-
-Connectivity::State SystemConnectivity::state() const
-{
-    if (!available_ || !QNetworkInformation::instance())
-        return State::Unknown;
-    switch (QNetworkInformation::instance()->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected:
-        return State::None;
-    case QNetworkInformation::Reachability::Unknown:
-        return State::Unknown;
-    default:
-        return State::Online;
-    }
-}
-
-QString SystemConnectivity::stateName() const
-{
-    switch (state()) {
-    case State::None:
-        return QStringLiteral("none");
-    case State::Unknown:
-        return QStringLiteral("unknown");
-    case State::Online:
-        break;
-    }
-    switch (QNetworkInformation::instance()->transportMedium()) {
+        return QStringLiteral("other");
+    switch (info->transportMedium()) {
     case QNetworkInformation::TransportMedium::Ethernet:
         return QStringLiteral("ethernet");
     case QNetworkInformation::TransportMedium::Cellular:
@@ -60,6 +34,101 @@ QString SystemConnectivity::stateName() const
         break;
     }
     return QStringLiteral("other");
+}
+
+bool isPrivateIpv4(quint32 a)
+{
+    return (a >> 24) == 10 || (a >> 20) == ((172u << 4) | 1u) || (a >> 16) == ((192u << 8) | 168u);
+}
+
+} // namespace
+
+SystemConnectivity::SystemConnectivity()
+{
+    available_ = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    auto* info = available_ ? QNetworkInformation::instance() : nullptr;
+    if (!info)
+        return;
+    reachability_ = info->reachability();
+    medium_ = connectivityMediumName();
+    last_ = state();
+    connect(info, &QNetworkInformation::reachabilityChanged, this,
+            [this](Reach r) { report(r, connectivityMediumName()); });
+    connect(info, &QNetworkInformation::transportMediumChanged, this,
+            [this] { report(reachability_, connectivityMediumName()); });
+}
+
+void SystemConnectivity::report(QNetworkInformation::Reachability reachability, const QString& mediumName)
+{
+    const State before = last_;
+    const QString mediumBefore = medium_;
+    reachability_ = reachability;
+    medium_ = mediumName;
+    last_ = state();
+    // A medium change while disconnected says nothing new; one while online
+    // is a change (Wi-Fi to Ethernet).
+    if (last_ != before || (last_ == State::Online && medium_ != mediumBefore))
+        emit changed(last_, stateName());
+}
+
+Connectivity::State SystemConnectivity::state() const
+{
+    return stateFor(reachability_, serverHost());
+}
+
+Connectivity::State SystemConnectivity::stateFor(QNetworkInformation::Reachability reachability,
+                                                 const QString& serverHost)
+{
+    switch (reachability) {
+    case Reach::Unknown:
+        return State::Unknown;
+    case Reach::Disconnected:
+        return State::None;
+    case Reach::Local:
+    case Reach::Site:
+        return isLocalNetworkHost(serverHost) ? State::Online : State::None;
+    case Reach::Online:
+        break;
+    }
+    return State::Online;
+}
+
+bool SystemConnectivity::isLocalNetworkHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+        return true;
+    const QHostAddress address(h);
+    if (address.isNull())
+        return false; // a name: where it points is not known without a look-up
+    if (address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast() || address.isSiteLocal())
+        return true;
+    bool v4 = false;
+    const quint32 a = address.toIPv4Address(&v4); // also an IPv4 address mapped into IPv6
+    return v4 && isPrivateIpv4(a);
+}
+
+QString SystemConnectivity::serverHost()
+{
+    try {
+        return QUrl(settings::SpTool::getLoginCenterUrl()).host();
+    } catch (const std::exception& e) {
+        qWarning("connectivity: the login centre address cannot be read: %s", e.what());
+        return QString();
+    }
+}
+
+QString SystemConnectivity::stateName() const
+{
+    switch (state()) {
+    case State::None:
+        return reachability_ == Reach::Disconnected ? QStringLiteral("none") : QStringLiteral("none (local network only)");
+    case State::Unknown:
+        return QStringLiteral("unknown");
+    case State::Online:
+        break;
+    }
+    return medium_.isEmpty() ? QStringLiteral("other") : medium_;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QNetworkInformation>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,13 @@ signals:
 
 // Qt's network information, where the platform has a backend for it; Unknown
 // (and no changes) where it has none.
+//
+// A desktop reports more than "up" and "down": "Local" and "Site" mean a
+// network without the internet. The till needs its back end, so these count
+// as a network only when the login centre itself is on the local network
+// (the simulator on the loopback, a server on a private address); otherwise
+// they count as no network, and the cashier is offered offline work instead
+// of being told that the network is back.
 class SystemConnectivity : public Connectivity {
     Q_OBJECT
 public:
@@ -33,8 +41,26 @@ public:
     State state() const override;
     QString stateName() const;
 
+    // The state a reported reachability stands for, with the back end at
+    // `serverHost` (the login centre's host).
+    static State stateFor(QNetworkInformation::Reachability reachability, const QString& serverHost);
+    // A host reached without the internet: "localhost", a loopback, private
+    // (10/8, 172.16/12, 192.168/16, fc00::/7) or link-local address. A name
+    // other than "localhost" is not looked up and counts as outside.
+    static bool isLocalNetworkHost(const QString& host);
+    // The login centre's host, from the installation setting.
+    static QString serverHost();
+
+    // What the platform reported: remembered and, when it changes the state
+    // (or the medium while online), told through `changed`. A move between
+    // reachabilities that stand for the same state is not a change.
+    void report(QNetworkInformation::Reachability reachability, const QString& mediumName);
+
 private:
     bool available_ = false;
+    QNetworkInformation::Reachability reachability_ = QNetworkInformation::Reachability::Unknown;
+    QString medium_;
+    State last_ = State::Unknown;
 };
 
 // The connectivity the HTTP client and the offline switch ask. Defaults to

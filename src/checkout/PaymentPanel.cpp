@@ -8,6 +8,7 @@
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/icons/IconFont.h"
 #include "kit/pages/EtypeSelector.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "settings/SpTool.h"
 
@@ -79,7 +80,20 @@ private:
     std::function<void()> onTap_;
 };
 
-constexpr int kAmountRowHeight = 56;
+// Sizes are 1920 x 1080 design units, scaled by the screen width (heights
+// of rows by the screen height), in proportion with the keypad's keys.
+constexpr double kAmountRowHeight = 64;
+constexpr double kCaptionFont = 26;  // way names, row captions, "¥"
+constexpr double kAmountFont = 28;   // the amount fields
+constexpr double kNoteFont = 24;     // change and balance notes, "组合支付"
+constexpr double kTitleFont = 28;    // "支付方式", "业务员"
+
+int panelFontPx(double units, const QWidget* context) { return std::max(1, qRound(kit::ScreenAdapter::sp(units, context))); }
+
+QString panelFontCss(double units, const QWidget* context, bool bold = false)
+{
+    return QStringLiteral("font-size:%1px;%2").arg(panelFontPx(units, context)).arg(bold ? QStringLiteral("font-weight:bold;") : QString());
+}
 
 } // namespace
 
@@ -104,20 +118,22 @@ void PaymentPanel::build()
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(kit::ScreenAdapter::hi(12, this));
 
     if (rules_.inputs().showEtypeView) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("业务员"), this);
-        label->setStyleSheet(QStringLiteral("font-weight:bold;font-size:18px;color:#333333;"));
+        label->setStyleSheet(panelFontCss(kTitleFont, this, true) + QStringLiteral("color:#333333;"));
         row->addWidget(label);
         etypeBox_ = new EtypeTapBox([this] { openEtypeSelector(); }, this);
         etypeBox_->setObjectName(QStringLiteral("etypeBox"));
         etypeBox_->setStyleSheet(QStringLiteral("#etypeBox{background:white;border:1px solid #DDDDDD;border-radius:4px;}"));
         auto* boxRow = new QHBoxLayout(etypeBox_);
+        etypeBox_->setMinimumHeight(kit::ScreenAdapter::hi(kAmountRowHeight, this));
         etypeName_ = new QLabel(etypeBox_);
         boxRow->addWidget(etypeName_, 1);
-        boxRow->addWidget(new kit::IconFont(QStringLiteral("guolvxiala"), 16, QStringLiteral("#999999"), etypeBox_));
+        boxRow->addWidget(new kit::IconFont(QStringLiteral("guolvxiala"), kit::ScreenAdapter::w(22, this),
+                                            QStringLiteral("#999999"), etypeBox_));
         row->addWidget(etypeBox_, 1);
         column->addLayout(row);
     }
@@ -129,12 +145,15 @@ void PaymentPanel::build()
     auto* cardColumn = new QVBoxLayout(card);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("支付方式"), card);
-    title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:20px;color:#333333;"));
+    title->setStyleSheet(panelFontCss(kTitleFont, this, true) + QStringLiteral("color:#333333;"));
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     if (rules_.inputs().isCombi) {
-        titleRow->addWidget(new QLabel(QStringLiteral("组合支付"), card));
-        combiSwitch_ = new kit::ZeltoPosSwitch(rules_.isCombiPay(), [this](bool) { toggleCombiPay(); }, 48, 28, card);
+        auto* combi = new QLabel(QStringLiteral("组合支付"), card);
+        combi->setStyleSheet(panelFontCss(kNoteFont, this) + QStringLiteral("color:#333333;"));
+        titleRow->addWidget(combi);
+        combiSwitch_ = new kit::ZeltoPosSwitch(rules_.isCombiPay(), [this](bool) { toggleCombiPay(); },
+                                               kit::ScreenAdapter::w(73, this), kit::ScreenAdapter::h(40, this), card);
         titleRow->addWidget(combiSwitch_);
     }
     cardColumn->addLayout(titleRow);
@@ -143,7 +162,7 @@ void PaymentPanel::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(72);
+    scroll->setFixedHeight(kit::ScreenAdapter::hi(100, this));
     auto* strip = new QWidget(scroll);
     buttonRow_ = new QHBoxLayout(strip);
     buttonRow_->setContentsMargins(0, 0, 0, 0);
@@ -152,8 +171,8 @@ void PaymentPanel::build()
     cardColumn->addWidget(scroll);
 
     grid_ = new QGridLayout;
-    grid_->setHorizontalSpacing(12);
-    grid_->setVerticalSpacing(8);
+    grid_->setHorizontalSpacing(kit::ScreenAdapter::wi(24, this));
+    grid_->setVerticalSpacing(kit::ScreenAdapter::hi(12, this));
     cardColumn->addLayout(grid_);
     cardColumn->addStretch(1);
     column->addWidget(card, 1);
@@ -174,7 +193,8 @@ void PaymentPanel::refresh()
     if (etypeName_) {
         const QString name = rules_.etype().etypeName.value_or(QString());
         etypeName_->setText(name.isEmpty() ? QStringLiteral("选择业务员") : name);
-        etypeName_->setStyleSheet(name.isEmpty() ? QStringLiteral("color:#BBBBBB;") : QStringLiteral("color:#333333;"));
+        etypeName_->setStyleSheet(panelFontCss(kNoteFont, this)
+                                  + (name.isEmpty() ? QStringLiteral("color:#BBBBBB;") : QStringLiteral("color:#333333;")));
     }
     if (combiSwitch_)
         combiSwitch_->setValue(rules_.isCombiPay());
@@ -201,11 +221,13 @@ void PaymentPanel::refreshButtons()
             button->setObjectName(QStringLiteral("wayButton"));
             button->setProperty("paywayId", lines[i].paywayId());
             button->setFocusPolicy(Qt::NoFocus);
-            button->setMinimumSize(150, 60);
+            button->setMinimumSize(kit::ScreenAdapter::wi(210, this), kit::ScreenAdapter::hi(80, this));
             auto* inner = new QHBoxLayout(button);
-            auto* icon = new kit::IconFont(iconOfKind(lines[i].paywayType()), 28, QString(), button);
+            auto* icon = new kit::IconFont(iconOfKind(lines[i].paywayType()), kit::ScreenAdapter::w(40, this), QString(), button);
             icon->setAttribute(Qt::WA_TransparentForMouseEvents);
             auto* name = new QLabel(lines[i].paywayName(), button);
+            name->setObjectName(QStringLiteral("wayName"));
+            name->setStyleSheet(panelFontCss(kCaptionFont, this) + QStringLiteral("color:#333333;"));
             name->setAttribute(Qt::WA_TransparentForMouseEvents);
             inner->addWidget(icon);
             inner->addWidget(name, 1);
@@ -232,25 +254,30 @@ PaymentPanel::Row PaymentPanel::makeRow(int line)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* boxRow = new QHBoxLayout;
+    const QString captionCss = panelFontCss(kCaptionFont, this) + QStringLiteral("color:#333333;");
     row.name = new QLabel(payment.paywayName(), row.box);
+    row.name->setObjectName(QStringLiteral("amountCaption"));
+    row.name->setStyleSheet(captionCss);
     boxRow->addWidget(row.name);
-    boxRow->addWidget(new QLabel(QStringLiteral("¥"), row.box));
+    auto* yen = new QLabel(QStringLiteral("¥"), row.box);
+    yen->setStyleSheet(captionCss);
+    boxRow->addWidget(yen);
     kit::ZeltoTextFieldOptions options;
     options.keyboardType = kit::KeyboardType::decimal;
     // The panel cuts a value above the line's maximum itself: the maximum
     // moves with every other line.
     options.inputFormatters = {kit::DecimalScaleInputFormatter{std::max(rules_.config().totalPlaces, 0), true, -1}};
     options.onChanged = [this, line](const QString& text) { onFieldEdited(line, text); };
-    row.field = new kit::ZeltoTextField(0, 20, options, row.box);
+    row.field = new kit::ZeltoTextField(0, panelFontPx(kAmountFont, this), options, row.box);
     row.field->setObjectName(QStringLiteral("amountField"));
-    row.field->setMinimumHeight(kAmountRowHeight - 16);
+    row.field->setMinimumHeight(kit::ScreenAdapter::hi(kAmountRowHeight, this));
     boxRow->addWidget(row.field, 1);
     row.note = new QLabel(row.box);
-    row.note->setStyleSheet(QStringLiteral("color:#666666;"));
+    row.note->setStyleSheet(panelFontCss(kNoteFont, this) + QStringLiteral("color:#666666;"));
     boxRow->addWidget(row.note);
     column->addLayout(boxRow);
     row.hint = new QLabel(QStringLiteral("聚合支付退款时，退款金额将自动退回到原支付账户中"), row.box);
-    row.hint->setStyleSheet(QStringLiteral("color:red;font-size:12px;"));
+    row.hint->setStyleSheet(panelFontCss(20, this) + QStringLiteral("color:red;"));
     row.hint->setWordWrap(true);
     column->addWidget(row.hint);
     return row;

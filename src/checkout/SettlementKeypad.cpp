@@ -1,6 +1,7 @@
 #include "checkout/SettlementKeypad.h"
 
 #include "kit/icons/IconFont.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,7 +59,12 @@ const char* const kKeyRows[4][4] = {
     {"00", "0", ".", "备注"},
 };
 
-constexpr int kKeypadHeight = 390;
+// 1920 x 1080 design units: the block's height by the screen height, the
+// keys' text by the width.
+constexpr double kKeypadHeight = 390;
+constexpr double kKeyFont = 32;
+
+int keypadFontPx(const QWidget* context) { return std::max(1, qRound(kit::ScreenAdapter::sp(kKeyFont, context))); }
 
 QPushButton* makeKey(const QString& label, QWidget* parent)
 {
@@ -66,9 +72,10 @@ QPushButton* makeKey(const QString& label, QWidget* parent)
     key->setObjectName(QStringLiteral("key_") + label);
     key->setFocusPolicy(Qt::NoFocus);
     key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    key->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#333333;font-weight:bold;font-size:22px;"
+    key->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#333333;font-weight:bold;font-size:%1px;"
                                       "border:1px solid #EEEEEE;border-radius:4px;}"
-                                      "QPushButton:pressed{background:#F5F5F5;}"));
+                                      "QPushButton:pressed{background:#F5F5F5;}")
+                           .arg(keypadFontPx(parent)));
     return key;
 }
 
@@ -138,13 +145,14 @@ SettlementKeypad::SettlementKeypad(std::function<void()> onConfirm, std::functio
     holdTimer_ = timers();
     repeatTimer_ = timers();
 
-    setFixedHeight(kKeypadHeight);
+    setFixedHeight(kit::ScreenAdapter::hi(kKeypadHeight, this));
+    const int gap = std::max(1, kit::ScreenAdapter::wi(8, this));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(gap);
 
     auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    grid->setSpacing(gap);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             const QString label = QString::fromUtf8(kKeyRows[r][c]);
@@ -156,11 +164,11 @@ SettlementKeypad::SettlementKeypad(std::function<void()> onConfirm, std::functio
     row->addLayout(grid, 4);
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(8);
+    column->setSpacing(gap);
     deleteKey_ = makeKey(QString(), this);
     deleteKey_->setObjectName(QStringLiteral("key_delete"));
     deleteKey_->setAccessibleName(QStringLiteral("delete"));
-    auto* icon = new kit::IconFont(QStringLiteral("tuige"), 36, QStringLiteral("#333333"), deleteKey_);
+    auto* icon = new kit::IconFont(QStringLiteral("tuige"), kit::ScreenAdapter::w(44, this), QStringLiteral("#333333"), deleteKey_);
     auto* iconRow = new QHBoxLayout(deleteKey_);
     iconRow->addWidget(icon, 0, Qt::AlignCenter);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -169,8 +177,9 @@ SettlementKeypad::SettlementKeypad(std::function<void()> onConfirm, std::functio
     column->addWidget(deleteKey_, 1);
 
     auto* confirm = makeKey(QStringLiteral("确定"), this);
-    confirm->setStyleSheet(QStringLiteral("QPushButton{background:#2869FD;color:white;font-weight:bold;font-size:22px;"
-                                          "border:none;border-radius:4px;}"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton{background:#2869FD;color:white;font-weight:bold;font-size:%1px;"
+                                          "border:none;border-radius:4px;}")
+                               .arg(keypadFontPx(this)));
     connect(confirm, &QPushButton::clicked, this, [this] { pressKey(QStringLiteral("确定")); });
     column->addWidget(confirm, 3);
     row->addLayout(column, 1);

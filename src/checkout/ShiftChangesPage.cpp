@@ -168,6 +168,16 @@ QWidget* ShiftChangesPage::buildLeftBody()
     };
     handOver_ = new kit::ZeltoButton(kit::ZeltoButtonType::elevatedButton, go, footer);
     footerRow->addWidget(handOver_);
+    // Without both loads there is nothing to hand over: a failed one is asked again.
+    kit::ZeltoButtonOptions retry;
+    retry.text = QStringLiteral("重新加载");
+    retry.onPressed = [this] {
+        if (!handover_->loading())
+            loading_.emplace(handover_->load());
+    };
+    retry_ = new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, retry, footer);
+    retry_->setObjectName(QStringLiteral("shiftRetry"));
+    footerRow->addWidget(retry_);
     kit::ZeltoButtonOptions report;
     report.text = QStringLiteral("商品销售报表");
     report.onPressed = [this] { QCoro::Task<void> opened = openReport(); };
@@ -195,6 +205,7 @@ void ShiftChangesPage::refresh()
     drawerChart_->setSlices(ShiftRules::drawerPie(s), s.drawerBalance());
     print_->setChecked(handover_->printOnHandover());
     handOver_->setEnabled(handover_->loaded());
+    retry_->setVisible(handover_->loadFailed());
 }
 
 QStringList ShiftChangesPage::headerFigures() const

@@ -21,7 +21,8 @@ class ShiftPieChart;
 
 // The shift handover screen ("交接班"): who and where, the bill counts, the
 // takings by account and the drawer as three rings, and the handover. It
-// loads once when first shown; "交接班" is enabled once both loads arrived.
+// loads when first shown; "交接班" is enabled once both loads arrived, and a
+// failed load shows "重新加载", which asks again.
 class ShiftChangesPage : public kit::BaseStatefulPage {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
     ShiftHandover& handover() { return *handover_; }
     kit::ZeltoButton* handOverButton() const { return handOver_; }
     kit::ZeltoButton* reportButton() const { return report_; }
+    kit::ZeltoButton* retryButton() const { return retry_; }
     QCheckBox* printSwitch() const { return print_; }
     QLabel* detailLink() const { return detail_; }
     ShiftPieChart* countChart() const { return countChart_; }
@@ -69,6 +71,7 @@ private:
     QCheckBox* print_ = nullptr;
     kit::ZeltoButton* handOver_ = nullptr;
     kit::ZeltoButton* report_ = nullptr;
+    kit::ZeltoButton* retry_ = nullptr;
     ShiftPieChart* countChart_ = nullptr;
     ShiftPieChart* salesChart_ = nullptr;
     ShiftPieChart* drawerChart_ = nullptr;

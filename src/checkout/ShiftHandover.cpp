@@ -92,20 +92,36 @@ void ShiftHandover::toast(const QString& text) const
 
 QCoro::Task<bool> ShiftHandover::load()
 {
+    if (loading_)
+        co_return false;
     const core::Alive alive(this);
+    loading_ = true;
+    loadFailed_ = false;
+    emit changed();
+    const auto fail = [this] {
+        loading_ = false;
+        loadFailed_ = true;
+        emit changed();
+        return false;
+    };
     const core::Json statisticsBody = ShiftBodies::statistics(window_, owner_);
     auto statistics = co_await ShiftChangesModel::getShiftChangeStatistics(context_, statisticsBody);
-    if (!alive || !statistics)
+    if (!alive)
         co_return false;
+    if (!statistics)
+        co_return fail();
     statistics_ = std::move(statistics.value());
     emit changed();
 
     const core::Json listBody = ShiftBodies::billList(window_, owner_);
     auto rows = co_await ShiftChangesModel::getPostTimeAndVchtypeList(context_, listBody);
-    if (!alive || !rows)
+    if (!alive)
         co_return false;
+    if (!rows)
+        co_return fail();
     accounts_ = ShiftRules::recompute(statistics_, rows.value());
     loaded_ = true;
+    loading_ = false;
     emit changed();
     co_return true;
 }

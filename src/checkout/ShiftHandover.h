@@ -54,9 +54,13 @@ public:
     static void showLoginScreen(QObject* context);
 
     // Statistics first, then the bill rows; a failure stops there and keeps
-    // what is shown. Handing over is possible only once both arrived.
+    // what is shown. Handing over is possible only once both arrived, so a
+    // failed load is offered again (loadFailed) rather than leaving the
+    // handover out of reach. One load at a time: false while one runs.
     QCoro::Task<bool> load();
     bool loaded() const { return loaded_; }
+    bool loading() const { return loading_; }
+    bool loadFailed() const { return loadFailed_; }
 
     // The handover: refused offline and without the right; otherwise the
     // record is stored, the slip printed (when switched on), the login
@@ -98,6 +102,8 @@ private:
     settings::PermissionDto permissions_;
     bool print_ = false;
     bool loaded_ = false;
+    bool loading_ = false;
+    bool loadFailed_ = false;
     bool running_ = false;
 };
 

@@ -259,21 +259,24 @@ QCoro::Task<bool> GoodsCreation::save()
         if (text && !text->isEmpty()) {
             QObject* context = alive ? context_ : nullptr;
             const QStringList ids{*text};
-            co_await syanGoodsInfo(context, ids);
+            if (co_await syanGoodsInfo(context, ids) == LocalPull::Failed)
+                creationToast(kNotLocal);
         }
     }
     co_return true;
 }
 
-QCoro::Task<bool> GoodsCreation::syanGoodsInfo(QObject* context, QStringList ids)
+QCoro::Task<GoodsCreation::LocalPull> GoodsCreation::syanGoodsInfo(QObject* context, QStringList ids)
 {
     auto info = co_await localdb::GoodsDownloadApi::getPtypeAllInfoByIds(context, ids);
-    if (!info || !info.value())
-        co_return false;
     try {
         const localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
         if (!config.useLocalGoods())
-            co_return false;
+            co_return LocalPull::NotInUse;
+        if (!info || !info.value()) {
+            qWarning() << "goods creation: the new goods did not arrive for the local tables";
+            co_return LocalPull::Failed;
+        }
         const localdb::PtypeAllInfo& all = *info.value();
         using localdb::PtypeDbManager;
         const auto put = [](const auto& list, auto writer, void (*insert)(const QList<QVariantMap>&, qint64),
@@ -299,9 +302,9 @@ QCoro::Task<bool> GoodsCreation::syanGoodsInfo(QObject* context, QStringList ids
     } catch (const std::exception& e) {
         // The goods are saved on the back end; the next download brings them.
         qWarning() << "goods creation: local goods not written:" << e.what();
-        co_return false;
+        co_return LocalPull::Failed;
     }
-    co_return true;
+    co_return LocalPull::Written;
 }
 
 } // namespace goods

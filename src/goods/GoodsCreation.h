@@ -48,16 +48,26 @@ public:
     bool checkSave() const;
     // The save: true when the goods are saved (the screen then closes);
     // false when refused or failed ("新增商品失败"; the form keeps its
-    // values). Offline nothing can be saved, which is a failure too.
+    // values). Offline nothing can be saved, which is a failure too. When
+    // the saved goods cannot be pulled into the local goods tables in use,
+    // the cashier is told (kNotLocal) and the save still counts: the goods
+    // are on the back end, and saving again would create them twice.
     QCoro::Task<bool> save();
+
+    enum class LocalPull {
+        Written,  // the new goods are in the local tables
+        NotInUse, // the local goods database is off or was never filled
+        Failed,   // in use, but the goods did not arrive or were not written
+    };
     // Pulls the given goods into the local goods tables of the current
-    // generation, when the local goods database is on and filled. False
-    // when nothing was written.
-    static QCoro::Task<bool> syanGoodsInfo(QObject* context, QStringList ids);
+    // generation, when the local goods database is on and filled.
+    static QCoro::Task<LocalPull> syanGoodsInfo(QObject* context, QStringList ids);
 
     static inline const QString kEmptyName = QStringLiteral("商品名称为空");
     static inline const QString kFailed = QStringLiteral("新增商品失败");
     static inline const QString kSaved = QStringLiteral("新增商品成功");
+    static inline const QString kNotLocal =
+        QStringLiteral("商品已保存，但未能写入本地商品库，扫码前请先同步商品数据");
 
 private:
     QObject* context_;

@@ -171,18 +171,17 @@ QCoro::Task<void> GiveCardsDialog::give()
     if (!alive)
         co_return;
     giving_ = false;
-    if (state_.kind() == GiveCardsKind::Coupons) {
-        if (given) {
-            kit::ZeltoToast::showSuccess(this, texts_.success);
-            if (onSuccess_)
-                onSuccess_();
-        }
-        closeDialog();
-        co_return;
-    }
+    // A failed give keeps the dialog open with its ticks, so the cashier can
+    // try again; nothing was given, so nobody is told of a success.
     if (!given)
         co_return;
     kit::ZeltoToast::showSuccess(this, texts_.success);
+    if (state_.kind() == GiveCardsKind::Coupons) {
+        if (onSuccess_)
+            onSuccess_();
+        closeDialog();
+        co_return;
+    }
     auto onSuccess = onSuccess_;
     QPointer<QWidget> opener = from_;
     closeDialog();

@@ -4,15 +4,15 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
 #include "member/VipRechargeModel.h"
 #include "settings/SpTool.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,8 +20,6 @@
 namespace member::recharge {
 
 namespace {
-
-const QString kRecordTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString rowText(const RechargeRecordDTO& r)
 {
@@ -32,15 +30,24 @@ QString rowText(const RechargeRecordDTO& r)
     return text;
 }
 
+// Text sizes of the list and the detail, in design units scaled by the
+// screen width, in keeping with the filter bar.
+QString recordFontCss(double units, const QWidget* context)
+{
+    return QStringLiteral("font-size:%1px;").arg(std::max(1, qRound(kit::ScreenAdapter::sp(units, context))));
+}
+
 } // namespace
 
-RechargeRecordPage::RechargeRecordPage(QWidget* parent)
+RechargeRecordPage::RechargeRecordPage(QWidget* parent, const QDateTime& createdAt)
     : kit::BaseStatefulPage(kit::PageOptions{}, parent)
+    , kit::FilterMixin(createdAt)
 {
     mayVoid_ = settings::SpTool::getPermission().shopsalerechargeRecordinvalidate.value_or(false);
-    const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
-    start_ = tomorrow.addDays(-3).toString(kRecordTimeFormat);
-    end_ = tomorrow.toString(kRecordTimeFormat);
+    valueLabel = QStringLiteral("手机号:");
+    initFilterRange();
+    start_ = startTimeText;
+    end_ = endTimeText;
 }
 
 QCoro::Task<void> RechargeRecordPage::open(QWidget* from)
@@ -54,29 +61,30 @@ std::optional<QCoro::Task<void>> RechargeRecordPage::onInitState() { return sear
 
 QWidget* RechargeRecordPage::buildTopBody()
 {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    startField_ = new QLineEdit(start_);
-    endField_ = new QLineEdit(end_);
-    phone_ = new QLineEdit;
-    phone_->setPlaceholderText(QStringLiteral("手机号"));
-    row->addWidget(startField_);
-    row->addWidget(new QLabel(QStringLiteral("至")));
-    row->addWidget(endField_);
-    row->addWidget(new QLabel(QStringLiteral("手机号:")));
-    row->addWidget(phone_);
-    auto* find = new QPushButton(QStringLiteral("查询"));
-    auto run = [this] {
-        start_ = startField_->text();
-        end_ = endField_->text();
-        searchedPhone_ = phone_->text().trimmed();
-        QCoro::Task<void> t = search();
-    };
-    connect(find, &QPushButton::clicked, this, run);
-    connect(phone_, &QLineEdit::returnPressed, this, run);
-    row->addWidget(find);
-    row->addStretch(1);
+    QWidget* bar = buildFilterBar(this);
+    const auto buttons = bar->findChildren<kit::ZeltoButton*>();
+    searchButton_ = buttons.isEmpty() ? nullptr : buttons.last();
     return bar;
+}
+
+QWidget* RechargeRecordPage::buildFilterValueQuery(QWidget* context)
+{
+    QWidget* field = kit::FilterMixin::buildFilterValueQuery(context);
+    field->setMaximumWidth(kit::ScreenAdapter::wi(500, this));
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(field, 1);
+    row->addStretch(0);
+    return box;
+}
+
+void RechargeRecordPage::onSearch()
+{
+    start_ = startTimeText;
+    end_ = endTimeText;
+    searchedPhone_ = valueText.trimmed();
+    QCoro::Task<void> t = search();
 }
 
 QWidget* RechargeRecordPage::buildLeftBody()
@@ -84,6 +92,7 @@ QWidget* RechargeRecordPage::buildLeftBody()
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     rows_ = new QListWidget;
+    rows_->setStyleSheet(QStringLiteral("QListWidget{") + recordFontCss(24, this) + QStringLiteral("}"));
     connect(rows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = rows_->row(item);
         if (row >= 0 && row < static_cast<int>(list_.rows.size()))
@@ -91,6 +100,7 @@ QWidget* RechargeRecordPage::buildLeftBody()
     });
     column->addWidget(rows_, 1);
     more_ = new QPushButton(QStringLiteral("加载更多"));
+    more_->setStyleSheet(recordFontCss(22, this));
     connect(more_, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = loadMore(); });
     column->addWidget(more_);
     refreshRows();
@@ -103,18 +113,6 @@ QWidget* RechargeRecordPage::buildRightBody()
     detailBox_ = new QVBoxLayout(detailArea_);
     refreshDetail();
     return detailArea_;
-}
-
-void RechargeRecordPage::setFilter(const QString& start, const QString& end, const QString& phone)
-{
-    start_ = start;
-    end_ = end;
-    searchedPhone_ = phone;
-    if (startField_) {
-        startField_->setText(start);
-        endField_->setText(end);
-        phone_->setText(phone);
-    }
 }
 
 QCoro::Task<void> RechargeRecordPage::search()
@@ -161,36 +159,71 @@ QCoro::Task<void> RechargeRecordPage::loadDetail(QString id)
 {
     const core::Alive alive(this);
     const int ask = ++detailAsk_;
+    // Until this answer comes, the detail shown belongs to an earlier selection.
+    detailFor_.reset();
     if (id.isEmpty()) {
+        detailLoading_ = false;
         detail_.reset();
         refreshDetail();
         co_return;
     }
+    detailLoading_ = true;
+    refreshDetail();
     auto r = co_await VipRechargeModel::getRechargeRecordDetail(this, id);
     if (!alive || ask != detailAsk_)
         co_return; // a later selection asked meanwhile: its answer counts
-    if (r.ok())
+    detailLoading_ = false;
+    if (r.ok()) {
         detail_ = r.value();
+        if (detail_)
+            detailFor_ = id;
+    }
     refreshDetail();
 }
 
-QCoro::Task<void> RechargeRecordPage::invalidate(std::optional<bool> confirmed)
+bool RechargeRecordPage::mayVoidShown() const
 {
-    if (voiding_ || !detail_ || !detail_->id || detail_->id->isEmpty() || detail_->isVoided() || !mayVoid_)
+    return mayVoid_ && !detailLoading_ && detail_ && detail_->id && !detail_->id->isEmpty() && !detail_->isVoided()
+        && detailFor_ && detail_->id == detailFor_ && list_.selectedId == detailFor_;
+}
+
+QString RechargeRecordPage::voidQuestion(const RechargeRecordDetailDTO& detail, const RechargeRecordDTO* row)
+{
+    QStringList lines{QStringLiteral("确定作废这笔充值吗？")};
+    if (row) {
+        const QString who = (row->vipName.value_or(QString()) + QLatin1Char(' ') + row->phone.value_or(QString())).trimmed();
+        if (!who.isEmpty())
+            lines << QStringLiteral("会员：") + who;
+    }
+    const QString when = parseRecordDate(detail.createTime);
+    if (!when.isEmpty())
+        lines << QStringLiteral("充值时间：") + when;
+    if (row)
+        lines << QStringLiteral("充值金额：￥") + (row->rechargeTotal ? row->rechargeTotal->toQString() : QStringLiteral("0"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<void> RechargeRecordPage::invalidate()
+{
+    if (voiding_ || !mayVoidShown())
         co_return;
     const core::Alive alive(this);
     const QString id = *detail_->id;
+    const RechargeRecordDTO* row = nullptr;
+    for (const RechargeRecordDTO& r : list_.rows)
+        if (r.id == id) {
+            row = &r;
+            break;
+        }
     voiding_ = true;
-    if (!confirmed) {
-        kit::ConfirmDialogOptions o;
-        o.content = QStringLiteral("确定作废该充值记录吗？");
-        const QStringList labels{QStringLiteral("取消"), QStringLiteral("作废")};
-        const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, o);
-        if (!alive)
-            co_return;
-        confirmed = answer.isValid() && answer.toInt() == 1;
-    }
-    if (!*confirmed) {
+    kit::ConfirmDialogOptions o;
+    o.content = voidQuestion(*detail_, row);
+    const QStringList labels{QStringLiteral("取消"), QStringLiteral("作废")};
+    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, o);
+    if (!alive)
+        co_return;
+    // The record asked about must still be the one shown.
+    if (!(answer.isValid() && answer.toInt() == 1) || !mayVoidShown() || detail_->id != id) {
         voiding_ = false;
         co_return;
     }
@@ -222,6 +255,7 @@ void RechargeRecordPage::refreshRows()
         rows_->addItem(QStringLiteral("暂无数据"));
     for (const RechargeRecordDTO& r : list_.rows) {
         auto* item = new QListWidgetItem(rowText(r));
+        item->setSizeHint(QSize(0, kit::ScreenAdapter::hi(70, this)));
         if (r.id && r.id == list_.selectedId)
             item->setBackground(QColor(0xE8, 0xF1, 0xFF));
         rows_->addItem(item);
@@ -251,6 +285,7 @@ void RechargeRecordPage::refreshDetail()
     const bool shown = detail_ && list_.selectedId && !list_.selectedId->isEmpty();
     if (!shown) {
         auto* empty = new QLabel(QStringLiteral("暂无数据"));
+        empty->setStyleSheet(recordFontCss(24, this) + QStringLiteral("color:#999999;"));
         detailLabels_.push_back(empty);
         detailBox_->addWidget(empty, 1, Qt::AlignCenter);
         return;
@@ -260,9 +295,11 @@ void RechargeRecordPage::refreshDetail()
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         auto* l = new QLabel(label);
-        l->setMinimumWidth(80);
+        l->setStyleSheet(recordFontCss(24, this) + QStringLiteral("color:#666666;"));
+        l->setMinimumWidth(kit::ScreenAdapter::wi(140, this));
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         auto* v = new QLabel(value);
+        v->setStyleSheet(recordFontCss(24, this) + QStringLiteral("color:#333333;"));
         v->setWordWrap(true);
         line->addWidget(l);
         line->addWidget(v, 1);
@@ -280,14 +317,17 @@ void RechargeRecordPage::refreshDetail()
     detailBox_->addStretch(1);
     if (d.isVoided()) {
         auto* stamp = new QLabel(QStringLiteral("已作废"));
-        stamp->setStyleSheet(QStringLiteral("color:#E53935;font-size:24px;font-weight:bold;"));
+        stamp->setStyleSheet(recordFontCss(32, this) + QStringLiteral("color:#E53935;font-weight:bold;"));
         detailLabels_.push_back(stamp);
         detailBox_->addWidget(stamp, 0, Qt::AlignRight);
-    } else if (mayVoid_) {
+    } else if (mayVoidShown()) {
         auto* divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
         detailBox_->addWidget(divider);
         void_ = new QPushButton(QStringLiteral("作废"));
+        void_->setStyleSheet(QStringLiteral("QPushButton{") + recordFontCss(24, this)
+                             + QStringLiteral("color:#2769FF;border:1px solid #2769FF;border-radius:4px;background:white;}"));
+        void_->setMinimumSize(kit::ScreenAdapter::wi(140, this), kit::ScreenAdapter::hi(54, this));
         connect(void_, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = invalidate(); });
         detailBox_->addWidget(void_, 0, Qt::AlignRight);
     }

@@ -129,7 +129,9 @@ UpgradePrice VipLevelPrice::price(const VipWithLevelAssertsRightsCardDTO& vip, c
 
 QString VipLevelPrice::validityEnd(long long months, const QDateTime& start)
 {
-    if (months == 0)
+    // Below one month the rule's label says "一直有效": no end, and never a
+    // date counted backwards from the start.
+    if (months < 1)
         return neverEnds;
     return core::DateUtil::formatDate(getValidDate(int(months), start), QStringLiteral("yyyy年MM月dd日"));
 }

@@ -51,7 +51,7 @@ public:
                               const VipLevelRule& rule, const QDateTime& now,
                               const std::vector<VipFeeRecord>& records = {});
     // The end of the new validity as shown: "yyyy年MM月dd日", or "一直有效"
-    // for a rule without months.
+    // for a rule below one month (as its label says).
     static QString validityEnd(long long months, const QDateTime& start);
 
     static inline const QString neverEnds = QStringLiteral("一直有效");

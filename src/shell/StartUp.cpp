@@ -24,6 +24,7 @@
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/ScreenSettingTab.h"
 #include "shell/settings/SettingsContent.h"
+#include "shell/settings/VersionSettings.h"
 #include "shell/settings/VoiceSettings.h"
 #include "shell/update/UpdateDialogs.h"
 
@@ -166,6 +167,7 @@ void installAppScreens()
     setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::scale, [] { return new ScaleSettingCard; });
+    setGeneralSettingCard(GeneralSettingCard::version, [] { return new VersionSettingCard; });
     installScreenSettingTab();
     setConfigTabContent(ConfigType::PRINT, [] { return new PrintSettingPage; });
     setReceiptStyleOpener([](QWidget* from) { openReceiptStyleEditor(from); });

@@ -1,9 +1,12 @@
 #include "FakeConnectivity.h"
+#include "StoreFixture.h"
 
 #include "backend/Connectivity.h"
 #include "backend/OfflineMode.h"
+#include "settings/SpTool.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <gtest/gtest.h>
 #include <memory>
@@ -114,6 +117,98 @@ TEST_F(ConnectToolTest, OnlyTheLatestSubscriptionAndOnlyWhileItsScreenLives)
     EXPECT_FALSE(ConnectTool::listening());
     net.set(State::Online, QStringLiteral("wifi"));
     EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+// The platform's own reachabilities, through the mapping the till uses: a
+// network without the internet ("Local", "Site") counts as a network only
+// when the login centre is reached without the internet.
+TEST(SystemConnectivityMapping, ReachabilityAndTheLoginCentresHost)
+{
+    using R = QNetworkInformation::Reachability;
+    using backend::SystemConnectivity;
+    const QString remote = QStringLiteral("pos.example.com");
+    const struct {
+        R reachability;
+        const char* host;
+        State state;
+    } cases[] = {
+        {R::Unknown, "pos.example.com", State::Unknown},
+        {R::Disconnected, "127.0.0.1", State::None},
+        {R::Online, "pos.example.com", State::Online},
+        {R::Local, "pos.example.com", State::None},
+        {R::Site, "pos.example.com", State::None},
+        {R::Site, "203.0.113.9", State::None},
+        {R::Local, "127.0.0.1", State::Online},
+        {R::Local, "localhost", State::Online},
+        {R::Local, "::1", State::Online},
+        {R::Site, "10.2.3.4", State::Online},
+        {R::Site, "172.16.0.8", State::Online},
+        {R::Site, "172.32.0.8", State::None},
+        {R::Site, "192.168.1.20", State::Online},
+        {R::Local, "169.254.10.1", State::Online},
+        {R::Site, "fd12:3456::1", State::Online},
+        {R::Local, "", State::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " " + std::to_string(int(c.reachability)));
+        EXPECT_EQ(SystemConnectivity::stateFor(c.reachability, QString::fromLatin1(c.host)), c.state);
+    }
+}
+
+class SystemConnectivityTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        OfflineMode::setOffline(false);
+        system = std::make_unique<backend::SystemConnectivity>(); // reads the store opened above
+        backend::setConnectivity(system.get());
+        ConnectTool::addConnectListen(&home, &dialogs);
+    }
+    void TearDown() override
+    {
+        ConnectTool::removeConnectListen();
+        backend::setConnectivity(nullptr);
+        system.reset();
+        OfflineMode::setOffline(false);
+        StoreTest::TearDown();
+    }
+    std::unique_ptr<backend::SystemConnectivity> system;
+    QObject home;
+    RecordingDialogs dialogs;
+};
+
+// What the cashier is asked when a desktop reports a network without the
+// internet: offline work while the back end is outside, nothing new while it
+// is on the loopback (the demo's simulator).
+TEST_F(SystemConnectivityTest, ANetworkWithoutTheInternetOffersOfflineWorkUnlessTheBackEndIsLocal)
+{
+    using R = QNetworkInformation::Reachability;
+    system->report(R::Online, QStringLiteral("ethernet"));
+    dialogs.shown.clear();
+
+    // The default login centre is the local simulator.
+    system->report(R::Local, QStringLiteral("ethernet"));
+    EXPECT_TRUE(dialogs.shown.empty()) << "still the same network for a loopback back end";
+    EXPECT_EQ(backend::connectivity().state(), State::Online);
+
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(QStringLiteral("https://pos.example.com/"))));
+    system->report(R::Online, QStringLiteral("ethernet"));
+    system->report(R::Site, QStringLiteral("ethernet"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].offline) << "offered offline work, not told the network is back";
+    EXPECT_EQ(backend::connectivity().state(), State::None);
+    dialogs.shown[0].onSubmit();
+    EXPECT_TRUE(OfflineMode::isOffline());
+
+    // Back on the internet: the network is back; a medium change while online
+    // is a change too, a second report of the same state is not.
+    system->report(R::Online, QStringLiteral("ethernet"));
+    system->report(R::Online, QStringLiteral("ethernet"));
+    system->report(R::Online, QStringLiteral("wifi"));
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_FALSE(dialogs.shown[1].offline);
+    EXPECT_FALSE(dialogs.shown[2].offline);
 }
 
 } // namespace connecttooltest

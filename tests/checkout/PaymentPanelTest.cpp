@@ -1,4 +1,6 @@
+#include "checkout/CheckoutDialog.h"
 #include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
 
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
@@ -6,11 +8,14 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "pricing/lines/LineKinds.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -301,4 +306,74 @@ TEST(PaymentPanelTest, SalesmanChosenInTheSelectorIsReportedAndKeptForTheNextChe
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChild<kit::EtypeSelector*>(), nullptr);
     settings::SpCustomUtil::close();
+}
+
+// The checkout as the cashier sees it: sizes are design units scaled by the
+// screen width, so the way names and the amount captions stand in proportion
+// to the keypad at every screen size. A picture at 1920 x 1080 is left for a
+// reviewer.
+TEST(PaymentPanelLook, CaptionsKeepTheirProportionToTheKeypad)
+{
+    testsupport::TempDataHome home;
+    const QSize before = kit::ScreenAdapter::recordedSize();
+    for (const QSize screen : {QSize(1920, 1080), QSize(1280, 720)}) {
+        SCOPED_TRACE(screen.width());
+        kit::ScreenAdapter::setup(screen);
+        kit::MainWindow window;
+        window.navigator()->push(new QLabel("sale"));
+        window.resize(screen);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        model::GoodsBillDto bill;
+        model::GoodsDetailDto g;
+        g.unitQty = Decimal(1);
+        g.currencyDisedTaxedTotal = Decimal(86);
+        g.posCurrencyDisedTaxedTotal = Decimal(86);
+        bill.outDetail = {g};
+        pricing::BillTool::reCalcStatistic(bill, model::BillType::SaleBill);
+        checkout::CheckoutRequest request;
+        request.goodsBill = &bill;
+        for (const auto& [id, type, name] : {std::tuple{"C", 0, "现金"}, std::tuple{"B", 1, "银行卡"}, std::tuple{"A", 2, "聚合支付"}}) {
+            settings::StorePayway w;
+            w.id = w.paywayId = w.atypeId = QString::fromLatin1(id);
+            w.paywayName = QString::fromUtf8(name);
+            w.paywayType = type;
+            request.paywayList.push_back(w);
+        }
+        auto shown = checkout::CheckoutDialog::open(&window, std::move(request),
+                                                    [](checkout::CheckoutDialog&) -> QCoro::Task<bool> { co_return false; });
+        QApplication::processEvents();
+        auto* panel = window.findChild<PaymentPanel*>();
+        ASSERT_NE(panel, nullptr);
+        panel->tapWay(0); // cash too: two amount rows
+        QApplication::processEvents();
+        // A full-screen page: the panel takes the right two thirds.
+        auto* dialog = window.findChild<checkout::CheckoutDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->size(), window.centralWidget() ? window.centralWidget()->size() : window.size());
+        EXPECT_NEAR(panel->mapTo(&window, QPoint(panel->width(), 0)).x(), screen.width(), 2);
+        EXPECT_NEAR(panel->width(), screen.width() * 2 / 3.0, 3);
+        const auto px = [](QWidget* w) {
+            w->ensurePolished();
+            return w->font().pixelSize();
+        };
+        auto* wayName = panel->wayButton(0)->findChild<QLabel*>(QStringLiteral("wayName"));
+        auto* caption = panel->findChild<QLabel*>(QStringLiteral("amountCaption"));
+        ASSERT_NE(wayName, nullptr);
+        ASSERT_NE(caption, nullptr);
+        const int key = px(panel->keypad()->key(QStringLiteral("7")));
+        const double scale = screen.width() / 1920.0;
+        EXPECT_EQ(key, qRound(32 * scale));
+        EXPECT_EQ(px(wayName), qRound(26 * scale));
+        EXPECT_EQ(px(caption), qRound(26 * scale));
+        EXPECT_EQ(px(panel->amountField(0)), qRound(28 * scale));
+        EXPECT_GE(px(caption) * 4, key * 3) << "a caption is at least three quarters of a key";
+        EXPECT_EQ(panel->keypad()->height(), qRound(390 * screen.height() / 1080.0));
+        if (screen.width() == 1920) {
+            EXPECT_TRUE(window.grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("checkout-1920x1080.png"))));
+        }
+        window.navigator()->pop();
+        QApplication::processEvents();
+    }
+    kit::ScreenAdapter::setup(before);
 }

@@ -1,6 +1,7 @@
 // The handover screen, its dialogs and the goods sales report on screen,
 // over the simulator's demo shift.
 #include "SimFixture.h"
+#include "TestSupport.h"
 #include "checkout/ShiftChangesPage.h"
 #include "checkout/ShiftViews.h"
 #include "kit/nav/MainWindow.h"
@@ -11,11 +12,13 @@
 #include "settings/SystemConfigDto.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTableWidget>
+#include <QTest>
 
 using checkout::ShiftChangesPage;
 using core::Json;
@@ -87,6 +90,41 @@ TEST_F(ShiftChangesPageTest, TheHandoverIsOfferedOnlyOnceBothLoadsArrived)
     // An empty shift: one grey ring in each chart.
     ASSERT_EQ(page->salesChart()->series()->count(), 1);
     EXPECT_EQ(page->salesChart()->series()->slices()[0]->color(), QColor("#E5E5E5"));
+}
+
+// A failed load leaves "交接班" disabled but offers "重新加载"; its tap asks
+// again and, once both loads arrived, the handover is offered.
+TEST_F(ShiftChangesPageTest, AFailedLoadOffersARetry)
+{
+    const char* paths[] = {"/sale/shopsale/shiftchanges/getShiftChangeStatistics",
+                           "/sale/shopsale/shiftchanges/getPostTimeAndVchtypeList"};
+    for (const char* failing : paths) {
+        SCOPED_TRACE(failing);
+        backendsim::Fault down;
+        down.status = 500;
+        down.body = R"({"message":"服务异常"})";
+        down.times = 1;
+        sim().setFault(failing, down);
+        auto* page = new ShiftChangesPage(services(), [] { return QDateTime::currentDateTime(); });
+        window.navigator()->push(page);
+        page->ensureBuilt();
+        ASSERT_TRUE(waitUntil([&] { return page->handover().loadFailed(); }));
+        EXPECT_FALSE(page->handOverButton()->isEnabled());
+        ASSERT_TRUE(page->retryButton()->isVisible());
+        if (failing == paths[0]) {
+            window.resize(1920, 1080);
+            QApplication::processEvents();
+            EXPECT_TRUE(window.grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("shift-load-failed-1920x1080.png"))));
+        }
+
+        const auto statistics = sim().requestsTo(paths[0]).size();
+        QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return page->handover().loaded(); }));
+        EXPECT_EQ(sim().requestsTo(paths[0]).size(), statistics + 1);
+        EXPECT_TRUE(page->handOverButton()->isEnabled());
+        EXPECT_FALSE(page->retryButton()->isVisible());
+        window.navigator()->pop();
+    }
 }
 
 TEST_F(ShiftChangesPageTest, FiguresChartsAndTheReceiptsDialog)

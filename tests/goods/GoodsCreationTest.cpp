@@ -108,12 +108,15 @@ protected:
     }
 
     // The local goods tables of one generation, switched on and filled or not.
-    void localGoods(bool enabled, bool filled)
+    // Without `tables` the configuration names a generation whose tables
+    // were never made.
+    void localGoods(bool enabled, bool filled, bool tables = true)
     {
         QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-        localdb::PtypeDbManager::createGeneration(db, kStamp);
+        if (tables)
+            localdb::PtypeDbManager::createGeneration(db, kStamp);
         localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
-        config.setPtypeTimestamp(kStamp);
+        config.setPtypeTimestamp(tables ? kStamp : kStamp + 1);
         config.enableLocalPtype = enabled;
         config.hasPtypeData = filled;
         ASSERT_TRUE(run(config.save()));
@@ -161,6 +164,45 @@ TEST_F(GoodsCreationTest, SavedGoodsArePulledIntoTheLocalTablesInUse)
     EXPECT_EQ(localRows(localdb::GoodsTable::Unit, id), 1);
     EXPECT_EQ(localRows(localdb::GoodsTable::PtypePrice, id), 1);
     EXPECT_EQ(localRows(localdb::GoodsTable::OtypePrice, id), 1);
+    EXPECT_FALSE(toasts().contains(GoodsCreation::kNotLocal));
+}
+
+// The goods are saved on the back end but do not reach the local tables in
+// use: the cashier is told, and the save still closes the screen (a second
+// save would create the goods twice).
+TEST_F(GoodsCreationTest, AFailedPullIsToldAndTheSaveStillCounts)
+{
+    struct Case {
+        const char* what;
+        int status;        // 0: the simulator's own answer
+        const char* reply;
+        bool tables;
+    };
+    const Case cases[] = {
+        {"the pull fails", 500, R"({"message":"服务异常"})", true},
+        {"the pull brings no data", 200, R"({"code":200,"data":null})", true},
+        {"the local tables cannot be written", 0, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts().clear();
+        localGoods(true, true, c.tables);
+        if (c.status) {
+            backendsim::Fault f;
+            f.status = c.status;
+            f.body = c.reply;
+            f.times = 1;
+            sim().setFault("/sale/shopsale/posptype/getPtypeAllInfoByIds", f);
+        }
+        const auto before = pulls();
+        GoodsCreation creation(nullptr);
+        creation.form() = nameOnly();
+        EXPECT_TRUE(run(creation.save()));
+        EXPECT_EQ(pulls(), before + 1);
+        EXPECT_TRUE(toasts().contains(GoodsCreation::kSaved));
+        EXPECT_TRUE(toasts().contains(GoodsCreation::kNotLocal));
+    }
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/saveBaseInfoPtype").size(), std::size(cases));
 }
 
 TEST_F(GoodsCreationTest, TheLocalTablesAreLeftAloneWhenNotInUse)
@@ -192,6 +234,7 @@ TEST_F(GoodsCreationTest, TheLocalTablesAreLeftAloneWhenNotInUse)
         creation.form() = nameOnly();
         EXPECT_TRUE(run(creation.save())); // saved: the screen closes
         EXPECT_EQ(pulls(), c.pulls);
+        EXPECT_FALSE(toasts().contains(GoodsCreation::kNotLocal)); // nothing to pull into
         QSqlQuery q(localdb::DatabaseHelper::instance().database());
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1")
                                .arg(localdb::PtypeDbManager::getTimeSpanTableName(localdb::GoodsTable::Ptype, kStamp))));

@@ -34,7 +34,7 @@ TEST(IconSets, EveryIconIsAValidDrawingWithItsDefaultColours)
     struct Set {
         const std::vector<icons::IconDrawing>* table;
         std::size_t size;
-    } sets[] = {{&icons::applicationIcons(), 78}, {&icons::packageIcons(), 48}};
+    } sets[] = {{&icons::applicationIcons(), 91}, {&icons::packageIcons(), 48}};
     for (const Set& set : sets) {
         ASSERT_EQ(set.table->size(), set.size);
         for (const icons::IconDrawing& icon : *set.table) {

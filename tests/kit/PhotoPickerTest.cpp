@@ -3,7 +3,14 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QLabel>
 #include <QImage>
 #include <QPushButton>
@@ -245,4 +252,62 @@ TEST(PhotoPickerTest, PickAssetReturnsWhatThePageWasClosedWith)
         EXPECT_EQ(run.page(), nullptr);
         EXPECT_TRUE(run.channel->calls.empty());
     }
+}
+
+// On the desktop the gallery is a folder the cashier chooses: the folder
+// dialog is opened and awaited on the till's one event loop (no loop of its
+// own), and the folder chosen there becomes the picker's gallery.
+TEST(PhotoPickerTest, TheFolderIsChosenWithoutANestedEventLoop)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a.png", "b.png"}) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(QDir(folder.path()).filePath(QString::fromLatin1(name))));
+    }
+    kit::MainWindow window;
+    kit::Navigator::setGlobal(window.navigator());
+    window.navigator()->push(new QLabel("home"));
+    window.show();
+    const auto openDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                return d;
+        return static_cast<QFileDialog*>(nullptr);
+    };
+    // Fires in whatever loop runs first. A dialog run in a loop of its own
+    // is caught here (and closed, so that the test ends).
+    bool nested = false;
+    QTimer::singleShot(0, [&] {
+        if (QThread::currentThread()->loopLevel() > 0) {
+            nested = true;
+            if (QFileDialog* d = openDialog())
+                d->reject();
+        }
+    });
+    std::optional<std::optional<std::vector<AssetEntity>>> outcome;
+    auto pick = [&]() -> QCoro::Task<void> { outcome = co_await kit::PhotoPicker::pickAsset(&window, 2, PickType::all); };
+    auto task = pick();
+    EXPECT_FALSE(outcome.has_value()) << "the folder choice returned before the cashier answered";
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog()) != nullptr; }, 2000));
+    QApplication::processEvents();
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(dialog->windowTitle(), kit::PhotoPicker::kFolderDialogTitle);
+
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, folder.path());
+    QTest::keyClick(name, Qt::Key_Return);
+    PhotoMainPage* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = window.findChild<PhotoMainPage*>()) && page->loaded(); }, 3000));
+    EXPECT_EQ(page->provider().data().size(), 2u);
+    page->toggle(0);
+    page->sure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 1000));
+    ASSERT_TRUE(outcome->has_value());
+    EXPECT_EQ((*outcome)->size(), 1u);
 }

@@ -168,6 +168,65 @@ TEST_F(MemberDetailScreensTest, GivingCouponsFromTheDetailPage)
     EXPECT_TRUE(waitUntil([&] { return reloaded; }));
 }
 
+// A give that fails keeps either dialog open with its ticks and reloads
+// nothing; pressing "确定" again gives.
+TEST_F(MemberDetailScreensTest, AFailedGiveKeepsTheDialogAndItsTicks)
+{
+    const struct {
+        VipDetailAction action;
+        const char* success;
+    } kinds[] = {
+        {VipDetailAction::GiveCoupons, "优惠券发放成功"},
+        {VipDetailAction::GiveRightsCards, "权益卡发送成功"},
+    };
+    const struct {
+        const char* what;
+        int status;
+        const char* body;
+    } failures[] = {
+        {"a refusal", 200, R"({"code":500,"message":"卡券已停用","data":null})"},
+        {"a server error", 500, R"({"message":"服务异常"})"},
+    };
+    VipDetailPage* page = openDetail("950001");
+    ASSERT_NE(page, nullptr);
+    bool reloaded = false;
+    QObject::connect(page, &VipDetailPage::reloaded, [&] { reloaded = true; });
+    for (const auto& kind : kinds) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(kind.success) + ", " + failure.what);
+            reloaded = false;
+            for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+                delete t;
+            tap(page->button(kind.action));
+            ASSERT_TRUE(waitUntil([&] { return depth() == 3; }));
+            auto* dialog = qobject_cast<member::GiveCardsDialog*>(top());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return !dialog->state().rows().empty(); }));
+            tap(dialog->rowBox(0));
+            const QStringList ticked = dialog->state().chosenIds();
+            ASSERT_EQ(ticked.size(), 1);
+
+            const auto before = sentTo("member/cardTemplate/giveCardToVip");
+            sim().setFault("/sale/member/cardTemplate/giveCardToVip", {failure.status, failure.body, 0, 1});
+            tap(dialog->confirmButton());
+            ASSERT_TRUE(waitUntil([&] { return sentTo("member/cardTemplate/giveCardToVip") == before + 1 && !dialog->giving(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(depth(), 3);
+            EXPECT_EQ(top(), dialog);
+            EXPECT_EQ(dialog->state().chosenIds(), ticked);
+            EXPECT_TRUE(dialog->rowBox(0)->isChecked());
+            EXPECT_FALSE(toasts().contains(QString::fromUtf8(kind.success)));
+
+            tap(dialog->confirmButton());
+            ASSERT_TRUE(waitUntil([&] { return depth() == 2; }));
+            EXPECT_TRUE(toasts().contains(QString::fromUtf8(kind.success)));
+            const Json body = sim().requestsTo("/sale/member/cardTemplate/giveCardToVip").back().json();
+            EXPECT_EQ(body["cardIds"], Json::array({ticked.first().toStdString()}));
+            ASSERT_TRUE(waitUntil([&] { return reloaded; }, 3000));
+        }
+    }
+}
+
 TEST_F(MemberDetailScreensTest, ExchangeFromTheDetailPage)
 {
     VipDetailPage* page = openDetail("950001");

@@ -243,12 +243,50 @@ TEST_F(RechargeCallsTest, RefusedOrOfflineRechargeIsNeverASuccess)
     EXPECT_EQ(stockLines, 0);
     EXPECT_TRUE(slips.empty());
 
-    // A retry after the back end is back carries the same outside number.
-    backend::OfflineMode::setOffline(false);
-    args.amount = 100;
-    RechargeSettlement again(args, services());
-    EXPECT_TRUE(run(again.commit({payment("聚合支付", 6, "100", QStringLiteral("OUT-1"))}, std::nullopt, QString())));
-    EXPECT_EQ(lastBody("member/vipRecharge/recharge")["payment"][0]["outNo"], "OUT-1");
+}
+
+// The money was taken by scan pay (outside number OUT-1), then the save
+// failed: the payment page asks the same settlement again with the same
+// lines. The retry carries the same outside number and the same gift bill,
+// and only then is the recharge told and its gifts handed out.
+TEST_F(RechargeCallsTest, ARetryAfterAFailedSaveCarriesTheSameOutsideNumber)
+{
+    RechargePageState page(demoMember(), RechargeDisplay{});
+    page.takeStrategies(demoStrategies());
+    page.setAmountText(QStringLiteral("500"));
+    for (const Gear& g : page.visible())
+        if (g.total() == 500)
+            page.tapGear(g);
+    RechargeSettlement settlement(page.settlementArgs(), services());
+    const std::vector<model::PaymentDto> paid{payment("聚合支付", 6, "500", QStringLiteral("OUT-1"))};
+    const std::string path = "/sale/member/vipRecharge/recharge";
+    const auto before = sim().requestsTo(path).size();
+
+    for (const backendsim::Fault& down : {backendsim::Fault{500, R"({"message":"服务异常"})", 0, 1},
+                                          backendsim::Fault{200, R"({"code":500,"message":"系统繁忙"})", 0, 1}}) {
+        SCOPED_TRACE(down.status);
+        sim().setFault(path, down);
+        EXPECT_FALSE(run(settlement.commit(paid, std::nullopt, QString())));
+        EXPECT_FALSE(toasts.contains(QStringLiteral("充值成功")));
+        EXPECT_TRUE(events.isEmpty());
+        EXPECT_EQ(stockLines, 0);
+    }
+    EXPECT_TRUE(run(settlement.commit(paid, std::nullopt, QString())));
+
+    const auto posts = sim().requestsTo(path);
+    ASSERT_EQ(posts.size(), before + 3);
+    const Json first = posts[before].json();
+    for (std::size_t i = before + 1; i < posts.size(); ++i) {
+        const Json again = posts[i].json();
+        EXPECT_EQ(again["payment"], first["payment"]);
+        EXPECT_EQ(again["goodsBill"]["vchcode"], first["goodsBill"]["vchcode"]);
+    }
+    ASSERT_EQ(first["payment"].size(), 1u);
+    EXPECT_EQ(first["payment"][0]["outNo"], "OUT-1");
+    EXPECT_EQ(billsAsked, 1) << "the gift bill is asked once and kept for the retry";
+    EXPECT_EQ(toasts.count(QStringLiteral("充值成功")), 1);
+    EXPECT_EQ(events, QStringList{QStringLiteral("updateVip")});
+    EXPECT_EQ(stockLines, 1);
 }
 
 TEST_F(RechargeCallsTest, RecordPagesDetailAndVoid)

@@ -2,17 +2,24 @@
 // simulator: quick keys, gear rows and the gift field, the confirm checks,
 // a recharge through a payment page double, and the records' detail and void.
 #include "SimFixture.h"
+#include "TestSupport.h"
 #include "core/Json.h"
+#include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/filters/FilterTimeRange.h"
+#include "kit/pickers/ZeltoDateTimePicker.h"
+#include "kit/widgets/ZeltoButton.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "member/MemberPaymentOpener.h"
 #include "member/RechargeRecordPage.h"
 #include "member/VipModel.h"
+#include "member/VipRechargeModel.h"
 #include "member/VipRechargePage.h"
 #include "settings/SpTool.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -69,6 +76,56 @@ protected:
         page->ensureBuilt();
         EXPECT_TRUE(waitUntil([&] { return page->state().visible().size() == 4; }));
         return page;
+    }
+
+    static QDateTime at(const char* text)
+    {
+        return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    RechargeRecordPage* openRecords(const QDateTime& createdAt)
+    {
+        auto* page = new RechargeRecordPage(nullptr, createdAt);
+        window.navigator()->push(page);
+        page->ensureBuilt();
+        return page;
+    }
+    void tapRow(RechargeRecordPage* page, int row)
+    {
+        QListWidget* rows = page->rows();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(row)).center());
+        QApplication::processEvents();
+    }
+    // Presses "作废" and gives the question it raises.
+    kit::CustomDialog* pressVoid(RechargeRecordPage* page)
+    {
+        EXPECT_NE(page->voidButton(), nullptr);
+        if (!page->voidButton())
+            return nullptr;
+        QTest::mouseClick(page->voidButton(), Qt::LeftButton);
+        kit::CustomDialog* dialog = nullptr;
+        waitUntil([&] { return (dialog = shownQuestion()) != nullptr; });
+        return dialog;
+    }
+    // The question on screen (an answered one may wait to be deleted).
+    kit::CustomDialog* shownQuestion() const
+    {
+        for (auto* d : window.findChildren<kit::CustomDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    static QString dialogText(kit::CustomDialog* dialog)
+    {
+        QStringList texts;
+        for (auto* l : dialog->findChildren<QLabel*>())
+            texts << l->text();
+        return texts.join('\n');
+    }
+    void answer(kit::CustomDialog* dialog, int action)
+    {
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->actions().at(static_cast<std::size_t>(action)), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return shownQuestion() == nullptr; }));
     }
 
     kit::MainWindow window;
@@ -139,15 +196,18 @@ TEST_F(RechargeScreensTest, ConfirmChecksThenRechargesThroughThePaymentPage)
     EXPECT_TRUE(page->state().memo.isEmpty());
 }
 
+// The records page opened on 14 December: the last three days, the demo
+// recharges 974001 (valid) and 974002 (voided).
 TEST_F(RechargeScreensTest, RecordsDetailAndVoid)
 {
     QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", true}}));
-    auto* page = new RechargeRecordPage;
-    window.navigator()->push(page);
-    page->ensureBuilt();
-    page->setFilter(QStringLiteral("2026-12-01 00:00:00"), QStringLiteral("2026-12-31 00:00:00"), QString());
-    run(page->search());
+    window.resize(1920, 1080);
+    RechargeRecordPage* page = openRecords(at("2026-12-14 09:30:00"));
     ASSERT_TRUE(waitUntil([&] { return page->detail().has_value(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("recharge-records-1920x1080.png"))));
+    EXPECT_EQ(page->timeRange()->startText(), QStringLiteral("2026-12-12 00:00:00"));
+    EXPECT_EQ(page->timeRange()->endText(), QStringLiteral("2026-12-15 00:00:00"));
     ASSERT_EQ(page->list().rows.size(), 2u);
     EXPECT_FALSE(page->loadMoreButton()->isVisible());
     const QStringList texts = page->detailTexts();
@@ -156,36 +216,123 @@ TEST_F(RechargeScreensTest, RecordsDetailAndVoid)
     EXPECT_EQ(texts.at(3), QStringLiteral("赠金 ￥50\n积分 100\n优惠券 [满减券]x1\n商品 [可乐]x2瓶"));
     ASSERT_NE(page->voidButton(), nullptr);
 
-    // A void declined at the confirmation sends nothing.
-    run(page->invalidate(false));
+    // "作废" asks first, naming the record; "取消" sends nothing.
+    kit::CustomDialog* question = pressVoid(page);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(dialogText(question).contains(QStringLiteral("2026-12-13 10:15:00")));
+    EXPECT_TRUE(dialogText(question).contains(QStringLiteral("13800000001")));
+    EXPECT_TRUE(dialogText(question).contains(QStringLiteral("￥")));
+    answer(question, 0);
+    ASSERT_TRUE(waitUntil([&] { return !page->voiding(); }));
     EXPECT_TRUE(sim().requestsTo("/sale/member/vipRecharge/invalidateRechargeRecord").empty());
-    run(page->invalidate(true));
-    EXPECT_TRUE(page->list().rows[0].isVoided());
+
+    answer(pressVoid(page), 1);
+    ASSERT_TRUE(waitUntil([&] { return page->list().rows[0].isVoided(); }));
+    EXPECT_EQ(sim().requestsTo("/sale/member/vipRecharge/invalidateRechargeRecord").back().json()["recordId"], "974001");
     EXPECT_TRUE(page->rows()->item(0)->text().contains(QStringLiteral("已作废")));
     EXPECT_EQ(page->voidButton(), nullptr);
     EXPECT_TRUE(page->detailTexts().contains(QStringLiteral("已作废")));
     EXPECT_TRUE(toasts().contains(QStringLiteral("作废成功")));
 
     // The voided demo record offers no void, whatever the right.
-    page->select(QStringLiteral("974002"));
+    tapRow(page, 1);
     ASSERT_TRUE(waitUntil([&] { return page->detail() && page->detail()->id == QStringLiteral("974002"); }));
     EXPECT_EQ(page->voidButton(), nullptr);
 
-    // A search that finds nothing empties both sides.
-    page->setFilter(QStringLiteral("2020-01-01 00:00:00"), QStringLiteral("2020-01-02 00:00:00"), QString());
-    run(page->search());
-    EXPECT_TRUE(page->list().rows.empty());
+    // A range that holds nothing empties both sides.
+    ASSERT_TRUE(page->timeRange()->pickEnd(at("2026-12-12 00:00:00")));
+    QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->list().rows.empty(); }));
     EXPECT_EQ(page->detailTexts(), QStringList{QStringLiteral("暂无数据")});
+    const Json sent = sim().requestsTo("/sale/member/vipRecharge/getRechargeRecordList").back().json();
+    EXPECT_EQ(sent["startTime"], "2026-12-12 00:00:00");
+    EXPECT_EQ(sent["endTime"], "2026-12-12 00:00:00");
+}
+
+// The filter bar is the kit's: the ends are picked with the date-time picker,
+// a start after the end is refused, and the start reaches back 30 days at most.
+TEST_F(RechargeScreensTest, TheRangeIsPickedWithinItsLimits)
+{
+    RechargeRecordPage* page = openRecords(at("2026-12-14 09:30:00"));
+    ASSERT_TRUE(waitUntil([&] { return !page->list().rows.empty(); }));
+    const auto searches = sim().requestsTo("/sale/member/vipRecharge/getRechargeRecordList").size();
+
+    EXPECT_FALSE(page->timeRange()->pickStart(at("2026-12-15 00:00:01")));
+    EXPECT_TRUE(toasts().contains(QStringLiteral("开始时间不可以大于结束时间，请重新选择!")));
+    EXPECT_EQ(page->timeRange()->startText(), QStringLiteral("2026-12-12 00:00:00"));
+    EXPECT_EQ(page->startTimeText, QStringLiteral("2026-12-12 00:00:00"));
+    EXPECT_EQ(sim().requestsTo("/sale/member/vipRecharge/getRechargeRecordList").size(), searches);
+
+    // A tap on the start opens the picker from 15 November (30 days before
+    // the latest date, 15 December) to the end.
+    QTest::mouseClick(page->timeRange()->startField(), Qt::LeftButton);
+    kit::ZeltoDateTimePicker* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = window.findChild<kit::ZeltoDateTimePicker*>()) != nullptr; }));
+    kit::ZeltoDatePickerCustom* date = picker->datePicker();
+    EXPECT_EQ(date->values(core::DateType::Month), (QList<int>{11, 12}));
+    date->turn(core::DateType::Month, 0);
+    EXPECT_EQ(date->values(core::DateType::Day).first(), 15);
+}
+
+// "作废" acts only on the record whose detail was loaded for the row chosen:
+// while the next detail is on its way, or after its load failed (the earlier
+// detail stays shown), there is nothing to void.
+TEST_F(RechargeScreensTest, TheVoidActsOnlyOnTheDetailLoadedForTheChosenRow)
+{
+    QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", true}}));
+    for (int amount : {10, 20}) {
+        Json body{{"vipId", "950003"}, {"rechargeMoney", amount},
+                  {"payment", Json::array({Json{{"currencyAtypeTotal", std::to_string(amount)}, {"paywayFullname", "现金"}}})}};
+        ASSERT_TRUE(run(VipRechargeModel::recharge(nullptr, body)).value().done);
+    }
+    RechargeRecordPage* page = openRecords(QDateTime::currentDateTime());
+    page->valueController()->setFocus();
+    QTest::keyClicks(page->valueController(), QStringLiteral("13800000003"));
+    QTest::keyClick(page->valueController(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->list().rows.size() == 2 && page->detail() && page->mayVoidShown(); }));
+    const QString first = *page->list().rows[0].id;
+    const QString second = *page->list().rows[1].id;
+    EXPECT_EQ(page->detail()->id, first);
+    const std::string detailPath = "/sale/member/vipRecharge/getRechargeRecordDetail";
+
+    // The next detail is on its way: the first one stays shown, not voidable.
+    sim().setFault(detailPath, {500, R"({"message":"服务异常"})", 400, 1});
+    const auto asked = sim().requestsTo(detailPath).size();
+    const auto told = ui_.ui.toasts.size();
+    tapRow(page, 1);
+    EXPECT_EQ(page->detail()->id, first);
+    EXPECT_FALSE(page->mayVoidShown());
+    EXPECT_EQ(page->voidButton(), nullptr);
+    run(page->invalidate());
+    EXPECT_EQ(shownQuestion(), nullptr);
+
+    // Its load failed: still the first one shown, still nothing to void.
+    ASSERT_TRUE(waitUntil([&] { return ui_.ui.toasts.size() > told; })); // the failure, reported
+    EXPECT_EQ(sim().requestsTo(detailPath).size(), asked + 1);
+    EXPECT_FALSE(page->mayVoidShown());
+    EXPECT_EQ(page->voidButton(), nullptr);
+    EXPECT_EQ(page->detail()->id, first);
+    EXPECT_EQ(page->list().selectedId, second);
+    run(page->invalidate());
+    EXPECT_EQ(shownQuestion(), nullptr);
+
+    // Chosen again and loaded: the void names and acts on the second record.
+    tapRow(page, 1);
+    ASSERT_TRUE(waitUntil([&] { return page->detail()->id == second && page->mayVoidShown(); }));
+    kit::CustomDialog* question = pressVoid(page);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(dialogText(question).contains(QStringLiteral("￥") + page->list().rows[1].rechargeTotal->toQString()));
+    answer(question, 1);
+    ASSERT_TRUE(waitUntil([&] { return page->list().rows[1].isVoided(); }));
+    EXPECT_EQ(sim().requestsTo("/sale/member/vipRecharge/invalidateRechargeRecord").back().json()["recordId"],
+              second.toStdString());
+    EXPECT_FALSE(page->list().rows[0].isVoided());
 }
 
 TEST_F(RechargeScreensTest, WithoutTheRightThereIsNoVoid)
 {
     QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", false}}));
-    auto* page = new RechargeRecordPage;
-    window.navigator()->push(page);
-    page->ensureBuilt();
-    page->setFilter(QStringLiteral("2026-12-01 00:00:00"), QStringLiteral("2026-12-31 00:00:00"), QString());
-    run(page->search());
+    RechargeRecordPage* page = openRecords(at("2026-12-14 09:30:00"));
     ASSERT_TRUE(waitUntil([&] { return page->detail().has_value(); }));
     EXPECT_EQ(page->voidButton(), nullptr);
 }

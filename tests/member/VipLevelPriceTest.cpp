@@ -115,6 +115,29 @@ TEST(VipLevelPriceTest, RenewalFollowsOnAndOthersPayFullFromNow)
     EXPECT_EQ(VipLevelPrice::validityEnd(0, now), "一直有效");
 }
 
+// The end shown on the payment page agrees with the rule's label: a rule the
+// label calls "一直有效" never shows an end, least of all one in the past.
+TEST(VipLevelPriceTest, TheNewEndAgreesWithTheRuleLabel)
+{
+    const QDateTime now = priceAt("2025-06-01 10:00:00");
+    const struct {
+        long long months;
+        const char* label;
+        const char* end;
+    } cases[] = {
+        {-12, "一直有效", "一直有效"},
+        {-1, "一直有效", "一直有效"},
+        {0, "一直有效", "一直有效"},
+        {1, "1个月", "2025年07月02日"},
+        {12, "1年", "2026年06月02日"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.months);
+        EXPECT_EQ(VipLevelChoice::validityLabel(priceRule("99", c.months)), QString::fromUtf8(c.label));
+        EXPECT_EQ(VipLevelPrice::validityEnd(c.months, now), QString::fromUtf8(c.end));
+    }
+}
+
 TEST(VipLevelPriceTest, LevelPageTextsAndChecks)
 {
     VipLevelDto l = paidLevel("G");

@@ -5,6 +5,7 @@
 #include "backendsim/Store.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/hotkeys/HotkeyManager.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/ZeltoWebViewWidget.h"
@@ -363,6 +364,70 @@ TEST_F(HomeFrameTest, MenuGroupsFollowTheRights)
     tap(frame->drawer()->entryCell(QStringLiteral("销售单据查询")));
     EXPECT_EQ(frame->drawer(), nullptr);
     EXPECT_EQ(screensOpened, QStringList{QStringLiteral("销售单据查询")});
+}
+
+// The icon buttons of the app bar: a 46-unit box with 10 units around it
+// takes the tap, and its icon fills the box less its 10-unit inner margins,
+// centred; all scale with the screen width.
+TEST_F(HomeFrameTest, TheAppBarIconsFillTheirBoxes)
+{
+    for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+        SCOPED_TRACE(screen.width());
+        kit::ScreenAdapter::setup(screen);
+        window->resize(screen);
+        openHome();
+        shell::HomeAppBar* bar = frame->appBar();
+        const double scale = screen.width() / 1920.0;
+        EXPECT_EQ(bar->height(), qRound(70 * scale));
+        for (QWidget* button : {bar->menuButton(), bar->syncButton(), bar->messageButton(), bar->promotionButton(),
+                                bar->onlineButton(), bar->updateButton()}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_EQ(button->width(), qRound(46 * scale) + 2 * qRound(10 * scale));
+            auto* icon = button->findChild<kit::IconFont*>(QStringLiteral("appBarIcon"));
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->width(), qRound(26 * scale));
+            EXPECT_EQ(icon->height(), qRound(26 * scale));
+            EXPECT_NEAR(QRectF(icon->geometry()).center().x(), button->width() / 2.0, 1);
+            EXPECT_NEAR(QRectF(icon->geometry()).center().y(), button->height() / 2.0, 1);
+        }
+        window->navigator()->pop();
+        settle();
+    }
+    kit::ScreenAdapter::setup(QSize(1920, 1080));
+}
+
+// Each entry's picture is the icon of the till's own set named like its
+// picture file, drawn 66 units square.
+TEST_F(HomeFrameTest, EveryMenuEntryShowsItsIconFromTheSet)
+{
+    wireEveryEntry();
+    core::Json all = core::Json::object();
+    const core::Json codes = settings::PermissionDto{}.toJson();
+    for (const auto& key : codes.items())
+        all[key.key()] = true;
+    grant(all);
+    kit::ScopedPlatform platform(kit::Platform::Windows);
+    openHome();
+    tap(frame->appBar()->menuButton());
+    ASSERT_NE(frame->drawer(), nullptr);
+    int shown = 0;
+    for (const auto& e : HomeMenu::table()) {
+        SCOPED_TRACE(e.title.toStdString());
+        QString name = e.picture;
+        name.chop(4); // ".svg"
+        const auto icon = kit::IconFont::getIconNames(name);
+        ASSERT_TRUE(icon.has_value()) << name.toStdString();
+        QWidget* cell = frame->drawer()->entryCell(e.title);
+        if (!cell)
+            continue;
+        ++shown;
+        auto* picture = cell->findChild<kit::IconFont*>(QStringLiteral("menuPicture"));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->name(), icon);
+        EXPECT_EQ(picture->width(), kit::ScreenAdapter::wi(66));
+        EXPECT_FALSE(picture->drawRect().isEmpty());
+    }
+    EXPECT_EQ(shown, int(HomeMenu::table().size()));
 }
 
 TEST_F(HomeFrameTest, EntriesWithoutTheirScreenStayHidden)

@@ -1,4 +1,5 @@
 #include "LoginSimFixture.h"
+#include "TestSupport.h"
 
 #include "backend/VersionCheck.h"
 #include "backendsim/Store.h"
@@ -9,10 +10,18 @@
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "settings/SpTool.h"
+#include "shell/StartUp.h"
+#include "shell/settings/NormalSettingPage.h"
+#include "shell/settings/SettingsContent.h"
+#include "shell/settings/SystemConfigPage.h"
+#include "shell/settings/VersionSettings.h"
 #include "shell/update/HtmlText.h"
 #include "shell/update/UpdateDialogs.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 using backend::UpdateOutcome;
@@ -226,4 +235,60 @@ TEST_F(UpdateWindow, NoUpdateDueIsSaidOnlyAfterARecordCame)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, UpdateOutcome::Offered);
     EXPECT_EQ(newest(), nullptr);
+}
+
+// The general tab's version card, as start-up installs it: the local version
+// in its title, the red dot while the stored record names a newer version,
+// and "检查更新" running the cashier's check.
+TEST_F(UpdateWindow, TheVersionCardOfTheGeneralTab)
+{
+    shell::installAppScreens();
+    for (auto slot : {shell::GeneralSettingCard::localGoods, shell::GeneralSettingCard::voice,
+                      shell::GeneralSettingCard::barcodeScale, shell::GeneralSettingCard::scale,
+                      shell::GeneralSettingCard::version})
+        EXPECT_TRUE(shell::generalSettingCard(slot)) << int(slot);
+
+    const struct {
+        const char* stored; // the version record kept from an earlier check
+        bool dot;
+    } cases[] = {{nullptr, false}, {"a|2.0.1|n#", true}, {"a|1.2.0|n#", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none stored");
+        if (c.stored) {
+            core::VersionInfo stored = record("https://dl.example/till", "1.0.0");
+            stored.fullVersionAndroid = QString::fromLatin1(c.stored);
+            ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveVersionInfo(stored)));
+        }
+        shell::NormalSettingPage tab(std::nullopt, {});
+        auto* card = tab.findChild<shell::VersionSettingCard*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->titleText(), QStringLiteral("系统检查更新(当前版本 V1.2.0)"));
+        EXPECT_EQ(card->newVersionDot() != nullptr, c.dot);
+    }
+
+    // The back end offers nothing newer: "no update due"; the dot stays as it was.
+    serve(R"({"updateUrl":"https://dl.example/till","fullVersionAndroid":"a|1.2.0|n#","minVersion":"1.0.0"})");
+    core::VersionInfo stored = record("https://dl.example/till", "1.0.0");
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveVersionInfo(stored))); // names 2.0.1
+    // On the settings screen, as the cashier reaches it.
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(core::Json{{"shopsalesettingedit", true}})));
+    auto* screen = new shell::SystemConfigPage;
+    window.navigator()->push(screen);
+    screen->ensureBuilt();
+    settle();
+    auto* card = screen->findChild<shell::VersionSettingCard*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->newVersionDot(), nullptr);
+    for (QWidget* w = card; w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(card);
+            break;
+        }
+    settle();
+    EXPECT_TRUE(window.grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("settings-general-1920x1080.png"))));
+    QTest::mouseClick(card->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(logintest::waitUntil(
+        [&] { return qobject_cast<shell::NewestVersionDialog*>(window.navigator()->top()) != nullptr; }));
+    EXPECT_NE(card->newVersionDot(), nullptr);
+    EXPECT_FALSE(VersionCheck::haveNewVersion()); // the fresh record was stored
 }

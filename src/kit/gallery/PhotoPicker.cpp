@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "kit/nav/Navigator.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -432,6 +433,25 @@ void PhotoMainPage::cancel()
         onResult_(selected_);
 }
 
+QCoro::Task<QString> PhotoPicker::chooseGalleryFolder(QWidget* context)
+{
+    // Opened and awaited, never run in a loop of its own: the till's one
+    // event loop goes on while the cashier looks for the folder.
+    QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr, kFolderDialogTitle);
+    dialog->setObjectName(QStringLiteral("photoFolderDialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog)
+        co_return QString();
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return QString();
+    co_return chosen.first();
+}
+
 void PhotoPicker::setPlatformChannel(std::shared_ptr<PhotoChannel> channel) { photoPlatformChannel() = std::move(channel); }
 
 void PhotoPicker::setPermissionCheck(std::function<QCoro::Task<bool>()> check) { photoPermissionCheck() = std::move(check); }
@@ -443,8 +463,8 @@ QCoro::Task<std::optional<std::vector<AssetEntity>>> PhotoPicker::pickAsset(QWid
         co_return std::nullopt;
     std::shared_ptr<PhotoChannel> channel = photoPlatformChannel();
     if (!channel) {
-        const QString folder = QFileDialog::getExistingDirectory(ctx, QStringLiteral("选择图片所在的文件夹"));
-        if (folder.isEmpty())
+        const QString folder = co_await chooseGalleryFolder(ctx);
+        if (folder.isEmpty() || !ctx)
             co_return std::nullopt;
         channel = std::make_shared<FolderPhotoChannel>(folder);
     }

@@ -131,6 +131,11 @@ public:
     // none), or nullopt when a permission was missing, no folder was chosen or
     // the page was left by the back action.
     static QCoro::Task<std::optional<std::vector<AssetEntity>>> pickAsset(QWidget* context, int maxCount, PickType pickType);
+
+    // The desktop's gallery folder: the folder dialog over the window of
+    // `context`, awaited; "" when it was closed without one.
+    static QCoro::Task<QString> chooseGalleryFolder(QWidget* context);
+    static inline const QString kFolderDialogTitle = QStringLiteral("选择图片所在的文件夹");
 };
 
 } // namespace kit

@@ -85,7 +85,21 @@ enum class IconNames {
     squarecheckfill,
     yujing,
     add,
-    move
+    move,
+    // the home menu's pictures
+    dakaiqianxiang,
+    tuihuo,
+    quanjudaodingdan,
+    kucunchaxun,
+    yaohuoguanli,
+    xinzenghuiyuan,
+    jifenduihuan,
+    huiyuanchongzhi,
+    xiaoshoudanjuchaxun,
+    xitongpeizhi,
+    jinruhoutai,
+    dayinpeizhi,
+    kuaijiejianshezhi
 };
 
 // The widget package's icons, in the order of its set.

@@ -296,6 +296,46 @@ app('yujing', 1024, P(join(poly([(512, 80), (974, 900), (50, 900)]), rect(467, 3
 app('add', 1024, P(plus(), '#333333'))
 app('move', 1024, P(join(line(512, 120, 512, 904, 80), line(120, 512, 904, 512, 80), poly([(512, 60), (640, 220), (384, 220)]), poly([(512, 964), (384, 804), (640, 804)]), poly([(60, 512), (220, 384), (220, 640)]), poly([(964, 512), (804, 640), (804, 384)])), '#333333'))
 
+# The home menu's pictures: a coloured tile with a white drawing on it.
+
+def menu(name, color, *glyph):
+    app(name, 1024, P(rect(40, 40, 944, 944, 220), color), P(join(*glyph), '#FFFFFF'))
+
+menu('dakaiqianxiang', '#FF9F2E',
+     rrect_frame(190, 300, 644, 420, 50, 60), rect(190, 450, 644, 50),
+     rect(432, 560, 160, 50, 25), rect(250, 740, 524, 60, 30))
+menu('tuihuo', '#FF6B5B',
+     arc_band(540, 540, 260, 80, 270, 450), rect(300, 720, 240, 80),
+     poly([(300, 280), (470, 180), (470, 380)]), rect(440, 260, 100, 80))
+menu('quanjudaodingdan', '#2F6DFB',
+     rrect_frame(240, 200, 544, 660, 50, 60), rect(400, 160, 224, 110, 30),
+     rect(340, 400, 344, 50, 25), rect(340, 520, 344, 50, 25), rect(340, 640, 220, 50, 25))
+menu('kucunchaxun', '#00B38A',
+     rrect_frame(190, 240, 480, 480, 40, 60), rect(190, 400, 480, 50),
+     ring(650, 630, 150, 55), line(750, 730, 840, 820, 70))
+menu('yaohuoguanli', '#7B61FF',
+     rect(160, 320, 440, 320, 30), poly([(620, 420), (760, 420), (860, 540), (860, 640), (620, 640)]),
+     circle(300, 700, 80), circle(740, 700, 80))
+menu('xinzenghuiyuan', '#FF7A45',
+     circle(420, 380, 150), rect(180, 580, 480, 260, 130),
+     rect(690, 420, 180, 60, 30), rect(750, 360, 60, 180, 30))
+menu('jifenduihuan', '#F5B400',
+     ring(512, 512, 330, 60), star(512, 530, 200, 85))
+menu('huiyuanchongzhi', '#FF5C8A',
+     rrect_frame(170, 280, 684, 460, 60, 60), rect(170, 400, 684, 60),
+     rect(560, 580, 200, 50, 25), rect(635, 505, 50, 200, 25))
+menu('xiaoshoudanjuchaxun', '#2F9BFF',
+     rrect_frame(200, 170, 480, 640, 40, 60), rect(300, 330, 280, 50, 25), rect(300, 450, 200, 50, 25),
+     ring(650, 640, 140, 55), line(745, 735, 840, 830, 70))
+menu('xitongpeizhi', '#5B6B8C', gear(512, 512, 320))
+menu('jinruhoutai', '#13C2C2',
+     rrect_frame(170, 220, 684, 460, 40, 60), rect(440, 680, 144, 90), rect(340, 760, 344, 50, 25),
+     line(400, 560, 560, 400, 60), poly([(480, 360), (620, 340), (600, 480)]))
+menu('dayinpeizhi', '#3D7BFA',
+     rect(330, 200, 364, 150, 20), rect(200, 370, 624, 300, 50),
+     rect(330, 600, 364, 230, 20), circle(720, 460, 32))
+menu('kuaijiejianshezhi', '#9254DE', keyboard(1024, 260, 500))
+
 # The widget package's set ------------------------------------------------
 
 PKG = []

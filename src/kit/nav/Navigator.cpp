@@ -60,8 +60,12 @@ private:
         if (!box_)
             return;
         QSize s = box_->size();
-        if (s.isEmpty() || !box_->testAttribute(Qt::WA_Resized))
-            s = box_->sizeHint().boundedTo(size());
+        const QSize hint = box_->sizeHint();
+        // A box that asks for at least the whole window (the checkout) fills
+        // it, and follows it when the window changes size.
+        const bool fills = hint.width() >= width() && hint.height() >= height();
+        if (s.isEmpty() || !box_->testAttribute(Qt::WA_Resized) || fills)
+            s = hint.boundedTo(size());
         box_->resize(s);
         box_->move((width() - s.width()) / 2, (height() - s.height()) / 2);
     }

@@ -44,26 +44,6 @@ protected:
     }
 };
 
-// The red dot over the update button.
-class NewVersionDot : public QWidget {
-public:
-    explicit NewVersionDot(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(8, 8);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::red);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(rect());
-    }
-};
-
 } // namespace
 
 HomeAppBar::HomeAppBar(Actions actions, bool hasNewVersion, const settings::PermissionDto& rights, QWidget* parent)
@@ -146,7 +126,7 @@ HomeAppBar::HomeAppBar(Actions actions, bool hasNewVersion, const settings::Perm
         if (self)
             runUpdateCheck(self).then([](const backend::UpdateCheck&) {});
     });
-    dot_ = new NewVersionDot(update_);
+    dot_ = new NewVersionDot(8, update_);
     dot_->move(update_->width() - dot_->width() - ScreenAdapter::wi(10), ScreenAdapter::wi(10));
     dot_->setVisible(hasNewVersion);
     row->addWidget(update_);
@@ -174,6 +154,8 @@ void HomeAppBar::resizeEvent(QResizeEvent* event)
 
 QWidget* HomeAppBar::iconButton(const QString& icon, const QString& name, std::function<void()> onTap)
 {
+    // A 46-unit box with 10 units around it and 10 inside: the whole of it
+    // takes the tap, and the icon fills what the inner margins leave.
     const int side = kit::ScreenAdapter::wi(46) + 2 * kit::ScreenAdapter::wi(10);
     auto* box = new kit::TapArea(std::move(onTap), this);
     box->setObjectName(name);
@@ -181,7 +163,9 @@ QWidget* HomeAppBar::iconButton(const QString& icon, const QString& name, std::f
     box->setCursor(Qt::PointingHandCursor);
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new kit::IconFont(icon, 15, QStringLiteral("#ffffff"), box), 0, Qt::AlignCenter);
+    auto* glyph = new kit::IconFont(icon, kit::ScreenAdapter::w(kIconUnits), QStringLiteral("#ffffff"), box);
+    glyph->setObjectName(QStringLiteral("appBarIcon"));
+    l->addWidget(glyph, 0, Qt::AlignCenter);
     return box;
 }
 

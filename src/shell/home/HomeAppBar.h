@@ -39,6 +39,8 @@ public:
     QWidget* handoverButton() const { return handover_; }
 
     static constexpr double kHeightUnits = 70;
+    // The icon of an icon button: its 46-unit box less 10 units inside on each side.
+    static constexpr double kIconUnits = 26;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include "core/DateUtil.h"
 #include "core/StringUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -20,13 +21,9 @@
 #include "stock/InventoryQuery.h"
 #include "stock/StockCheckRecord.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -256,44 +253,17 @@ QCoro::Task<void> BackOffice::open(QWidget* from)
 
 namespace {
 
-// The entry's picture: the asset when the till carries it, else a blue tile
-// with the title's first character.
-class MenuPicture : public QWidget {
-public:
-    MenuPicture(const QString& file, const QString& title, int side, QWidget* parent)
-        : QWidget(parent)
-        , title_(title)
-    {
-        setFixedSize(side, side);
-        const QString path = QStringLiteral(":/assets/menu/") + file;
-        if (QFile::exists(path))
-            svg_ = new QSvgRenderer(path, this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (svg_ && svg_->isValid()) {
-            svg_->render(&p, rect());
-            return;
-        }
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), width() / 4.0, width() / 4.0);
-        p.fillPath(path, QColor(0x46, 0x79, 0xFC));
-        QFont f = font();
-        f.setPixelSize(std::max(8, height() / 2));
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, title_.left(1));
-    }
-
-private:
-    QString title_;
-    QSvgRenderer* svg_ = nullptr;
-};
+// The entry's picture: the icon of the application's set named like the
+// picture file ("tuihuo.svg" draws the icon "tuihuo").
+kit::IconFont* menuPicture(const QString& file, int side, QWidget* parent)
+{
+    QString name = file;
+    if (name.endsWith(QLatin1String(".svg")))
+        name.chop(4);
+    auto* picture = new kit::IconFont(name, side, QString(), parent);
+    picture->setObjectName(QStringLiteral("menuPicture"));
+    return picture;
+}
 
 QLabel* textLabel(const QString& text, double fontUnits, QColor color, QWidget* parent, bool bold = false)
 {
@@ -391,7 +361,7 @@ QWidget* HomeMenuDrawer::buildGroup(const HomeMenu::Group& group)
         cell->setCursor(Qt::PointingHandCursor);
         auto* cc = new QVBoxLayout(cell);
         cc->setAlignment(Qt::AlignCenter);
-        cc->addWidget(new MenuPicture(e->picture, title, ScreenAdapter::wi(66), cell), 0, Qt::AlignHCenter);
+        cc->addWidget(menuPicture(e->picture, ScreenAdapter::wi(66), cell), 0, Qt::AlignHCenter);
         cc->addSpacing(ScreenAdapter::hi(21));
         auto* caption = textLabel(title, 22, QColor(0x33, 0x33, 0x33), cell);
         caption->setAlignment(Qt::AlignCenter);

@@ -210,4 +210,20 @@ void installUpdateUi()
     backend::VersionCheck::setUi(&ui);
 }
 
+NewVersionDot::NewVersionDot(int side, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("newVersionDot"));
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NewVersionDot::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::red);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(rect());
+}
+
 } // namespace shell

@@ -85,4 +85,15 @@ inline const QString kCheckNotRunMessage = QStringLiteral("未能获取版本信
 // Makes the version check show its offer with UpdateDialog.
 void installUpdateUi();
 
+// The red dot that tells a newer version is known (the app bar's update
+// button, the version card); it takes no taps.
+class NewVersionDot : public QWidget {
+    Q_OBJECT
+public:
+    NewVersionDot(int side, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 } // namespace shell
