@@ -3,7 +3,7 @@
 // program started as the display window) over its private socket, and the
 // test reads back what the window shows, with a picture of it for the
 // artefacts.
-#include "SimFixture.h"
+#include "LoginSimFixture.h"
 #include "TestSupport.h"
 
 #include "devices/display/DisplayProcess.h"
@@ -49,49 +49,50 @@ bool textsHold(const Json& reply, const QStringList& expected, QString* missing)
     return true;
 }
 
-// An advertising picture of the store, drawn here.
+// An advertising picture of the store, drawn here in the shape of the
+// display's picture panel.
 QImage advertisingPicture()
 {
-    QImage img(960, 720, QImage::Format_RGB32);
+    QImage img(1280, 1080, QImage::Format_RGB32);
     QPainter p(&img);
-    QLinearGradient sky(0, 0, 0, 720);
+    QLinearGradient sky(0, 0, 0, 1080);
     sky.setColorAt(0, QColor("#FF8A3D"));
     sky.setColorAt(1, QColor("#FF4E50"));
     p.fillRect(img.rect(), sky);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(QColor(255, 255, 255, 60));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(780, 140), 220, 220);
+    p.drawEllipse(QPointF(1040, 200), 300, 300);
     p.setPen(Qt::white);
     QFont f = p.font();
-    f.setPixelSize(84);
+    f.setPixelSize(120);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(0, 220, 960, 120), Qt::AlignCenter, QStringLiteral("新鲜到店"));
-    f.setPixelSize(44);
+    p.drawText(QRect(0, 360, 1280, 160), Qt::AlignCenter, QStringLiteral("新鲜到店"));
+    f.setPixelSize(64);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(QRect(0, 360, 960, 80), Qt::AlignCenter, QStringLiteral("会员积分 兑换好礼"));
+    p.drawText(QRect(0, 560, 1280, 100), Qt::AlignCenter, QStringLiteral("会员积分 兑换好礼"));
     return img;
 }
 
-class CustomerDisplaySaleTest : public SimTest {
+class CustomerDisplaySaleTest : public logintest::SimTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        logintest::SimTest::SetUp();
         ASSERT_TRUE(displayHome.isValid());
         loginAs();
         settings::StoreCashier cashier;
         cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(run(settings::SpTool::saveCashierInfo(cashier)));
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier)));
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.otypeFullname = QStringLiteral("演示超市一店");
         store.ktypeId = QStringLiteral("600001");
         store.btypeId = QStringLiteral("700001");
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
-        ASSERT_TRUE(run(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true}})));
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true}})));
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         window = std::make_unique<kit::MainWindow>();
@@ -108,7 +109,7 @@ protected:
         kit::Navigator::setGlobal(nullptr);
         kit::HotkeyManager::resetForTests();
         localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
+        logintest::SimTest::TearDown();
     }
 
     // The display the program runs: this till started as window 1, with its
@@ -121,7 +122,7 @@ protected:
         ASSERT_TRUE(advertisingPicture().save(ad));
         settings::SettingDto setting = settings::SpTool::getSetting();
         setting.secondaryScreenPictureUrls = {ad};
-        ASSERT_TRUE(run(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
 
         display = std::make_shared<DisplayProcess>();
         display->setProgram(QStringLiteral(TILL_EXECUTABLE));
@@ -139,7 +140,7 @@ protected:
     // with the display switched on.
     void waitForDisplay()
     {
-        ASSERT_TRUE(waitUntil([&] { return display->connected(); }, 30000)) << "the display did not start";
+        ASSERT_TRUE(logintest::waitUntil([&] { return display->connected(); }, 30000)) << "the display did not start";
         SecondaryWindows::showSecondaryWindow();
     }
 
@@ -204,14 +205,18 @@ TEST_F(CustomerDisplaySaleTest, TheDisplayFollowsTheSaleOnTheScreen)
         << missing.toStdString();
 
     auto& lines = page->business().goodsBillDto.outDetail;
+    const auto quantity = [&] {
+        core::Decimal q;
+        for (const auto& l : lines)
+            q += l.unitQty;
+        return q;
+    };
     for (const QString& code : {kShownSprite, kShownShirt, kShownSprite}) {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
-        const std::size_t before = lines.size();
-        const auto quantityBefore = lines.empty() ? core::Decimal() : lines.front().unitQty;
+        ASSERT_TRUE(logintest::waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        const core::Decimal before = quantity();
         QTest::keyClicks(page->scanField(), code);
         QTest::keyClick(page->scanField(), Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return lines.size() != before || lines.front().unitQty != quantityBefore; }))
-            << code.toStdString();
+        ASSERT_TRUE(logintest::waitUntil([&] { return quantity() != before; })) << code.toStdString();
     }
 
     // What the bill on the screen holds is what the shopper reads.
@@ -238,7 +243,7 @@ TEST_F(CustomerDisplaySaleTest, ThePointsExchangeListCoversTheDisplayWhileItsPag
         Json{{"vip", {{"id", "950001"}, {"name", "王芳"}, {"validDate", "2099-12-31 23:59:59"}}},
              {"ssVipAsserts", {{"availableScore", 1200}}}});
     QCoro::Task<void> opened = member::CreditsExchangePage::open(home, vip);
-    ASSERT_TRUE(waitUntil([&] { return window->navigator()->depth() == 2; }));
+    ASSERT_TRUE(logintest::waitUntil([&] { return window->navigator()->depth() == 2; }));
 
     Json shown;
     QString missing;

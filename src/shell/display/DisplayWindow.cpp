@@ -459,7 +459,10 @@ void DisplayWindow::rebuildExchange()
     clearLayout(exchangeLayout_);
     int i = 0;
     for (const auto& item : state_->exchangeList()) {
-        auto* tile = whiteBox();
+        auto* tile = new QWidget;
+        tile->setObjectName(QStringLiteral("exchangeTile"));
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(QStringLiteral("#exchangeTile { background: white; border-radius: %1px; }").arg(u(12)));
         tile->setFixedHeight(u(400));
         auto* v = new QVBoxLayout(tile);
         auto* pic = new kit::ZeltoImage(exchangePicture(item), std::nullopt, std::nullopt, kit::BoxFit::cover);
