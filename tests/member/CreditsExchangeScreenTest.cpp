@@ -55,10 +55,7 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.ktypeId = QStringLiteral("600001");
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        chooseDemoStore();
         home = new QLabel(QStringLiteral("home"));
         window.navigator()->push(home);
         window.resize(1600, 1000);

@@ -50,14 +50,7 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreCashier cashier;
-        cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(run(settings::SpTool::saveCashierInfo(cashier)));
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.ktypeId = QStringLiteral("600001");
-        store.btypeId = QStringLiteral("700001");
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        chooseDemoStore();
         ASSERT_TRUE(run(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true},
                                                                {"recordsheetSaleBillview", true},
                                                                {"recordsheetSaleBackBillcreate", true},

@@ -83,15 +83,7 @@ protected:
         logintest::SimTest::SetUp();
         ASSERT_TRUE(displayHome.isValid());
         loginAs();
-        settings::StoreCashier cashier;
-        cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier)));
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.otypeFullname = QStringLiteral("演示超市一店");
-        store.ktypeId = QStringLiteral("600001");
-        store.btypeId = QStringLiteral("700001");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        chooseDemoStore();
         ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true}})));
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
