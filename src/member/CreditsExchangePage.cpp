@@ -1,7 +1,9 @@
 #include "member/CreditsExchangePage.h"
 
 #include "core/Alive.h"
+#include "devices/display/SecondaryScreen.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/images/ZeltoImage.h"
 #include "kit/nav/Navigator.h"
 #include "member/CreditsModel.h"
 #include "member/VipDetailPage.h"
@@ -41,19 +43,12 @@ private:
     std::function<void()> onTap_;
 };
 
-QLabel* creditsPictureLabel(const PromotionCreditsDTO& item, int size)
+// The item's picture covering a square box: goods and combos from their
+// address, the other kinds a picture of the till's own.
+kit::ZeltoImage* creditsPictureBox(const PromotionCreditsDTO& item, int size)
 {
-    auto* picture = new QLabel;
-    picture->setFixedSize(size, size);
-    picture->setAlignment(Qt::AlignCenter);
-    const QString source = item.picture();
-    // Local pictures by kind; goods pictures are addresses shown by name
-    // until the image loader fetches them.
-    QPixmap local(QStringLiteral(":/") + source);
-    if (!local.isNull())
-        picture->setPixmap(local.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    picture->setToolTip(source);
-    picture->setProperty("picture", source);
+    auto* picture = new kit::ZeltoImage(item.picture(), size, size, kit::BoxFit::cover);
+    picture->setObjectName(QStringLiteral("creditsPicture"));
     return picture;
 }
 
@@ -78,7 +73,7 @@ QWidget* CreditsCommitDialog::buildContent()
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(30, 20, 30, 30);
-    column->addWidget(creditsPictureLabel(item_, 240), 0, Qt::AlignHCenter);
+    column->addWidget(creditsPictureBox(item_, 240), 0, Qt::AlignHCenter);
     column->addWidget(creditsPointsLabel(item_, true), 0, Qt::AlignHCenter);
     auto* name = new QLabel(item_.titleLine());
     name->setTextFormat(Qt::PlainText);
@@ -139,6 +134,14 @@ CreditsExchangePage::CreditsExchangePage(VipWithLevelAssertsRightsCardDTO vip, Q
     : kit::BaseStatefulPage(kit::PageOptions{}, parent)
     , state_(std::move(vip))
 {
+}
+
+CreditsExchangePage::~CreditsExchangePage() { devices::display::SecondaryWindows::hideScoreExchangeForWin(); }
+
+std::optional<QCoro::Task<void>> CreditsExchangePage::onInitState()
+{
+    devices::display::SecondaryWindows::showScoreExchangeForWin({});
+    return initData();
 }
 
 QCoro::Task<void> CreditsExchangePage::open(QWidget* from, VipWithLevelAssertsRightsCardDTO vip)
@@ -238,11 +241,7 @@ QWidget* CreditsExchangePage::buildLeftBody()
     empty_ = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->addStretch(1);
-    auto* noData = new QLabel;
-    QPixmap picture(QStringLiteral(":/assets/images/nodata.png"));
-    if (!picture.isNull())
-        noData->setPixmap(picture);
-    emptyColumn->addWidget(noData, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(new kit::ZeltoImage(QStringLiteral("assets/images/nodata.png")), 0, Qt::AlignHCenter);
     auto* noDataText = new QLabel(QStringLiteral("暂无数据"));
     noDataText->setStyleSheet(QStringLiteral("color:#999999;"));
     emptyColumn->addWidget(noDataText, 0, Qt::AlignHCenter);
@@ -281,6 +280,7 @@ QCoro::Task<void> CreditsExchangePage::initData()
     if (received.ok() && received.value() && page == state_.page()) {
         state_.receive(*received.value());
         rebuildGrid();
+        devices::display::SecondaryWindows::showScoreExchangeForWin(state_.displayRows());
     }
     emit loaded();
 }
@@ -308,7 +308,7 @@ void CreditsExchangePage::rebuildGrid()
         card->setStyleSheet(selected ? QStringLiteral("background:white;border:2px solid #4679FC;border-radius:8px;")
                                      : QStringLiteral("background:white;border-radius:8px;"));
         auto* column = new QVBoxLayout(card);
-        column->addWidget(creditsPictureLabel(item, 160), 0, Qt::AlignHCenter);
+        column->addWidget(creditsPictureBox(item, 160), 0, Qt::AlignHCenter);
         auto* title = new QLabel(item.titleLine());
         title->setTextFormat(Qt::PlainText);
         column->addWidget(title);

@@ -63,6 +63,8 @@ class CreditsExchangePage : public kit::BaseStatefulPage {
     Q_OBJECT
 public:
     explicit CreditsExchangePage(VipWithLevelAssertsRightsCardDTO vip, QWidget* parent = nullptr);
+    // The customer display's points-exchange list goes with the page.
+    ~CreditsExchangePage() override;
 
     // Pushes the page over `from`; completes when it closes. Callers open it
     // only for a member that is not expired.
@@ -93,7 +95,8 @@ signals:
 protected:
     QString getActionBarTitle() override { return QStringLiteral("积分兑换"); }
     std::vector<QWidget*> appBarActions() override;
-    std::optional<QCoro::Task<void>> onInitState() override { return initData(); }
+    // The customer display starts with an empty points-exchange list.
+    std::optional<QCoro::Task<void>> onInitState() override;
     QWidget* buildTopBody() override;
     QWidget* buildLeftBody() override;
 

@@ -69,6 +69,23 @@ void CreditsExchangeState::receive(const PromotionCreditsEntity& received)
     std::erase_if(items_, [](const PromotionCreditsDTO& item) { return !item.creditsName; });
 }
 
+std::vector<devices::display::ScoreExchangeForWindows> CreditsExchangeState::displayRows() const
+{
+    std::vector<devices::display::ScoreExchangeForWindows> rows;
+    rows.reserve(items_.size());
+    for (const PromotionCreditsDTO& item : items_) {
+        devices::display::ScoreExchangeForWindows row;
+        row.name = item.getName();
+        row.score = item.preferential.value_or(QStringLiteral("0"));
+        row.count = item.changeCount;
+        row.picUrl = item.picUrl.value_or(QString());
+        row.ptypeGroup = item.ptypeGroup;
+        row.valueType = item.valueTypeNumber();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 QString CreditsExchangeState::memberName() const
 {
     return vip_.vip ? vip_.vip->name.value_or(QString()) : QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/display/DisplayRecords.h"
 #include "member/PromotionCredits.h"
 #include "member/VipRecord.h"
 
@@ -61,6 +62,9 @@ public:
     void receive(const PromotionCreditsEntity& page);
 
     void select(std::optional<int> index) { selected_ = index; }
+
+    // The items as the customer display's points-exchange list shows them.
+    std::vector<devices::display::ScoreExchangeForWindows> displayRows() const;
 
     // "<name>(可用积分：<n>分)" of the app bar, and the points alone.
     QString memberName() const;

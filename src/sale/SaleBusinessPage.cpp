@@ -1,5 +1,6 @@
 #include "sale/SaleBusinessPage.h"
 
+#include "devices/display/SecondaryScreen.h"
 #include "pricing/promotion/PromotionHandler.h"
 #include "sale/BaseTableWidget.h"
 
@@ -65,6 +66,14 @@ void SaleBusinessPage::requestSearchFocus()
 {
     if (scanFocusNode)
         scanFocusNode->setFocus(Qt::OtherFocusReason);
+}
+
+void SaleBusinessPage::showCustomerDisplay(const std::vector<model::GoodsDetailDto>& lines, const QString& total,
+                                           const QString& discount, const QString& scoreDiscount)
+{
+    using devices::display::SecondaryScreenPlugin;
+    SecondaryScreenPlugin::showGoodsList(SecondaryScreenPlugin::goodsDetailListToGoodsItemList(lines), total, discount,
+                                         scoreDiscount);
 }
 
 void SaleBusinessPage::showEvent(QShowEvent* event)

@@ -60,6 +60,12 @@ public:
     // SalePageHooks: the core scrolls the table through the controller.
     void scrollToIndex(size_t index) override;
     void requestSearchFocus() override;
+    // The customer display follows the bill: the core sends the sale's rows
+    // after each recalculation and an empty bill when a new one starts (the
+    // return and exchange screens only the latter); it goes to the display
+    // as its rows, never waited for.
+    void showCustomerDisplay(const std::vector<model::GoodsDetailDto>& lines, const QString& total,
+                             const QString& discount, const QString& scoreDiscount) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

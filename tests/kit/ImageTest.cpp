@@ -108,6 +108,40 @@ TEST_F(ImageTest, EmptyOrNonTextAddressShowsThePlaceholderNeverTheErrorPicture)
     }
 }
 
+TEST_F(ImageTest, TheKitDrawsItsOwnPicturesAndNamesNoFileElsewhere)
+{
+    struct Case {
+        const char* path;
+        QSize size; // 0 × 0: no picture
+    };
+    const Case cases[] = {
+        {"assets/images/nodata.png", {240, 180}},
+        {"assets/images/quanyika.png", {320, 320}},
+        {"assets/images/chuzhika.png", {320, 320}},
+        {"assets/images/daijinquan.png", {320, 320}},
+        {"assets/images/dikouquan.png", {320, 320}},
+        {"assets/images/lipingquan.png", {320, 320}},
+        {"assets/images/none-such.png", {0, 0}},
+        {"../assets/images/nodata.png", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QImage img = KitPictures::asset(QString::fromLatin1(c.path));
+        EXPECT_EQ(img.size(), c.size) << c.path;
+        if (!img.isNull()) {
+            // Drawn, not blank: the middle of the picture is not transparent.
+            EXPECT_GT(qAlpha(img.pixel(img.width() / 2, img.height() / 2)), 0) << c.path;
+        }
+    }
+    // A picture file elsewhere is no asset, even named by its full path.
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere.png");
+    ASSERT_TRUE(QImage::fromData(pngBytes()).save(elsewhere));
+    EXPECT_TRUE(KitPictures::asset(elsewhere).isNull());
+
+    ZeltoImage noData(QStringLiteral("assets/images/nodata.png"));
+    ASSERT_TRUE(waitForState(noData, ZeltoImage::State::loaded));
+    EXPECT_EQ(noData.sizeHint(), QSize(240, 180));
+}
+
 TEST_F(ImageTest, NetworkPictureLoadsAndLetsTapsThroughToItsRow)
 {
     PictureServer server;

@@ -2,6 +2,7 @@
 // named calls, and the advertising carousel on a hand-stepped clock.
 #include "devices/display/DisplayRecords.h"
 #include "devices/display/MediaFolder.h"
+#include "kit/images/ZeltoImage.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/display/DisplayScreenState.h"
 #include "shell/display/DisplayWindow.h"
@@ -298,6 +299,32 @@ TEST_F(DisplayWindowTest, theExchangeViewCoversTheSaleAndBlocksTheRechargeView)
     call("dropEverything", Json{{"x", 1}});
     window.state().onMethodCall(QStringLiteral("showGoodsList"), Json::array({1}));
     EXPECT_EQ(window.state().total(), QStringLiteral("0"));
+}
+
+TEST_F(DisplayWindowTest, anExchangeTileShowsTheKindsPictureOrAWebPictureOfItsGoods)
+{
+    struct Case {
+        Json item;
+        const char* picture; // the source the tile's picture shows
+    } const cases[] = {
+        {{{"ptypeGroup", 3}, {"picUrl", "http://127.0.0.1:9/sprite.png"}}, "http://127.0.0.1:9/sprite.png"},
+        {{{"ptypeGroup", 2}, {"picUrl", "https://127.0.0.1:9/combo.png"}}, "https://127.0.0.1:9/combo.png"},
+        // What arrives here never names a file or an asset of the display.
+        {{{"ptypeGroup", 3}, {"picUrl", "/etc/ad.png"}}, ""},
+        {{{"ptypeGroup", 2}, {"picUrl", "assets/images/quanyika.png"}}, ""},
+        {{{"ptypeGroup", 5}, {"picUrl", "https://127.0.0.1:9/card.png"}}, "assets/images/quanyika.png"},
+        {{{"ptypeGroup", 6}, {"valueType", 3}}, "assets/images/dikouquan.png"},
+        {{{"ptypeGroup", 7}}, "assets/images/chuzhika.png"},
+        {{{"ptypeGroup", 9}}, "assets/images/nodata.png"},
+    };
+    Json list = Json::array();
+    for (const Case& c : cases)
+        list.push_back(c.item);
+    call("showScoreExchange", Json{{"list", list}});
+    const auto pictures = window.findChildren<kit::ZeltoImage*>();
+    ASSERT_EQ(pictures.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(pictures[int(i)]->address(), QString::fromLatin1(cases[i].picture)) << cases[i].item.dump();
 }
 
 TEST(DisplayWindowReady, untilReadyTheWindowIsAnEmptyPage)

@@ -24,7 +24,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        shell::setConfigTabContent(ConfigType::PRINT, {});
+        // The print tab of the program (installed once per run) comes back.
+        shell::setConfigTabContent(ConfigType::PRINT, programPrintTab);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         StoreTest::TearDown();
@@ -36,6 +37,8 @@ protected:
             map[r] = true;
         QCoro::waitFor(settings::SpTool::savePermission(map));
     }
+    const shell::SettingsContentFactory programPrintTab = shell::configTabContent(ConfigType::PRINT);
+
     SystemConfigPage* openScreen()
     {
         if (!window) {

@@ -10,6 +10,7 @@
 #include "backendsim/Simulator.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
+#include "settings/StoreInfo.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -75,6 +76,23 @@ protected:
         user.isPhoneLogin = false;
         QCoro::waitFor(settings::SpTool::saveLoginUser(user));
         return token;
+    }
+
+    // The store and register a login would have chosen: the demo store 一店
+    // (300001, warehouse 600001, customer 700001) and its register 400001.
+    void chooseDemoStore()
+    {
+        settings::StoreCashier cashier;
+        cashier.id = QStringLiteral("400001");
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier)));
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        store.otypeFullname = QStringLiteral("演示超市一店");
+        store.ktypeId = QStringLiteral("600001");
+        store.ktypeName = QStringLiteral("一店仓库");
+        store.btypeId = QStringLiteral("700001");
+        store.btypeName = QStringLiteral("零售客户");
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
     }
 
 private:

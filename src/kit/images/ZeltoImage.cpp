@@ -7,9 +7,17 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include <cmath>
+
+// The kit's drawings are a resource of its static library: referencing the
+// initialiser keeps the linker from dropping them.
+static void initKitDrawings()
+{
+    Q_INIT_RESOURCE(kit_images);
+}
 
 namespace kit {
 
@@ -49,16 +57,49 @@ const QImage& KitPictures::loadError()
     return img;
 }
 
+namespace {
+
+// A picture the kit draws itself: "<name>.png" is drawn from the resource
+// "<name>.svg" at the drawing's own size.
+QImage kitDrawing(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".png")))
+        return {};
+    const QString svg = QStringLiteral(":/") + path.chopped(4) + QStringLiteral(".svg");
+    if (!QFile::exists(svg))
+        return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty())
+        return {};
+    QImage img(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    renderer.render(&p);
+    return img;
+}
+
+} // namespace
+
 QImage KitPictures::asset(const QString& path)
 {
     if (path.isEmpty())
         return {};
+    static const bool drawingsReady = [] {
+        initKitDrawings();
+        return true;
+    }();
+    Q_UNUSED(drawingsReady);
     QImage img(QStringLiteral(":/") + path);
+    if (img.isNull())
+        img = kitDrawing(path);
     if (img.isNull()) {
-        const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(path);
-        // Only paths inside the program's folder: an asset name never climbs out of it.
-        if (!path.contains(QLatin1String("..")) && QFile::exists(local))
-            img.load(local);
+        // Only relative paths inside the program's folder: an asset name
+        // never climbs out of it, nor names a file elsewhere.
+        if (QDir::isRelativePath(path) && !path.contains(QLatin1String(".."))) {
+            const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+            if (QFile::exists(local))
+                img.load(local);
+        }
     }
     return img;
 }

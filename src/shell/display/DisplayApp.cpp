@@ -6,6 +6,7 @@
 #include "shell/display/DisplayWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -128,6 +129,17 @@ void DisplayReceiver::handle(const core::Json& call)
         reply["texts"] = core::Json::array();
         for (const QString& t : window_->shownTexts())
             reply["texts"].push_back(core::sstr(t));
+        reply["pictures"] = core::Json::array();
+        for (const QString& p : window_->shownPictureStates())
+            reply["pictures"].push_back(core::sstr(p));
+        // A picture of the window as the shopper sees it (PNG, base64).
+        if (core::lenient::boolean(arguments, "screenshot").value_or(false)) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            window_->grab().save(&buffer, "PNG");
+            reply["screenshot"] = png.toBase64().toStdString();
+        }
         QByteArray out = core::dumpJson(reply);
         out.append('\n');
         peer_->write(out);

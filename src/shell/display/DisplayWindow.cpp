@@ -2,9 +2,11 @@
 
 #include "devices/display/MediaFolder.h"
 #include "kit/icons/IconFont.h"
+#include "kit/images/ZeltoImage.h"
 #include "kit/settings/SettingRows.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/DottedLine.h"
+#include "member/PromotionCredits.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,6 +111,19 @@ QWidget* totalsLine(const QString& label, QLabel* value)
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(value);
     return row;
+}
+
+// The picture of an exchange item: the till's own for the fixed kinds; for
+// goods and combos only a web address (what arrives here never names a file).
+QString exchangePicture(const devices::display::ScoreExchangeForWindows& item)
+{
+    const QString source = member::creditsPicture(item.picUrl, item.ptypeGroup, item.valueType);
+    const bool ownPicture = item.ptypeGroup == static_cast<long long>(member::CreditsKind::Goods)
+                         || item.ptypeGroup == static_cast<long long>(member::CreditsKind::Combo);
+    if (!ownPicture)
+        return source;
+    const bool web = source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"));
+    return web ? source : QString();
 }
 
 // The current picture on a black ground, fitted to the panel at every size.
@@ -307,6 +322,9 @@ QWidget* DisplayWindow::buildExchangeView()
     exchangeLayout_ = new QGridLayout(exchangeGrid_);
     exchangeLayout_->setSpacing(u(20));
     exchangeLayout_->setAlignment(Qt::AlignTop);
+    // Five equal columns, however few items there are.
+    for (int c = 0; c < 5; ++c)
+        exchangeLayout_->setColumnStretch(c, 1);
     scroll->setWidget(exchangeGrid_);
     v->addWidget(scroll);
     return page;
@@ -441,12 +459,14 @@ void DisplayWindow::rebuildExchange()
     clearLayout(exchangeLayout_);
     int i = 0;
     for (const auto& item : state_->exchangeList()) {
-        auto* tile = whiteBox();
+        auto* tile = new QWidget;
+        tile->setObjectName(QStringLiteral("exchangeTile"));
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(QStringLiteral("#exchangeTile { background: white; border-radius: %1px; }").arg(u(12)));
         tile->setFixedHeight(u(400));
         auto* v = new QVBoxLayout(tile);
-        // The item's picture needs the picture service of the member pages;
-        // the tile keeps its place.
-        auto* pic = new QWidget;
+        auto* pic = new kit::ZeltoImage(exchangePicture(item), std::nullopt, std::nullopt, kit::BoxFit::cover);
+        pic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         v->addWidget(pic, 1);
         v->addWidget(new ElidedLabel(item.name, displayText(QString(), 26)));
         v->addWidget(displayText(item.score + QStringLiteral("积分"), 30, false, kScoreRed));
@@ -490,6 +510,22 @@ QStringList DisplayWindow::shownTexts() const
             t = elided->fullText();
         if (!t.isEmpty())
             out << t;
+    }
+    return out;
+}
+
+QStringList DisplayWindow::shownPictureStates() const
+{
+    QStringList out;
+    QWidget* page = pages_->currentWidget();
+    for (const kit::ZeltoImage* picture : page->findChildren<kit::ZeltoImage*>()) {
+        if (!picture->isVisibleTo(page))
+            continue;
+        switch (picture->state()) {
+        case kit::ZeltoImage::State::loading: out << QStringLiteral("loading"); break;
+        case kit::ZeltoImage::State::loaded: out << QStringLiteral("loaded"); break;
+        case kit::ZeltoImage::State::failed: out << QStringLiteral("failed"); break;
+        }
     }
     return out;
 }

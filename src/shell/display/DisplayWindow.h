@@ -31,6 +31,9 @@ public:
 
     // The texts of the labels shown to the shopper, top to bottom.
     QStringList shownTexts() const;
+    // How the pictures of the view on show stand: "loading", "loaded" or
+    // "failed" each (the exchange items' pictures).
+    QStringList shownPictureStates() const;
 
 private:
     void rebuild();

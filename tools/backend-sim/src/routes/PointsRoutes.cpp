@@ -1,6 +1,8 @@
 // The points exchange and the giving of cards: the items of the store's
 // points promotion (data/points.json "creditsItems"), one exchange of an item
-// by a member, the card templates that may be given, and the giving itself.
+// by a member, the card templates that may be given, and the giving itself;
+// and the pictures of the items (data/points.json "pictures"), served as an
+// image store would at "/images/<name>".
 // The exchange takes the points and the amount from the item the simulator
 // holds, never from the request, and keeps the points spent per member and
 // the exchanges per item.
@@ -65,6 +67,10 @@ Reply creditsList(Call& call)
         if ((lo.is_number_integer() && p < lo.get<long long>()) || (hi.is_number_integer() && p > hi.get<long long>()))
             continue;
         Json shown = item;
+        // A picture of the simulator's own is answered as its full address.
+        const Json& pic = member(item, "picUrl");
+        if (pic.is_string() && pic.get<std::string>().starts_with("/"))
+            shown["picUrl"] = call.selfUrl + pic.get<std::string>();
         shown["changeCount"] = member(item, "changeCount").is_number_integer()
                                  ? member(item, "changeCount").get<long long>()
                                        + keptCount(call, exchangedKey(call, member(item, "id").get<std::string>()))
@@ -214,10 +220,20 @@ Reply giveCards(Call& call)
     return Reply::ok(true);
 }
 
+// One picture of the demo data; 404 for a name it does not hold.
+Reply creditsPicture(Call& call)
+{
+    const Json& picture = member(member(call.demo, "pictures"), call.pathParams["name"].c_str());
+    if (!picture.is_string())
+        return Reply::httpError(404, "Not Found");
+    return Reply{200, picture.get<std::string>(), "image/svg+xml"};
+}
+
 } // namespace
 
 void addPointsRoutes(Router& r)
 {
+    r.add("GET", "/images/{name}", Router::Access::Open, creditsPicture);
     r.tenant("POST", "shopsale/promotion/getPromtionCredits", creditsList);
     r.tenant("POST", "shopsale/promotion/exchangeCreditsGoods", exchangeCredits);
     r.tenant("POST", "member/cardTemplate/getCardTemplateListGrant", grantTemplates);
