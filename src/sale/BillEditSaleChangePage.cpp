@@ -16,6 +16,7 @@
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/BillSubmit.h"
 #include "sale/BillTool.h"
+#include "sale/GoodsChoiceOpeners.h"
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
 #include "sale/ReturnScreenParts.h"
@@ -97,7 +98,10 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     setObjectName(QStringLiteral("BillEditSaleChangePage"));
     business().billType = model::BillType::SaleChangeBill;
     submit_ = new BillSubmit(business(), *ui_, nullptr, this);
-    hasRight_ = settings::SpTool::getPermission().canCreateExchange();
+    const settings::PermissionDto rights = settings::SpTool::getPermission();
+    hasRight_ = rights.canCreateExchange();
+    hasSaleRight_ = settings::PermissionDto::granted(rights.recordsheetSaleBillcreate);
+    selectGoods = &GoodsChoiceOpeners::selectGoods;
     scanField_ = new QLineEdit(this);
     scanField_->setObjectName(QStringLiteral("changeScanField"));
     scanField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));
@@ -195,7 +199,32 @@ QCoro::Task<void> BillEditSaleChangePage::doAddGoods(QString code)
         requestSearchFocus();
         co_return;
     }
-    if (const auto index = business().addOrMergeGoodsList(std::move(*lines), true))
+    addNewGoods(std::move(*lines));
+}
+
+QCoro::Task<void> BillEditSaleChangePage::chooseGoods()
+{
+    if (!selectGoods)
+        co_return;
+    const core::Alive alive(this);
+    auto choosing = selectGoods(this);
+    auto chosen = co_await std::move(choosing);
+    if (!alive || !chosen)
+        co_return;
+    ScanTool::Found found = std::move(*chosen);
+    auto handling = ScanTool::handleScanResult(this, *scanUi_, std::move(found), business().goodsBillDto.outDetail,
+                                               model::BillType::SaleChangeBill);
+    auto lines = co_await std::move(handling);
+    if (!alive || !lines || lines->empty())
+        co_return;
+    for (auto& line : *lines)
+        line.vchtype = model::wireText(model::BillType::SaleChangeBill);
+    addNewGoods(std::move(*lines));
+}
+
+void BillEditSaleChangePage::addNewGoods(std::vector<model::GoodsDetailDto> lines)
+{
+    if (const auto index = business().addOrMergeGoodsList(std::move(lines), true))
         scrollToIndex(*index);
     startChangePreferential();
 }
@@ -320,6 +349,10 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     outSummary_ = changeLabel(QString(), 22, QStringLiteral("#666666"));
     outHead->addWidget(outSummary_, 1);
     outHead->addWidget(scanField_);
+    auto* choose = changeButton(selectGoodsTitle, [this] { detachChange(chooseGoods()); });
+    choose->setObjectName(QStringLiteral("changeSelectGoods"));
+    selectGoodsButton_ = choose;
+    outHead->addWidget(choose);
     column->addLayout(outHead);
     auto* out = new BillEditSaleTable(model::BillType::SaleChangeBill, bill, tableScrollController());
     out->setObjectName(QStringLiteral("changeOutTable"));
@@ -331,6 +364,8 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
 
 QWidget* BillEditSaleChangePage::buildBottomBody()
 {
+    if (!hasSaleRight_)
+        return nullptr;
     auto* bottom = new QWidget;
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(ScreenAdapter::wi(20), ScreenAdapter::h(10), ScreenAdapter::wi(20), ScreenAdapter::h(10));
@@ -374,8 +409,10 @@ QWidget* BillEditSaleChangePage::buildBottomBody()
 
 void BillEditSaleChangePage::setMemberPanel(QWidget* panel)
 {
-    if (!memberSlot_)
+    if (!memberSlot_) {
+        delete panel;
         return;
+    }
     if (memberPanel_)
         memberPanel_->deleteLater();
     if (!panel) {
