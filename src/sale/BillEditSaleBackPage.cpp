@@ -254,8 +254,12 @@ void BillEditSaleBackPage::setMemberPanel(QWidget* panel)
         delete panel;
         return;
     }
-    if (memberPanel_)
+    if (memberPanel_) {
+        // Out of the row at once; deleted on the next turn of the event loop.
+        memberSlot_->removeWidget(memberPanel_);
+        memberPanel_->hide();
         memberPanel_->deleteLater();
+    }
     if (!panel) {
         panel = backLabel(memberNoneText, 26, QStringLiteral("#666666"));
         panel->setObjectName(QStringLiteral("saleBackNoMember"));

@@ -105,6 +105,12 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     scanField_ = new QLineEdit(this);
     scanField_->setObjectName(QStringLiteral("changeScanField"));
     scanField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));
+    scanField_->setFrame(false);
+    {
+        QFont f = scanField_->font();
+        f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(28))));
+        scanField_->setFont(f);
+    }
     connect(scanField_, &QLineEdit::returnPressed, this, [this] {
         const QString code = scanField_->text();
         scanField_->clear();
@@ -348,12 +354,29 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     outHead->addWidget(changeLabel(QStringLiteral("请选择换出商品"), 26, QStringLiteral("#333333"), true));
     outSummary_ = changeLabel(QString(), 22, QStringLiteral("#666666"));
     outHead->addWidget(outSummary_, 1);
-    outHead->addWidget(scanField_);
+    column->addLayout(outHead);
+    // The barcode field and "选择商品" for goods without a barcode.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(ScreenAdapter::wi(20), ScreenAdapter::hi(10), ScreenAdapter::wi(20), ScreenAdapter::hi(10));
+    searchRow->setSpacing(ScreenAdapter::wi(10));
+    auto* scanBox = new QWidget;
+    scanBox->setObjectName(QStringLiteral("changeScanBox"));
+    scanBox->setFixedSize(ScreenAdapter::wi(460), ScreenAdapter::hi(70));
+    scanBox->setAttribute(Qt::WA_StyledBackground);
+    scanBox->setStyleSheet(QStringLiteral("#changeScanBox { background: white; border: 1px solid #E0E0E0; border-radius: %1px; }")
+                               .arg(ScreenAdapter::hi(8)));
+    auto* scanRow = new QHBoxLayout(scanBox);
+    scanRow->setContentsMargins(ScreenAdapter::wi(14), 0, ScreenAdapter::wi(10), 0);
+    scanField_->setParent(scanBox);
+    scanField_->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
+    scanRow->addWidget(scanField_, 1);
+    searchRow->addWidget(scanBox);
     auto* choose = changeButton(selectGoodsTitle, [this] { detachChange(chooseGoods()); });
     choose->setObjectName(QStringLiteral("changeSelectGoods"));
     selectGoodsButton_ = choose;
-    outHead->addWidget(choose);
-    column->addLayout(outHead);
+    searchRow->addWidget(choose);
+    searchRow->addStretch(1);
+    column->addLayout(searchRow);
     auto* out = new BillEditSaleTable(model::BillType::SaleChangeBill, bill, tableScrollController());
     out->setObjectName(QStringLiteral("changeOutTable"));
     out->setOnChanged([this](model::GoodsBillDto&, bool) { startChangePreferential(); });
@@ -413,8 +436,12 @@ void BillEditSaleChangePage::setMemberPanel(QWidget* panel)
         delete panel;
         return;
     }
-    if (memberPanel_)
+    if (memberPanel_) {
+        // Out of the row at once; deleted on the next turn of the event loop.
+        memberSlot_->removeWidget(memberPanel_);
+        memberPanel_->hide();
         memberPanel_->deleteLater();
+    }
     if (!panel) {
         panel = changeLabel(QStringLiteral("无会员"), 26, QStringLiteral("#666666"));
         panel->setObjectName(QStringLiteral("changeNoMember"));
