@@ -34,6 +34,8 @@ protected:
     }
 };
 
+} // namespace
+
 TEST_F(ReturnScreenRightsTest, GoodsAndBottomAreasFollowTheRights)
 {
     const QString backRefusal = QStringLiteral("此账号没有退货单权限");
@@ -70,5 +72,3 @@ TEST_F(ReturnScreenRightsTest, GoodsAndBottomAreasFollowTheRights)
         EXPECT_NE(change->selectGoodsButton(), nullptr);
     }
 }
-
-} // namespace
