@@ -173,33 +173,26 @@ protected:
         EXPECT_EQ(saves.size(), 1u);
         return saves.empty() ? std::string() : saves[0].json()["goodsBill"]["vchcode"].get<std::string>();
     }
-    sale::BillEditSaleBackPage* openReturn(const std::string& vchcode)
+    // The return or exchange screen of a sold bill, with the till's checkout.
+    template <class Page>
+    Page* openFor(const std::string& vchcode)
     {
         model::OrderBillItem row;
         row.vchcode = QString::fromStdString(vchcode);
         row.vchtype = "SaleBill";
         row.businessType = QStringLiteral("SaleNormal");
         row.otypeId = QStringLiteral("300001");
-        auto* page = new sale::BillEditSaleBackPage(row);
+        auto* page = new Page(row);
         backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
         page->setCheckoutOpener(backOpener.get());
         window->navigator()->push(page).then([](const QVariant&) {});
         QApplication::processEvents();
         return page;
     }
-
+    sale::BillEditSaleBackPage* openReturn(const std::string& vchcode) { return openFor<sale::BillEditSaleBackPage>(vchcode); }
     sale::BillEditSaleChangePage* openExchange(const std::string& vchcode)
     {
-        model::OrderBillItem row;
-        row.vchcode = QString::fromStdString(vchcode);
-        row.vchtype = "SaleBill";
-        row.businessType = QStringLiteral("SaleNormal");
-        auto* page = new sale::BillEditSaleChangePage(row);
-        backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
-        page->setCheckoutOpener(backOpener.get());
-        window->navigator()->push(page).then([](const QVariant&) {});
-        QApplication::processEvents();
-        return page;
+        return openFor<sale::BillEditSaleChangePage>(vchcode);
     }
     // A picture of the window for a reviewer.
     void screenshot(const char* name)
