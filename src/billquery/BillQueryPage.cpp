@@ -60,6 +60,7 @@ std::vector<QWidget*> BillQueryPage::appBarActions()
     upload->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#2769FF;border:1px solid #2769FF;"
                                          "border-radius:6px;padding:6px 14px;font-size:18px;}"));
     connect(upload, &QPushButton::clicked, this, [this] { uploadOffline().then([] {}); });
+    uploadButton_ = upload;
     return {upload};
 }
 
@@ -231,11 +232,20 @@ bool BillQueryPage::takeBackSelected()
 
 QCoro::Task<void> BillQueryPage::uploadOffline()
 {
+    if (offlineUploadRunning())
+        co_return;
     const core::Alive alive(this);
     const QString profileId = settings::SpTool::getLoginUser().profileId.value_or(QString());
     QSqlDatabase db = localdb::DatabaseHelper::instance().database(profileId);
+    // The button waits for the upload: a second press would send the same bills again.
+    if (uploadButton_)
+        uploadButton_->setEnabled(false);
     const QString text = co_await uploadOfflineBills(this, db, profileId, settings::SpTool::getCashierInfo().id);
-    if (alive && !text.isEmpty())
+    if (!alive)
+        co_return;
+    if (uploadButton_)
+        uploadButton_->setEnabled(true);
+    if (!text.isEmpty())
         kit::ZeltoToast::showMsg(this, text);
 }
 

@@ -78,6 +78,7 @@ private:
     QLineEdit* billNumber_ = nullptr;
     QLineEdit* phone_ = nullptr;
     QLineEdit* payOutNo_ = nullptr;
+    QPointer<QWidget> uploadButton_;
     BillList* list_ = nullptr;
     BillDetailPane* pane_ = nullptr;
 };

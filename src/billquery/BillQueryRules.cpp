@@ -271,9 +271,21 @@ QCoro::Task<DeleteOutcome> deleteHeldBill(QObject* context, model::OrderBillItem
     co_return DeleteOutcome{false, message};
 }
 
+namespace {
+bool offlineUploadOnItsWay = false;
+} // namespace
+
+bool offlineUploadRunning() { return offlineUploadOnItsWay; }
+
 QCoro::Task<QString> uploadOfflineBills(QObject* context, QSqlDatabase db, QString profileId,
                                         std::optional<QString> cashierId)
 {
+    if (offlineUploadOnItsWay)
+        co_return QString();
+    offlineUploadOnItsWay = true;
+    struct UploadEnds {
+        ~UploadEnds() { offlineUploadOnItsWay = false; }
+    } ends;
     auto kept = localdb::BillDBManager::selectSaleBill(db, profileId);
     if (!kept)
         co_return kept.error().message;

@@ -131,8 +131,12 @@ QCoro::Task<DeleteOutcome> deleteHeldBill(QObject* context, model::OrderBillItem
 // Uploads the bills kept offline for the profile and removes from the store
 // exactly those the back end took. Gives the text to show; empty when the
 // request layer has told the cashier already (offline, failure reported).
+// One upload runs at a time: a call while one runs sends nothing and gives
+// the empty text, so no bill goes up twice.
 QCoro::Task<QString> uploadOfflineBills(QObject* context, QSqlDatabase db, QString profileId,
                                         std::optional<QString> cashierId);
+// Whether an upload is on its way.
+bool offlineUploadRunning();
 
 inline const QString kNoOfflineBills = QStringLiteral("无离线单据需要同步");
 inline const QString kUploadDone = QStringLiteral("同步单据完成");

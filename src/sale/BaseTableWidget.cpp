@@ -152,7 +152,8 @@ void BaseTableWidget::buildHeader()
         QWidget* cell = options_.titleWidgets[i];
         cell->setFixedWidth(int(columnWidthMap_[int(i)]));
         layout->addWidget(cell);
-        height = std::max(height, cell->sizeHint().height());
+        // A cell of fixed height (the sale tables' 80) sets the row's height.
+        height = std::max(height, cell->sizeHint().expandedTo(cell->minimumSize()).boundedTo(cell->maximumSize()).height());
     }
     options_.titleWidgets.clear();
     row->setFixedSize(int(totalWidth_), height + int(su.setWidth(1)));

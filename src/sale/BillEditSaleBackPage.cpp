@@ -15,6 +15,8 @@
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
 #include "sale/ReturnScreenParts.h"
+#include "settings/PermissionDto.h"
+#include "settings/SpTool.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -62,6 +64,9 @@ BillEditSaleBackPage::BillEditSaleBackPage(model::OrderBillItem source, QWidget*
     setObjectName(QStringLiteral("BillEditSaleBackPage"));
     business().billType = model::BillType::SaleBackBill;
     submit_ = new BillSubmit(business(), *ui_, nullptr, this);
+    const settings::PermissionDto rights = settings::SpTool::getPermission();
+    hasBackRight_ = settings::PermissionDto::granted(rights.recordsheetSaleBackBillcreate);
+    hasSaleRight_ = settings::PermissionDto::granted(rights.recordsheetSaleBillcreate);
     ensureBuilt();
     // The sale's member, found by its phone exactly and shown without the
     // clear button.
@@ -183,6 +188,12 @@ QCoro::Task<void> BillEditSaleBackPage::submit()
 
 QWidget* BillEditSaleBackPage::buildLeftBody()
 {
+    if (!hasBackRight_) {
+        auto* refusal = backLabel(noRightText, 28, QStringLiteral("#333333"));
+        refusal->setObjectName(QStringLiteral("noBackRightText"));
+        refusal->setAlignment(Qt::AlignCenter);
+        return refusal;
+    }
     auto* table = new BillEditSaleTableSelect(business(), tableScrollController());
     table->setObjectName(QStringLiteral("saleBackTable"));
     table->rules().backQtyChange = [](model::GoodsDetailDto& line, const std::vector<model::GoodsDetailDto*>& details) {
@@ -195,6 +206,8 @@ QWidget* BillEditSaleBackPage::buildLeftBody()
 
 QWidget* BillEditSaleBackPage::buildBottomBody()
 {
+    if (!hasSaleRight_)
+        return nullptr;
     auto* bottom = new QWidget;
     auto* column = new QVBoxLayout(bottom);
     column->setContentsMargins(ScreenAdapter::wi(20), 0, ScreenAdapter::wi(20), ScreenAdapter::h(10));
@@ -237,10 +250,16 @@ QWidget* BillEditSaleBackPage::buildBottomBody()
 
 void BillEditSaleBackPage::setMemberPanel(QWidget* panel)
 {
-    if (!memberSlot_)
+    if (!memberSlot_) {
+        delete panel;
         return;
-    if (memberPanel_)
+    }
+    if (memberPanel_) {
+        // Out of the row at once; deleted on the next turn of the event loop.
+        memberSlot_->removeWidget(memberPanel_);
+        memberPanel_->hide();
         memberPanel_->deleteLater();
+    }
     if (!panel) {
         panel = backLabel(memberNoneText, 26, QStringLiteral("#666666"));
         panel->setObjectName(QStringLiteral("saleBackNoMember"));

@@ -41,7 +41,8 @@ public:
     // The member of the sale, looked up by its phone (exactly); none leaves
     // the return without a member.
     std::function<QCoro::Task<std::optional<Member>>(QWidget* context, QString phone)> searchVip;
-    // The member panel ("无会员" without a member); the page takes ownership.
+    // The member panel ("无会员" without a member); the page takes ownership
+    // (and drops it when the page has no bottom area).
     void setMemberPanel(QWidget* panel);
     // After a saved return (the page itself is then closed).
     std::function<void()> onSaved;
@@ -68,6 +69,7 @@ public:
     void rebuild() override;
 
     static inline const QString memberNoneText = QStringLiteral("无会员");
+    static inline const QString noRightText = QStringLiteral("此账号没有退货单权限");
 
 protected:
     std::optional<QCoro::Task<void>> onInitState() override;
@@ -88,6 +90,10 @@ private:
     BillSubmit* submit_ = nullptr;
     CheckoutOpener* checkout_ = nullptr;
     bool submitting_ = false;
+    // Without the return right the goods area is a refusal; without the
+    // sale right there is no bottom area, so nothing can be submitted.
+    bool hasBackRight_ = false;
+    bool hasSaleRight_ = false;
 
     QPointer<BillEditSaleTableSelect> table_;
     QPointer<QLabel> summary_;

@@ -16,6 +16,7 @@
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/BillSubmit.h"
 #include "sale/BillTool.h"
+#include "sale/GoodsChoiceOpeners.h"
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
 #include "sale/ReturnScreenParts.h"
@@ -97,10 +98,19 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     setObjectName(QStringLiteral("BillEditSaleChangePage"));
     business().billType = model::BillType::SaleChangeBill;
     submit_ = new BillSubmit(business(), *ui_, nullptr, this);
-    hasRight_ = settings::SpTool::getPermission().canCreateExchange();
+    const settings::PermissionDto rights = settings::SpTool::getPermission();
+    hasRight_ = rights.canCreateExchange();
+    hasSaleRight_ = settings::PermissionDto::granted(rights.recordsheetSaleBillcreate);
+    selectGoods = &GoodsChoiceOpeners::selectGoods;
     scanField_ = new QLineEdit(this);
     scanField_->setObjectName(QStringLiteral("changeScanField"));
     scanField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));
+    scanField_->setFrame(false);
+    {
+        QFont f = scanField_->font();
+        f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(28))));
+        scanField_->setFont(f);
+    }
     connect(scanField_, &QLineEdit::returnPressed, this, [this] {
         const QString code = scanField_->text();
         scanField_->clear();
@@ -195,7 +205,32 @@ QCoro::Task<void> BillEditSaleChangePage::doAddGoods(QString code)
         requestSearchFocus();
         co_return;
     }
-    if (const auto index = business().addOrMergeGoodsList(std::move(*lines), true))
+    addNewGoods(std::move(*lines));
+}
+
+QCoro::Task<void> BillEditSaleChangePage::chooseGoods()
+{
+    if (!selectGoods)
+        co_return;
+    const core::Alive alive(this);
+    auto choosing = selectGoods(this);
+    auto chosen = co_await std::move(choosing);
+    if (!alive || !chosen)
+        co_return;
+    ScanTool::Found found = std::move(*chosen);
+    auto handling = ScanTool::handleScanResult(this, *scanUi_, std::move(found), business().goodsBillDto.outDetail,
+                                               model::BillType::SaleChangeBill);
+    auto lines = co_await std::move(handling);
+    if (!alive || !lines || lines->empty())
+        co_return;
+    for (auto& line : *lines)
+        line.vchtype = model::wireText(model::BillType::SaleChangeBill);
+    addNewGoods(std::move(*lines));
+}
+
+void BillEditSaleChangePage::addNewGoods(std::vector<model::GoodsDetailDto> lines)
+{
+    if (const auto index = business().addOrMergeGoodsList(std::move(lines), true))
         scrollToIndex(*index);
     startChangePreferential();
 }
@@ -319,8 +354,29 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     outHead->addWidget(changeLabel(QStringLiteral("请选择换出商品"), 26, QStringLiteral("#333333"), true));
     outSummary_ = changeLabel(QString(), 22, QStringLiteral("#666666"));
     outHead->addWidget(outSummary_, 1);
-    outHead->addWidget(scanField_);
     column->addLayout(outHead);
+    // The barcode field and "选择商品" for goods without a barcode.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(ScreenAdapter::wi(20), ScreenAdapter::hi(10), ScreenAdapter::wi(20), ScreenAdapter::hi(10));
+    searchRow->setSpacing(ScreenAdapter::wi(10));
+    auto* scanBox = new QWidget;
+    scanBox->setObjectName(QStringLiteral("changeScanBox"));
+    scanBox->setFixedSize(ScreenAdapter::wi(460), ScreenAdapter::hi(70));
+    scanBox->setAttribute(Qt::WA_StyledBackground);
+    scanBox->setStyleSheet(QStringLiteral("#changeScanBox { background: white; border: 1px solid #E0E0E0; border-radius: %1px; }")
+                               .arg(ScreenAdapter::hi(8)));
+    auto* scanRow = new QHBoxLayout(scanBox);
+    scanRow->setContentsMargins(ScreenAdapter::wi(14), 0, ScreenAdapter::wi(10), 0);
+    scanField_->setParent(scanBox);
+    scanField_->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
+    scanRow->addWidget(scanField_, 1);
+    searchRow->addWidget(scanBox);
+    auto* choose = changeButton(selectGoodsTitle, [this] { detachChange(chooseGoods()); });
+    choose->setObjectName(QStringLiteral("changeSelectGoods"));
+    selectGoodsButton_ = choose;
+    searchRow->addWidget(choose);
+    searchRow->addStretch(1);
+    column->addLayout(searchRow);
     auto* out = new BillEditSaleTable(model::BillType::SaleChangeBill, bill, tableScrollController());
     out->setObjectName(QStringLiteral("changeOutTable"));
     out->setOnChanged([this](model::GoodsBillDto&, bool) { startChangePreferential(); });
@@ -331,6 +387,8 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
 
 QWidget* BillEditSaleChangePage::buildBottomBody()
 {
+    if (!hasSaleRight_)
+        return nullptr;
     auto* bottom = new QWidget;
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(ScreenAdapter::wi(20), ScreenAdapter::h(10), ScreenAdapter::wi(20), ScreenAdapter::h(10));
@@ -374,10 +432,16 @@ QWidget* BillEditSaleChangePage::buildBottomBody()
 
 void BillEditSaleChangePage::setMemberPanel(QWidget* panel)
 {
-    if (!memberSlot_)
+    if (!memberSlot_) {
+        delete panel;
         return;
-    if (memberPanel_)
+    }
+    if (memberPanel_) {
+        // Out of the row at once; deleted on the next turn of the event loop.
+        memberSlot_->removeWidget(memberPanel_);
+        memberPanel_->hide();
         memberPanel_->deleteLater();
+    }
     if (!panel) {
         panel = changeLabel(QStringLiteral("无会员"), 26, QStringLiteral("#666666"));
         panel->setObjectName(QStringLiteral("changeNoMember"));

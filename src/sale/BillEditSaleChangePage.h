@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "model/goodsbill/BillSaleBillDetailDto.h"
+#include "model/item/PtypeListModel.h"
 #include "model/order/OrderBillList.h"
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/SaleBusinessPage.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QHBoxLayout;
 
@@ -40,13 +42,20 @@ public:
     void setCheckoutOpener(CheckoutOpener* opener) { checkout_ = opener; }
     // The member of the sale by its phone; none leaves the exchange without one.
     std::function<QCoro::Task<std::optional<Member>>(QWidget* context, QString phone)> searchVip;
-    // The member panel ("无会员" without a member); the page takes ownership.
+    // The member panel ("无会员" without a member); the page takes ownership
+    // (and drops it when the page has no bottom area).
     void setMemberPanel(QWidget* panel);
     std::function<void()> onSaved;
+
+    // "选择商品": the goods and combo choice for the new goods (also goods
+    // without a barcode); the record chosen, none when closed without one.
+    std::function<QCoro::Task<std::optional<model::PtypeListModel>>(QWidget* context)> selectGoods;
 
     QCoro::Task<void> loadData();
     // A scanned or typed code onto the new goods.
     QCoro::Task<void> doAddGoods(QString code);
+    // "选择商品": the chosen goods onto the new goods.
+    QCoro::Task<void> chooseGoods();
     // "总额优惠": the manual amount off the new goods (a text that is no
     // number counts 0).
     void setManualPreferential(const QString& text);
@@ -60,6 +69,7 @@ public:
     core::Decimal sumPosTotalValue() const;
 
     QLineEdit* scanField() const { return scanField_; }
+    QAbstractButton* selectGoodsButton() const { return selectGoodsButton_; }
     BillEditSaleTableSelect* inTable() const { return inTable_; }
     BillEditSaleTable* outTable() const { return outTable_; }
     QAbstractButton* totalButton() const { return totalButton_; }
@@ -73,6 +83,7 @@ public:
     void rebuild() override;
 
     static inline const QString noRightText = QStringLiteral("此账号没有换货单权限");
+    static inline const QString selectGoodsTitle = QStringLiteral("选择商品");
 
 protected:
     std::optional<QCoro::Task<void>> onInitState() override;
@@ -87,6 +98,8 @@ private:
     // recomputes the exchange totals.
     void startChangePreferential();
     void recalc();
+    // New goods onto the bill: merged, shown, repriced.
+    void addNewGoods(std::vector<model::GoodsDetailDto> lines);
 
     model::OrderBillItem source_;
     model::BillSaleBillDetailDto billDetailDto_;
@@ -99,8 +112,11 @@ private:
     bool submitting_ = false;
     bool inDetailExpanded_ = true;
     bool hasRight_ = false;
+    // Without the sale right there is no bottom area: nothing can be submitted.
+    bool hasSaleRight_ = false;
 
     QLineEdit* scanField_ = nullptr;
+    QPointer<QAbstractButton> selectGoodsButton_;
     QPointer<BillEditSaleTableSelect> inTable_;
     QPointer<BillEditSaleTable> outTable_;
     QPointer<QLabel> inSummary_;

@@ -34,10 +34,17 @@ const QString kRed = QStringLiteral("#F23D3D");
 const QString kBlue = QStringLiteral("#2288FC");
 const QString kPurple = QStringLiteral("#8A4CF0");
 
+// The table's texts: font units follow the screen width. The column widths
+// are laid out for the narrow digits of a CJK interface face; the desktop's
+// default Latin face (DejaVu Sans Bold) sets a 13-digit barcode at 18 px some
+// 163 px wide, past the 157 px the barcode column leaves inside its insets at
+// 1920 wide. The till's CJK face (fonts-noto-cjk) sets it in about 130 px;
+// without it the default face is used.
 QFont sized(double design, int weight = 400)
 {
     QFont f;
-    f.setPixelSize(qMax(1, kit::ScreenAdapter::hi(design)));
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(qMax(1, qRound(kit::ScreenAdapter::sp(design))));
     f.setWeight(QFont::Weight(weight));
     return f;
 }
@@ -212,6 +219,7 @@ QWidget* BillEditSaleTable::buildTitleCell(std::size_t column, QWidget* leading)
     cell->setObjectName(QStringLiteral("titleCell"));
     cell->setAttribute(Qt::WA_StyledBackground);
     cell->setStyleSheet(QStringLiteral("#titleCell { background: #F5F5F5; border-bottom: 1px solid #E5E5E5; }"));
+    cell->setFixedHeight(kit::ScreenAdapter::wi(80));
     auto* row = new QHBoxLayout(cell);
     const bool last = column + 1 == rules_->showColumns().size();
     row->setContentsMargins(leading ? 0 : kit::ScreenAdapter::wi(30), 0, kit::ScreenAdapter::wi(20), 0);

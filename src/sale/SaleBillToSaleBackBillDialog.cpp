@@ -98,17 +98,40 @@ model::BillListQuery ReturnPickerRules::nextQuery(const QString& otypeId) const
     return model::BillListQuery::returnPicker(pageIndex_, f, otypeId);
 }
 
-void ReturnPickerRules::takePage(std::vector<model::OrderBillItem> rows)
+std::optional<ReturnPickerRules::PageRequest> ReturnPickerRules::startLoad(const QString& otypeId)
 {
+    if (searchLoading_ || !hasMore_)
+        return std::nullopt;
+    searchLoading_ = true;
+    ++onTheirWay_;
+    return PageRequest{search_, nextQuery(otypeId)};
+}
+
+bool ReturnPickerRules::takePage(const PageRequest& request, std::vector<model::OrderBillItem> rows)
+{
+    onTheirWay_ = std::max(0, onTheirWay_ - 1);
+    if (request.search != search_)
+        return false;
+    searchLoading_ = false;
     if (static_cast<long long>(rows.size()) < kPageSize)
         hasMore_ = false;
     for (auto& r : rows)
         rows_.push_back(std::move(r));
     ++pageIndex_;
+    return true;
+}
+
+void ReturnPickerRules::loadFailed(const PageRequest& request)
+{
+    onTheirWay_ = std::max(0, onTheirWay_ - 1);
+    if (request.search == search_)
+        searchLoading_ = false;
 }
 
 void ReturnPickerRules::restart()
 {
+    ++search_;
+    searchLoading_ = false;
     rows_.clear();
     selected_.reset();
     pageIndex_ = 1;
@@ -255,7 +278,8 @@ QWidget* SaleBillToSaleBackBillDialog::buildContent()
     searchRow->addWidget(billNumber_, 1);
     searchRow->addWidget(pickerLabel(QStringLiteral("商品"), 24));
     searchRow->addWidget(chooserBox(goodsBox_, [this] { detachPicker(chooseGoods()); }, [this] { clearGoods(); }), 1);
-    searchRow->addWidget(pickerButton(QStringLiteral("查询"), true, [this] { detachPicker(search()); }));
+    search_ = pickerButton(QStringLiteral("查询"), true, [this] { detachPicker(search()); });
+    searchRow->addWidget(search_);
     column->addLayout(searchRow);
 
     auto* head = new QHBoxLayout;
@@ -297,20 +321,21 @@ QWidget* SaleBillToSaleBackBillDialog::buildContent()
 
 QCoro::Task<void> SaleBillToSaleBackBillDialog::loadPage()
 {
-    if (loading_ || !rules_.hasMore())
+    const auto store = settings::SpTool::getStoreInfo();
+    const auto request = rules_.startLoad(store ? store->otypeId.value_or(QString()) : QString());
+    if (!request)
         co_return;
     const core::Alive alive(this);
-    loading_ = true;
-    const auto store = settings::SpTool::getStoreInfo();
-    const model::BillListQuery query = rules_.nextQuery(store ? store->otypeId.value_or(QString()) : QString());
-    auto answer = co_await model::BillModelOther::orderBillAllList(this, query);
+    auto answer = co_await model::BillModelOther::orderBillAllList(this, request->query);
     if (!alive)
         co_return;
-    loading_ = false;
-    if (!answer.ok())
-        co_return; // the request layer showed why; the list stays as it was
-    rules_.takePage(std::move(answer.value()));
-    redraw();
+    if (!answer.ok()) {
+        rules_.loadFailed(*request); // the request layer showed why; the list stays as it was
+        co_return;
+    }
+    // A page of an earlier search never shows.
+    if (rules_.takePage(*request, std::move(answer.value())))
+        redraw();
 }
 
 QCoro::Task<void> SaleBillToSaleBackBillDialog::search()

@@ -65,10 +65,24 @@ public:
 
     // The request of the next page.
     model::BillListQuery nextQuery(const QString& otypeId) const;
-    // A page came: its rows are added, the page index moves on, and a short
-    // page ends the loading of more.
-    void takePage(std::vector<model::OrderBillItem> rows);
-    // A new search starts again from page 1 with no rows.
+    // A page asked for: the search it belongs to and its request.
+    struct PageRequest {
+        long long search = 0;
+        model::BillListQuery query;
+    };
+    // The next page of the current search; none while one of its pages is
+    // on its way or after its last page.
+    std::optional<PageRequest> startLoad(const QString& otypeId);
+    // A page came. A page of the current search adds its rows, moves the
+    // page index on, and when short ends the loading of more; a page of an
+    // earlier search is dropped (false).
+    bool takePage(const PageRequest& request, std::vector<model::OrderBillItem> rows);
+    // A page that did not come: the list stays, load-more asks again.
+    void loadFailed(const PageRequest& request);
+    // Whether any page is on its way, of this search or an earlier one.
+    bool loading() const { return onTheirWay_ > 0; }
+    // A new search starts again from page 1 with no rows; the pages still on
+    // their way for the earlier search are dropped when they come.
     void restart();
     bool hasMore() const { return hasMore_; }
     long long pageIndex() const { return pageIndex_; }
@@ -89,6 +103,9 @@ private:
     QDateTime start_, end_, windowEnd_;
     long long pageIndex_ = 1;
     bool hasMore_ = true;
+    long long search_ = 0;
+    bool searchLoading_ = false;
+    int onTheirWay_ = 0;
     std::vector<model::OrderBillItem> rows_;
     std::optional<std::size_t> selected_;
 };
@@ -126,6 +143,7 @@ public:
     QLabel* goodsBox() const { return goodsBox_; }
     QLabel* countLabel() const { return count_; }
     QAbstractButton* okButton() const { return ok_; }
+    QAbstractButton* searchButton() const { return search_; }
     QWidget* rowWidget(std::size_t index) const;
 
 protected:
@@ -139,7 +157,6 @@ private:
 
     ReturnPickerRules rules_;
     std::function<void(model::OrderBillItem)> onChosen_;
-    bool loading_ = false;
     QPointer<QLineEdit> billNumber_;
     QPointer<kit::FilterTimeRange> times_;
     QPointer<QLabel> memberBox_;
@@ -147,6 +164,7 @@ private:
     QPointer<QVBoxLayout> list_;
     QPointer<QLabel> count_;
     QPointer<QAbstractButton> ok_;
+    QPointer<QAbstractButton> search_;
     QPointer<QAbstractButton> more_;
     std::vector<QPointer<QWidget>> rowWidgets_;
 };

@@ -8,8 +8,11 @@
 #include "kit/fields/ChoiceControls.h"
 #include "kit/settings/ColumnConfigPages.h"
 #include "kit/nav/Navigator.h"
+#include "localdb/BillDBManager.h"
+#include "localdb/DatabaseHelper.h"
 #include "model/calls/BillModel.h"
 #include "SimFixture.h"
+#include "settings/SpTool.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -64,6 +67,7 @@ protected:
         window.reset();
         kit::Navigator::setGlobal(nullptr);
         settle();
+        localdb::DatabaseHelper::instance().close();
         SimTest::TearDown();
     }
 
@@ -193,6 +197,42 @@ TEST_F(BillQueryPageTest, HeldBillsAreTakenBackAndDeleted)
     ASSERT_TRUE(page->takenBill().has_value());
     EXPECT_EQ(page->takenBill()->vchcode, second);
     EXPECT_EQ(page->takenBill()->outDetail.size(), 1u);
+}
+
+TEST_F(BillQueryPageTest, TheOfflineUploadRunsOnceAtATime)
+{
+    const QString profile = settings::SpTool::getLoginUser().profileId.value_or(QString());
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database(profile);
+    for (const char* code : {"OFF-7", "OFF-8"}) {
+        model::GoodsBillDto bill;
+        bill.vchcode = QString::fromUtf8(code);
+        bill.vchtype = QStringLiteral("SaleBill");
+        bill.businessType = QStringLiteral("SaleNormal");
+        bill.currencyBillTotal = QStringLiteral("5");
+        ASSERT_TRUE(localdb::BillDBManager::insertSaleBill(db, bill, profile).ok());
+    }
+    BillQueryPage* page = open(OrderBillType::OrderSaled, false);
+    auto* upload = page->findChild<QPushButton*>(QStringLiteral("uploadOffline"));
+    ASSERT_NE(upload, nullptr);
+    const std::string path = "/sale/shopsale/bill/submitGoodsBillList";
+
+    // A second press while the bills are on their way sends nothing more.
+    QTest::mouseClick(upload, Qt::LeftButton);
+    EXPECT_FALSE(upload->isEnabled());
+    QTest::mouseClick(upload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !offlineUploadRunning() && toasts().contains(kUploadDone); }));
+    settle();
+    EXPECT_EQ(sim().requestsTo(path).size(), 1u);
+    EXPECT_EQ(toasts().count(kUploadDone), 1);
+    EXPECT_TRUE(upload->isEnabled());
+    const auto kept = localdb::BillDBManager::selectSaleBill(db, profile);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(kept.value().empty());
+
+    // Afterwards a press uploads again.
+    QTest::mouseClick(upload, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toasts().contains(kNoOfflineBills); }));
+    EXPECT_EQ(sim().requestsTo(path).size(), 1u);
 }
 
 TEST_F(BillQueryPageTest, HeldBillsComeTwentyAPage)

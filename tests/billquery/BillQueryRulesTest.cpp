@@ -385,6 +385,19 @@ TEST_F(BillQuerySimTest, UploadSendsKeptBillsAndDropsThoseTaken)
     EXPECT_EQ(held->outDetail.size(), 1u);
 }
 
+TEST_F(BillQuerySimTest, OneUploadRunsAtATime)
+{
+    keep("OFF-1");
+    auto first = uploadOfflineBills(nullptr, db_, kProfile, std::nullopt);
+    EXPECT_TRUE(offlineUploadRunning());
+    // While the first is on its way the same bills are not sent again.
+    EXPECT_EQ(run(uploadOfflineBills(nullptr, db_, kProfile, std::nullopt)), QString());
+    EXPECT_EQ(run(std::move(first)), kUploadDone);
+    EXPECT_FALSE(offlineUploadRunning());
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBillList").size(), 1u);
+    EXPECT_TRUE(keptCodes().isEmpty());
+}
+
 TEST_F(BillQuerySimTest, DeleteSendsTheHeldBillAndShowsTheRefusal)
 {
     keep("HELD-1");

@@ -1,6 +1,6 @@
 // The channel order slip: the receipts' title and goods blocks under the
 // channel print fields, and the slip's own footer.
-#include "../devices/ReceiptFixture.h"
+#include "ReceiptFixture.h"
 #include "channel/ChannelSlip.h"
 
 using channel::BillChannelDetailDto;

@@ -503,6 +503,33 @@ TEST_F(BillEditSaleTableTest, OnScreenTheStepperAndTheDeleteIconEditTheBill)
     EXPECT_EQ(screen.table->table()->rowCount(), 0);
 }
 
+TEST_F(BillEditSaleTableTest, OnScreenAt1920WideABarcodeShowsWholeUnderAHeaderOf80)
+{
+    GoodsDetailDto line = tableLine("雪碧 500ml", 2, "3");
+    line.fullbarcode = QStringLiteral("6900000000028");
+    bill.outDetail = {line};
+    SaleTableScreen screen(bill);
+    ASSERT_EQ(screen.window.width(), 1920);
+
+    // The barcode column: 8 of the weights 74, less its insets of 30 and 20.
+    QLabel* barcode = nullptr;
+    for (auto* l : screen.table->table()->row(0)->findChildren<QLabel*>(QStringLiteral("cellText")))
+        if (l->text() == line.fullbarcode)
+            barcode = l;
+    ASSERT_NE(barcode, nullptr);
+    const QWidget* row = screen.table->table()->row(0);
+    EXPECT_EQ(barcode->mapTo(row, QPoint(0, 0)).x(), 30);
+    EXPECT_LE(barcode->mapTo(row, QPoint(barcode->width(), 0)).x(), int(8.0 / 74 * 1920) - 20);
+    EXPECT_LE(barcode->fontMetrics().horizontalAdvance(barcode->text()), barcode->contentsRect().width())
+        << "the barcode is cut";
+
+    const auto titles = screen.table->findChildren<QWidget*>(QStringLiteral("titleCell"));
+    ASSERT_EQ(titles.size(), 7);
+    for (const QWidget* t : titles)
+        EXPECT_EQ(t->height(), 80);
+    EXPECT_EQ(screen.table->table()->row(0)->height(), 80);
+}
+
 TEST_F(BillEditSaleTableTest, OnScreenACollapsedComboOpensWithItsSwitch)
 {
     bill.outDetail = tableCombo();

@@ -1,6 +1,6 @@
 // The cashier's choice of promotion gifts onto the bill, the coupons granted
 // with it and the gift lines of a gift coupon.
-#include "../pricing/PromotionRunKit.h"
+#include "PromotionRunKit.h"
 
 #include "pricing/CouponUtil.h"
 #include "sale/BillGifts.h"

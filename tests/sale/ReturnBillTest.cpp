@@ -7,6 +7,7 @@
 // exchange of the same sale refunds until the new goods are worth more, then
 // collects the difference; the new goods get no promotion.
 #include "SimFixture.h"
+#include "TestSupport.h"
 
 #include "checkout/CheckoutDialog.h"
 #include "checkout/PaymentPanel.h"
@@ -32,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -171,19 +173,32 @@ protected:
         EXPECT_EQ(saves.size(), 1u);
         return saves.empty() ? std::string() : saves[0].json()["goodsBill"]["vchcode"].get<std::string>();
     }
-    sale::BillEditSaleBackPage* openReturn(const std::string& vchcode)
+    // The return or exchange screen of a sold bill, with the till's checkout.
+    template <class Page>
+    Page* openFor(const std::string& vchcode)
     {
         model::OrderBillItem row;
         row.vchcode = QString::fromStdString(vchcode);
         row.vchtype = "SaleBill";
         row.businessType = QStringLiteral("SaleNormal");
         row.otypeId = QStringLiteral("300001");
-        auto* page = new sale::BillEditSaleBackPage(row);
+        auto* page = new Page(row);
         backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
         page->setCheckoutOpener(backOpener.get());
         window->navigator()->push(page).then([](const QVariant&) {});
         QApplication::processEvents();
         return page;
+    }
+    sale::BillEditSaleBackPage* openReturn(const std::string& vchcode) { return openFor<sale::BillEditSaleBackPage>(vchcode); }
+    sale::BillEditSaleChangePage* openExchange(const std::string& vchcode)
+    {
+        return openFor<sale::BillEditSaleChangePage>(vchcode);
+    }
+    // A picture of the window for a reviewer.
+    void screenshot(const char* name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testsupport::artefactDir()).filePath(QString::fromUtf8(name))));
     }
 
     std::unique_ptr<kit::MainWindow> window;
@@ -209,6 +224,7 @@ TEST_F(ReturnBillTest, OneLineOfAnEarlierSaleGoesBackInCash)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->view().placeholder, QStringLiteral("无会员"));
     EXPECT_FALSE(panel->view().clearButton);
+    screenshot("return-screen-1920x1080.png");
 
     // The sprites stay with the customer.
     back->billTable()->selectRules().selectItem(0);
@@ -274,14 +290,7 @@ TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotio
     ASSERT_TRUE(promotions && promotions.value());
     ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
 
-    model::OrderBillItem row;
-    row.vchcode = QString::fromStdString(sold);
-    row.vchtype = "SaleBill";
-    row.businessType = QStringLiteral("SaleNormal");
-    auto* page = new sale::BillEditSaleChangePage(row);
-    backOpener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
-    page->setCheckoutOpener(backOpener.get());
-    window->navigator()->push(page).then([](const QVariant&) {});
+    auto* page = openExchange(sold);
     auto& bill = page->business().goodsBillDto;
     ASSERT_TRUE(waitUntil([&] { return bill.inDetail.size() == 2u; }));
     EXPECT_TRUE(bill.outDetail.empty());
@@ -459,4 +468,73 @@ TEST_F(ReturnBillTest, ThePickersTimesMemberAndGoodsNarrowTheListOnlyWhenSearche
     tapReturn(picker->goodsBox()->parentWidget()->findChild<QWidget*>(QStringLiteral("pickerChooserClear")));
     EXPECT_TRUE(picker->goodsBox()->text().isEmpty());
     EXPECT_EQ(picker->rules().nextQuery(QString()).queryParams.goodsId, core::Json(""));
+}
+
+TEST_F(ReturnBillTest, TheExchangeTakesNewGoodsFromTheGoodsChoice)
+{
+    const std::string sold = sell();
+    ASSERT_FALSE(sold.empty());
+    sale::BillEditSaleChangePage* page = openExchange(sold);
+    auto& bill = page->business().goodsBillDto;
+    ASSERT_TRUE(waitUntil([&] { return bill.inDetail.size() == 2u; }));
+    ASSERT_NE(page->selectGoodsButton(), nullptr);
+    EXPECT_EQ(page->selectGoodsButton()->text(), QStringLiteral("选择商品"));
+
+    // Closed without a choice: the bill stays as it was.
+    std::optional<model::PtypeListModel> offered;
+    int asked = 0;
+    page->selectGoods = [&](QWidget*) -> QCoro::Task<std::optional<model::PtypeListModel>> {
+        ++asked;
+        co_return offered;
+    };
+    tapReturn(page->selectGoodsButton());
+    ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(bill.outDetail.empty());
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥65"));
+
+    // Goods without a barcode go out at their own price.
+    offered = model::PtypeListModel::fromMap(core::Json::parse(
+        R"({"id":"500099","fullname":"手工毛巾","currencyPrice":12,"count":1,"sku":{"id":"510099"},)"
+        R"("unit":{"id":"520099","unitName":"条","unitRate":1}})"));
+    tapReturn(page->selectGoodsButton());
+    ASSERT_TRUE(waitUntil([&] { return bill.outDetail.size() == 1u; }));
+    const model::GoodsDetailDto& taken = bill.outDetail[0];
+    EXPECT_EQ(taken.pFullName, QStringLiteral("手工毛巾"));
+    EXPECT_TRUE(taken.fullbarcode.isEmpty());
+    EXPECT_EQ(taken.currencyDisedTaxedTotal, Decimal(12));
+    EXPECT_EQ(page->totalTitle(), QStringLiteral("退款"));
+    EXPECT_EQ(page->totalAmount(), QStringLiteral("¥53"));
+    screenshot("exchange-screen-1920x1080.png");
+}
+
+TEST_F(ReturnBillTest, ASearchWhileAPageLoadsWinsAndTheOldPageNeverShows)
+{
+    // The first page of the picker comes late, with a row the search below
+    // does not match.
+    const std::string listPath = "/sale/shopsale/orderbill/getAllBillList";
+    sim().setFault(listPath, {200,
+                              R"({"code":200,"message":"成功","data":{"list":[{"vchcode":"STALE-1",)"
+                              R"("billNumber":"STALE-1","billDate":"2026-12-01 10:00:00","vchtype":2000}]}})",
+                              1000, 1});
+    sale::ReturnFlows::openSaleBack(salePage);
+    sale::SaleBillToSaleBackBillDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
+        picker = all.isEmpty() ? nullptr : all.last();
+        return picker && sim().requestsTo(listPath).size() == 1u;
+    }));
+    ASSERT_TRUE(picker->rules().loading());
+    QTest::keyClicks(picker->billNumberField(), QStringLiteral("XSD-20261210-0002"));
+    tapReturn(picker->searchButton());
+
+    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(listPath).size() == 2u && !picker->rules().loading(); }))
+        << "the search was not sent while the first page loaded";
+    EXPECT_EQ(core::Json::parse(sim().requestsTo(listPath)[1].body)["queryParams"]["billNumber"], "XSD-20261210-0002");
+    QStringList shown;
+    for (const auto& r : picker->rules().rows())
+        shown << r.billNumber.value_or(QString());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("XSD-20261210-0002")});
+    EXPECT_EQ(picker->countLabel()->text(), QStringLiteral("匹配到1条记录"));
+    screenshot("return-picker-1920x1080.png");
 }

@@ -552,10 +552,15 @@ TEST(ReturnPicker, PagesSearchesAndTheOneSelectedRow)
             out[i].vchcode = QString::number(i);
         return out;
     };
-    rules.takePage(rows(50)); // a full page: there may be more
+    const auto page = [&](std::size_t n) {
+        const auto request = rules.startLoad(QString());
+        return request && rules.takePage(*request, rows(n));
+    };
+    ASSERT_TRUE(page(50)); // a full page: there may be more
     EXPECT_TRUE(rules.hasMore());
-    rules.takePage(rows(0));
+    ASSERT_TRUE(page(0));
     EXPECT_FALSE(rules.hasMore());
+    EXPECT_FALSE(rules.startLoad(QString())) << "asked past the last page";
     EXPECT_EQ(rules.rows().size(), 50u);
     EXPECT_EQ(rules.pageIndex(), 3);
 
@@ -569,6 +574,34 @@ TEST(ReturnPicker, PagesSearchesAndTheOneSelectedRow)
     EXPECT_TRUE(rules.rows().empty());
     EXPECT_FALSE(rules.selected());
     EXPECT_EQ(rules.nextQuery(QString()).pageIndex, 1);
+
+    // One page of a search on its way at a time; a failed one may be asked again.
+    auto asked = rules.startLoad(QString());
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(rules.loading());
+    EXPECT_FALSE(rules.startLoad(QString()));
+    rules.loadFailed(*asked);
+    EXPECT_FALSE(rules.loading());
+    EXPECT_EQ(rules.pageIndex(), 1);
+
+    // A search while a page is on its way asks at once; the earlier search's
+    // page is dropped whenever it comes, before or after the new one.
+    const auto old = rules.startLoad(QString());
+    ASSERT_TRUE(old);
+    rules.billNumber = QStringLiteral("XSD-2");
+    rules.restart();
+    const auto fresh = rules.startLoad(QString());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->query.queryParams.billNumber, QStringLiteral("XSD-2"));
+    EXPECT_EQ(fresh->query.pageIndex, 1);
+    EXPECT_TRUE(rules.takePage(*fresh, rows(2)));
+    EXPECT_TRUE(rules.loading()) << "the earlier page is still on its way";
+    EXPECT_FALSE(rules.takePage(*old, rows(50)));
+    EXPECT_FALSE(rules.loading());
+    EXPECT_EQ(rules.rows().size(), 2u);
+    EXPECT_FALSE(rules.hasMore());
+    EXPECT_EQ(rules.pageIndex(), 2);
+    rules.restart();
 
     // The start never after the end, the end never before the start.
     EXPECT_EQ(rules.pickStart(QDateTime(QDate(2026, 12, 16), QTime(0, 0))),

@@ -1,6 +1,6 @@
 // Scanning codes through the local goods database onto a bill, and one whole
 // sale: merged line, combo, weighed label and a member price.
-#include "../localdb/GoodsFixture.h"
+#include "GoodsFixture.h"
 
 #include "localdb/DatabaseConfig.h"
 #include "sale/BarcodeScale.h"

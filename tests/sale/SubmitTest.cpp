@@ -128,6 +128,26 @@ TEST(SubmitRules, BackFillCopiesTheSavedIdentityIntoBothBills)
         EXPECT_EQ(b->date, QString()); // the answer had no date
         EXPECT_EQ(b->invoiceSign, QStringLiteral("N"));
     }
+
+    // The save answer as it comes over the wire: an absent or null bill date
+    // gives the empty text, never no date.
+    struct Case {
+        const char* what;
+        const char* answer;
+        const char* date;
+    } cases[] = {
+        {"no date", R"({"resultDTO":{"vchcode":"7000000002"}})", ""},
+        {"null date", R"({"resultDTO":{"vchcode":"7000000002","billDate":null}})", ""},
+        {"a date", R"({"resultDTO":{"vchcode":"7000000002","billDate":"2026-12-15 10:00:00"}})", "2026-12-15 10:00:00"},
+    };
+    for (const auto& c : cases) {
+        GoodsBillDto s, b;
+        b.date = QStringLiteral("2026-12-01 08:00:00");
+        sale::backFillBillAfterSubmit(model::PayResult::fromJson(core::Json::parse(c.answer)), s, b);
+        EXPECT_EQ(b.date, QString::fromUtf8(c.date)) << c.what;
+        EXPECT_EQ(s.date, QString::fromUtf8(c.date)) << c.what;
+        EXPECT_EQ(b.toJson()["date"], c.date) << c.what;
+    }
 }
 
 class SubmitTest : public submittest::SubmitFixture {};

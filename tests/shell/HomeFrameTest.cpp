@@ -19,6 +19,7 @@
 #include "shell/home/PromotionPage.h"
 #include "kit/lists/ZeltoList.h"
 #include "sale/BillEditSaleNormalPage.h"
+#include "shell/home/MenuScreens.h"
 #include "shell/home/SaleBodies.h"
 #include "shell/update/UpdateDialogs.h"
 
@@ -430,18 +431,54 @@ TEST_F(HomeFrameTest, EveryMenuEntryShowsItsIconFromTheSet)
     EXPECT_EQ(shown, int(HomeMenu::table().size()));
 }
 
-TEST_F(HomeFrameTest, EntriesWithoutTheirScreenStayHidden)
+TEST_F(HomeFrameTest, TheTillsWiringGivesEveryEntryItsScreen)
 {
-    // Everything granted: only the entries whose screens exist are offered.
+    // The screens as the running till wires them.
+    shell::installMenuScreens();
     core::Json all = core::Json::object();
     const core::Json codes = settings::PermissionDto{}.toJson();
     for (const auto& key : codes.items())
         all[key.key()] = true;
     all["recordsheetSaleChangeBillcreate"] = true;
+    grant(all);
+    QStringList everyEntry;
+    for (const auto& e : HomeMenu::table())
+        everyEntry << e.title;
+    const QStringList everyGroup{"收银", "库存", "营销", "报表", "其他"};
+
+    // With every right the drawer offers every entry; away from Windows all
+    // but the hotkey settings.
+    struct Case {
+        const char* what;
+        kit::Platform platform;
+        QStringList hidden;
+    } cases[] = {
+        {"Windows", kit::Platform::Windows, {}},
+        {"elsewhere", kit::Platform::Android, {QStringLiteral("快捷键设置")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::ScopedPlatform platform(c.platform);
+        const shell::HomeMenuDrawer drawer({});
+        QStringList offered;
+        for (const QString& title : everyEntry)
+            if (drawer.entryCell(title))
+                offered << title;
+        QStringList expected = everyEntry;
+        for (const QString& h : c.hidden)
+            expected.removeAll(h);
+        EXPECT_EQ(offered, expected);
+        EXPECT_EQ(drawer.groupNames(), everyGroup);
+    }
+
+    // An entry whose screen is taken away is hidden, and a group left
+    // without entries goes with it.
     kit::ScopedPlatform platform(kit::Platform::Windows);
-    EXPECT_EQ(titles(HomeMenu::visibleGroups(settings::PermissionDto::fromMap(all))),
-              (QStringList{"退货单", "换货单", "库存查询", "库存盘点", "销售单据查询", "系统配置", "进入后台", "打印模版配置",
-                           "快捷键设置"}));
+    ASSERT_TRUE(HomeMenu::setOpener(QStringLiteral("销售单据查询"), {}));
+    const QStringList offered = titles(HomeMenu::visibleGroups(HomeMenu::currentRights()));
+    EXPECT_FALSE(offered.contains(QStringLiteral("销售单据查询")));
+    EXPECT_EQ(offered.size(), everyEntry.size() - 1);
+    EXPECT_FALSE(groupNames(HomeMenu::visibleGroups(HomeMenu::currentRights())).contains(QStringLiteral("报表")));
 }
 
 TEST_F(HomeFrameTest, ReturnAndExchangeAskForTheirRights)
