@@ -4,7 +4,9 @@
 // the screen could not repaint or take a key ("stall_ms"). Each benchmark
 // also reports how long the action itself took ("action_ms"), and the login
 // benchmarks the cost of one password verifier on this machine
-// ("verifier_ms"), measured in the same run.
+// ("verifier_ms"), measured in the same run. Stalls include the time the
+// system gives other programs; "BM_IdleLoop" measures that floor in the same
+// run.
 //
 // Logins run the real login sequence against the back-end simulator with the
 // verifier's production rounds; they need a Secret Service, so run the
@@ -37,8 +39,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 
 #include <atomic>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -172,11 +176,13 @@ void reportStall(benchmark::State& state, double longestStall, double longestAct
 }
 
 // An account login from the tap on "登录" to the home screen; it keeps the
-// offline copy with a new verifier.
+// offline copy with a new verifier. The first one also makes the profile's
+// local database ("first_stall_ms").
 void BM_AccountLogin(benchmark::State& state)
 {
     Environment& env = environment();
     double stall = 0, action = 0;
+    std::optional<double> first;
     for (auto _ : state) {
         login::LoginForm form;
         typeAccount(form, false);
@@ -187,7 +193,10 @@ void BM_AccountLogin(benchmark::State& state)
         t.start();
         StallProbe probe;
         QCoro::waitFor(sequence.doLoginClick());
-        stall = std::max(stall, probe.stop());
+        const double longest = probe.stop();
+        if (!first)
+            first = longest;
+        stall = std::max(stall, longest);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         action = std::max(action, ms);
         state.SetIterationTime(ms / 1000);
@@ -198,6 +207,7 @@ void BM_AccountLogin(benchmark::State& state)
                                     .c_str());
     }
     reportStall(state, stall, action);
+    state.counters["first_stall_ms"] = first.value_or(0);
     state.counters["verifier_ms"] = verifierMs();
 }
 
@@ -331,6 +341,22 @@ void BM_PrintToPausedPrinter(benchmark::State& state) { printTo(state, kPrinterP
 // The drawer pulse behind earlier jobs that the printer has not taken yet.
 void BM_DrawerToPausedPrinter(benchmark::State& state) { printTo(state, kPrinterPauseMs, true, Job::drawer); }
 
+// The anchor: the event loop doing nothing but the probe for as long as a
+// print to the paused printer takes. Its longest gap is what the machine
+// itself adds (other programs, the system), not the till.
+void BM_IdleLoop(benchmark::State& state)
+{
+    environment();
+    double stall = 0;
+    for (auto _ : state) {
+        StallProbe probe;
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(kPrinterPauseMs)));
+        stall = std::max(stall, probe.stop());
+        state.SetIterationTime(kPrinterPauseMs / 1000.0);
+    }
+    reportStall(state, stall, kPrinterPauseMs);
+}
+
 // The printer never takes anything: the print must give up.
 void BM_PrintToStuckPrinter(benchmark::State& state)
 {
@@ -345,8 +371,9 @@ void BM_PrintToStuckPrinter(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AccountLogin)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OfflineLogin)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OfflineLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawerToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintToStuckPrinter)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
