@@ -175,24 +175,24 @@ void reportStall(benchmark::State& state, double longestStall, double longestAct
     state.counters["action_ms"] = longestAction;
 }
 
-// An account login from the tap on "登录" to the home screen; it keeps the
-// offline copy with a new verifier. The first one also makes the profile's
-// local database ("first_stall_ms").
-void BM_AccountLogin(benchmark::State& state)
+// Logins from the tap on "登录" (an account login: `offline` false) to the
+// home screen, each with a fresh screen; the first one's stall is reported
+// apart ("first_stall_ms").
+void runLogins(benchmark::State& state, bool offline)
 {
     Environment& env = environment();
     double stall = 0, action = 0;
     std::optional<double> first;
     for (auto _ : state) {
         login::LoginForm form;
-        typeAccount(form, false);
+        typeAccount(form, offline);
         BenchLoginScreen screen;
         QObject context;
         login::LoginSequence sequence(&form, &screen, &context);
         QElapsedTimer t;
         t.start();
         StallProbe probe;
-        QCoro::waitFor(sequence.doLoginClick());
+        QCoro::waitFor(offline ? sequence.loginOffLine() : sequence.doLoginClick());
         const double longest = probe.stop();
         if (!first)
             first = longest;
@@ -211,30 +211,12 @@ void BM_AccountLogin(benchmark::State& state)
     state.counters["verifier_ms"] = verifierMs();
 }
 
+// An account login; it keeps the offline copy with a new verifier. The first
+// one also makes the profile's local database.
+void BM_AccountLogin(benchmark::State& state) { runLogins(state, false); }
+
 // An offline login with the copy the account login kept.
-void BM_OfflineLogin(benchmark::State& state)
-{
-    double stall = 0, action = 0;
-    for (auto _ : state) {
-        login::LoginForm form;
-        typeAccount(form, true);
-        BenchLoginScreen screen;
-        QObject context;
-        login::LoginSequence sequence(&form, &screen, &context);
-        QElapsedTimer t;
-        t.start();
-        StallProbe probe;
-        QCoro::waitFor(sequence.loginOffLine());
-        stall = std::max(stall, probe.stop());
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        action = std::max(action, ms);
-        state.SetIterationTime(ms / 1000);
-        if (screen.homes != 1)
-            state.SkipWithError(("offline login failed: " + screen.toasts.join(" | ")).toStdString().c_str());
-    }
-    reportStall(state, stall, action);
-    state.counters["verifier_ms"] = verifierMs();
-}
+void BM_OfflineLogin(benchmark::State& state) { runLogins(state, true); }
 
 // A printer behind a named pipe of one page. The reader takes nothing for
 // `pauseMs` (forever when negative), then takes everything until stopped.
