@@ -5,8 +5,9 @@
 // also reports how long the action itself took ("action_ms"), and the login
 // benchmarks the cost of one password verifier on this machine
 // ("verifier_ms"), measured in the same run. Stalls include the time the
-// system gives other programs; "BM_IdleLoop" measures that floor in the same
-// run.
+// system gives other programs and the disk's syncs of the commits a login
+// makes on the event loop; "BM_IdleLoop" and "BM_DiskSync" measure those
+// floors in the same run.
 //
 // Logins run the real login sequence against the back-end simulator with the
 // verifier's production rounds; they need a Secret Service, so run the
@@ -36,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QCoro/QCoroTask>
@@ -339,6 +341,31 @@ void BM_IdleLoop(benchmark::State& state)
     reportStall(state, stall, kPrinterPauseMs);
 }
 
+// The second anchor: one small write made durable (write and fdatasync) in
+// the data folder, as SQLite and the preference store do at each commit on
+// the event loop. On a busy disk this, not the till, sets the floor of a
+// login's stall.
+void BM_DiskSync(benchmark::State& state)
+{
+    Environment& env = environment();
+    const QByteArray page(4096, 'x');
+    const QByteArray path = QFile::encodeName(env.home.filePath(QStringLiteral("sync-probe")));
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, page.constData(), std::size_t(page.size())) != page.size() || fdatasync(fd) != 0)
+            state.SkipWithError("cannot write the probe file");
+        if (fd >= 0)
+            ::close(fd);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["sync_ms"] = longest;
+}
+
 // The printer never takes anything: the print must give up.
 void BM_PrintToStuckPrinter(benchmark::State& state)
 {
@@ -354,6 +381,7 @@ void BM_PrintToStuckPrinter(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_IdleLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskSync)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfflineLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
