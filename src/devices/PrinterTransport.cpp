@@ -2,13 +2,25 @@
 
 #include "settings/PreferenceKeys.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 #include <libusb.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <pthread.h>
+#include <csignal>
+#include <unistd.h>
 
 namespace devices {
 
@@ -17,7 +29,7 @@ namespace {
 PrinterConnections::UsbConnector g_usbConnector;
 BluetoothChannel* g_bluetoothChannel = nullptr;
 
-constexpr unsigned int kUsbTimeoutMs = 5000;
+constexpr auto kUsbTimeoutMs = static_cast<unsigned int>(BlockingPrinterTransport::kIdleTimeout.count());
 
 QString usbError(const char* step, int rc)
 {
@@ -114,7 +126,95 @@ private:
     QString why_;
 };
 
+// The worker of the blocking transports: one thread, so transfers leave in
+// the order they were asked for and never overlap. At exit its destructor
+// waits for a stuck transfer to reach its time-out.
+QThreadPool& printerWorker()
+{
+    struct Worker {
+        Worker() { pool.setMaxThreadCount(1); }
+        QThreadPool pool;
+    };
+    static Worker worker;
+    return worker.pool;
+}
+
+struct ClosesFd {
+    int fd;
+    ~ClosesFd() { ::close(fd); }
+};
+
+QString errnoText(const char* step, int error)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Writes all bytes to a device node, a pipe or a file, and waits until the
+// device has taken the last of them. Gives up when it takes nothing for
+// `idle`. The writes do not block: a printer's driver may otherwise wait for
+// paper for ever.
+SendResult writeWithTimeOut(const QByteArray& path, int openFlags, const QByteArray& bytes,
+                            std::chrono::milliseconds idle)
+{
+    // A pipe whose reader went away answers EPIPE instead of ending the till.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | openFlags, 0666);
+    if (fd < 0)
+        return SendResult::failed(errnoText("open", errno));
+    const ClosesFd closer{fd};
+    // Writable again once the device has taken what it was given.
+    const auto waitWritable = [&]() -> std::optional<SendResult> {
+        pollfd p{fd, POLLOUT, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, static_cast<int>(idle.count()));
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0)
+            return SendResult::failed(errnoText("poll", errno));
+        if (ready == 0)
+            return SendResult::failed(QStringLiteral("printer took nothing for %1 ms").arg(idle.count()));
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return SendResult::failed(QStringLiteral("printer connection closed"));
+        return std::nullopt;
+    };
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EPIPE) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &now); // the signal this write left pending
+            return SendResult::failed(errnoText("write", EPIPE));
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return SendResult::failed(errnoText("write", errno));
+        if (auto failed = waitWritable())
+            return *failed;
+    }
+    // The printer driver counts a block as written when it starts sending
+    // it, and closing cancels what is still under way.
+    if (auto failed = waitWritable())
+        return *failed;
+    return SendResult::done();
+}
+
 } // namespace
+
+QCoro::Task<SendResult> BlockingPrinterTransport::send(QByteArray bytes)
+{
+    // Named, not a temporary of the co_await: GCC 12 destroys such
+    // temporaries twice.
+    QFuture<SendResult> sending = QtConcurrent::run(&printerWorker(), transfer(std::move(bytes)));
+    co_return co_await sending;
+}
 
 LibusbPrinterTransport::LibusbPrinterTransport(quint16 vendorId, quint16 productId)
     : vendorId_(vendorId)
@@ -122,13 +222,16 @@ LibusbPrinterTransport::LibusbPrinterTransport(quint16 vendorId, quint16 product
 {
 }
 
-QCoro::Task<SendResult> LibusbPrinterTransport::send(QByteArray bytes)
+BlockingPrinterTransport::Transfer LibusbPrinterTransport::transfer(QByteArray bytes) const
 {
-    co_return sendOverLibusb(vendorId_, productId_, bytes);
+    return [vendor = vendorId_, product = productId_, bytes = std::move(bytes)] {
+        return sendOverLibusb(vendor, product, bytes);
+    };
 }
 
-LinePrinterTransport::LinePrinterTransport(QString devicePath)
+LinePrinterTransport::LinePrinterTransport(QString devicePath, std::chrono::milliseconds idleTimeout)
     : path_(std::move(devicePath))
+    , idleTimeout_(idleTimeout)
 {
 }
 
@@ -138,38 +241,26 @@ bool LinePrinterTransport::isPrinterNode(const QString& path)
     return node.match(path).hasMatch();
 }
 
-namespace {
-
-SendResult writeAll(QFile& file, const QByteArray& bytes)
+BlockingPrinterTransport::Transfer LinePrinterTransport::transfer(QByteArray bytes) const
 {
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return SendResult::failed(file.errorString());
-    return SendResult::done();
+    return [path = path_, idle = idleTimeout_, bytes = std::move(bytes)] {
+        if (!isPrinterNode(path))
+            return SendResult::failed(QStringLiteral("not a printer device: %1").arg(path));
+        return writeWithTimeOut(QFile::encodeName(path), 0, bytes, idle);
+    };
 }
 
-} // namespace
-
-QCoro::Task<SendResult> LinePrinterTransport::send(QByteArray bytes)
-{
-    if (!isPrinterNode(path_))
-        co_return SendResult::failed(QStringLiteral("not a printer device: %1").arg(path_));
-    QFile device(path_);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        co_return SendResult::failed(device.errorString());
-    co_return writeAll(device, bytes);
-}
-
-FileSinkTransport::FileSinkTransport(QString path)
+FileSinkTransport::FileSinkTransport(QString path, std::chrono::milliseconds idleTimeout)
     : path_(std::move(path))
+    , idleTimeout_(idleTimeout)
 {
 }
 
-QCoro::Task<SendResult> FileSinkTransport::send(QByteArray bytes)
+BlockingPrinterTransport::Transfer FileSinkTransport::transfer(QByteArray bytes) const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        co_return SendResult::failed(file.errorString());
-    co_return writeAll(file, bytes);
+    return [path = QFile::encodeName(path_), idle = idleTimeout_, bytes = std::move(bytes)] {
+        return writeWithTimeOut(path, O_CREAT | O_APPEND, bytes, idle);
+    };
 }
 
 BluetoothPrinterTransport::BluetoothPrinterTransport(BluetoothChannel* channel, QString deviceId)
@@ -278,7 +369,40 @@ std::vector<settings::UsbPrinterInfo> PrinterConnections::discoverUsbPrinters()
     if (count >= 0)
         libusb_free_device_list(list, 1);
     libusb_exit(context);
+    for (settings::UsbPrinterInfo& node : printerNodes())
+        found.push_back(std::move(node));
     return found;
+}
+
+std::vector<settings::UsbPrinterInfo> PrinterConnections::printerNodes(const QString& nodeDir, const QString& classDir)
+{
+    static const QRegularExpression lpName(QStringLiteral("^lp[0-9]+$"));
+    const auto readAttribute = [](const QString& dir, const char* name) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    std::vector<settings::UsbPrinterInfo> nodes;
+    QStringList names = QDir(nodeDir).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString& name : names) {
+        if (!lpName.match(name).hasMatch())
+            continue;
+        const QString node = nodeDir + QLatin1Char('/') + name;
+        // The class entry links to the printer interface; its parent is the
+        // USB device with the ids and the product name.
+        const QString iface = QFileInfo(classDir + QLatin1Char('/') + name + QStringLiteral("/device")).canonicalFilePath();
+        const QString device = iface.isEmpty() ? QString() : QFileInfo(iface).path();
+        const QString product = device.isEmpty() ? QString() : readAttribute(device, "product");
+        settings::UsbPrinterInfo info;
+        info.name = product.isEmpty() ? node : QStringLiteral("%1 (%2)").arg(product, node);
+        info.vendorId = device.isEmpty() ? QString() : readAttribute(device, "idVendor");
+        info.productId = device.isEmpty() ? QString() : readAttribute(device, "idProduct");
+        info.address = node;
+        nodes.push_back(std::move(info));
+    }
+    return nodes;
 }
 
 void PrinterConnections::setUsbConnector(UsbConnector connector)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,12 +30,35 @@ public:
     virtual QCoro::Task<SendResult> send(QByteArray bytes) = 0;
 };
 
+// A transport whose device calls block (libusb, a device node, a file). Each
+// send runs on the printer worker and is awaited, so a slow, stalled or
+// paper-out printer never holds the screen; every transfer ends by its own
+// time-out. The worker serves one transfer at a time, in the order they were
+// asked for: a drawer pulse leaves after the receipt started before it, and
+// two jobs never fight over one USB interface.
+class BlockingPrinterTransport : public PrinterTransport {
+public:
+    QCoro::Task<SendResult> send(QByteArray bytes) final;
+
+    // How long a device may take no bytes before a send gives up.
+    static constexpr std::chrono::milliseconds kIdleTimeout{5000};
+
+protected:
+    using Transfer = std::function<SendResult()>;
+    // The blocking transfer of one job. It runs on the worker and may outlive
+    // this object (the till can close while a printer is stuck), so it holds
+    // copies only.
+    virtual Transfer transfer(QByteArray bytes) const = 0;
+};
+
 // A USB printer through libusb, found by vendor and product id; the bytes go
 // to the bulk-out endpoint of its printer interface.
-class LibusbPrinterTransport : public PrinterTransport {
+class LibusbPrinterTransport : public BlockingPrinterTransport {
 public:
     LibusbPrinterTransport(quint16 vendorId, quint16 productId);
-    QCoro::Task<SendResult> send(QByteArray bytes) override;
+
+protected:
+    Transfer transfer(QByteArray bytes) const override;
 
 private:
     quint16 vendorId_;
@@ -43,25 +67,32 @@ private:
 
 // A USB printer bound to the kernel's printer driver, written as its device
 // node /dev/usb/lpN.
-class LinePrinterTransport : public PrinterTransport {
+class LinePrinterTransport : public BlockingPrinterTransport {
 public:
-    explicit LinePrinterTransport(QString devicePath);
-    QCoro::Task<SendResult> send(QByteArray bytes) override;
+    explicit LinePrinterTransport(QString devicePath, std::chrono::milliseconds idleTimeout = kIdleTimeout);
     // Only /dev/usb/lp followed by digits is a printer node.
     static bool isPrinterNode(const QString& path);
 
+protected:
+    Transfer transfer(QByteArray bytes) const override;
+
 private:
     QString path_;
+    std::chrono::milliseconds idleTimeout_;
 };
 
-// Appends every job to a file, for running the till without a printer.
-class FileSinkTransport : public PrinterTransport {
+// Appends every job to a file, for running the till without a printer. A
+// named pipe serves as well: a reader that stops reading is a stalled printer.
+class FileSinkTransport : public BlockingPrinterTransport {
 public:
-    explicit FileSinkTransport(QString path);
-    QCoro::Task<SendResult> send(QByteArray bytes) override;
+    explicit FileSinkTransport(QString path, std::chrono::milliseconds idleTimeout = kIdleTimeout);
+
+protected:
+    Transfer transfer(QByteArray bytes) const override;
 
 private:
     QString path_;
+    std::chrono::milliseconds idleTimeout_;
 };
 
 // The channel to paired Bluetooth printers. The desktop build has no native
@@ -103,9 +134,15 @@ public:
     // Ids as kept in the settings: hex digits, with or without "0x".
     static std::optional<quint16> usbId(const std::optional<QString>& text);
 
-    // The USB printers on the bus (interface class 7), each as it would be
-    // stored.
+    // The USB printers on the bus (interface class 7), then the printer nodes
+    // of the kernel's printer driver, each as it would be stored.
     static std::vector<settings::UsbPrinterInfo> discoverUsbPrinters();
+    // The printer nodes lpN in `nodeDir`, each with the node as its address,
+    // named "<product> (<node>)" (the node alone when the system names no
+    // product) and with the ids of its USB device, which the driver's class
+    // folder links to.
+    static std::vector<settings::UsbPrinterInfo> printerNodes(const QString& nodeDir = QStringLiteral("/dev/usb"),
+                                                              const QString& classDir = QStringLiteral("/sys/class/usbmisc"));
 
     // Replaces how a stored USB printer is reached (tests); nullptr puts the
     // real connection back.

@@ -219,6 +219,10 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
         try {
             if (!db.open())
                 throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
+            // The schema in one commit: a new file is made at a login, and a
+            // sync per table would hold the screen that long.
+            if (!db.transaction())
+                throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
             const int version = userVersion(db);
             if (version == 0) {
                 onCreate(db, kSchemaVersion);
@@ -228,6 +232,8 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
             if (version < kSchemaVersion)
                 exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
             onOpen(db);
+            if (!db.commit())
+                throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
         } catch (...) {
             db.close();
             db = QSqlDatabase();

@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 namespace localdb {
 
@@ -83,16 +85,21 @@ bool LoginUserDBManager::isLegacyVerifier(const QString& verifier)
     return true;
 }
 
-backend::Result<qint64> LoginUserDBManager::insertLoginUser(QSqlDatabase& db, const QString& company,
-                                                            const settings::LoginUserModel& loginUser,
-                                                            const QString& password, const QString& user, int rounds)
+QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertLoginUser(QSqlDatabase db, QString company,
+                                                                         settings::LoginUserModel loginUser,
+                                                                         QString password, QString user, int rounds)
 {
     if (password.isEmpty()) {
         backend::RequestError e;
         e.message = QStringLiteral("login_user: no password to keep a verifier of");
-        return e;
+        co_return e;
     }
-    const QString verifier = backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds);
+    // Named, not a temporary of the co_await: GCC 12 destroys such
+    // temporaries twice.
+    QFuture<QString> making = QtConcurrent::run([password, company, user, rounds] {
+        return backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds);
+    });
+    const QString verifier = co_await making;
     const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
 
     QSqlQuery find(db);
@@ -100,7 +107,7 @@ backend::Result<qint64> LoginUserDBManager::insertLoginUser(QSqlDatabase& db, co
     find.addBindValue(company);
     find.addBindValue(user);
     if (!find.exec() || !find.next())
-        return loginTableFailure(QStringLiteral("find"), find.lastError());
+        co_return loginTableFailure(QStringLiteral("find"), find.lastError());
     const bool exists = find.value(0).toLongLong() > 0;
     find.finish();
 
@@ -116,53 +123,74 @@ backend::Result<qint64> LoginUserDBManager::insertLoginUser(QSqlDatabase& db, co
             write.addBindValue(v);
     }
     if (!write.exec())
-        return loginTableFailure(exists ? QStringLiteral("update") : QStringLiteral("insert"), write.lastError());
-    return exists ? qint64(write.numRowsAffected()) : write.lastInsertId().toLongLong();
+        co_return loginTableFailure(exists ? QStringLiteral("update") : QStringLiteral("insert"), write.lastError());
+    co_return exists ? qint64(write.numRowsAffected()) : write.lastInsertId().toLongLong();
 }
 
-backend::Result<std::vector<settings::LoginUserModel>>
-LoginUserDBManager::selectLoginUser(QSqlDatabase& db, const QString& company, const QString& password,
-                                    const QString& user, int rounds)
+QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>
+LoginUserDBManager::selectLoginUser(QSqlDatabase db, QString company, QString password, QString user, int rounds)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT id, pwd, json FROM login_user WHERE company = ? AND \"user\" = ? ORDER BY id"));
-    q.addBindValue(company);
-    q.addBindValue(user);
-    if (!q.exec())
-        return loginTableFailure(QStringLiteral("select"), q.lastError());
-    struct Match {
+    struct Row {
         qint64 id;
-        bool legacy;
+        QString verifier;
         QString json;
     };
-    std::vector<Match> matches;
-    while (q.next()) {
-        const QString verifier = q.value(1).toString();
-        if (verifierAccepts(verifier, company, password, user))
-            matches.push_back({q.value(0).toLongLong(), isLegacyVerifier(verifier), q.value(2).toString()});
+    std::vector<Row> rows;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT id, pwd, json FROM login_user WHERE company = ? AND \"user\" = ? ORDER BY id"));
+        q.addBindValue(company);
+        q.addBindValue(user);
+        if (!q.exec())
+            co_return loginTableFailure(QStringLiteral("select"), q.lastError());
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
     }
-    q.finish();
+
+    // The checks, and a salted verifier for each matching row of the older
+    // form, all in one trip to the worker.
+    std::vector<QString> verifiers;
+    for (const Row& r : rows)
+        verifiers.push_back(r.verifier);
+    struct Checked {
+        std::vector<bool> accepted;
+        std::vector<QString> rewritten; // per row; empty unless a matching older row
+    };
+    QFuture<Checked> checking = QtConcurrent::run([verifiers, company, password, user, rounds] {
+        Checked c;
+        for (const QString& v : verifiers) {
+            const bool ok = verifierAccepts(v, company, password, user);
+            c.accepted.push_back(ok);
+            c.rewritten.push_back(ok && LoginUserDBManager::isLegacyVerifier(v)
+                                      ? backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds)
+                                      : QString());
+        }
+        return c;
+    });
+    const Checked checked = co_await checking;
 
     std::vector<settings::LoginUserModel> out;
-    for (const Match& m : matches) {
-        auto read = readLoginRow(m.json, m.id);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!checked.accepted[i])
+            continue;
+        auto read = readLoginRow(rows[i].json, rows[i].id);
         if (!read)
-            return read.error();
+            co_return read.error();
         out.push_back(std::move(read.value()));
     }
     // An unsalted digest is let through only this once: the password is at
     // hand now, so the row gets its salted verifier straight away.
-    for (const Match& m : matches) {
-        if (!m.legacy)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (checked.rewritten[i].isEmpty())
             continue;
         QSqlQuery rewrite(db);
         rewrite.prepare(QStringLiteral("UPDATE login_user SET pwd = ? WHERE id = ?"));
-        rewrite.addBindValue(backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds));
-        rewrite.addBindValue(m.id);
+        rewrite.addBindValue(checked.rewritten[i]);
+        rewrite.addBindValue(rows[i].id);
         if (!rewrite.exec())
-            return loginTableFailure(QStringLiteral("rewrite the verifier"), rewrite.lastError());
+            co_return loginTableFailure(QStringLiteral("rewrite the verifier"), rewrite.lastError());
     }
-    return out;
+    co_return out;
 }
 
 backend::Result<std::vector<settings::LoginUserModel>> LoginUserDBManager::selectLoginUserAll(QSqlDatabase& db)

@@ -4,10 +4,10 @@
 #include "backend/RequestError.h"
 #include "settings/LoginUserModel.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QCoro/QCoroTask>
 #include <vector>
-
-class QSqlDatabase;
 
 namespace localdb {
 
@@ -29,17 +29,21 @@ public:
     // Updates the row of (company, user), with a fresh salt, or inserts one.
     // Gives the number of rows updated, or the id of the new row. An empty
     // password is refused: it would prove nothing offline.
-    static backend::Result<qint64> insertLoginUser(QSqlDatabase& db, const QString& company,
-                                                   const settings::LoginUserModel& loginUser, const QString& password,
-                                                   const QString& user,
-                                                   int rounds = backend::EncryptionTool::kOfflineRounds);
+    //
+    // The verifiers are made and checked on a worker thread (a second or so
+    // at the full rounds) while the event loop runs on; the database is used
+    // on the calling thread only.
+    static QCoro::Task<backend::Result<qint64>> insertLoginUser(QSqlDatabase db, QString company,
+                                                               settings::LoginUserModel loginUser, QString password,
+                                                               QString user,
+                                                               int rounds = backend::EncryptionTool::kOfflineRounds);
 
     // The stored users of (company, user) whose verifier accepts the password,
     // in table order. A row of the older form that matches is rewritten with
     // a salted verifier of `rounds` before it is given back. A row whose JSON
     // is no login user fails the call.
-    static backend::Result<std::vector<settings::LoginUserModel>>
-    selectLoginUser(QSqlDatabase& db, const QString& company, const QString& password, const QString& user,
+    static QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>
+    selectLoginUser(QSqlDatabase db, QString company, QString password, QString user,
                     int rounds = backend::EncryptionTool::kOfflineRounds);
 
     // Every stored user, in table order.

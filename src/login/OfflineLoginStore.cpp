@@ -27,7 +27,7 @@ QCoro::Task<backend::Result<qint64>> OfflineLoginStore::insertLoginUser(QString 
 {
     try {
         QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-        co_return localdb::LoginUserDBManager::insertLoginUser(db, company, loginUser, password, user, rounds_);
+        co_return co_await localdb::LoginUserDBManager::insertLoginUser(db, company, loginUser, password, user, rounds_);
     } catch (const localdb::DatabaseError& e) {
         co_return databaseFailure(e);
     }
@@ -40,7 +40,7 @@ OfflineLoginStore::offlineLogin(QString company, QString password, QString user)
         QSqlDatabase db = localdb::DatabaseHelper::instance().database();
         if (const auto all = localdb::LoginUserDBManager::selectLoginUserAll(db))
             qDebug("offline login: %lld stored users", static_cast<long long>(all->size()));
-        co_return localdb::LoginUserDBManager::selectLoginUser(db, company, password, user, rounds_);
+        co_return co_await localdb::LoginUserDBManager::selectLoginUser(db, company, password, user, rounds_);
     } catch (const localdb::DatabaseError& e) {
         co_return databaseFailure(e);
     }

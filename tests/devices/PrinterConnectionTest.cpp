@@ -8,6 +8,9 @@
 #include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
@@ -126,6 +129,13 @@ public:
 };
 
 const QByteArray kPulse("\x1b\x70\x00\x3c\xff", 5);
+
+void writeText(const QString& path, const char* text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
 
 } // namespace
 
@@ -332,4 +342,42 @@ TEST_F(PrinterConnection, StoredPrinterThatCannotBeReachedIsAFailedJob)
     });
     EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查usb连接")});
+}
+
+TEST(PrinterList, PrinterNodesAreListedWithTheirUsbDevice)
+{
+    // A node folder and the driver's class folder as the system lays them out:
+    // the class entry links to the printer interface inside its USB device.
+    QTemporaryDir root;
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath("dev") && dir.mkpath("sys/devices/1-4/1-4:1.0") && dir.mkpath("sys/usbmisc/lp0")
+                && dir.mkpath("sys/usbmisc/lp12"));
+    for (const char* node : {"lp0", "lp12", "lp", "lpx", "hiddev0"})
+        writeText(root.filePath(QStringLiteral("dev/%1").arg(QLatin1String(node))), "");
+    writeText(root.filePath("sys/devices/1-4/idVendor"), "0416\n");
+    writeText(root.filePath("sys/devices/1-4/idProduct"), "5011\n");
+    writeText(root.filePath("sys/devices/1-4/product"), "POS-80\n");
+    ASSERT_TRUE(QFile::link(root.filePath("sys/devices/1-4/1-4:1.0"), root.filePath("sys/usbmisc/lp0/device")));
+
+    const auto nodes = PrinterConnections::printerNodes(root.filePath("dev"), root.filePath("sys/usbmisc"));
+    ASSERT_EQ(nodes.size(), 2u);
+    const QString lp0 = root.filePath("dev/lp0");
+    EXPECT_EQ(nodes[0].toJson(), (settings::UsbPrinterInfo{"POS-80 (" + lp0 + ")", "0416", "5011", lp0}.toJson()));
+    // A node whose device the system does not show is listed by its name.
+    const QString lp12 = root.filePath("dev/lp12");
+    EXPECT_EQ(nodes[1].toJson(), (settings::UsbPrinterInfo{lp12, "", "", lp12}.toJson()));
+
+    EXPECT_TRUE(PrinterConnections::printerNodes(root.filePath("none"), root.filePath("none")).empty());
+}
+
+TEST_F(PrinterConnection, AChosenPrinterNodeIsWrittenAsADeviceFile)
+{
+    PrinterConnections::setUsbConnector(nullptr);
+    store([](settings::SettingDto& s) {
+        s.printerType = 1;
+        s.usbPrinter = settings::UsbPrinterInfo{QStringLiteral("POS-80 (/dev/usb/lp0)"), QStringLiteral("0416"),
+                                                QStringLiteral("5011"), QStringLiteral("/dev/usb/lp0")};
+    });
+    const auto transport = PrinterConnections::forSetting(settings::SpTool::getSetting());
+    EXPECT_NE(dynamic_cast<devices::LinePrinterTransport*>(transport.get()), nullptr);
 }

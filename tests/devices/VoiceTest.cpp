@@ -4,8 +4,16 @@
 #include "devices/voice/Speech.h"
 #include "settings/SpTool.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QFile>
+#include <QTest>
+#include <QUrl>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -134,8 +142,48 @@ TEST(NotifyVoice, EachSoundPlaysItsClipEveryTime)
     devices::NotifyVoicePlugin::success();
     devices::NotifyVoicePlugin::success();
     devices::NotifyVoicePlugin::failure();
-    EXPECT_EQ(plays, (QStringList{"voice/suc.mp3", "voice/suc.mp3", "voice/error.mp3"}));
+    EXPECT_EQ(plays, (QStringList{"voice/suc.wav", "voice/suc.wav", "voice/error.wav"}));
     EXPECT_EQ(loaded, 2); // loaded once, kept
     devices::NotifyVoicePlugin::setPlayerFactory({});
 }
 
+
+TEST(NotifyVoice, TheClipsShipWithTheProgramAndDecode)
+{
+    for (const QString& name : {devices::NotifyVoicePlugin::kSuccessClip, devices::NotifyVoicePlugin::kFailureClip}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile clip(devices::NotifyVoicePlugin::clipPath(name));
+        ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+        const QByteArray head = clip.peek(12);
+        EXPECT_TRUE(head.startsWith("RIFF") && head.mid(8) == "WAVE"); // a WAV, as its name says
+
+        // Decoded as the player decodes it: a short sound, not silence.
+        QAudioDecoder decoder;
+        decoder.setSourceDevice(&clip);
+        qint64 frames = 0;
+        int sampleRate = 0;
+        float peak = 0;
+        bool finished = false;
+        QString error;
+        QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
+            const QAudioBuffer buffer = decoder.read();
+            const QAudioFormat format = buffer.format();
+            sampleRate = format.sampleRate();
+            frames += buffer.frameCount();
+            const auto* data = buffer.constData<char>();
+            for (qsizetype i = 0; i < buffer.sampleCount(); ++i)
+                peak = std::max(peak, std::abs(format.normalizedSampleValue(data + i * format.bytesPerSample())));
+        });
+        QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
+        QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error),
+                         [&] { error = decoder.errorString(); });
+        decoder.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished || !error.isEmpty(); }, 20000));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_GT(sampleRate, 0);
+        const double seconds = double(frames) / sampleRate;
+        EXPECT_GT(seconds, 0.1);
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_GT(peak, 0.3f);
+    }
+}

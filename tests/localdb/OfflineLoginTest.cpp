@@ -1,8 +1,10 @@
 #include "backend/EncryptionTool.h"
 #include "localdb/LoginUserDBManager.h"
 
+#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -54,14 +56,15 @@ protected:
 
     qint64 insert(const QString& company, const QString& password, const QString& user)
     {
-        const auto r = LoginUserDBManager::insertLoginUser(db_, company, account(company, user), password, user, kFewRounds);
+        const auto r =
+            QCoro::waitFor(LoginUserDBManager::insertLoginUser(db_, company, account(company, user), password, user, kFewRounds));
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
         return r.ok() ? r.value() : -1;
     }
 
     std::vector<settings::LoginUserModel> select(const QString& company, const QString& password, const QString& user)
     {
-        auto r = LoginUserDBManager::selectLoginUser(db_, company, password, user, kFewRounds);
+        auto r = QCoro::waitFor(LoginUserDBManager::selectLoginUser(db_, company, password, user, kFewRounds));
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
         return r.ok() ? r.value() : std::vector<settings::LoginUserModel>{};
     }
@@ -128,8 +131,8 @@ TEST_F(OfflineLoginTest, KeepsOnlyTheVerifierAndFindsTheUserByItsPassword)
 
 TEST_F(OfflineLoginTest, RefusesAnEmptyPassword)
 {
-    const auto r = LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "", "zhangsan",
-                                                       kFewRounds);
+    const auto r = QCoro::waitFor(
+        LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "", "zhangsan", kFewRounds));
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(rows().empty());
 }
@@ -206,7 +209,8 @@ TEST_F(OfflineLoginTest, AStoredValueThatIsNoLoginUserFailsTheRead)
     insert("演示超市", "demo123", "zhangsan");
     for (const char* json : {"[1, 2]", "not json", R"({"company": 5})"}) {
         exec(QStringLiteral("UPDATE login_user SET json = ?"), {QString::fromUtf8(json)});
-        EXPECT_FALSE(LoginUserDBManager::selectLoginUser(db_, "演示超市", "demo123", "zhangsan", kFewRounds).ok()) << json;
+        EXPECT_FALSE(QCoro::waitFor(LoginUserDBManager::selectLoginUser(db_, "演示超市", "demo123", "zhangsan", kFewRounds)).ok())
+            << json;
         EXPECT_FALSE(LoginUserDBManager::selectLoginUserAll(db_).ok()) << json;
     }
 }
@@ -214,13 +218,30 @@ TEST_F(OfflineLoginTest, AStoredValueThatIsNoLoginUserFailsTheRead)
 TEST_F(OfflineLoginTest, AMissingTableIsAFailureNotAnEmptyAnswer)
 {
     exec(QStringLiteral("DROP TABLE login_user"), {});
-    EXPECT_FALSE(LoginUserDBManager::insertLoginUser(db_, "c", account("c", "u"), "p", "u", kFewRounds).ok());
-    EXPECT_FALSE(LoginUserDBManager::selectLoginUser(db_, "c", "p", "u", kFewRounds).ok());
+    EXPECT_FALSE(QCoro::waitFor(LoginUserDBManager::insertLoginUser(db_, "c", account("c", "u"), "p", "u", kFewRounds)).ok());
+    EXPECT_FALSE(QCoro::waitFor(LoginUserDBManager::selectLoginUser(db_, "c", "p", "u", kFewRounds)).ok());
     EXPECT_FALSE(LoginUserDBManager::selectLoginUserAll(db_).ok());
 }
 
-TEST_F(OfflineLoginTest, DefaultsToTheFullRoundCount)
+TEST_F(OfflineLoginTest, TheFullRoundsAreTheDefaultAndRunBesideTheEventLoop)
 {
-    ASSERT_TRUE(LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "demo123", "zhangsan").ok());
+    // The full rounds take long: the verifier is made on a worker while the
+    // event loop goes on (a queued call runs before it is ready).
+    auto insert = LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "demo123", "zhangsan");
+    bool loopRan = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { loopRan = true; }, Qt::QueuedConnection);
+    EXPECT_FALSE(insert.isReady());
+    ASSERT_TRUE(QCoro::waitFor(insert).ok());
+    EXPECT_TRUE(loopRan);
     EXPECT_TRUE(rows().at(0).pwd.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
+
+    // So is the check at an offline login.
+    auto check = LoginUserDBManager::selectLoginUser(db_, "演示超市", "demo123", "zhangsan");
+    loopRan = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { loopRan = true; }, Qt::QueuedConnection);
+    EXPECT_FALSE(check.isReady());
+    const auto found = QCoro::waitFor(check);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->size(), 1u);
+    EXPECT_TRUE(loopRan);
 }

@@ -5,10 +5,12 @@
 #include "StoreFixture.h"
 
 #include "devices/PrinterTransport.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/settings/SettingRows.h"
+#include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/StartUp.h"
 #include "shell/settings/PrintSettings.h"
@@ -136,6 +138,14 @@ protected:
         settle();
     }
 
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+            out << t->spec().message;
+        return out;
+    }
+
     QWidget* card(const char* name) const
     {
         for (auto* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
@@ -244,14 +254,38 @@ TEST_F(PrintSettingsTest, TickingARowStoresItAndUntickingStoresNothing)
     EXPECT_EQ(ticked("paperWidthCard"), QStringList{"80mm"});
 }
 
-TEST_F(PrintSettingsTest, TheAutomaticPrintingSwitchStoresAtOnce)
+TEST_F(PrintSettingsTest, TheAutomaticPrintingSwitchShowsWhatWasStored)
 {
-    openPage();
-    auto* sw = card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>();
-    QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
-    settle();
-    EXPECT_FALSE(SpTool::getPrint());
-    EXPECT_FALSE(card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>()->value());
+    struct Case {
+        const char* what;
+        bool fileWritable;
+        bool shown;        // the switch once the save has ended
+        QStringList toasts;
+    };
+    const Case cases[] = {
+        {"stored", true, false, {}},
+        {"the file cannot be written", false, true, {QStringLiteral("保存失败，请重试")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QCoro::waitFor(SpTool::savePrint(true)));
+        openPage();
+        if (!c.fileWritable)
+            settings::SpCustomUtil::setReplaceHookForTesting([](const QString&) { return false; });
+        QPointer<kit::ZeltoPosSwitch> sw = card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>();
+        ASSERT_NE(sw, nullptr);
+        QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+        // The card is drawn anew when the save has ended.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sw; }));
+        settle();
+        EXPECT_EQ(card("autoPrintCard")->findChild<kit::ZeltoPosSwitch*>()->value(), c.shown);
+        EXPECT_EQ(toasts(), c.toasts);
+        // The checkout reads what the switch shows, now and after a restart.
+        EXPECT_EQ(SpTool::getPrint(), c.shown);
+        settings::SpCustomUtil::setReplaceHookForTesting({});
+        reopen();
+        EXPECT_EQ(SpTool::getPrint(), c.shown);
+    }
 }
 
 TEST_F(PrintSettingsTest, ChoosingATypeKeepsThePrinterOfTheOther)

@@ -3,9 +3,16 @@
 #include "devices/NativeChannel.h"
 
 #include <QAudioOutput>
-#include <QCoreApplication>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QUrl>
+
+// The clips are resources of this static library: referencing their
+// initialiser keeps the linker from dropping them.
+static void initVoiceClips()
+{
+    Q_INIT_RESOURCE(voice_clips);
+}
 
 namespace devices {
 
@@ -14,9 +21,13 @@ namespace {
 class MediaClipPlayer : public ClipPlayer {
 public:
     explicit MediaClipPlayer(const QString& path)
+        : clip_(path)
     {
         player_.setAudioOutput(&output_);
-        player_.setSource(QUrl::fromLocalFile(path));
+        if (clip_.open(QIODevice::ReadOnly))
+            player_.setSourceDevice(&clip_, QUrl(QStringLiteral("qrc") + path));
+        else
+            qWarning("sound clip %s missing", qPrintable(path));
     }
     void play() override
     {
@@ -25,6 +36,7 @@ public:
     }
 
 private:
+    QFile clip_; // before the player, which reads it until it goes
     QAudioOutput output_;
     QMediaPlayer player_;
 };
@@ -44,7 +56,8 @@ Clips& clips()
             const QString path = NotifyVoicePlugin::clipPath(name);
             return g_playerFactory ? g_playerFactory(path) : std::make_unique<MediaClipPlayer>(path);
         };
-        g_clips = std::make_unique<Clips>(Clips{make(QStringLiteral("suc.mp3")), make(QStringLiteral("error.mp3"))});
+        g_clips = std::make_unique<Clips>(
+            Clips{make(NotifyVoicePlugin::kSuccessClip), make(NotifyVoicePlugin::kFailureClip)});
     }
     return *g_clips;
 }
@@ -55,7 +68,8 @@ ScannerPlugin::Receiver g_scanReceiver;
 
 QString NotifyVoicePlugin::clipPath(const QString& name)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/voice/") + name;
+    initVoiceClips();
+    return QStringLiteral(":/voice/") + name;
 }
 
 void NotifyVoicePlugin::success()

@@ -17,11 +17,18 @@ public:
     virtual void play() = 0;
 };
 
-// The success and failure sounds (voice/suc.mp3 and voice/error.mp3 beside
-// the program), for example for a scanned code that finds goods or none.
-// Neither waits for the sound. The clips are loaded at first use.
+// The success and failure sounds, for example for a scanned code that finds
+// goods or none. Neither waits for the sound. The clips are loaded at first
+// use and played through Qt Multimedia.
+//
+// The clips are short WAV tones of our own (tools/voice/make_clips.py), so
+// they are named voice/suc.wav and voice/error.wav; they ship inside the
+// program as resources.
 class NotifyVoicePlugin {
 public:
+    static inline const QString kSuccessClip = QStringLiteral("suc.wav");
+    static inline const QString kFailureClip = QStringLiteral("error.wav");
+
     static void success();
     static void failure();
 
@@ -29,7 +36,7 @@ public:
     // players held, so the next sound loads them again.
     using PlayerFactory = std::function<std::unique_ptr<ClipPlayer>(const QString& path)>;
     static void setPlayerFactory(PlayerFactory factory);
-    // The file of a clip: "voice/<name>" beside the program.
+    // The resource of a clip: ":/voice/<name>".
     static QString clipPath(const QString& name);
 };
 

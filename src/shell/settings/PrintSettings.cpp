@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "devices/PrinterTransport.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/icons/IconFont.h"
 #include "kit/pages/SelectDialogs.h"
@@ -31,6 +32,7 @@ PrintSettingPage::UsbLister g_usbLister;
 ReceiptStyleOpener g_receiptStyleOpener;
 
 const QString kPickPrinterTitle = QStringLiteral("请选择打印机");
+const QString kSaveFailedText = QStringLiteral("保存失败，请重试");
 
 QCoro::Task<std::optional<int>> pickPrintEntry(QWidget* context, QString title, QStringList texts)
 {
@@ -115,12 +117,25 @@ QString PrintSettingState::paperWidthLabel(int index)
     return index == 0 ? QStringLiteral("80mm") : QStringLiteral("58mm");
 }
 
-void PrintSettingState::setAutoPrint(bool on)
+QCoro::Task<bool> PrintSettingState::storeAutoPrint(bool on)
 {
-    // As the till settings: the next read sees it at once, the file follows.
-    auto written = SpTool::savePrint(on);
-    Q_UNUSED(written);
-    autoPrint_ = on;
+    bool stored = false;
+    bool before = true;
+    try {
+        before = SpTool::getPrint();
+        stored = co_await SpTool::savePrint(on);
+    } catch (const std::exception& e) {
+        qWarning() << "automatic printing not stored:" << e.what();
+    }
+    if (!stored) {
+        try {
+            // The store holds the new flag in memory already.
+            auto back = SpTool::savePrint(before);
+            Q_UNUSED(back);
+        } catch (const std::exception&) {
+        }
+    }
+    co_return stored;
 }
 
 bool PrintSettingState::chooseType(PrinterType type)
@@ -186,9 +201,17 @@ PrintSettingPage::PrintSettingPage(QWidget* parent)
     rebuild();
 }
 
-void PrintSettingPage::toggleAutoPrint(bool on)
+QCoro::Task<void> PrintSettingPage::toggleAutoPrint(bool on)
 {
-    state_.setAutoPrint(on);
+    const core::Alive alive(this);
+    const bool stored = co_await PrintSettingState::storeAutoPrint(on);
+    if (!alive)
+        co_return;
+    if (stored)
+        state_.autoPrintStored(on);
+    else
+        kit::ZeltoToast::showError(this, kSaveFailedText);
+    // The switch shows what is stored.
     rebuild();
 }
 
@@ -254,8 +277,10 @@ void PrintSettingPage::rebuild()
             kit::buildSettingRichTitle(QStringLiteral("收银小票打印"),
                                        {.value = state_.autoPrint(),
                                         .onChanged = [self](bool on) {
-                                            if (self)
-                                                self->toggleAutoPrint(on);
+                                            if (self) {
+                                                auto stored = self->toggleAutoPrint(on);
+                                                Q_UNUSED(stored);
+                                            }
                                         },
                                         .subTitle = QStringLiteral("开启后收银结算时自动打印小票")}));
 

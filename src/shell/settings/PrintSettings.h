@@ -36,7 +36,12 @@ public:
     int paperWidth() const { return paperWidth_; } // 0 "80mm", 1 "58mm"
     static QString paperWidthLabel(int index);
 
-    void setAutoPrint(bool on);
+    // Stores the automatic printing flag; completes with whether the file
+    // holds it. A failed save puts the earlier flag back, so the checkout goes
+    // on reading what the switch shows.
+    static QCoro::Task<bool> storeAutoPrint(bool on);
+    // The flag as stored.
+    void autoPrintStored(bool on) { autoPrint_ = on; }
     bool chooseType(settings::PrinterType type);
     bool chooseUsbPrinter(const settings::UsbPrinterInfo& printer);
     bool chooseBluetoothPrinter(const settings::BluetoothDevice& printer);
@@ -71,7 +76,8 @@ public:
 
     const PrintSettingState& state() const { return state_; }
 
-    void toggleAutoPrint(bool on);
+    // Stores the switched flag; a failed save says so and the switch returns.
+    QCoro::Task<void> toggleAutoPrint(bool on);
     // The type dialog lists "bluetooth" and "usb"; a choice is stored.
     QCoro::Task<void> chooseType();
     // The printer dialog of the shown type: the USB printers on the bus, or

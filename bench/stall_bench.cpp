@@ -1,0 +1,389 @@
+// How long the event loop stands still while the till logs in and while it
+// prints to a printer that stops taking bytes. A zero-interval timer ticks
+// beside each action; the longest gap between two ticks is the longest time
+// the screen could not repaint or take a key ("stall_ms"). Each benchmark
+// also reports how long the action itself took ("action_ms"), and the login
+// benchmarks the cost of one password verifier on this machine
+// ("verifier_ms"), measured in the same run. Stalls include the time the
+// system gives other programs and the disk's syncs of the commits a login
+// makes on the event loop; "BM_IdleLoop" and "BM_DiskSync" measure those
+// floors in the same run.
+//
+// Logins run the real login sequence against the back-end simulator with the
+// verifier's production rounds; they need a Secret Service, so run the
+// program inside `dbus-run-session -- scripts/with-keyring`.
+//
+// The stalled printer is a named pipe given as the printer file sink, shrunk
+// to one page: a reader holds it open and takes nothing for kPrinterPauseMs,
+// then takes everything (a printer out of paper that is given paper). With
+// TILL_BENCH_STUCK_PRINTER=1 a further benchmark prints to a pipe that never
+// takes anything; it needs a print that can time out (without one the
+// program would hang there).
+#include "backend/EncryptionTool.h"
+#include "backend/RequestUi.h"
+#include "backendsim/Simulator.h"
+#include "devices/PrintConfigDto.h"
+#include "devices/PrintDataDto.h"
+#include "devices/PrintUtil.h"
+#include "login/LoginForm.h"
+#include "login/LoginSequence.h"
+#include "login/LoginServices.h"
+#include "login/StoreSelectorModel.h"
+#include "settings/PreferenceKeys.h"
+#include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+
+#include <atomic>
+#include <optional>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPrinterPauseMs = 1500;
+
+// The longest gap between two turns of the event loop while it runs.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        tick_.setInterval(0);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        last_ = clock_.nsecsElapsed();
+        tick_.start();
+    }
+    double stop()
+    {
+        tick_.stop();
+        longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
+        return double(longest_) / 1e6;
+    }
+
+private:
+    QTimer tick_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+class QuietRequestUi : public backend::RequestUi {
+public:
+    void showToast(const QString& message) override { toasts << message; }
+    int showLoading(const QString&) override { return 1; }
+    void closeLoading(int) override {}
+    QCoro::Task<void> showReLogin(const QString&) override { co_return; }
+    void showLoginScreen() override {}
+    QStringList toasts;
+};
+
+// The login screen: the first store and register, the sync dialog closed.
+class BenchLoginScreen : public login::LoginScreenUi {
+public:
+    bool isShown() const override { return true; }
+    void clearFocus() override {}
+    void showToast(const QString& m) override { toasts << m; }
+    void showCentreToast(const QString& m) override { toasts << m; }
+    QCoro::Task<void> showNoStoreDialog(QString text) override
+    {
+        toasts << text;
+        co_return;
+    }
+    QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) override
+    {
+        login::StoreSelectorModel model(std::move(stores), [](QString id) -> QCoro::Task<std::optional<settings::StoreInfo>> {
+            co_return co_await login::loginServices().getStoreInfo(nullptr, id);
+        });
+        co_await model.start();
+        const auto refusal = co_await model.save();
+        co_return !refusal.has_value();
+    }
+    QCoro::Task<std::optional<login::LoginCompany>> chooseCompany(std::vector<login::LoginCompany> companies) override
+    {
+        co_return companies.at(0);
+    }
+    QCoro::Task<login::SyncAnswer> showSyncDialog(std::vector<login::SyncInfoType>) override
+    {
+        co_return login::SyncAnswer::Closed;
+    }
+    void backToLogin() override {}
+    void goHome() override { ++homes; }
+    QStringList toasts;
+    int homes = 0;
+};
+
+struct Environment {
+    QTemporaryDir home;
+    backendsim::Simulator sim;
+    QuietRequestUi requestUi;
+};
+
+Environment& environment()
+{
+    static Environment* env = [] {
+        static int argc = 1;
+        static char name[] = "stall_bench";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        auto* e = new Environment;
+        qputenv("XDG_DATA_HOME", e->home.path().toUtf8());
+        settings::SpCustomUtil::open();
+        e->sim.start();
+        QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(QString::fromStdString(e->sim.baseUrl())));
+        backend::setRequestUi(&e->requestUi);
+        return e;
+    }();
+    return *env;
+}
+
+double verifierMs()
+{
+    QElapsedTimer t;
+    t.start();
+    benchmark::DoNotOptimize(backend::EncryptionTool::offlineEnCodeMD5("demo123", "演示超市", "zhangsan"));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void typeAccount(login::LoginForm& form, bool offline)
+{
+    form.selectTab(false);
+    form.setCompany(QStringLiteral("演示超市"));
+    form.setUser(QStringLiteral("zhangsan"));
+    form.setPwd(QStringLiteral("demo123"));
+    form.privacyCheck = true;
+    form.setOffLine(offline);
+}
+
+void reportStall(benchmark::State& state, double longestStall, double longestAction)
+{
+    state.counters["stall_ms"] = longestStall;
+    state.counters["action_ms"] = longestAction;
+}
+
+// Logins from the tap on "登录" (an account login: `offline` false) to the
+// home screen, each with a fresh screen; the first one's stall is reported
+// apart ("first_stall_ms").
+void runLogins(benchmark::State& state, bool offline)
+{
+    Environment& env = environment();
+    double stall = 0, action = 0;
+    std::optional<double> first;
+    for (auto _ : state) {
+        login::LoginForm form;
+        typeAccount(form, offline);
+        BenchLoginScreen screen;
+        QObject context;
+        login::LoginSequence sequence(&form, &screen, &context);
+        QElapsedTimer t;
+        t.start();
+        StallProbe probe;
+        QCoro::waitFor(offline ? sequence.loginOffLine() : sequence.doLoginClick());
+        const double longest = probe.stop();
+        if (!first)
+            first = longest;
+        stall = std::max(stall, longest);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        action = std::max(action, ms);
+        state.SetIterationTime(ms / 1000);
+        if (screen.homes != 1)
+            state.SkipWithError(("login did not reach home: " + screen.toasts.join(" | ") + " "
+                                 + env.requestUi.toasts.join(" | "))
+                                    .toStdString()
+                                    .c_str());
+    }
+    reportStall(state, stall, action);
+    state.counters["first_stall_ms"] = first.value_or(0);
+    state.counters["verifier_ms"] = verifierMs();
+}
+
+// An account login; it keeps the offline copy with a new verifier. The first
+// one also makes the profile's local database.
+void BM_AccountLogin(benchmark::State& state) { runLogins(state, false); }
+
+// An offline login with the copy the account login kept.
+void BM_OfflineLogin(benchmark::State& state) { runLogins(state, true); }
+
+// A printer behind a named pipe of one page. The reader takes nothing for
+// `pauseMs` (forever when negative), then takes everything until stopped.
+class PipePrinter {
+public:
+    explicit PipePrinter(int pauseMs)
+        : path_(dir_.filePath(QStringLiteral("printer")))
+    {
+        if (mkfifo(path_.toLocal8Bit().constData(), 0600) != 0)
+            throw std::runtime_error("mkfifo failed");
+        fd_ = ::open(path_.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0)
+            throw std::runtime_error("cannot open the pipe");
+        fcntl(fd_, F_SETPIPE_SZ, 4096);
+        reader_ = std::thread([this, pauseMs] {
+            QElapsedTimer since;
+            since.start();
+            char buffer[4096];
+            while (!stop_) {
+                if (pauseMs < 0 || since.elapsed() < pauseMs) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                pollfd p{fd_, POLLIN, 0};
+                if (poll(&p, 1, 20) > 0) {
+                    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                    if (n > 0)
+                        taken_ += n;
+                    else if (n == 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no writer now
+                }
+            }
+        });
+    }
+    ~PipePrinter()
+    {
+        stop_ = true;
+        reader_.join();
+        ::close(fd_);
+    }
+    QString path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> taken_{0};
+    std::thread reader_;
+};
+
+// About 12 kB of receipt lines: more than the pipe holds.
+std::vector<devices::PrintDataDto> longReceipt()
+{
+    std::vector<devices::PrintDataDto> items;
+    for (int i = 0; i < 300; ++i)
+        items.emplace_back(devices::PrintTypeEnum::TEXT, QStringLiteral("商品%1  农夫山泉 550ml  2.00").arg(i));
+    return items;
+}
+
+// Fills the pipe as earlier jobs the printer has not taken yet would.
+void fillPipe(const QString& path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray page(4096, '\n');
+    while (fd >= 0 && ::write(fd, page.constData(), std::size_t(page.size())) > 0) {
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+enum class Job { receipt, drawer };
+
+void printTo(benchmark::State& state, int pauseMs, bool expectSent, Job job = Job::receipt)
+{
+    environment();
+    double stall = 0, action = 0;
+    for (auto _ : state) {
+        PipePrinter printer(pauseMs);
+        QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, printer.path()));
+        devices::PrintConfigDto config;
+        config.pageSize = QStringLiteral("80mm");
+        QElapsedTimer t;
+        t.start();
+        StallProbe probe;
+        if (job == Job::drawer)
+            fillPipe(printer.path());
+        const bool sent = job == Job::drawer ? QCoro::waitFor(devices::startOpenCashBox(nullptr))
+                                             : QCoro::waitFor(devices::startPrint(nullptr, longReceipt(), config));
+        stall = std::max(stall, probe.stop());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        action = std::max(action, ms);
+        state.SetIterationTime(ms / 1000);
+        if (sent != expectSent)
+            state.SkipWithError(expectSent ? "the print did not arrive" : "the stuck print reported success");
+    }
+    QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, QString()));
+    reportStall(state, stall, action);
+}
+
+// The printer takes nothing for a while, then everything.
+void BM_PrintToPausedPrinter(benchmark::State& state) { printTo(state, kPrinterPauseMs, true); }
+
+// The drawer pulse behind earlier jobs that the printer has not taken yet.
+void BM_DrawerToPausedPrinter(benchmark::State& state) { printTo(state, kPrinterPauseMs, true, Job::drawer); }
+
+// The anchor: the event loop doing nothing but the probe for as long as a
+// print to the paused printer takes. Its longest gap is what the machine
+// itself adds (other programs, the system), not the till.
+void BM_IdleLoop(benchmark::State& state)
+{
+    environment();
+    double stall = 0;
+    for (auto _ : state) {
+        StallProbe probe;
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(kPrinterPauseMs)));
+        stall = std::max(stall, probe.stop());
+        state.SetIterationTime(kPrinterPauseMs / 1000.0);
+    }
+    reportStall(state, stall, kPrinterPauseMs);
+}
+
+// The second anchor: one small write made durable (write and fdatasync) in
+// the data folder, as SQLite and the preference store do at each commit on
+// the event loop. On a busy disk this, not the till, sets the floor of a
+// login's stall.
+void BM_DiskSync(benchmark::State& state)
+{
+    Environment& env = environment();
+    const QByteArray page(4096, 'x');
+    const QByteArray path = QFile::encodeName(env.home.filePath(QStringLiteral("sync-probe")));
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, page.constData(), std::size_t(page.size())) != page.size() || fdatasync(fd) != 0)
+            state.SkipWithError("cannot write the probe file");
+        if (fd >= 0)
+            ::close(fd);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["sync_ms"] = longest;
+}
+
+// The printer never takes anything: the print must give up.
+void BM_PrintToStuckPrinter(benchmark::State& state)
+{
+    if (qEnvironmentVariable("TILL_BENCH_STUCK_PRINTER") != QLatin1String("1")) {
+        state.SkipWithError("set TILL_BENCH_STUCK_PRINTER=1 (needs a print that times out)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    printTo(state, -1, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_IdleLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskSync)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OfflineLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawerToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToStuckPrinter)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
