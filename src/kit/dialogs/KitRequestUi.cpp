@@ -1,5 +1,6 @@
 #include "kit/dialogs/KitRequestUi.h"
 
+#include "backend/ReplyReader.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
@@ -29,7 +30,8 @@ QWidget* KitRequestUi::context() const
     return nullptr;
 }
 
-void KitRequestUi::showToast(const QString& message) { ZeltoToast::show(context(), message); }
+// A server's message can run to megabytes: the toast shows its start.
+void KitRequestUi::showToast(const QString& message) { ZeltoToast::show(context(), backend::clipMessage(message)); }
 
 int KitRequestUi::showLoading(const QString& text)
 {
