@@ -1,0 +1,95 @@
+// "完成盘点" pressed on the stocktaking screen while the back end answers
+// with a reply the till cannot trust (every row of the bad-reply table): the
+// cashier reads one message, the screen stays with its goods and its
+// stocktaking open, and once the back end answers properly the same screen
+// finishes.
+#include "BadReplies.h"
+#include "SimFixture.h"
+#include "backendsim/Store.h"
+#include "kit/filters/FilterBox.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "settings/SpTool.h"
+#include "stock/StockCheckPage.h"
+#include "stock/StockCheckTableWidget.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+class StockCheckBadReplyTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        store.ktypeId = QStringLiteral("600001");
+        settings::StoreEtype e;
+        e.etypeId = QStringLiteral("200001");
+        e.etypeName = QStringLiteral("店长");
+        store.etypeList = {e};
+        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        window.navigator()->push(new QLabel("records"));
+        window.resize(1920, 1080);
+        window.show();
+    }
+
+    // The stocktaking's state on the back end (0 open, 1 finished).
+    int simCheckState(const QString& checkId)
+    {
+        int state = -1;
+        sim().withStore([&](backendsim::Store& s) {
+            if (auto row = s.queryOne("SELECT head FROM sim_stock_check WHERE id = ?", {checkId.toStdString()}))
+                state = core::Json::parse((*row)["head"].get<std::string>()).value("checkState", -1);
+        });
+        return state;
+    }
+
+    kit::MainWindow window;
+};
+
+TEST_F(StockCheckBadReplyTest, AFailedFinishTellsWhyAndKeepsTheScreen)
+{
+    stock::RecordRights rights;
+    rights.view = rights.create = rights.modify = rights.remove = true;
+    auto* page = new stock::StockCheckPage(std::nullopt, rights, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    auto closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
+    ASSERT_TRUE(waitUntil([&] { return page->scanBox() != nullptr; }));
+    page->scanBox()->controller()->setText("6900000000011");
+    page->scanBox()->submitScan();
+    ASSERT_TRUE(waitUntil([&] { return page->table()->rowCount() > 0 && !page->table()->isLoading(); }));
+    const QString checkId = page->session().checkId();
+    const int rows = page->table()->rowCount();
+    auto* finish = page->findChild<QAbstractButton*>(QStringLiteral("stockFinish"));
+    ASSERT_NE(finish, nullptr);
+
+    for (const testsupport::BadReply& c : testsupport::badReplies()) {
+        SCOPED_TRACE(c.name);
+        ui_.ui.toasts.clear();
+        sim().setFault("/sale/shopsale/analysiscloud/saveInout", c.fault);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !ui_.ui.toasts.isEmpty() && ui_.ui.openLoadings.empty(); }));
+        // Anything more would have come with the failure itself.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui_.ui.toasts.size(), 1) << ui_.ui.toasts.join(" | ").left(400).toStdString();
+        if (c.toastIsPrefix)
+            EXPECT_TRUE(ui_.ui.toasts[0].startsWith(c.toast)) << ui_.ui.toasts[0].toStdString();
+        else
+            EXPECT_EQ(ui_.ui.toasts[0].toStdString(), c.toast.toStdString());
+        // Nothing lost: the screen, its goods and its open stocktaking.
+        EXPECT_FALSE(closed.isReady());
+        EXPECT_EQ(window.navigator()->top(), page);
+        EXPECT_EQ(page->session().checkId(), checkId);
+        EXPECT_TRUE(page->session().editable());
+        EXPECT_EQ(page->table()->rowCount(), rows);
+        EXPECT_EQ(simCheckState(checkId), 0);
+    }
+
+    sim().clearFaults();
+    QTest::mouseClick(finish, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closed.isReady(); }));
+    EXPECT_EQ(simCheckState(checkId), 1);
+}
