@@ -39,11 +39,11 @@ QCoro::Task<std::optional<core::Json>> parseReplyBody(QByteArray body)
     co_return std::move(*parsed);
 }
 
-QString clipMessage(const QString& text)
+QString clipMessage(const QString& text, qsizetype most)
 {
-    if (text.size() <= kShownMessageLength)
+    if (text.size() <= most)
         return text;
-    qsizetype cut = kShownMessageLength;
+    qsizetype cut = most;
     // Never between the two halves of a surrogate pair.
     if (text.at(cut - 1).isHighSurrogate())
         --cut;

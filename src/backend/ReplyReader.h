@@ -34,8 +34,8 @@ inline constexpr const char* kReplyTooLargeMessage = "服务器返回的数据�
 // parsed on a worker thread; the task completes on the calling thread.
 QCoro::Task<std::optional<core::Json>> parseReplyBody(QByteArray body);
 
-// The text cut to kShownMessageLength characters.
-QString clipMessage(const QString& text);
+// The text cut to `most` characters, the cut marked by "…".
+QString clipMessage(const QString& text, qsizetype most = kShownMessageLength);
 
 // The server's message in a reply body, fit to show: a text that is not
 // blank, cut to length. Empty when there is none, or when the body claims a

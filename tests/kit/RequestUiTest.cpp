@@ -113,5 +113,5 @@ TEST_F(RequestUiFixture, ToastsGoOverTheNavigatorsWindow)
     toasts = window.findChildren<ZeltoToastView*>();
     ASSERT_EQ(toasts.size(), 2);
     const QString shown = toasts[0]->spec().message.startsWith('x') ? toasts[0]->spec().message : toasts[1]->spec().message;
-    EXPECT_EQ(shown, QString(200, QLatin1Char('x')) + QStringLiteral("…"));
+    EXPECT_EQ(shown, QString(400, QLatin1Char('x')) + QStringLiteral("…"));
 }

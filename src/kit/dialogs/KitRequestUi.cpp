@@ -30,8 +30,13 @@ QWidget* KitRequestUi::context() const
     return nullptr;
 }
 
-// A server's message can run to megabytes: the toast shows its start.
-void KitRequestUi::showToast(const QString& message) { ZeltoToast::show(context(), backend::clipMessage(message)); }
+// A server's message can run to megabytes: the toast shows its start. (The
+// request entry cuts a message shorter and adds the status after it; this
+// bound only keeps whatever else comes from filling the window.)
+void KitRequestUi::showToast(const QString& message)
+{
+    ZeltoToast::show(context(), backend::clipMessage(message, 2 * backend::kShownMessageLength));
+}
 
 int KitRequestUi::showLoading(const QString& text)
 {
