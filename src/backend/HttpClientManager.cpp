@@ -66,6 +66,31 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Qt's codes for an HTTP error status (4xx as content errors, 5xx as server
+// errors): the reply itself came whole. Every other error with a status
+// broke the exchange after the headers (a body cut off), so what arrived is
+// not the reply.
+bool isStatusError(QNetworkReply::NetworkError e)
+{
+    return e == QNetworkReply::NoError
+        || (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+RequestError replyTooLarge(qint64 limit, RequestError::Reply reply)
+{
+    const qint64 mb = std::max<qint64>(1, limit / (1024 * 1024));
+    return failure(RequestError::Kind::Format, QString::fromUtf8(kReplyTooLargeMessage).arg(mb), std::move(reply));
+}
+
+// A 200 reply that is no envelope: the body's own message when it has one
+// worth showing, with the status.
+RequestError unreadableReply(const std::optional<core::Json>& body, const RequestError::Reply& reply)
+{
+    return failure(RequestError::Kind::Format, replyFailureText(reply.status, body ? bodyMessage(*body) : QString()),
+                   reply);
+}
+
 } // namespace
 
 HttpClientManager& HttpClientManager::instance()
@@ -245,6 +270,15 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, progress);
     QObject::connect(reply, &QNetworkReply::readyRead, &guard, progress);
+    // A body above the limit is not read on: the announced length ends it
+    // at once, a body without one once that much has come.
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [&](qint64 received, qint64 total) {
+        if (o.maxReplyBytes <= 0 || tooLarge || std::max(received, total) <= o.maxReplyBytes)
+            return;
+        tooLarge = true;
+        abortLater();
+    });
     connectTimer.start(std::max(o.connectTimeout, 1));
     receiveTimer.start(std::max(o.receiveTimeout, 1));
 
@@ -266,7 +300,14 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         co_return out;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    if (tooLarge) {
+        out.error = replyTooLarge(o.maxReplyBytes,
+                                  RequestError::Reply{status.toInt(),
+                                                      reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                                                      QByteArray()});
+        co_return out;
+    }
+    if (status.isValid() && isStatusError(reply->error())) {
         RawReply raw;
         raw.status = status.toInt();
         raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -313,6 +354,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.connectTimeout = call.connectTimeout.value_or(cfg.connectTimeout);
     o.sendTimeout = call.sendTimeout.value_or(cfg.connectTimeout);
     o.receiveTimeout = call.receiveTimeout.value_or(cfg.receiveTimeout);
+    o.maxReplyBytes = call.maxReplyBytes;
     o.isLoading = call.isLoading;
     o.screen = core::Alive(call.context);
 
@@ -344,8 +386,11 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
                 co_return e;
             }
         }
-        if (connectivity().state() == Connectivity::State::None)
-            co_return stamp(failure(RequestError::Kind::Other, QString::fromUtf8(kNoNetworkMessage)));
+        if (connectivity().state() == Connectivity::State::None) {
+            RequestError none = stamp(failure(RequestError::Kind::Other, QString::fromUtf8(kNoNetworkMessage)));
+            none.reported = e.reported; // what the interceptors showed stays shown
+            co_return none;
+        }
         co_return e;
     }
 
@@ -357,19 +402,21 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     if (raw.status != 200)
         co_return stamp(failure(RequestError::Kind::Other, raw.statusText, replyCopy));
 
-    const auto json = core::parseJson(raw.body);
+    std::optional<core::Json> json = co_await parseReplyBody(raw.body);
     if (!json || !json->is_object())
-        co_return stamp(failure(RequestError::Kind::Format, QStringLiteral("reply is not a JSON object"), replyCopy));
+        co_return stamp(unreadableReply(json, replyCopy));
     ResponseModel model;
     try {
-        model = ResponseModel::fromJson(*json);
-    } catch (const core::JsonReadError& ex) {
-        RequestError e = RequestError::fromException(ex);
-        e.reply = replyCopy;
-        co_return stamp(std::move(e));
+        model = ResponseModel::headOf(*json);
+    } catch (const core::JsonReadError&) {
+        co_return stamp(unreadableReply(json, replyCopy));
     }
-    if (model.code && *model.code == cfg.successCode)
+    if (model.code && *model.code == cfg.successCode) {
+        // Moved, not copied: the data of a list runs to megabytes.
+        if (auto data = json->find("data"); data != json->end() && !data->is_null())
+            model.data = std::move(*data);
         co_return model;
+    }
     if (call.onErrorCallBack && call.onErrorCallBack(*json))
         co_return stamp(RequestError::handled());
     co_return stamp(failure(RequestError::Kind::Other, model.message.value_or(QString()), replyCopy));

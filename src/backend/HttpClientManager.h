@@ -2,6 +2,7 @@
 
 #include "backend/HttpClientConfig.h"
 #include "backend/Interceptor.h"
+#include "backend/ReplyReader.h"
 #include "backend/RequestError.h"
 #include "backend/ResponseModel.h"
 
@@ -44,11 +45,20 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         // Time-outs of this request; the config's when not given.
         std::optional<int> connectTimeout, sendTimeout, receiveTimeout;
+        // The longest reply body this call reads (see kDefaultMaxReplyBytes).
+        qint64 maxReplyBytes = kDefaultMaxReplyBytes;
     };
 
     // Completes with the envelope of a successful reply, or with the failure.
     // When the caller's onErrorCallBack dealt with a failed envelope, the
     // failure is RequestError::handled() (no message, reported).
+    //
+    // A 200 reply that is no envelope (not JSON, cut off, not UTF-8, nested
+    // too deep, a code or message of the wrong type) and a body longer than
+    // the call's limit fail with kind Format and a message for the cashier
+    // (kServerReplyErrorMessage, kReplyTooLargeMessage). A connection that
+    // breaks before the whole body came is a transport failure, whatever
+    // status was announced. Large bodies are parsed on a worker thread.
     QCoro::Task<Result<ResponseModel>> request(Call call);
 
     HttpClientConfig& config() { return config_; }

@@ -1,6 +1,7 @@
 #include "backend/HttpInterceptor.h"
 
 #include "backend/LoginCenter.h"
+#include "backend/ReplyReader.h"
 #include "backend/RequestUi.h"
 #include "settings/SpTool.h"
 
@@ -87,7 +88,9 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
         return false;
     }
     if (e.reply->status == 404)
-        toast(r, QString::fromUtf8(kNotFoundMessage) + QString::fromUtf8(e.reply->body));
+        // The body's start only: a page of megabytes is no message.
+        toast(r, clipMessage(QString::fromUtf8(kNotFoundMessage)
+                             + QString::fromUtf8(e.reply->body.left(4 * kShownMessageLength))));
     return true;
 }
 

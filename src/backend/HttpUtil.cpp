@@ -82,31 +82,37 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     call.receiveTimeout = cfg.receiveTimeout;
     call.sendTimeout = cfg.connectTimeout;
     call.connectTimeout = cfg.connectTimeout;
+    call.maxReplyBytes = options.maxReplyBytes;
 
     Result<ResponseModel> result = co_await HttpClientManager::instance().request(std::move(call));
-    if (result.ok() || !options.autoHandleError)
+    if (result.ok())
         co_return result;
 
-    const RequestError& e = result.error();
-    if (e.reported || e.kind == RequestError::Kind::Format)
-        co_return result;
-    if (e.message.contains(QStringLiteral("超过系统的支持范围"))) {
+    RequestError e = result.error();
+    if (e.reported)
+        co_return e;
+    if (!e.reply && e.kind == RequestError::Kind::Other) {
+        // The interceptor has shown "访问失败！错误原因：…" already.
+        e.reported = true;
+        co_return e;
+    }
+    const bool beyondRange = e.message.contains(QStringLiteral("超过系统的支持范围"));
+    if (e.reply) {
+        QString text = co_await failureText(e);
+        e.message = std::move(text);
+    }
+    if (!options.autoHandleError)
+        co_return e;
+    if (beyondRange || e.message.contains(QStringLiteral("超过系统的支持范围"))) {
         toastIf(screen, QString::fromUtf8(kBeyondRangeMessage));
         co_return RequestError::handled();
     }
-    if (e.reply) {
-        if (auto body = core::parseJson(e.reply->body); body && body->is_object()) {
-            const core::Json* message = core::find(*body, "message");
-            QString text;
-            if (message && message->is_string())
-                text = core::qstr(message->get_ref<const std::string&>());
-            toastIf(screen, text.isEmpty() ? QString::fromUtf8(kUnknownErrorMessage) : text);
-            RequestError shown = e;
-            shown.reported = true;
-            co_return shown;
-        }
-    }
-    co_return result;
+    if (e.reply)
+        toastIf(screen, e.message.isEmpty() ? QString::fromUtf8(kUnknownErrorMessage) : e.message);
+    else
+        toastIf(screen, QString::fromUtf8(kAccessFailedMessage) + e.message);
+    e.reported = true;
+    co_return e;
 }
 
 } // namespace backend

@@ -14,9 +14,13 @@ struct HttpUtilOptions {
     // map becomes the query.
     std::optional<core::Json> data;
     bool isLoading = true;
+    // False: the call fails quietly, the caller shows what it wants (the
+    // failure's message is the text the cashier would have read).
     bool autoHandleError = true;
     std::optional<HttpClientConfig> config;
     ErrorCallBack onErrorCallBack;
+    // The longest reply body read; a longer one fails the call (0: no limit).
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
 };
 
 // The one entry for calls to the tenant back end: refuses while offline,
@@ -28,6 +32,13 @@ struct HttpUtilOptions {
 // time-out, a refusal and a 401 too, marked `reported`). Offline it sends
 // nothing and completes with RequestError::offlineRefusal() (kind Offline);
 // each caller decides what an offline call gives.
+//
+// Every failure reaches the cashier once: the interceptors' messages, else
+// the entry's own (failureText: the envelope's message, the HTTP status with
+// the body's message, "服务器返回异常（HTTP n）" for a reply that cannot be
+// read, "未知错误" for a refusal without a message), and the failure comes
+// back `reported`. With autoHandleError false nothing more is shown and the
+// failure's message is that text, for the caller to show.
 class HttpUtil {
 public:
     using Options = HttpUtilOptions;

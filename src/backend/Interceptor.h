@@ -26,6 +26,7 @@ struct RequestOptions {
     int connectTimeout = 60000;
     int sendTimeout = 60000;
     int receiveTimeout = 60000;
+    qint64 maxReplyBytes = 0;                       // the longest body read; 0: no limit
 
     // Extras for the interceptors.
     bool isLoading = false;

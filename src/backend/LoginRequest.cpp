@@ -57,8 +57,10 @@ QCoro::Task<std::optional<ResponseModel>> LoginRequest::request(QObject* context
     if (result.ok())
         co_return result.value();
     const RequestError& e = result.error();
-    if (!e.reported && !e.message.isEmpty())
-        toastFor(screen, e.message);
+    if (e.reported)
+        co_return std::nullopt;
+    const QString text = co_await failureText(e);
+    toastFor(screen, text.isEmpty() ? QString::fromUtf8(kUnknownErrorMessage) : text);
     co_return std::nullopt;
 }
 

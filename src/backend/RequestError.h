@@ -23,9 +23,11 @@ struct RequestError {
         Cancel,
         Other,
         // A reply that cannot be read: a 200 reply that is no envelope (not
-        // a JSON object, or a code that is no whole number), or data that
-        // the records cannot be read from. Not a transport failure: no
-        // interceptor and no automatic message handle it.
+        // a JSON object, or a code that is no whole number), a body above
+        // the call's size limit, or data that the records cannot be read
+        // from. The request entry shows the client's (its message is the
+        // cashier's text); a record's failure carries the reader's message
+        // and is the caller's to show.
         Format,
         // The call was refused because the till works offline: nothing was
         // sent and the person has been told (always `reported`).

@@ -4,6 +4,14 @@ namespace backend {
 
 ResponseModel ResponseModel::fromJson(const core::Json& map)
 {
+    ResponseModel r = headOf(map);
+    if (const core::Json* data = core::find(map, "data"); data && !data->is_null())
+        r.data = *data;
+    return r;
+}
+
+ResponseModel ResponseModel::headOf(const core::Json& map)
+{
     if (!map.is_object())
         throw core::JsonReadError("reply is not a JSON object");
     ResponseModel r;
@@ -21,8 +29,6 @@ ResponseModel ResponseModel::fromJson(const core::Json& map)
         }
     }
     r.message = core::strict::string(map, "message");
-    if (const core::Json* data = core::find(map, "data"); data && !data->is_null())
-        r.data = *data;
     return r;
 }
 

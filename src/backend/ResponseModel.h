@@ -15,8 +15,14 @@ struct ResponseModel {
 
     // "code": an integer, or a text holding a base-10 whole number; "message":
     // a text or null. Throws core::JsonReadError otherwise (and for a map
-    // that is not a JSON object).
+    // that is not a JSON object). A fractional JSON number is no code, even
+    // with a whole value (200.0): the back end writes its codes as integers,
+    // so such a reply is not the envelope it answers with, and a success
+    // cannot be told from it.
     static ResponseModel fromJson(const core::Json& map);
+    // The same reading without the data (code and message only), for a
+    // reader that moves a large data out of the map itself.
+    static ResponseModel headOf(const core::Json& map);
 
     bool isSuccess() const { return code && *code == 200; }
     // The data when it is a JSON value other than null.

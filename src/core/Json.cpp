@@ -9,8 +9,52 @@
 
 namespace core {
 
+namespace {
+
+// True when no array or object of the text lies deeper than `limit`. Brackets
+// inside strings do not count; a text that is no JSON at all may pass, the
+// parser refuses it then.
+bool nestsWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return false;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<Json> parseJson(std::string_view text)
 {
+    if (!nestsWithin(text, kMaxJsonDepth))
+        return std::nullopt;
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded())
         return std::nullopt;

@@ -24,7 +24,14 @@ public:
 inline QString qstr(const std::string& s) { return QString::fromStdString(s); }
 inline std::string sstr(const QString& s) { return s.toStdString(); }
 
-// Parses a JSON text; nullopt when it is not JSON.
+// How deep arrays and objects may nest in a parsed text. Copying, writing
+// and reading a value recurse once per level, so a text from outside (a
+// reply of 100,000 nested brackets) must not reach them; nothing the till
+// exchanges nests deeper than a few dozen levels.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses a JSON text; nullopt when it is not JSON or nests deeper than
+// kMaxJsonDepth.
 std::optional<Json> parseJson(std::string_view text);
 std::optional<Json> parseJson(const QByteArray& text);
 QByteArray dumpJson(const Json& j);

@@ -183,12 +183,14 @@ TEST_F(HttpClientTest, EnvelopeOutcomes)
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error().message, "Created");
 
-    // A 200 that is no envelope fails quietly.
+    // A 200 that is no envelope fails with a text for the cashier; the
+    // client itself shows nothing.
     for (const char* body : {"<html></html>", R"({"code":"x2"})"}) {
         sim().setFault("/d", reply(200, body));
         auto bad = run(m.request(callTo(base, "d", NetMethod::POST, {})));
         ASSERT_FALSE(bad.ok());
         EXPECT_EQ(bad.error().kind, RequestError::Kind::Format);
+        EXPECT_EQ(bad.error().message, "服务器返回异常（HTTP 200）");
     }
     EXPECT_TRUE(ui_.ui.toasts.isEmpty());
 }
@@ -278,12 +280,18 @@ TEST_F(RequestEntryTest, ErrorTextsAppearOnce)
     };
     const Case cases[] = {
         {"404", reply(404, R"({"message":"no such call"})"),
-         {QStringLiteral("找不到请求地址，请检查重试！{\"message\":\"no such call\"}"), QStringLiteral("no such call")},
+         {QStringLiteral("找不到请求地址，请检查重试！{\"message\":\"no such call\"}"),
+          QStringLiteral("no such call（HTTP 404）")},
          RequestError::Kind::Response},
-        {"404 without message", reply(404, "{}"), {QStringLiteral("找不到请求地址，请检查重试！{}"), QStringLiteral("未知错误")},
+        {"404 without message", reply(404, "{}"),
+         {QStringLiteral("找不到请求地址，请检查重试！{}"), QStringLiteral("服务器返回异常（HTTP 404）")},
          RequestError::Kind::Response},
-        {"500", reply(500, R"({"code":500,"message":"服务器繁忙"})"), {QStringLiteral("服务器繁忙")}, RequestError::Kind::Response},
-        {"500 not a map", reply(500, "Internal error"), {}, RequestError::Kind::Response},
+        {"500", reply(500, R"({"code":500,"message":"服务器繁忙"})"), {QStringLiteral("服务器繁忙（HTTP 500）")},
+         RequestError::Kind::Response},
+        {"500 not a map", reply(500, "Internal error"), {QStringLiteral("服务器返回异常（HTTP 500）")},
+         RequestError::Kind::Response},
+        {"envelope 500 without message", reply(200, R"({"code":500})"), {QStringLiteral("未知错误")},
+         RequestError::Kind::Other},
         {"envelope 500", reply(200, R"({"code":500,"message":"单据已删除"})"), {QStringLiteral("单据已删除")},
          RequestError::Kind::Other},
         {"time-out", reply(200, R"({"code":200})", 3000), {QStringLiteral("网络连接超时,请检查网络再次重试！")},
@@ -300,7 +308,8 @@ TEST_F(RequestEntryTest, ErrorTextsAppearOnce)
         auto r = run(HttpUtil::request(nullptr, "shopsale/test/call", o));
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().kind, c.kind);
-        EXPECT_EQ(ui_.ui.toasts, c.toasts);
+        EXPECT_TRUE(r.error().reported);
+        EXPECT_EQ(ui_.ui.toasts, c.toasts) << ui_.ui.toasts.join(" | ").toStdString();
         // Every loading dialog was closed again.
         EXPECT_TRUE(ui_.ui.openLoadings.empty());
     }

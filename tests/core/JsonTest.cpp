@@ -85,3 +85,24 @@ TEST(Json, WritersKeepOrderAndNumberForms)
     EXPECT_FALSE(core::parseJson(std::string_view("{")).has_value());
     EXPECT_EQ(core::parseJson(core::dumpJson(j))->dump(), j.dump());
 }
+
+TEST(Json, ParsingRefusesTextsNestedTooDeep)
+{
+    auto lists = [](int levels) {
+        return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+    };
+    EXPECT_TRUE(core::parseJson(lists(core::kMaxJsonDepth)).has_value());
+    EXPECT_FALSE(core::parseJson(lists(core::kMaxJsonDepth + 1)).has_value());
+    // 100,000 levels (a 200 KB reply) are refused before anything recurses.
+    EXPECT_FALSE(core::parseJson(lists(100000)).has_value());
+    std::string objects;
+    for (int i = 0; i < 100000; ++i)
+        objects += R"({"a":)";
+    objects += "1" + std::string(100000, '}');
+    EXPECT_FALSE(core::parseJson(objects).has_value());
+    // Brackets inside texts are no nesting, escaped quotes included.
+    const std::string inText = R"(["\")" + std::string(1000, '[') + R"(", {"a":[1]}])";
+    const auto parsed = core::parseJson(inText);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ((*parsed)[1]["a"][0], 1);
+}

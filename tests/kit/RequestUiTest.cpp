@@ -107,4 +107,11 @@ TEST_F(RequestUiFixture, ToastsGoOverTheNavigatorsWindow)
     auto toasts = window.findChildren<ZeltoToastView*>();
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0]->spec().message, "网络连接失败");
+
+    // A server's message of 20 MB: the toast shows its start, marked as cut.
+    ui.showToast(QString(20 * 1000 * 1000, QLatin1Char('x')));
+    toasts = window.findChildren<ZeltoToastView*>();
+    ASSERT_EQ(toasts.size(), 2);
+    const QString shown = toasts[0]->spec().message.startsWith('x') ? toasts[0]->spec().message : toasts[1]->spec().message;
+    EXPECT_EQ(shown, QString(400, QLatin1Char('x')) + QStringLiteral("…"));
 }

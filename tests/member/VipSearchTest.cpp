@@ -260,18 +260,20 @@ TEST_F(VipSearchTest, NothingIsAskedOfTheBackEndWithoutAPhoneOrAScreen)
 
 TEST_F(VipSearchTest, AFailedLookupEndsWithoutAMemberAndIsShownOnce)
 {
-    // A failure the request entry has shown (a reply with a message) is not
-    // shown twice; one it has not shown (a bare status, a reply that does not
-    // read) is shown by the search, never mistaken for "会员不存在".
+    // A failure the request entry has shown (a reply with a message, a bare
+    // status) is not shown twice; one it has not shown (a member that does
+    // not read) is shown by the search, never mistaken for "会员不存在".
     struct Case {
         const char* name;
         int status;
         std::string body;
         bool searchShowsIt;
+        QString entryShows;
     } const cases[] = {
-        {"server error with a message", 500, R"({"code":"500","message":"服务繁忙"})", false},
-        {"bare server error", 500, "oops", true},
-        {"unreadable member", 200, R"({"code":"200","message":"","data":[{"vip":{"id":7}}]})", true},
+        {"server error with a message", 500, R"({"code":"500","message":"服务繁忙"})", false,
+         QStringLiteral("服务繁忙（HTTP 500）")},
+        {"bare server error", 500, "oops", false, QStringLiteral("服务器返回异常（HTTP 500）")},
+        {"unreadable member", 200, R"({"code":"200","message":"","data":[{"vip":{"id":7}}]})", true, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,12 +283,15 @@ TEST_F(VipSearchTest, AFailedLookupEndsWithoutAMemberAndIsShownOnce)
         f.times = 1;
         sim().setFault("/sale/member/vip/getVipByCode", f);
         ScriptedSearchUi ui;
+        ui_.ui.toasts.clear();
         auto options = phone("13800000002");
         options.jumpToAdd = true;
         const auto found = search(ui, options);
         EXPECT_FALSE(found);
         EXPECT_FALSE(ui.registrationQuestion);
         EXPECT_EQ(ui.toasts.size(), c.searchShowsIt ? 1 : 0) << ui.toasts.join("|").toStdString();
+        EXPECT_EQ(ui_.ui.toasts, c.entryShows.isEmpty() ? QStringList() : QStringList{c.entryShows})
+            << ui_.ui.toasts.join("|").toStdString();
         EXPECT_FALSE(ui.toasts.contains(VipSearch::notFoundText));
     }
 }

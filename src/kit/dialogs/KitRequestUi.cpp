@@ -1,5 +1,6 @@
 #include "kit/dialogs/KitRequestUi.h"
 
+#include "backend/ReplyReader.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
@@ -29,7 +30,13 @@ QWidget* KitRequestUi::context() const
     return nullptr;
 }
 
-void KitRequestUi::showToast(const QString& message) { ZeltoToast::show(context(), message); }
+// A server's message can run to megabytes: the toast shows its start. (The
+// request entry cuts a message shorter and adds the status after it; this
+// bound only keeps whatever else comes from filling the window.)
+void KitRequestUi::showToast(const QString& message)
+{
+    ZeltoToast::show(context(), backend::clipMessage(message, 2 * backend::kShownMessageLength));
+}
 
 int KitRequestUi::showLoading(const QString& text)
 {

@@ -137,7 +137,21 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         res.status = fault->status;
         if (!fault->location.empty())
             res.set_header("Location", fault->location);
-        res.set_content(fault->body, fault->contentType.c_str());
+        if (fault->cutAfterBytes < 0) {
+            res.set_content(fault->body, fault->contentType.c_str());
+            return;
+        }
+        // The provider stops short of the announced length: the server then
+        // drops the connection.
+        auto body = std::make_shared<std::string>(std::move(fault->body));
+        const size_t cut = std::min(body->size(), static_cast<size_t>(fault->cutAfterBytes));
+        res.set_content_provider(body->size(), fault->contentType,
+                                 [body, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     if (offset >= cut)
+                                         return false;
+                                     sink.write(body->data() + offset, std::min(length, cut - offset));
+                                     return true;
+                                 });
         return;
     }
 

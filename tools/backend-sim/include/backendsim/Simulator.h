@@ -31,9 +31,9 @@ struct RecordedRequest {
     Json json() const;
 };
 
-// A reply forced on a path (tests use it for errors, time-outs and
-// redirects): the status and body are sent instead of the route's answer,
-// after the delay.
+// A reply forced on a path (tests use it for errors, time-outs, redirects,
+// bodies that are no envelope and replies cut off): the status and body are
+// sent instead of the route's answer, after the delay.
 struct Fault {
     int status = 500;
     std::string body;
@@ -43,6 +43,10 @@ struct Fault {
     // Sent as the "Location" header when not empty (with a 3xx status: a
     // redirect to this address, absolute or relative, sent as given).
     std::string location;
+    // When not negative: the headers announce the whole body, but only this
+    // many bytes of it are sent before the connection closes (a reply cut
+    // off on its way).
+    long long cutAfterBytes = -1;
 };
 
 struct Options {
