@@ -170,8 +170,8 @@ TEST_F(ScanPayTest, APaymentStillPendingAfterAMinuteFailsButItsBillIsKept)
         return QString::fromStdString(lastSent("payOrderAndSaveBill")["goodsBill"]["vchcode"].get<std::string>());
     }();
     EXPECT_EQ(sent("queryPayStatus"), 21u); // at once, then every 3 s up to 60 s
-    EXPECT_EQ(sleeps, std::vector<int>(20, ScanPay::kPollIntervalMs));
-    EXPECT_EQ(now - kScanPayStartMs, ScanPay::kPollLimitMs);
+    EXPECT_EQ(sleeps, std::vector<int>(20, checkout::PendingPaymentPoller::kIntervalMs));
+    EXPECT_EQ(now - kScanPayStartMs, checkout::PendingPaymentPoller::kLimitMs);
     EXPECT_EQ(spoken, QStringList{ScanPay::kFailedSpeech});
     ASSERT_EQ(screen_.failures.size(), 1u);
     EXPECT_EQ(screen_.failures[0].title, QStringLiteral("交易失败"));

@@ -43,6 +43,10 @@ struct Fault {
     // Sent as the "Location" header when not empty (with a 3xx status: a
     // redirect to this address, absolute or relative, sent as given).
     std::string location;
+    // The route handles the request as usual (a save is stored) and its own
+    // answer goes out after the delay; status and body are not used. A slow
+    // back end, or one whose answer comes after the till has given up.
+    bool answerLate = false;
 };
 
 struct Options {
