@@ -93,8 +93,8 @@ public:
     // queries, the payment counts as not known.
     void leaveWaiting() { poller_->leave(); }
 
-    // What the flow uses of the till; tests on the real screens put a
-    // quicker pause in.
+    // What the flow uses of the till; tests on the real screens put their
+    // own printer and voice in (the pace is taken when this is made).
     ScanPayServices& services() { return services_; }
 
     static inline const QString kFailedTitle = QStringLiteral("交易失败");
