@@ -6,7 +6,8 @@
 // lost by the back arrow: leaving asks, and the outside number is logged.
 #include "SimFixture.h"
 
-#include "backendsim/Simulator.h"
+#include "DemoStore.h"
+#include "ScanPayScreens.h"
 #include "checkout/MemberPaymentPage.h"
 #include "checkout/PayCodeDialog.h"
 #include "checkout/PaymentPanel.h"
@@ -27,23 +28,11 @@
 #include <QPushButton>
 #include <QTest>
 
-using backendsim::Fault;
 using member::recharge::VipRechargePage;
 
 namespace {
 
-settings::StorePayway rechargeWay(const char* id, long long type, const char* name)
-{
-    settings::StorePayway w;
-    w.id = QString::fromLatin1(id);
-    w.paywayId = QStringLiteral("PW") + QString::fromLatin1(id);
-    w.atypeId = QStringLiteral("AT") + QString::fromLatin1(id);
-    w.paywayName = QString::fromUtf8(name);
-    w.paywayType = type;
-    return w;
-}
-
-void tapButton(QAbstractButton* b)
+void tapMemberPayButton(QAbstractButton* b)
 {
     ASSERT_NE(b, nullptr);
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
@@ -71,14 +60,8 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreCashier cashier;
-        cashier.id = QStringLiteral("400001");
-        run(settings::SpTool::saveCashierInfo(cashier));
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.fullname = QStringLiteral("演示超市一店");
-        store.paywayList = std::vector<settings::StorePayway>{rechargeWay("1", 0, "现金"), rechargeWay("3", 2, "聚合支付")};
-        run(settings::SpTool::saveStoreInfo(store));
+        testsupport::saveDemoStore({testsupport::demoPayway("1", "PW1", 0, "现金"),
+                                    testsupport::demoPayway("3", "PW3", 2, "聚合支付")});
         checkout::installMemberOpeners();
         window.navigator()->push(new QLabel("home"));
         window.resize(1400, 900);
@@ -109,8 +92,8 @@ protected:
         window.navigator()->push(rechargePage);
         rechargePage->ensureBuilt();
         ASSERT_TRUE(waitUntil([&] { return rechargePage->state().visible().size() == 4; }));
-        tapButton(rechargePage->quickKey(false, 0));
-        tapButton(buttonShown(QStringLiteral("确认充值")));
+        tapMemberPayButton(rechargePage->quickKey(false, 0));
+        tapMemberPayButton(buttonShown(QStringLiteral("确认充值")));
         ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
         paymentPage()->ensureBuilt();
     }
@@ -120,28 +103,10 @@ protected:
     }
     void confirmAndScan(const QString& code)
     {
-        tapButton(paymentPage()->panel()->keypad()->key(QStringLiteral("确定")));
-        checkout::ScannerDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (auto* d : window.findChildren<checkout::ScannerDialog*>())
-                if (d->isVisible() && !d->isClosed())
-                    dialog = d;
-            return dialog != nullptr;
-        })) << "no payment-code dialog";
-        QTest::keyClicks(dialog->monitor(), code);
-        QTest::keyClick(dialog->monitor(), Qt::Key_Return);
+        tapMemberPayButton(paymentPage()->panel()->keypad()->key(QStringLiteral("确定")));
+        ASSERT_TRUE(testsupport::scanPaymentCode(&window, code)) << "no payment-code dialog";
     }
-    QAbstractButton* buttonShown(const QString& text)
-    {
-        QAbstractButton* found = nullptr;
-        waitUntil([&] {
-            for (auto* b : window.findChildren<QAbstractButton*>())
-                if (b->text() == text && b->isVisible() && b->isEnabled())
-                    found = b;
-            return found != nullptr;
-        });
-        return found;
-    }
+    QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(&window, text); }
     size_t recharges() { return sim().requestsTo("/sale/member/vipRecharge/recharge").size(); }
 
     kit::MainWindow window;
@@ -158,23 +123,14 @@ TEST_F(MemberScanPayScreensTest, ARechargePaidByScanIsRecordedAndThePageCloses)
     for (const Case c : {Case{"13456789011", false}, Case{"13456789019", true}}) {
         SCOPED_TRACE(c.code);
         const size_t before = recharges();
-        if (c.waits) {
-            Fault late;
-            late.answerLate = true;
-            late.delayMs = 1500;
-            late.times = 1;
-            sim().setFault("/sale/shopsale/bill/queryPayStatus", late);
-        }
+        if (c.waits)
+            sim().setFault("/sale/shopsale/bill/queryPayStatus", testsupport::lateAnswer(1500));
         rechargeHundred();
         ASSERT_TRUE(paymentPage()->payment().lines()[1].isSelected); // the scan way carries the amount
         confirmAndScan(QString::fromLatin1(c.code));
         if (c.waits) {
-            EXPECT_TRUE(waitUntil([&] {
-                for (auto* d : window.findChildren<checkout::PaymentWaitingDialog*>())
-                    if (d->isVisible() && window.navigator()->contains(d))
-                        return true;
-                return false;
-            })) << "no waiting dialog while the payment is asked about";
+            EXPECT_TRUE(waitUntil([&] { return testsupport::paymentWaitingOpen(&window, window.navigator()); }))
+                << "no waiting dialog while the payment is asked about";
         }
         ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000))
             << "the payment page did not close";
@@ -201,15 +157,15 @@ TEST_F(MemberScanPayScreensTest, LeavingAPaidButUnsavedScanAsksAndIsLogged)
     ASSERT_FALSE(outNo.isEmpty());
 
     // "←", then "取消": the page stays with its paid line.
-    tapButton(page->backButton());
-    tapButton(buttonShown(QStringLiteral("取消")));
+    tapMemberPayButton(page->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("取消")));
     ASSERT_TRUE(waitUntil([&] { return window.navigator()->top() == page; }));
     EXPECT_EQ(paymentPage(), page);
     EXPECT_TRUE(memberPaymentLog().isEmpty());
 
     // "←", then "离开": the page goes, and the log says what was left behind.
-    tapButton(page->backButton());
-    tapButton(buttonShown(QStringLiteral("离开")));
+    tapMemberPayButton(page->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("离开")));
     ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     ASSERT_EQ(memberPaymentLog().size(), 1);
     EXPECT_TRUE(memberPaymentLog()[0].contains(outNo));

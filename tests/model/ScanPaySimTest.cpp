@@ -4,14 +4,12 @@
 // under a kept trade number, and a save answered only after the till gave up.
 #include "SimFixture.h"
 
-#include "backend/HttpClientManager.h"
-#include "backendsim/Simulator.h"
+#include "DemoStore.h"
 #include "backendsim/Store.h"
 #include "model/calls/BillModel.h"
 
 #include <gtest/gtest.h>
 
-using backendsim::Fault;
 using core::Json;
 using model::BillModel;
 using model::GoodsBillDto;
@@ -110,16 +108,12 @@ TEST_F(ScanPaySimTest, AWaitingPaymentEndsAsItsCodeSays)
 TEST_F(ScanPaySimTest, ASaveAnsweredTooLateIsStoredAndItsPaymentKnown)
 {
     const std::string vchcode = "8000000000000000100";
-    auto& config = backend::HttpClientManager::instance().config();
-    const int saved = config.receiveTimeout;
-    config.receiveTimeout = 1000;
-    Fault late;
-    late.answerLate = true;
-    late.delayMs = 4000;
-    late.times = 1;
-    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", late);
-    auto lost = pay(vchcode, "13456789011");
-    config.receiveTimeout = saved;
+    const auto lost = [&] {
+        const testsupport::ShortReceiveTimeout giveUpSoon;
+        sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        return pay(vchcode, "13456789011");
+    }();
     ASSERT_FALSE(lost.ok());
     EXPECT_EQ(lost.error().kind, backend::RequestError::Kind::ReceiveTimeout);
     EXPECT_FALSE(lost.error().reply.has_value());

@@ -1,12 +1,10 @@
 // The checkout's submit against the simulator: the amount checks, the cash
 // record and the drawer after a plain save, the scan payment with its pending
-// state polled on a test clock, the stored-value split and checks, and the
-// offline save with its refusals.
+// state polled on a test clock, a scan save whose answer never came, the
+// stored-value split and checks, and the offline save with its refusals.
 #include "SubmitTestFixture.h"
 
-#include "backend/HttpClientManager.h"
-#include "backendsim/Simulator.h"
-
+#include "DemoStore.h"
 #include "JsonKeys.h"
 
 #include "backend/EncryptionTool.h"
@@ -487,16 +485,10 @@ TEST_F(CheckoutSubmitTest, AScanSaveWithoutAnswerAsksAboutItsTradeNumberFirst)
     open({goodsLine("500001", "1", "10")}, {way("W2", "P2", 2)});
     payOn(2, "10");
     ui.codes.push_back(QStringLiteral("13456789011"));
-    auto& config = backend::HttpClientManager::instance().config();
-    const int saved = config.receiveTimeout;
-    config.receiveTimeout = 1000;
-    backendsim::Fault late;
-    late.answerLate = true;
-    late.delayMs = 4000;
-    late.times = 1;
-    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", late);
+    const testsupport::ShortReceiveTimeout giveUpSoon;
+    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill",
+                   testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
     const bool settled = confirm();
-    config.receiveTimeout = saved;
 
     // Paid after all: the checkout closes as settled, and nothing asks the
     // cashier to try again with a new trade number.

@@ -8,6 +8,8 @@
 // paid, 89 pending then failed, 99 pending for good, anything else paid.
 #include "SimFixture.h"
 
+#include "DemoStore.h"
+#include "ScanPayScreens.h"
 #include "backend/RequestUi.h"
 #include "backendsim/Simulator.h"
 #include "backendsim/Store.h"
@@ -38,39 +40,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using backendsim::Fault;
 
 namespace {
 
 const QString kSprite = QStringLiteral("6900000000028"); // 3.00 a bottle
 
-settings::StorePayway screenWay(const char* id, const char* paywayId, long long type, const char* name)
-{
-    settings::StorePayway w;
-    w.id = QString::fromLatin1(id);
-    w.paywayId = QString::fromLatin1(paywayId);
-    w.paywayType = type;
-    w.paywayName = QString::fromUtf8(name);
-    w.atypeId = QStringLiteral("A") + w.paywayId.value_or(QString());
-    w.atypeFullname = QString::fromUtf8(name);
-    return w;
-}
-
-void tapOn(QWidget* w, QPoint at = {})
+void tapScanScreen(QWidget* w, QPoint at = {})
 {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
     QApplication::processEvents();
-}
-
-// Answers the call only after a while (the call itself is handled at once).
-Fault lateAnswer(int ms)
-{
-    Fault f;
-    f.answerLate = true;
-    f.delayMs = ms;
-    f.times = 1;
-    return f;
 }
 
 } // namespace
@@ -81,19 +60,8 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreCashier cashier;
-        cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(run(settings::SpTool::saveCashierInfo(cashier)));
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.otypeFullname = QStringLiteral("演示超市一店");
-        store.ktypeId = QStringLiteral("600001");
-        store.ktypeName = QStringLiteral("一店仓库");
-        store.btypeId = QStringLiteral("700001");
-        store.btypeName = QStringLiteral("零售客户");
-        store.paywayList = std::vector<settings::StorePayway>{screenWay("W1", "P1", 0, "现金"),
-                                                              screenWay("W2", "P2", 2, "聚合支付")};
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        testsupport::saveDemoStore({testsupport::demoPayway("W1", "P1", 0, "现金"),
+                                    testsupport::demoPayway("W2", "P2", 2, "聚合支付")});
         ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
         ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
             settings::SettingDto s = settings::SpTool::getSetting();
@@ -179,31 +147,11 @@ protected:
         QApplication::processEvents();
     }
 
-    // The payment-code dialog is up; a keyboard-wedge scanner types the code.
     void scanPaymentCode(const QString& code)
     {
-        checkout::ScannerDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (auto* d : window->findChildren<checkout::ScannerDialog*>())
-                if (d->isVisible() && !d->isClosed())
-                    dialog = d;
-            return dialog != nullptr;
-        })) << "no payment-code dialog";
-        QTest::keyClicks(dialog->monitor(), code);
-        QTest::keyClick(dialog->monitor(), Qt::Key_Return);
-        QApplication::processEvents();
+        ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), code)) << "no payment-code dialog";
     }
-    QAbstractButton* buttonShown(const QString& text)
-    {
-        QAbstractButton* found = nullptr;
-        waitUntil([&] {
-            for (auto* b : window->findChildren<QAbstractButton*>())
-                if (b->text() == text && b->isVisible() && b->isEnabled())
-                    found = b;
-            return found != nullptr;
-        });
-        return found;
-    }
+    QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(window.get(), text); }
     checkout::PaymentWaitingDialog* waitingShown()
     {
         checkout::PaymentWaitingDialog* found = nullptr;
@@ -217,12 +165,7 @@ protected:
     }
     bool waitingGone()
     {
-        return waitUntil([&] {
-            for (auto* d : window->findChildren<checkout::PaymentWaitingDialog*>())
-                if (window->navigator()->contains(d))
-                    return false;
-            return true;
-        });
+        return waitUntil([&] { return !testsupport::paymentWaitingOpen(window.get(), window->navigator()); });
     }
     QString failureShown()
     {
@@ -274,11 +217,11 @@ protected:
     // aggregated way with the keypad's confirm.
     void checkoutByScan()
     {
-        tapOn(normal->totalButton());
+        tapScanScreen(normal->totalButton());
         checkout::CheckoutDialog* dialog = checkoutShown();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->rules().paymentList[1].isSelected); // the aggregated way
-        tapOn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        tapScanScreen(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     }
 
     std::unique_ptr<kit::MainWindow> window;
@@ -325,7 +268,7 @@ TEST_F(ScanPayScreensTest, QuickScanPayOnTheWeighedGoodsScreen)
     fresh->onGoodsSelected(found.value().front()).then([] {});
     ASSERT_TRUE(waitUntil([&] { return !lines().empty(); }));
 
-    tapOn(fresh->button(QStringLiteral("扫码支付")));
+    tapScanScreen(fresh->button(QStringLiteral("扫码支付")));
     scanPaymentCode(QStringLiteral("13456789011"));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the payment";
     EXPECT_EQ(paidBills(), 1u);
@@ -335,8 +278,8 @@ TEST_F(ScanPayScreensTest, APendingQuickScanPayShowsTheWaitingDialogUntilItIsPai
 {
     openNormal();
     ringUp();
-    sim().setFault("/sale/shopsale/bill/queryPayStatus", lateAnswer(1500));
-    tapOn(normal->scanPayButton());
+    sim().setFault("/sale/shopsale/bill/queryPayStatus", testsupport::lateAnswer(1500));
+    tapScanScreen(normal->scanPayButton());
     scanPaymentCode(QStringLiteral("13456789019"));
     checkout::PaymentWaitingDialog* waiting = waitingShown();
     ASSERT_NE(waiting, nullptr) << "no waiting dialog while the payment is asked about";
@@ -355,7 +298,7 @@ TEST_F(ScanPayScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     altKey(Qt::Key_F);
     scanPaymentCode(QStringLiteral("13456789089"));
     EXPECT_TRUE(failureShown().endsWith(QStringLiteral("余额不足")));
-    tapOn(buttonShown(QStringLiteral("取消")));
+    tapScanScreen(buttonShown(QStringLiteral("取消")));
     ASSERT_TRUE(waitUntil([&] { return sent("logicalDeleteBill") == 1 && !normal->scanPay().running(); }));
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_EQ(sent("updateBillPayState"), 0u);
@@ -364,8 +307,8 @@ TEST_F(ScanPayScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     altKey(Qt::Key_F);
     scanPaymentCode(QStringLiteral("13456789089"));
     EXPECT_FALSE(failureShown().isEmpty());
-    tapOn(buttonShown(QStringLiteral("已收到钱款")));
-    tapOn(buttonShown(QStringLiteral("确定")));
+    tapScanScreen(buttonShown(QStringLiteral("已收到钱款")));
+    tapScanScreen(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the money was confirmed";
     EXPECT_EQ(sent("updateBillPayState"), 1u);
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/updateBillPayState")[0].json()["whetherPost"], true);
@@ -379,10 +322,10 @@ TEST_F(ScanPayScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
     altKey(Qt::Key_F);
     scanPaymentCode(QStringLiteral("13456789099")); // pending for good
     ASSERT_NE(waitingShown(), nullptr);
-    tapOn(buttonShown(checkout::PaymentWaitingDialog::kLeave));
+    tapScanScreen(buttonShown(checkout::PaymentWaitingDialog::kLeave));
     EXPECT_FALSE(failureShown().isEmpty());
     EXPECT_TRUE(waitingGone());
-    tapOn(buttonShown(QStringLiteral("取消")));
+    tapScanScreen(buttonShown(QStringLiteral("取消")));
     ASSERT_TRUE(waitUntil([&] { return !normal->scanPay().running(); }));
     EXPECT_EQ(sent("logicalDeleteBill"), 0u); // the money may still come
     EXPECT_EQ(lines().size(), 1u);
@@ -418,7 +361,7 @@ TEST_F(ScanPayScreensTest, CheckoutWaitsOverItselfUntilAPendingPaymentIsPaid)
 {
     openNormal();
     ringUp();
-    sim().setFault("/sale/shopsale/bill/queryPayStatus", lateAnswer(1500));
+    sim().setFault("/sale/shopsale/bill/queryPayStatus", testsupport::lateAnswer(1500));
     checkoutByScan();
     scanPaymentCode(QStringLiteral("13456789019"));
     ASSERT_NE(waitingShown(), nullptr) << "no waiting dialog over the checkout";
@@ -437,17 +380,17 @@ TEST_F(ScanPayScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChoose
     checkoutByScan();
     scanPaymentCode(QStringLiteral("13456789089"));
     EXPECT_TRUE(failureShown().endsWith(QStringLiteral("余额不足")));
-    tapOn(buttonShown(QStringLiteral("取消")));
+    tapScanScreen(buttonShown(QStringLiteral("取消")));
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_TRUE(waitUntil([&] { return sent("logicalDeleteBill") == 1 && !dialog->submitting(); }));
     EXPECT_TRUE(checkoutOpen());
 
     // "已收到钱款", then "确定": settled by hand, the checkout closes.
-    tapOn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    tapScanScreen(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     scanPaymentCode(QStringLiteral("13456789089"));
     EXPECT_FALSE(failureShown().isEmpty());
-    tapOn(buttonShown(QStringLiteral("已收到钱款")));
-    tapOn(buttonShown(QStringLiteral("确定")));
+    tapScanScreen(buttonShown(QStringLiteral("已收到钱款")));
+    tapScanScreen(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the money was confirmed";
     EXPECT_FALSE(checkoutOpen());
     EXPECT_EQ(sent("updateBillPayState"), 1u);
@@ -460,12 +403,12 @@ TEST_F(ScanPayScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)
     backend::setRequestUi(&overlay);
     openNormal();
     ringUp();
-    sim().setFault("/sale/shopsale/bill/submitGoodsBill", lateAnswer(2500));
-    tapOn(normal->totalButton());
+    sim().setFault("/sale/shopsale/bill/submitGoodsBill", testsupport::lateAnswer(2500));
+    tapScanScreen(normal->totalButton());
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_NE(dialog, nullptr);
-    tapOn(dialog->panel()->wayButton(0)); // cash, the whole amount
-    tapOn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    tapScanScreen(dialog->panel()->wayButton(0)); // cash, the whole amount
+    tapScanScreen(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") == 1; }));
 
     // The back key twice (the first one takes the loading overlay away) and
@@ -474,7 +417,7 @@ TEST_F(ScanPayScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)
     QApplication::processEvents();
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QApplication::processEvents();
-    tapOn(dialog, QPoint(dialog->width() / 6, dialog->height() / 2));
+    tapScanScreen(dialog, QPoint(dialog->width() / 6, dialog->height() / 2));
     EXPECT_TRUE(checkoutOpen()) << "the checkout closed while its save ran";
     EXPECT_FALSE(lines().empty());
 

@@ -6,9 +6,8 @@
 
 #include "JsonKeys.h"
 
-#include "backend/HttpClientManager.h"
+#include "DemoStore.h"
 #include "backend/OfflineMode.h"
-#include "backendsim/Simulator.h"
 #include "sale/ScanPay.h"
 
 #include <gtest/gtest.h>
@@ -269,16 +268,12 @@ TEST_F(ScanPayTest, ASaveWithoutAnswerAsksAboutItsTradeNumberFirst)
 {
     // The back end saves the bill and takes the money, but its answer comes
     // after the till has given up.
-    auto& config = backend::HttpClientManager::instance().config();
-    const int saved = config.receiveTimeout;
-    config.receiveTimeout = 1000;
-    backendsim::Fault late;
-    late.answerLate = true;
-    late.delayMs = 4000;
-    late.times = 1;
-    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", late);
-    payWith(QStringLiteral("13456789011"));
-    config.receiveTimeout = saved;
+    {
+        const testsupport::ShortReceiveTimeout giveUpSoon;
+        sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        payWith(QStringLiteral("13456789011"));
+    }
 
     ASSERT_EQ(sent("queryPayStatus"), 1u);
     EXPECT_EQ(lastSent("queryPayStatus")["outNo"], lastSent("payOrderAndSaveBill")["payInfo"]["outNo"]);
