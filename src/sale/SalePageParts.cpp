@@ -2,6 +2,8 @@
 
 #include "checkout/PayCodeDialog.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "login/offline/OfflineDialog.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 
 #include <QStringList>
@@ -58,6 +60,18 @@ QCoro::Task<SubmitUi::FailedPayment> ScreenSubmitUi::paymentFailed(QString title
 QCoro::Task<bool> ScreenSubmitUi::confirmPaymentReceived(QString text)
 {
     co_return co_await checkout::confirmMoneyReceived(&page_, std::move(text));
+}
+
+QCoro::Task<void> ScreenSubmitUi::showSyncBillDialog()
+{
+    login::OfflineDialogTool::showSyncBillDialog(&page_);
+    co_return;
+}
+
+QCoro::Task<bool> ScreenSubmitUi::updatePromotions()
+{
+    const std::vector<login::SyncInfoType> promotionsOnly{login::SyncInfoType::promotion};
+    co_return co_await login::runInfoSyncDialog(&page_, promotionsOnly);
 }
 
 QCoro::Task<bool> ForwardingOpeners::openCheckout(CheckoutRequest request)

@@ -10,8 +10,9 @@
 namespace sale {
 
 // What closing a bill shows on a sale screen: toasts, the save's alerts and
-// questions with their exception entries, and quick scan pay's payment-code
-// scan, waiting dialog and "交易失败" dialog, over the screen.
+// questions with their exception entries, the offline bill notice, the
+// promotion update, and quick scan pay's payment-code scan, waiting dialog
+// and "交易失败" dialog, over the screen.
 class ScreenSubmitUi : public SubmitUi {
 public:
     explicit ScreenSubmitUi(QWidget& page) : page_(page), waiting_(&page) {}
@@ -26,6 +27,12 @@ public:
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override;
     QCoro::Task<bool> confirmPaymentReceived(QString text) override;
+
+    // The notice that an offline bill was kept for the later upload.
+    QCoro::Task<void> showSyncBillDialog() override;
+    // The data sync dialog of the promotions alone, after a failed promotion
+    // check in the checkout.
+    QCoro::Task<bool> updatePromotions() override;
 
 private:
     QWidget& page_;

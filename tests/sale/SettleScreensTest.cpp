@@ -1,11 +1,13 @@
-// Scan payments as a cashier makes them on the real sale screens against the
-// simulator: quick scan pay by Alt+F or its button on both sale screens, and
-// the checkout's aggregated way; the real payment-code dialog takes the code
-// typed by a keyboard-wedge scanner, the real waiting dialog shows while a
-// pending payment is asked about, and the real "交易失败" dialog ends a
-// payment that did not go through. Escape during a slow save leaves the
-// checkout open. The simulator's payment codes: ending in 9 pending then
-// paid, 89 pending then failed, 99 pending for good, anything else paid.
+// Settling a sale as a cashier does on the real sale screens against the
+// simulator. Scan payments: quick scan pay by Alt+F or its button on both
+// sale screens, and the checkout's aggregated way; the real payment-code
+// dialog takes the code typed by a keyboard-wedge scanner, the real waiting
+// dialog shows while a pending payment is asked about, and the real "交易失败"
+// dialog ends a payment that did not go through. Escape during a slow save
+// leaves the checkout open. The screen's own dialogs of the checkout: the
+// offline bill notice and the promotion update. The simulator's payment
+// codes: ending in 9 pending then paid, 89 pending then failed, 99 pending
+// for good, anything else paid.
 #include "SimFixture.h"
 
 #include "DemoStore.h"
@@ -27,6 +29,8 @@
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseHelper.h"
+#include "login/offline/OfflineDialog.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
@@ -36,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,7 +59,7 @@ void tapScanScreen(QWidget* w, QPoint at = {})
 
 } // namespace
 
-class ScanPayScreensTest : public SimTest {
+class SettleScreensTest : public SimTest {
 protected:
     void SetUp() override
     {
@@ -235,7 +240,7 @@ protected:
 
 // ---- quick scan pay
 
-TEST_F(ScanPayScreensTest, QuickScanPayByAltFPaysAndStartsANewBill)
+TEST_F(SettleScreensTest, QuickScanPayByAltFPaysAndStartsANewBill)
 {
     openNormal();
     ringUp();
@@ -250,7 +255,7 @@ TEST_F(ScanPayScreensTest, QuickScanPayByAltFPaysAndStartsANewBill)
     EXPECT_EQ(printed.size(), 1u);
 }
 
-TEST_F(ScanPayScreensTest, QuickScanPayOnTheWeighedGoodsScreen)
+TEST_F(SettleScreensTest, QuickScanPayOnTheWeighedGoodsScreen)
 {
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.openFreshWight = false; // no scale at hand: the goods come as found
@@ -274,7 +279,7 @@ TEST_F(ScanPayScreensTest, QuickScanPayOnTheWeighedGoodsScreen)
     EXPECT_EQ(paidBills(), 1u);
 }
 
-TEST_F(ScanPayScreensTest, APendingQuickScanPayShowsTheWaitingDialogUntilItIsPaid)
+TEST_F(SettleScreensTest, APendingQuickScanPayShowsTheWaitingDialogUntilItIsPaid)
 {
     openNormal();
     ringUp();
@@ -290,7 +295,7 @@ TEST_F(ScanPayScreensTest, APendingQuickScanPayShowsTheWaitingDialogUntilItIsPai
     EXPECT_EQ(paidBills(), 1u);
 }
 
-TEST_F(ScanPayScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
+TEST_F(SettleScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
 {
     openNormal();
     ringUp();
@@ -298,6 +303,7 @@ TEST_F(ScanPayScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     altKey(Qt::Key_F);
     scanPaymentCode(QStringLiteral("13456789089"));
     EXPECT_TRUE(failureShown().endsWith(QStringLiteral("余额不足")));
+    window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("quick-scan-pay-failed.png")));
     tapScanScreen(buttonShown(QStringLiteral("取消")));
     ASSERT_TRUE(waitUntil([&] { return sent("logicalDeleteBill") == 1 && !normal->scanPay().running(); }));
     EXPECT_EQ(lines().size(), 1u);
@@ -315,7 +321,7 @@ TEST_F(ScanPayScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     EXPECT_EQ(sent("logicalDeleteBill"), 1u);
 }
 
-TEST_F(ScanPayScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
+TEST_F(SettleScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
 {
     openNormal();
     ringUp();
@@ -331,7 +337,7 @@ TEST_F(ScanPayScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
     EXPECT_EQ(lines().size(), 1u);
 }
 
-TEST_F(ScanPayScreensTest, OfflineAltFSaysQuickScanPayIsNotOffered)
+TEST_F(SettleScreensTest, OfflineAltFSaysQuickScanPayIsNotOffered)
 {
     openNormal();
     ringUp();
@@ -345,7 +351,7 @@ TEST_F(ScanPayScreensTest, OfflineAltFSaysQuickScanPayIsNotOffered)
 
 // ---- the checkout's aggregated way
 
-TEST_F(ScanPayScreensTest, CheckoutPaidByScanClosesAndStartsANewBill)
+TEST_F(SettleScreensTest, CheckoutPaidByScanClosesAndStartsANewBill)
 {
     openNormal();
     ringUp();
@@ -357,7 +363,7 @@ TEST_F(ScanPayScreensTest, CheckoutPaidByScanClosesAndStartsANewBill)
     EXPECT_EQ(sent("submitGoodsBill"), 0u);
 }
 
-TEST_F(ScanPayScreensTest, CheckoutWaitsOverItselfUntilAPendingPaymentIsPaid)
+TEST_F(SettleScreensTest, CheckoutWaitsOverItselfUntilAPendingPaymentIsPaid)
 {
     openNormal();
     ringUp();
@@ -366,13 +372,14 @@ TEST_F(ScanPayScreensTest, CheckoutWaitsOverItselfUntilAPendingPaymentIsPaid)
     scanPaymentCode(QStringLiteral("13456789019"));
     ASSERT_NE(waitingShown(), nullptr) << "no waiting dialog over the checkout";
     EXPECT_TRUE(checkoutOpen());
+    window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("checkout-payment-waiting.png")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill once it was paid";
     EXPECT_TRUE(waitingGone());
     EXPECT_FALSE(checkoutOpen());
     EXPECT_EQ(paidBills(), 1u);
 }
 
-TEST_F(ScanPayScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChooses)
+TEST_F(SettleScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChooses)
 {
     openNormal();
     ringUp();
@@ -396,7 +403,7 @@ TEST_F(ScanPayScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChoose
     EXPECT_EQ(sent("updateBillPayState"), 1u);
 }
 
-TEST_F(ScanPayScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)
+TEST_F(SettleScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)
 {
     // The till's own loading overlay, as the cashier sees it.
     kit::KitRequestUi overlay({}, window->navigator());
@@ -426,4 +433,44 @@ TEST_F(ScanPayScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(paidBills(), 1u);
     EXPECT_EQ(drawers, 1);
+}
+
+// ---- the screen's own dialogs of the checkout
+
+TEST_F(SettleScreensTest, AnOfflineSaleEndsWithTheOfflineBillNotice)
+{
+    openNormal();
+    ringUp();
+    backend::OfflineMode::setOffline(true);
+    tapScanScreen(normal->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->rules().paymentList[0].isSelected); // cash, the whole amount
+    tapScanScreen(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the offline save";
+    EXPECT_TRUE(waitUntil([&] {
+        for (auto* d : window->findChildren<login::OfflineDialog*>())
+            if (d->isVisible())
+                return true;
+        return false;
+    })) << "the cashier is not told the bill was kept offline";
+}
+
+TEST_F(SettleScreensTest, AFailedPromotionCheckUpdatesThePromotionsAndClosesTheCheckout)
+{
+    openNormal();
+    ringUp();
+    sim().setFault("/sale/shopsale/bill/validationGoodsBill",
+                   {200, R"({"code":200,"message":"","data":{"resultType":"CONFIRM","message":"促销核验不通过，请更新促销"}})",
+                    0, 1});
+    tapScanScreen(normal->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    tapScanScreen(dialog->panel()->wayButton(0)); // cash
+    tapScanScreen(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    tapScanScreen(buttonShown(QStringLiteral("更新促销")));
+    ASSERT_TRUE(waitUntil([&] { return !checkoutOpen(); }, 10000)) << "the checkout stayed after the update";
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/promotionExecute/getFullPromotionList").size(), 1u);
+    EXPECT_EQ(sent("submitGoodsBill"), 0u);
+    EXPECT_FALSE(lines().empty()); // the sale stays on the screen, priced again
 }
