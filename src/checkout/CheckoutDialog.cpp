@@ -4,7 +4,6 @@
 #include "checkout/RemarkDialog.h"
 
 #include "core/Alive.h"
-#include "kit/dialogs/ZeltoDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "settings/SpTool.h"
 
@@ -91,10 +90,14 @@ QSize CheckoutDialog::sizeHint() const
 
 QCoro::Task<bool> CheckoutDialog::open(QWidget* context, CheckoutRequest request, Submit submit)
 {
-    kit::ZeltoDialog d(context);
-    d.child = new CheckoutDialog(std::move(request), std::move(submit));
-    d.barrierColor = QColor(Qt::transparent);
-    const QVariant result = co_await d.show();
+    kit::Navigator* nav = kit::Navigator::of(context);
+    if (!nav)
+        co_return false;
+    // Its own route: the back key reaches the checkout itself, which decides.
+    kit::DialogOptions options;
+    options.barrierDismissible = false;
+    options.barrierColor = QColor(Qt::transparent);
+    const QVariant result = co_await nav->showDialog(new CheckoutDialog(std::move(request), std::move(submit)), options);
     co_return result.isValid() && result.toBool();
 }
 
@@ -126,9 +129,17 @@ void CheckoutDialog::dismiss() { closeWith(false); }
 
 void CheckoutDialog::settle() { closeWith(true); }
 
+void CheckoutDialog::handleBack()
+{
+    if (!submitting_)
+        dismiss();
+}
+
 void CheckoutDialog::closeWith(bool settled)
 {
-    if (!kit::ZeltoDialog::closeDialogOf(this, settled))
+    if (kit::Navigator* nav = kit::Navigator::of(this); nav && nav->contains(this))
+        nav->removeRoute(this, settled);
+    else
         close();
 }
 
@@ -137,7 +148,7 @@ void CheckoutDialog::mousePressEvent(QMouseEvent* event)
     // Touches on the panel are the panel's; everything else here lies outside it.
     if (!panelArea_->geometry().contains(event->position().toPoint())) {
         event->accept();
-        dismiss();
+        handleBack();
         return;
     }
     QWidget::mousePressEvent(event);
@@ -147,7 +158,7 @@ void CheckoutDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         event->accept();
-        dismiss();
+        handleBack();
         return;
     }
     QWidget::keyPressEvent(event);

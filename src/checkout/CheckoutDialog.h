@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/CheckoutDialogRules.h"
+#include "kit/nav/Navigator.h"
 
 #include <QWidget>
 
@@ -17,9 +18,11 @@ class PaymentPanel;
 // whole window whose right two thirds hold the payment panel. A touch on the
 // empty left third (or the margin above) or the back key closes it without
 // checkout; the bill keeps what the checkout wrote into it (statistics, change,
-// remark). The panel reports each change to the rules, which recompute what
-// was received and the change.
-class CheckoutDialog : public QWidget {
+// remark). While the submit step runs (a save, a scan payment and the
+// questions about it) neither closes it: the back end may have saved the
+// bill, and only the submit knows how it ended. The panel reports each change
+// to the rules, which recompute what was received and the change.
+class CheckoutDialog : public QWidget, public kit::RouteBackHandler {
     Q_OBJECT
 public:
     // The submit step ("确定" on the keypad): checks, saves and pays the bill;
@@ -42,8 +45,13 @@ public:
 
     // Runs the submit step; closes the dialog as settled when it says so.
     void submit();
-    // Closes without checkout (the touch outside the panel, the back key).
+    // True while the submit step runs.
+    bool submitting() const { return submitting_; }
+    // Closes without checkout (the submit step's own way out).
     void dismiss();
+    // The touch outside the panel and the back key: closes without checkout
+    // unless the submit step runs.
+    void handleBack() override;
     // Closes after a finished checkout.
     void settle();
 

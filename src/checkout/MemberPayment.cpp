@@ -3,6 +3,7 @@
 #include "checkout/CashBox.h"
 #include "checkout/PayCodeDialog.h"
 #include "checkout/PaymentResult.h"
+#include "checkout/ScanPayDialogs.h"
 #include "core/Alive.h"
 #include "devices/PrintTool.h"
 #include "devices/voice/NotifyVoice.h"
@@ -12,8 +13,10 @@
 #include "model/calls/BillModelOther.h"
 #include "settings/SpTool.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMemberPayment, "till.checkout.memberpayment")
 
 namespace checkout {
 
@@ -51,10 +54,8 @@ MemberPaymentServices MemberPaymentServices::fromTill(QWidget* page)
     };
     s.openDrawer = [](QObject* context) -> QCoro::Task<void> { co_await devices::PrintTool::openCashBox(context); };
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    s.sleep = [](QObject*, int ms) -> QCoro::Task<void> {
-        const std::chrono::milliseconds pause(ms);
-        co_await QCoro::sleepFor(pause);
-    };
+    s.waiting = std::make_shared<ScreenPaymentWaiting>(page);
+    s.log = [](const QString& text) { qCInfo(lcMemberPayment).noquote() << text; };
     return s;
 }
 
@@ -63,6 +64,7 @@ MemberPayment::MemberPayment(member::MemberPaymentRequest request, std::vector<s
     : QObject(parent)
     , request_(std::move(request))
     , services_(std::move(services))
+    , poller_(new PendingPaymentPoller(PollPace{services_.nowMs, services_.sleep}, this))
 {
     memo = request_.memo;
     for (settings::StorePayway& way : ways) {
@@ -198,21 +200,12 @@ QCoro::Task<bool> MemberPayment::scanPay(QString code)
     // A pending payment may still go through: its state is asked for before
     // it counts as failed, so that the customer is not charged twice.
     if (PaymentResult::outcomeOf(status) == PayOutcome::Pending && outNo) {
-        const qint64 start = services_.nowMs();
-        for (;;) {
-            const core::Json noBill = core::Json::object();
-            auto answer = co_await model::BillModel::queryPayStatus(this, *outNo, paywayId, noBill);
-            if (!alive)
-                co_return false;
-            if (answer.ok())
-                status = answer.value().status.trimmed();
-            if (PaymentResult::outcomeOf(status) != PayOutcome::Pending
-                || services_.nowMs() - start + kPollIntervalMs > kPollLimitMs)
-                break;
-            co_await services_.sleep(this, kPollIntervalMs);
-            if (!alive)
-                co_return false;
-        }
+        const PendingPaymentPoller::Answer answer =
+            co_await poller_->poll(services_.waiting.get(), *outNo, paywayId, core::Json::object());
+        if (!alive)
+            co_return false;
+        if (answer.last)
+            status = answer.last->status.trimmed();
     }
     paying_ = false;
     switch (PaymentResult::outcomeOf(status)) {
@@ -234,6 +227,23 @@ QCoro::Task<bool> MemberPayment::scanPay(QString code)
         services_.speak(QStringLiteral("扫码支付失败，请稍后再试"));
         co_return false;
     }
+}
+
+QString MemberPayment::paidOutNo() const { return paidLine_ ? paidLine_->outNo.value_or(QString()) : QString(); }
+
+core::Decimal MemberPayment::paidAmount() const { return paidLine_ ? paidLine_->total : Decimal(0); }
+
+void MemberPayment::logLeftUnsaved() const
+{
+    if (!services_.log)
+        return;
+    const settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    services_.log(QStringLiteral("paid scan payment left unsaved: outside number %1, amount %2, user %3 (employee %4), at %5")
+                      .arg(paidOutNo(), paidAmount().toQString(), user.user.value_or(QString()),
+                           user.employeeId.value_or(QString()),
+                           QDateTime::fromMSecsSinceEpoch(services_.nowMs ? services_.nowMs()
+                                                                          : QDateTime::currentMSecsSinceEpoch())
+                               .toString(Qt::ISODateWithMs)));
 }
 
 std::vector<model::PaymentDto> MemberPayment::paidLines() const
@@ -268,6 +278,7 @@ QCoro::Task<bool> MemberPayment::commit()
     const bool saved = co_await request_.commit(std::move(lines), std::move(salesman), std::move(remark));
     if (!alive)
         co_return saved;
+    saved_ = saved_ || saved;
     if (saved)
         co_await checkCash();
     if (alive)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/PaymentLine.h"
+#include "checkout/PendingPayment.h"
 #include "member/MemberPaymentOpener.h"
 #include "model/pay/PayResult.h"
 
@@ -24,7 +25,13 @@ struct MemberPaymentServices {
     std::function<QCoro::Task<bool>(QObject* context, model::CashBoxPaymentRequestDto record)> uploadCashBox;
     std::function<QCoro::Task<void>(QObject* context)> openDrawer;
     std::function<qint64()> nowMs;
+    // The pause between two questions about a pending payment; none: the
+    // till's own, which the cashier's leave cuts short.
     std::function<QCoro::Task<void>(QObject* context, int ms)> sleep;
+    // The waiting dialog while a pending payment is asked about (may be none).
+    std::shared_ptr<PaymentWaitingUi> waiting;
+    // The till's log (a paid outside payment left unsaved, by whom, when).
+    std::function<void(const QString&)> log;
 
     // The till's own, over the page `page`.
     static MemberPaymentServices fromTill(QWidget* page);
@@ -36,9 +43,6 @@ struct MemberPaymentServices {
 class MemberPayment : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kPollIntervalMs = 3000;
-    static constexpr int kPollLimitMs = 60000;
-
     MemberPayment(member::MemberPaymentRequest request, std::vector<settings::StorePayway> ways,
                   MemberPaymentServices services, QObject* parent = nullptr);
 
@@ -50,6 +54,14 @@ public:
     bool isPrint() const { return isPrint_; }
     bool paid() const { return paid_; }
     bool busy() const { return paying_ || committing_; }
+    // A scan payment went through and no save has recorded it yet: leaving
+    // now loses the money's record.
+    bool paidUnsaved() const { return paid_ && !saved_; }
+    // The outside number and amount of that payment; empty without one.
+    QString paidOutNo() const;
+    core::Decimal paidAmount() const;
+    // Logs the paid outside payment being left unsaved, with who and when.
+    void logLeftUnsaved() const;
 
     const std::optional<settings::StoreEtype>& salesman() const { return salesman_; }
     void setSalesman(std::optional<settings::StoreEtype> etype) { salesman_ = std::move(etype); }
@@ -71,6 +83,8 @@ public:
     static inline const QString shortMessage = QStringLiteral("还未收齐款项，请检查付款金额");
     static inline const QString cashBoxFailed = QStringLiteral("新增钱箱记录失败");
     static inline const QString zeroScanMessage = QStringLiteral("聚合支付金额不能为0，请重新输入！");
+    static inline const QString leaveUnsavedQuestion =
+        QStringLiteral("扫码支付已收款，但还未保存成功。离开后这笔收款需要人工处理，确定离开吗？");
 
 signals:
     void changed();
@@ -90,8 +104,10 @@ private:
     bool isCombiPay_ = false;
     bool isPrint_ = false;
     bool paid_ = false;
+    bool saved_ = false;
     bool paying_ = false;
     bool committing_ = false;
+    PendingPaymentPoller* poller_ = nullptr;
     std::optional<AtypeInfoBean> paidLine_;
     std::optional<settings::StoreEtype> salesman_;
 };

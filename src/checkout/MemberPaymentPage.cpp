@@ -3,6 +3,7 @@
 #include "checkout/PaymentPanel.h"
 #include "core/Alive.h"
 #include "devices/display/SecondaryScreen.h"
+#include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
@@ -64,7 +65,9 @@ QWidget* MemberPaymentPage::buildAppBar()
     auto* row = new QHBoxLayout(bar);
     auto* back = new QPushButton(QStringLiteral("←"));
     back->setFlat(true);
-    connect(back, &QPushButton::clicked, this, [this] { kit::NavigateUtil::pop(this); });
+    back->setObjectName(QStringLiteral("memberPaymentBack"));
+    connect(back, &QPushButton::clicked, this, [this] { handleBack(); });
+    back_ = back;
     row->addWidget(back);
     row->addStretch(1);
     row->addWidget(new QLabel(QStringLiteral("收银机")));
@@ -82,6 +85,23 @@ QWidget* MemberPaymentPage::buildAppBar()
     row->addWidget(pick);
     refresh();
     return bar;
+}
+
+QCoro::Task<bool> MemberPaymentPage::backWillPop()
+{
+    if (!payment_->paidUnsaved())
+        co_return true;
+    const core::Alive alive(this);
+    kit::AlertDialogOptions o;
+    o.title = QStringLiteral("提示");
+    o.content = MemberPayment::leaveUnsavedQuestion;
+    o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("离开")};
+    o.dismissOnTouchOutside = false;
+    const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(this, o);
+    if (!alive || !chosen.isValid() || chosen.toInt() != 1)
+        co_return false;
+    payment_->logLeftUnsaved();
+    co_return true;
 }
 
 void MemberPaymentPage::chooseSalesman()

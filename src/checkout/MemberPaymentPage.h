@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QAbstractButton;
 class QLabel;
 
 namespace checkout {
@@ -34,10 +35,15 @@ public:
 
     QCoro::Task<bool> submit();
 
+    QAbstractButton* backButton() const { return back_; }
+
 protected:
     QWidget* buildAppBar() override;
     QWidget* buildLeftBody() override;
     QWidget* buildRightBody() override;
+    // The back arrow and the back key: a scan payment that went through
+    // and is not saved yet makes the cashier confirm leaving, and is logged.
+    QCoro::Task<bool> backWillPop() override;
 
 private:
     PaymentPanelInputs panelInputs();
@@ -47,6 +53,7 @@ private:
     MemberPayment* payment_ = nullptr;
     PaymentPanel* panel_ = nullptr;
     QLabel* salesman_ = nullptr;
+    QAbstractButton* back_ = nullptr;
     std::vector<QLabel*> info_;
 };
 

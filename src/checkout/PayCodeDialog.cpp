@@ -36,30 +36,40 @@ QString withoutTrailingLineBreak(QString code)
 }
 
 ScanCodeMonitor::ScanCodeMonitor(std::function<void(const QString&)> onCode, QWidget* parent)
-    : QWidget(parent), onCode_(std::move(onCode))
+    : QWidget(parent), onCode_(std::move(onCode)), pause_(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     clock_ = [started] { return started->elapsed(); };
+    pause_->setSingleShot(true);
+    pause_->setInterval(int(kPauseMs));
+    connect(pause_, &QTimer::timeout, this, &ScanCodeMonitor::endCode);
+}
+
+void ScanCodeMonitor::endCode()
+{
+    pause_->stop();
+    const QString code = std::exchange(collected_, QString());
+    if (!code.isEmpty() && onCode_)
+        onCode_(code);
 }
 
 void ScanCodeMonitor::keyPressEvent(QKeyEvent* event)
 {
     const qint64 now = clock_();
-    if (now - lastKeyAt_ >= kPauseMs)
-        collected_.clear();
+    // A pause the timer has not reported yet ends the code before this key.
+    if (!collected_.isEmpty() && now - lastKeyAt_ >= kPauseMs)
+        endCode();
     lastKeyAt_ = now;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const QString code = collected_;
-        collected_.clear();
-        if (!code.isEmpty() && onCode_)
-            onCode_(code);
+        endCode();
         return;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint()) {
         collected_ += text;
+        pause_->start();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <QTimer>
+
 #include <optional>
 
 namespace checkout {
@@ -15,8 +17,9 @@ QString withoutTrailingLineBreak(QString code);
 
 // The keyboard-wedge scan monitor: a scanner typing into the till looks like
 // a fast keyboard. While it holds the focus it collects the typed text and
-// reports it each time Enter ends a code. A pause of kPauseMs ends a code
-// too: what was typed before it never prefixes the next scan.
+// reports it each time a code ends: with Enter, or with a pause of kPauseMs
+// after the last key (a scanner set up without an Enter suffix), so what was
+// typed before a pause never prefixes the next scan either.
 class ScanCodeMonitor : public QWidget {
     Q_OBJECT
 public:
@@ -24,16 +27,20 @@ public:
     using Clock = std::function<qint64()>; // milliseconds
 
     explicit ScanCodeMonitor(std::function<void(const QString&)> onCode, QWidget* parent = nullptr);
+    // The clock a key's arrival is timed with (the pause timer keeps its own).
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void endCode();
+
     std::function<void(const QString&)> onCode_;
     Clock clock_;
     QString collected_;
     qint64 lastKeyAt_ = 0;
+    QTimer* pause_ = nullptr;
 };
 
 // The payment-code scan dialog: waits for the customer's payment code during

@@ -56,4 +56,25 @@ QString PaymentResult::failureText(const model::PayResultDtoEntity& entity)
     return firstText({entity.tradeResult ? std::optional<QString>(entity.tradeResult->error_msg) : std::nullopt});
 }
 
+PaymentResult::FailedSave PaymentResult::readFailedSave(const backend::RequestError& error)
+{
+    FailedSave out;
+    if (!error.reply)
+        return out;
+    out.answered = true;
+    const auto body = core::parseJson(error.reply->body);
+    if (!body || !body->is_object())
+        return out;
+    if (const core::Json* data = core::find(*body, "data"); data && data->is_object()) {
+        try {
+            out.carried = model::PayResult::fromJson(*data);
+        } catch (const std::exception& e) {
+            out.unreadableData = QString::fromUtf8(e.what());
+        }
+    }
+    if (const core::Json* m = core::find(*body, "message"); m && m->is_string())
+        out.message = core::qstr(m->get<std::string>());
+    return out;
+}
+
 } // namespace checkout

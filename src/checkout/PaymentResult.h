@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/RequestError.h"
 #include "core/Json.h"
 #include "model/pay/PayResult.h"
 
@@ -34,7 +35,21 @@ public:
     // error, else "交易失败".
     static QString failureText(const model::PayResultDtoEntity& entity);
 
+    // What a failed save with a scan payment still tells: the message of
+    // its reply's body ("支付失败-未知错误" without one), the payment answer
+    // its "data" carries, and whether any reply came at all (without one the
+    // payment's outcome is not known).
+    struct FailedSave {
+        QString message = unknownError;
+        std::optional<model::PayResult> carried;
+        // Why a "data" entry could not be read; empty when it could.
+        QString unreadableData;
+        bool answered = false;
+    };
+    static FailedSave readFailedSave(const backend::RequestError& error);
+
     static inline const QString tradeFailed = QStringLiteral("交易失败");
+    static inline const QString unknownError = QStringLiteral("支付失败-未知错误");
     static inline const QString unreadable = QStringLiteral("支付结果无法识别");
 };
 

@@ -89,6 +89,7 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
     actions_ = std::make_unique<BillActions>(business(), nullptr, this);
     submit_ = new BillSubmit(business(), *submitUi_, forward_.get(), this);
     scanPay_ = new ScanPay(*submit_, ScanPayServices::fromTill(), this);
+    scanPay_->setScanPaySuccess();
     HeldBillHooks heldHooks = HeldBillHooks::backend(*submit_);
     heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
     heldHooks.opener = forward_.get();
@@ -586,7 +587,8 @@ void BillEditSaleFreshPage::doSaleBack()
 
 void BillEditSaleFreshPage::quickScanPay()
 {
-    if (backend::OfflineMode::isOffline() || !scanPay_ || scanPay_->running())
+    // Offline the flow itself says why it is not offered.
+    if (!scanPay_ || scanPay_->running())
         return;
     detachFresh(scanPay_->quickScanPayBill());
 }

@@ -98,6 +98,7 @@ public:
     HeldBill& heldBill() { return *held_; }
     BillGifts& gifts() { return *gifts_; }
     SaleScanUi& scanUi() { return *scanUi_; }
+    ScanPay& scanPay() { return *scanPay_; }
 
     // ---- what the screen shows (for the home frame and the tests)
     goods::BillGoodsAndKeyboardWidget* goodsPanel() const { return goodsPanel_; }

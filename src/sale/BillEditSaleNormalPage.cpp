@@ -166,6 +166,7 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
         PromotionTipsMixin::setGiftCheckOpener(&goods::PromotionGiftCheckDialog::open);
     submit_ = new BillSubmit(business(), *submitUi_, forward_.get(), this);
     scanPay_ = new ScanPay(*submit_, ScanPayServices::fromTill(), this);
+    scanPay_->setScanPaySuccess();
     HeldBillHooks heldHooks = HeldBillHooks::backend(*submit_);
     heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
     heldHooks.opener = forward_.get();
@@ -836,7 +837,8 @@ void BillEditSaleNormalPage::doSaleBack()
 
 void BillEditSaleNormalPage::quickScanPay()
 {
-    if (backend::OfflineMode::isOffline() || !scanPay_ || scanPay_->running())
+    // Offline the flow itself says why it is not offered.
+    if (!scanPay_ || scanPay_->running())
         return;
     detach(scanPay_->quickScanPayBill());
 }

@@ -296,8 +296,12 @@ QCoro::Task<ValidationOutcome> BillSubmit::onLineSubmitBill(GoodsBillDto copy)
     auto answer = co_await model::BillModel::validaGoodsBill(this, billMap, couponIds, payMoney, score, vipId, extras);
     if (!alive)
         co_return ValidationOutcome::Stopped;
-    if (!answer.ok())
+    if (!answer.ok()) {
+        // A reply that cannot be read is not shown by the request layer.
+        if (!answer.error().reported)
+            ui_.errorToast(answer.error().message);
         co_return ValidationOutcome::Failed;
+    }
     const model::BillSaveResultDto& result = answer.value();
     const QString title = result.message.value_or(QString());
     const std::vector<SaveExceptionEntry> entries = saveExceptionEntries(result);

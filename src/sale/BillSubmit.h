@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/RequestError.h"
+#include "checkout/PendingPayment.h"
 #include "model/bill/BillSaveResultDto.h"
 #include "model/calls/PaymentGoodsBillDto.h"
 #include "model/enums/BillEnums.h"
@@ -30,7 +31,7 @@ struct SaveExceptionEntry {
 
 // What closing a bill asks of the screen. Dialogs are awaited; the defaults
 // show nothing and answer as a cashier who closes every dialog would.
-class SubmitUi {
+class SubmitUi : public checkout::PaymentWaitingUi {
 public:
     virtual ~SubmitUi() = default;
     // Whether the sale page is still on screen (some toasts only show then).
@@ -48,9 +49,10 @@ public:
     // The payment-code scan: the code read (one trailing line break already
     // removed), or none when the cashier closed it.
     virtual QCoro::Task<std::optional<QString>> scanPaymentCode();
-    // The waiting dialog while a pending payment is asked about again; the
-    // cashier may leave it (ScanPay::leaveWaiting).
-    virtual void showPaymentWaiting(bool /*shown*/) {}
+    // The waiting dialog while a pending payment is asked about again; its
+    // `leave` stops the asking.
+    void showPaymentWaiting(std::function<void()> /*leave*/) override {}
+    void hidePaymentWaiting() override {}
     enum class FailedPayment { Received, Cancel };
     // The failure dialog titled "交易失败" with the buttons "已收到钱款" and
     // "取消".

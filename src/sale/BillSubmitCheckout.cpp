@@ -10,6 +10,7 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "checkout/PayCodeDialog.h"
+#include "checkout/ScanPayDialogs.h"
 #include "devices/PrintTool.h"
 #include "goods/PtypeModel.h"
 #include "localdb/BillDBManager.h"
@@ -346,6 +347,7 @@ core::Json refundPayInfo(const QString& amount, const QString& sourceOutNo, cons
 
 CheckoutSubmit::CheckoutSubmit(SubmitUi& ui, CheckoutServices services, QObject* parent)
     : QObject(parent), ui_(ui), services_(std::move(services))
+    , poller_(new checkout::PendingPaymentPoller(services_.scan.pace(), this))
 {
 }
 
@@ -489,8 +491,14 @@ QCoro::Task<bool> CheckoutSubmit::onLineSubmitBill(QObject* screen, CheckoutRule
     const std::optional<QString> vipId = memberId(rules);
     auto answer = co_await model::BillModel::validaGoodsBill(screen, billMap, cardIds, payMoney, scoreDiscount, vipId,
                                                             extras);
-    if (!alive || !self || !answer.ok())
+    if (!alive || !self)
         co_return false;
+    if (!answer.ok()) {
+        // A reply that cannot be read is not shown by the request layer.
+        if (!answer.error().reported)
+            ui_.errorToast(answer.error().message);
+        co_return false;
+    }
     const model::BillSaveResultDto& result = answer.value();
     const QString title = result.message.value_or(QString());
     const std::vector<SaveExceptionEntry> entries = saveExceptionEntries(result);
@@ -653,7 +661,12 @@ QCoro::Task<std::optional<bool>> CheckoutSubmit::checkPay(QObject* screen, Check
     const size_t index = size_t(payment - copy.payment.begin());
     const QString paywayId = *payment->paywayId;
     const QString amount = payment->currencyAtypeTotal;
-    const QString outNo = copy.vchcode.value_or(QString()) + QString::number(services_.scan.nowMs());
+    // A payment of this bill whose outcome is not known keeps its number, so
+    // the provider cannot take the money twice.
+    tradeBill_ = copy.vchcode.value_or(QString());
+    const QString outNo = checkout::PendingPaymentPoller::unsettledTrade(tradeBill_).value_or(
+        tradeBill_ + QString::number(services_.scan.nowMs()));
+    tradeNo_ = outNo;
     const BillType kind = rules.request().billType;
     const bool refund = kind == BillType::SaleBackBill
                      || (kind == BillType::SaleChangeBill && payment->currencyAtypeTotalValue() < kZero);
@@ -723,24 +736,18 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
     rules.isPaying = false;
     if (!answer.ok()) {
         // The body of a refused save may still carry the save's outcome.
-        const backend::RequestError& error = answer.error();
-        QString shown = QStringLiteral("支付失败-未知错误");
-        if (error.reply) {
-            if (const auto body = core::parseJson(error.reply->body); body && body->is_object()) {
-                if (const core::Json* data = core::find(*body, "data"); data && data->is_object()) {
-                    try {
-                        const std::optional<model::PayResult> result = model::PayResult::fromJson(*data);
-                        backFillBillAfterSubmit(result, copy, rules.bill());
-                    } catch (const std::exception& e) {
-                        services_.scan.log(QStringLiteral("unreadable pay answer: ") + QString::fromUtf8(e.what()));
-                    }
-                }
-                if (const core::Json* m = core::find(*body, "message"); m && m->is_string())
-                    shown = core::qstr(m->get<std::string>());
-            }
+        const checkout::PaymentResult::FailedSave failed = checkout::PaymentResult::readFailedSave(answer.error());
+        if (!failed.unreadableData.isEmpty())
+            services_.scan.log(QStringLiteral("unreadable pay answer: ") + failed.unreadableData);
+        backFillBillAfterSubmit(failed.carried, copy, rules.bill());
+        if (!failed.answered) {
+            // No answer at all (a time-out): the money may have been taken,
+            // so the provider is asked about the known trade number first.
+            co_return co_await pollPending(screen, rules, std::move(copy), failed.message);
         }
-        const QString noStatus = QStringLiteral("-1");
-        co_return co_await showErrorInfo(screen, rules, shown, std::move(copy), noStatus, false);
+        keepTrade(false);
+        const FailedScanPayment unknown{failed.message, false, false};
+        co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
     }
     const std::optional<model::PayResult> result = answer.value();
     backFillBillAfterSubmit(result, copy, rules.bill());
@@ -752,62 +759,64 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
         if (!alive || !self)
             co_return false;
     }
-    const QString noStatus = QStringLiteral("-1");
+    const QString shown = checkout::PaymentResult::failureText(*result);
     switch (checkout::PaymentResult::outcomeOf(result->status)) {
     case checkout::PayOutcome::Paid:
+        keepTrade(true);
         co_return co_await paid(screen, rules, std::move(copy), refund);
-    case checkout::PayOutcome::Cancelled: {
-        const QString shown = checkout::PaymentResult::failureText(*result);
-        const QString status = QStringLiteral("4");
-        co_return co_await showErrorInfo(screen, rules, shown, std::move(copy), status, true);
-    }
     case checkout::PayOutcome::Pending:
-        co_return co_await pollPending(screen, rules, std::move(copy));
+        co_return co_await pollPending(screen, rules, std::move(copy), checkout::PaymentResult::tradeFailed);
+    case checkout::PayOutcome::Cancelled:
     case checkout::PayOutcome::Failed:
         break;
     }
-    const QString shown = checkout::PaymentResult::failureText(*result);
-    co_return co_await showErrorInfo(screen, rules, shown, std::move(copy), noStatus, true);
+    keepTrade(true);
+    const bool cancelled = checkout::PaymentResult::outcomeOf(result->status) == checkout::PayOutcome::Cancelled;
+    const FailedScanPayment failed{shown, cancelled, true};
+    co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
 }
 
-QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& rules, GoodsBillDto copy)
+QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& rules, GoodsBillDto copy,
+                                             QString unknownText)
 {
     const core::Alive alive(screen);
     const core::Alive self(this);
     const QString outNo = core::qstr(payInfo.value("outNo", std::string()));
     const QString paywayId = core::qstr(payInfo.value("paywayId", std::string()));
-    const qint64 start = services_.scan.nowMs();
-    ui_.showPaymentWaiting(true);
-    // The last answer the provider gave; none while no query got through.
-    std::optional<model::PayResultDtoEntity> last;
-    for (;;) {
-        const core::Json billMap = copy.toJson();
-        auto answer = co_await model::BillModel::queryPayStatus(screen, outNo, paywayId, billMap);
-        if (!alive || !self)
-            co_return false;
-        if (answer.ok())
-            last = answer.value();
-        const bool pending = !last || last->status.trimmed() == QStringLiteral("9");
-        if (!pending || services_.scan.nowMs() - start + ScanPay::kPollIntervalMs > ScanPay::kPollLimitMs)
-            break;
-        co_await services_.scan.sleep(screen, ScanPay::kPollIntervalMs);
-        if (!alive || !self)
-            co_return false;
-    }
-    ui_.showPaymentWaiting(false);
-    const QString status = last ? last->status.trimmed() : QString();
-    if (status == QStringLiteral("1"))
+    rules.isPaying = true;
+    const checkout::PendingPaymentPoller::Answer answer = co_await poller_->poll(&ui_, outNo, paywayId, copy.toJson());
+    if (!alive || !self)
+        co_return false;
+    rules.isPaying = false;
+    switch (answer.outcome()) {
+    case checkout::PayOutcome::Paid:
+        keepTrade(true);
         co_return co_await paid(screen, rules, std::move(copy), false);
-    const QString noStatus = QStringLiteral("-1");
-    if (status == QStringLiteral("4")) {
-        const QString shown = checkout::PaymentResult::failureText(*last);
-        co_return co_await showErrorInfo(screen, rules, shown, std::move(copy), status, true);
+    case checkout::PayOutcome::Cancelled:
+    case checkout::PayOutcome::Failed: {
+        keepTrade(true);
+        const bool cancelled = answer.outcome() == checkout::PayOutcome::Cancelled;
+        const FailedScanPayment failed{checkout::PaymentResult::failureText(*answer.last), cancelled, true};
+        co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
+    }
+    case checkout::PayOutcome::Pending:
+        break;
     }
     // Still pending, or never answered: the money may yet arrive, so the
-    // saved bill is kept on "取消".
-    const bool known = last && status != QStringLiteral("9");
-    const QString shown = last ? checkout::PaymentResult::failureText(*last) : checkout::PaymentResult::tradeFailed;
-    co_return co_await showErrorInfo(screen, rules, shown, std::move(copy), noStatus, known);
+    // saved bill is kept on "取消" and the next try sends the same number.
+    keepTrade(false);
+    const FailedScanPayment unknown{answer.last ? checkout::PaymentResult::failureText(*answer.last) : unknownText,
+                                    false, false};
+    co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
+}
+
+void CheckoutSubmit::keepTrade(bool outcomeKnown)
+{
+    using checkout::PendingPaymentPoller;
+    if (outcomeKnown)
+        PendingPaymentPoller::forgetUnsettledTrade(tradeBill_);
+    else
+        PendingPaymentPoller::keepUnsettledTrade(tradeBill_, tradeNo_);
 }
 
 QCoro::Task<bool> CheckoutSubmit::paid(QObject* screen, CheckoutRules& rules, GoodsBillDto copy, bool refund)
@@ -821,60 +830,22 @@ QCoro::Task<bool> CheckoutSubmit::paid(QObject* screen, CheckoutRules& rules, Go
     co_return true;
 }
 
-QCoro::Task<bool> CheckoutSubmit::showErrorInfo(QObject* screen, CheckoutRules& rules, QString message,
-                                               GoodsBillDto copy, QString status, bool finalFailure)
+QCoro::Task<bool> CheckoutSubmit::showErrorInfo(QObject* screen, CheckoutRules& rules, FailedScanPayment failed,
+                                               GoodsBillDto copy)
 {
     const core::Alive alive(screen);
     const core::Alive self(this);
     rules.isPaying = false;
-    services_.scan.speak(status == QStringLiteral("4") ? ScanPay::kCancelledSpeech : ScanPay::kFailedSpeech);
-    services_.scan.sound(false);
-    const QString content = ScanPay::kFailedContent + message;
-    for (;;) {
-        const SubmitUi::FailedPayment choice = co_await ui_.paymentFailed(ScanPay::kFailedTitle, content);
-        if (!alive || !self)
-            co_return false;
-        if (choice == SubmitUi::FailedPayment::Cancel)
-            break;
-        // Marking an unpaid bill paid needs a second yes, and is logged with
-        // who said it and when.
-        const bool sure = co_await ui_.confirmPaymentReceived(ScanPay::kConfirmReceived);
-        if (!alive || !self)
-            co_return false;
-        if (!sure)
-            continue;
-        const settings::LoginUserModel user = settings::SpTool::getLoginUser();
-        services_.scan.log(
-            QStringLiteral("scan payment marked received by hand in the checkout: bill %1, user %2 (employee %3), at %4")
-                .arg(copy.vchcode.value_or(QString()), user.user.value_or(QString()), user.employeeId.value_or(QString()),
-                     QDateTime::fromMSecsSinceEpoch(services_.scan.nowMs()).toString(Qt::ISODateWithMs)));
-        copy.whetherPost = true;
-        const GoodsBillDto posted = copy;
-        auto done = co_await model::BillModel::updateBillPayState(screen, posted);
-        if (!alive || !self || !done.ok())
-            co_return false;
-        co_await printBill(screen, rules, copy);
-        if (!alive || !self)
-            co_return false;
-        const QString lastCode = copy.vchcode.value_or(QString());
-        const QString etypeId = copy.etypeId.value_or(QString());
-        const QString etypeName = copy.efullname.value_or(QString());
-        co_await settings::SpTool::saveLastVchCode(lastCode);
-        co_await settings::SpTool::saveEtypeInfo(etypeId, etypeName);
-        if (!alive || !self)
-            co_return false;
-        ui_.toast(QStringLiteral("支付成功"));
-        services_.scan.sound(true);
-        co_return true;
-    }
-    if (!finalFailure) {
-        services_.scan.log(QStringLiteral("scan payment of bill %1 left open: its outcome is not known, the bill is kept")
-                               .arg(copy.vchcode.value_or(QString())));
+    const FailedPaymentEnd end = co_await askAboutFailedPayment(screen, ui_, services_.scan, failed, copy);
+    if (!alive || !self || end != FailedPaymentEnd::Received)
         co_return false;
-    }
-    const QString vchcode = copy.vchcode.value_or(QString());
-    co_await model::BillModel::logicalDeleteBill(screen, vchcode);
-    co_return false;
+    keepTrade(true);
+    co_await printBill(screen, rules, copy);
+    if (!alive || !self)
+        co_return false;
+    ui_.toast(QStringLiteral("支付成功"));
+    services_.scan.sound(true);
+    co_return true;
 }
 
 // ---- the opener
@@ -932,24 +903,20 @@ public:
     {
         co_return co_await checkout::showScannerDialog(over);
     }
+    void showPaymentWaiting(std::function<void()> leave) override
+    {
+        waiting_.setOver(over);
+        waiting_.showPaymentWaiting(std::move(leave));
+    }
+    void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
     {
-        kit::AlertDialogOptions o;
-        o.title = title;
-        o.content = content;
-        o.actionLabels = QStringList{QStringLiteral("已收到钱款"), QStringLiteral("取消")};
-        o.dismissOnTouchOutside = false;
-        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
-        co_return chosen.isValid() && chosen.toInt() == 0 ? FailedPayment::Received : FailedPayment::Cancel;
+        const bool received = co_await checkout::askFailedScanPayment(over, std::move(title), std::move(content));
+        co_return received ? FailedPayment::Received : FailedPayment::Cancel;
     }
     QCoro::Task<bool> confirmPaymentReceived(QString text) override
     {
-        kit::AlertDialogOptions o;
-        o.content = text;
-        o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("确定")};
-        o.dismissOnTouchOutside = false;
-        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
-        co_return chosen.isValid() && chosen.toInt() == 1;
+        co_return co_await checkout::confirmMoneyReceived(over, std::move(text));
     }
     QCoro::Task<std::optional<QString>> setStorePassword(QString vipId) override
     {
@@ -994,6 +961,7 @@ private:
     }
 
     SubmitUi* page_;
+    checkout::ScreenPaymentWaiting waiting_;
 };
 
 struct OpenCheckout {

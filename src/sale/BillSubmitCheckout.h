@@ -142,14 +142,25 @@ private:
                                               model::GoodsBillDto& copy, core::Decimal giveScoreMoney);
     QCoro::Task<bool> payAndSaveGoods(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy,
                                       core::Decimal giveScoreMoney);
-    QCoro::Task<bool> pollPending(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy);
+    // Asks about a payment whose outcome is not known until it is, the
+    // cashier leaves or the time is up; `unknownText` is shown when no
+    // answer came.
+    QCoro::Task<bool> pollPending(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy,
+                                  QString unknownText);
     QCoro::Task<bool> paid(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy, bool refund);
-    QCoro::Task<bool> showErrorInfo(QObject* screen, checkout::CheckoutRules& rules, QString message,
-                                    model::GoodsBillDto copy, QString status, bool finalFailure);
+    QCoro::Task<bool> showErrorInfo(QObject* screen, checkout::CheckoutRules& rules, FailedScanPayment failed,
+                                    model::GoodsBillDto copy);
     QCoro::Task<void> printBill(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy);
+    // The trade number of the running payment, kept for another try at its
+    // bill while the outcome is not known.
+    void keepTrade(bool outcomeKnown);
 
     SubmitUi& ui_;
     CheckoutServices services_;
+    checkout::PendingPaymentPoller* poller_ = nullptr;
+    // The bill the running payment is for, and the trade number this till made.
+    QString tradeBill_;
+    QString tradeNo_;
 };
 
 // The sale screen's way into the checkout: opens the checkout dialog over

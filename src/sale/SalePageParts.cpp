@@ -1,6 +1,9 @@
 #include "sale/SalePageParts.h"
 
+#include "checkout/PayCodeDialog.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "login/offline/OfflineDialog.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 
 #include <QStringList>
@@ -41,6 +44,34 @@ QCoro::Task<bool> ScreenSubmitUi::confirmContinue(QString title, std::vector<Sav
     const QString text = joinedSaveEntries(title, exceptions);
     co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
     co_return *chosen;
+}
+
+QCoro::Task<std::optional<QString>> ScreenSubmitUi::scanPaymentCode()
+{
+    co_return co_await checkout::showScannerDialog(&page_);
+}
+
+QCoro::Task<SubmitUi::FailedPayment> ScreenSubmitUi::paymentFailed(QString title, QString content)
+{
+    const bool received = co_await checkout::askFailedScanPayment(&page_, std::move(title), std::move(content));
+    co_return received ? FailedPayment::Received : FailedPayment::Cancel;
+}
+
+QCoro::Task<bool> ScreenSubmitUi::confirmPaymentReceived(QString text)
+{
+    co_return co_await checkout::confirmMoneyReceived(&page_, std::move(text));
+}
+
+QCoro::Task<void> ScreenSubmitUi::showSyncBillDialog()
+{
+    login::OfflineDialogTool::showSyncBillDialog(&page_);
+    co_return;
+}
+
+QCoro::Task<bool> ScreenSubmitUi::updatePromotions()
+{
+    const std::vector<login::SyncInfoType> promotionsOnly{login::SyncInfoType::promotion};
+    co_return co_await login::runInfoSyncDialog(&page_, promotionsOnly);
 }
 
 QCoro::Task<bool> ForwardingOpeners::openCheckout(CheckoutRequest request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkout/ScanPayDialogs.h"
 #include "sale/BillSubmit.h"
 #include "sale/HeldBill.h"
 
@@ -8,19 +9,34 @@
 
 namespace sale {
 
-// What closing a bill shows on a sale screen: toasts, and the save's alerts
-// and questions with their exception entries, over the screen.
+// What closing a bill shows on a sale screen: toasts, the save's alerts and
+// questions with their exception entries, the offline bill notice, the
+// promotion update, and quick scan pay's payment-code scan, waiting dialog
+// and "交易失败" dialog, over the screen.
 class ScreenSubmitUi : public SubmitUi {
 public:
-    explicit ScreenSubmitUi(QWidget& page) : page_(page) {}
+    explicit ScreenSubmitUi(QWidget& page) : page_(page), waiting_(&page) {}
     bool pageShown() override { return page_.isVisible(); }
     void toast(const QString& text) override;
     void errorToast(const QString& text) override;
     QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions) override;
     QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> exceptions) override;
 
+    QCoro::Task<std::optional<QString>> scanPaymentCode() override;
+    void showPaymentWaiting(std::function<void()> leave) override { waiting_.showPaymentWaiting(std::move(leave)); }
+    void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
+    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override;
+    QCoro::Task<bool> confirmPaymentReceived(QString text) override;
+
+    // The notice that an offline bill was kept for the later upload.
+    QCoro::Task<void> showSyncBillDialog() override;
+    // The data sync dialog of the promotions alone, after a failed promotion
+    // check in the checkout.
+    QCoro::Task<bool> updatePromotions() override;
+
 private:
     QWidget& page_;
+    checkout::ScreenPaymentWaiting waiting_;
 };
 
 // The checkout and the held-bill list of a sale screen go to what is set at

@@ -1,6 +1,7 @@
 #include "sale/ScanPay.h"
 
 #include "backend/OfflineMode.h"
+#include "checkout/PaymentResult.h"
 #include "core/Alive.h"
 #include "devices/receipt/BillPrintJob.h"
 #include "devices/voice/NotifyVoice.h"
@@ -12,13 +13,11 @@
 #include "sale/BillTool.h"
 #include "settings/SpTool.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
-#include <chrono>
 
 Q_LOGGING_CATEGORY(lcScanPay, "till.sale.scanpay")
 
@@ -46,10 +45,6 @@ ScanPayServices ScanPayServices::fromTill()
         return devices::BillPrintJob::printBillImmediately(context, BillType::SaleBill, std::move(bill), options);
     };
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    s.sleep = [](QObject*, int ms) -> QCoro::Task<void> {
-        const std::chrono::milliseconds pause(ms);
-        co_await QCoro::sleepFor(pause);
-    };
     s.log = [](const QString& text) { qCInfo(lcScanPay).noquote() << text; };
     return s;
 }
@@ -74,6 +69,8 @@ QString errorMessageOf(const std::optional<model::PayResultDtoTradeResult>& trad
     return trade ? trade->error_msg : ScanPay::kFailedTitle;
 }
 
+const QString kPayStateFailed = QStringLiteral("支付状态更新失败，请重试");
+
 // Resets the running flag when the flow ends, unless the object went.
 struct RunningGuard {
     QPointer<QObject> owner;
@@ -87,11 +84,76 @@ struct RunningGuard {
 
 } // namespace
 
+QCoro::Task<FailedPaymentEnd> askAboutFailedPayment(QObject* context, SubmitUi& ui, const ScanPayServices& services,
+                                                    FailedScanPayment failed, GoodsBillDto& bill)
+{
+    const core::Alive alive(context);
+    services.speak(failed.cancelledByCustomer ? ScanPay::kCancelledSpeech : ScanPay::kFailedSpeech);
+    services.sound(false);
+    const QString content = ScanPay::kFailedContent + failed.message;
+    for (;;) {
+        const SubmitUi::FailedPayment choice = co_await ui.paymentFailed(ScanPay::kFailedTitle, content);
+        if (!alive)
+            co_return FailedPaymentEnd::Gone;
+        if (choice == SubmitUi::FailedPayment::Cancel)
+            break;
+        // Marking an unpaid bill paid needs a second yes, and is logged with
+        // who said it and when.
+        const bool sure = co_await ui.confirmPaymentReceived(ScanPay::kConfirmReceived);
+        if (!alive)
+            co_return FailedPaymentEnd::Gone;
+        if (!sure)
+            continue;
+        const settings::LoginUserModel user = settings::SpTool::getLoginUser();
+        services.log(QStringLiteral("scan payment marked received by hand: bill %1, user %2 (employee %3), at %4")
+                         .arg(bill.vchcode.value_or(QString()), user.user.value_or(QString()),
+                              user.employeeId.value_or(QString()),
+                              QDateTime::fromMSecsSinceEpoch(services.nowMs()).toString(Qt::ISODateWithMs)));
+        bill.whetherPost = true;
+        const GoodsBillDto posted = bill;
+        auto done = co_await model::BillModel::updateBillPayState(context, posted);
+        if (!alive)
+            co_return FailedPaymentEnd::Gone;
+        if (!done.ok()) {
+            // Not marked: the cashier is told and may choose again.
+            services.log(QStringLiteral("pay state of bill %1 not posted: %2")
+                             .arg(bill.vchcode.value_or(QString()), done.error().toString()));
+            if (!done.error().reported)
+                ui.errorToast(done.error().message.isEmpty() ? kPayStateFailed : done.error().message);
+            continue;
+        }
+        const QString lastCode = bill.vchcode.value_or(QString());
+        const QString etypeId = bill.etypeId.value_or(QString());
+        const QString etypeName = bill.efullname.value_or(QString());
+        co_await settings::SpTool::saveLastVchCode(lastCode);
+        co_await settings::SpTool::saveEtypeInfo(etypeId, etypeName);
+        co_return alive ? FailedPaymentEnd::Received : FailedPaymentEnd::Gone;
+    }
+    if (!failed.finalFailure) {
+        services.log(QStringLiteral("scan payment of bill %1 left open: its outcome is not known, the bill is kept")
+                         .arg(bill.vchcode.value_or(QString())));
+        co_return FailedPaymentEnd::Cancelled;
+    }
+    const QString vchcode = bill.vchcode.value_or(QString());
+    co_await model::BillModel::logicalDeleteBill(context, vchcode);
+    co_return alive ? FailedPaymentEnd::Cancelled : FailedPaymentEnd::Gone;
+}
+
 ScanPay::ScanPay(BillSubmit& submit, ScanPayServices services, QObject* parent)
     : QObject(parent)
     , submit_(submit)
     , services_(std::move(services))
+    , poller_(new checkout::PendingPaymentPoller(services_.pace(), this))
 {
+}
+
+void ScanPay::keepTrade(bool outcomeKnown)
+{
+    using checkout::PendingPaymentPoller;
+    if (outcomeKnown)
+        PendingPaymentPoller::forgetUnsettledTrade(tradeBill_);
+    else
+        PendingPaymentPoller::keepUnsettledTrade(tradeBill_, core::qstr(scanPayInfo.value("outNo", std::string())));
 }
 
 QCoro::Task<void> ScanPay::quickScanPayBill()
@@ -156,7 +218,11 @@ QCoro::Task<void> ScanPay::checkPay(GoodsBillDto copy)
         co_return;
     }
     const size_t lineIndex = size_t(line - copy.payment.begin());
-    const QString outNo = copy.vchcode.value_or(QString()) + QString::number(services_.nowMs());
+    // A payment of this bill whose outcome is not known keeps its number, so
+    // the provider cannot take the money twice.
+    const QString bill = copy.vchcode.value_or(QString());
+    const QString outNo = checkout::PendingPaymentPoller::unsettledTrade(bill).value_or(
+        bill + QString::number(services_.nowMs()));
 
     const std::optional<QString> scanned = co_await submit_.ui().scanPaymentCode();
     if (!alive || scanPaying || !scanned || scanned->isEmpty())
@@ -172,6 +238,7 @@ QCoro::Task<void> ScanPay::checkPay(GoodsBillDto copy)
     scanPayInfo["authCode"] = authCode.toStdString();
     scanPayInfo["outNo"] = outNo.toStdString();
     copy.payment[lineIndex].outNo = outNo;
+    tradeBill_ = bill;
     co_await payAndSaveGoods(std::move(copy));
 }
 
@@ -205,24 +272,19 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
 
     if (!answer.ok()) {
         // The body of a refused save may still carry the save's outcome.
-        const backend::RequestError& error = answer.error();
-        QString message = QStringLiteral("支付失败-未知错误");
-        if (error.reply) {
-            if (const auto body = core::parseJson(error.reply->body); body && body->is_object()) {
-                if (const core::Json* data = core::find(*body, "data"); data && data->is_object()) {
-                    try {
-                        const std::optional<model::PayResult> result = model::PayResult::fromJson(*data);
-                        backFillBillAfterSubmit(result, saved, copy);
-                    } catch (const std::exception& e) {
-                        services_.log(QStringLiteral("unreadable pay answer: ") + QString::fromUtf8(e.what()));
-                    }
-                }
-                if (const core::Json* m = core::find(*body, "message"); m && m->is_string())
-                    message = core::qstr(m->get<std::string>());
-            }
+        const checkout::PaymentResult::FailedSave failed = checkout::PaymentResult::readFailedSave(answer.error());
+        if (!failed.unreadableData.isEmpty())
+            services_.log(QStringLiteral("unreadable pay answer: ") + failed.unreadableData);
+        backFillBillAfterSubmit(failed.carried, saved, copy);
+        if (!failed.answered) {
+            // No answer at all (a time-out): the money may have been taken,
+            // so the provider is asked about the known trade number first.
+            co_await pollPending(std::move(copy), std::move(saved), failed.message);
+            co_return;
         }
-        const QString noStatus = QStringLiteral("-1");
-        co_await showErrorInfo(message, saved, noStatus, false);
+        keepTrade(false);
+        const FailedScanPayment unknown{failed.message, false, false};
+        co_await showErrorInfo(unknown, saved);
         co_return;
     }
 
@@ -235,64 +297,64 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     if (!alive)
         co_return;
     const QString status = trimmedStatus(result->status);
-    const QString noStatus = QStringLiteral("-1");
-    if (status == QStringLiteral("1")) {
+    switch (checkout::PaymentResult::outcomeOf(status)) {
+    case checkout::PayOutcome::Paid:
+        keepTrade(true);
         co_await paid(std::move(copy));
-    } else if (status == QStringLiteral("4")) {
-        const QString message = errorMessageOf(result->tradeResult);
-        co_await showErrorInfo(message, saved, status, true);
-    } else if (status == QStringLiteral("9")) {
-        scanPaying = true;
-        co_await pollPending(std::move(copy), std::move(saved));
-    } else {
+        break;
+    case checkout::PayOutcome::Cancelled: {
+        keepTrade(true);
+        const FailedScanPayment cancelled{errorMessageOf(result->tradeResult), true, true};
+        co_await showErrorInfo(cancelled, saved);
+        break;
+    }
+    case checkout::PayOutcome::Pending:
+        co_await pollPending(std::move(copy), std::move(saved), kFailedTitle);
+        break;
+    case checkout::PayOutcome::Failed: {
+        keepTrade(true);
         const QString given = result->message.value_or(QString());
-        const QString message = given.isEmpty() ? kFailedTitle : given;
-        co_await showErrorInfo(message, saved, noStatus, true);
+        const FailedScanPayment failed{given.isEmpty() ? kFailedTitle : given, false, true};
+        co_await showErrorInfo(failed, saved);
+        break;
+    }
     }
 }
 
-QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved)
+QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved, QString unknownText)
 {
     const core::Alive alive(this);
-    SubmitUi& ui = submit_.ui();
     const QString outNo = core::qstr(scanPayInfo.value("outNo", std::string()));
     const QString paywayId = core::qstr(scanPayInfo.value("paywayId", std::string()));
-    const qint64 start = services_.nowMs();
-    leaveWaiting_ = false;
-    ui.showPaymentWaiting(true);
-    // The last answer the provider gave; none while no query got through.
-    std::optional<model::PayResultDtoEntity> last;
-    for (;;) {
-        const core::Json billMap = copy.toJson();
-        auto answer = co_await model::BillModel::queryPayStatus(this, outNo, paywayId, billMap);
-        if (!alive)
-            co_return;
-        if (answer.ok())
-            last = answer.value();
-        const bool pending = !last || last->status.trimmed() == QStringLiteral("9");
-        if (!pending || leaveWaiting_ || services_.nowMs() - start + kPollIntervalMs > kPollLimitMs)
-            break;
-        co_await services_.sleep(this, kPollIntervalMs);
-        if (!alive)
-            co_return;
-        if (leaveWaiting_)
-            break;
-    }
-    ui.showPaymentWaiting(false);
+    scanPaying = true;
+    const checkout::PendingPaymentPoller::Answer answer =
+        co_await poller_->poll(&submit_.ui(), outNo, paywayId, copy.toJson());
+    if (!alive)
+        co_return;
     scanPaying = false;
-    const QString status = last ? last->status.trimmed() : QString();
-    if (status == QStringLiteral("1")) {
+    switch (answer.outcome()) {
+    case checkout::PayOutcome::Paid:
+        keepTrade(true);
         co_await paid(std::move(copy));
-    } else if (status == QStringLiteral("4")) {
-        const QString message = errorMessageOf(last->tradeResult);
-        co_await showErrorInfo(message, saved, status, true);
-    } else {
+        break;
+    case checkout::PayOutcome::Cancelled:
+    case checkout::PayOutcome::Failed: {
+        keepTrade(true);
+        const bool cancelled = answer.outcome() == checkout::PayOutcome::Cancelled;
+        const FailedScanPayment failed{errorMessageOf(answer.last->tradeResult), cancelled, true};
+        co_await showErrorInfo(failed, saved);
+        break;
+    }
+    case checkout::PayOutcome::Pending: {
         // Still pending, or never answered: the money may yet arrive, so
-        // the saved bill must not be dropped on "取消".
-        const bool known = last && status != QStringLiteral("9");
-        const QString message = last ? errorMessageOf(last->tradeResult) : kFailedTitle;
-        const QString noStatus = QStringLiteral("-1");
-        co_await showErrorInfo(message, saved, noStatus, known);
+        // the saved bill must not be dropped on "取消", and the next try
+        // sends the same trade number.
+        keepTrade(false);
+        const FailedScanPayment unknown{answer.last ? errorMessageOf(answer.last->tradeResult) : unknownText, false,
+                                        false};
+        co_await showErrorInfo(unknown, saved);
+        break;
+    }
     }
 }
 
@@ -304,58 +366,20 @@ QCoro::Task<void> ScanPay::paid(GoodsBillDto copy)
     co_await scanPaySuccessAndNewGoodsBill(std::move(copy));
 }
 
-QCoro::Task<void> ScanPay::showErrorInfo(QString message, GoodsBillDto bill, QString status, bool finalFailure)
+QCoro::Task<void> ScanPay::showErrorInfo(FailedScanPayment failed, GoodsBillDto bill)
 {
     const core::Alive alive(this);
     SubmitUi& ui = submit_.ui();
     scanPaying = false;
-    services_.speak(status == QStringLiteral("4") ? kCancelledSpeech : kFailedSpeech);
-    services_.sound(false);
-    const QString content = kFailedContent + message;
-    for (;;) {
-        const SubmitUi::FailedPayment choice = co_await ui.paymentFailed(kFailedTitle, content);
-        if (!alive)
-            co_return;
-        if (choice == SubmitUi::FailedPayment::Cancel)
-            break;
-        // Marking an unpaid bill paid needs a second yes, and is logged with
-        // who said it and when.
-        const bool sure = co_await ui.confirmPaymentReceived(kConfirmReceived);
-        if (!alive)
-            co_return;
-        if (!sure)
-            continue;
-        const settings::LoginUserModel user = settings::SpTool::getLoginUser();
-        services_.log(QStringLiteral("scan payment marked received by hand: bill %1, user %2 (employee %3), at %4")
-                          .arg(bill.vchcode.value_or(QString()), user.user.value_or(QString()),
-                               user.employeeId.value_or(QString()),
-                               QDateTime::fromMSecsSinceEpoch(services_.nowMs()).toString(Qt::ISODateWithMs)));
-        bill.whetherPost = true;
-        const GoodsBillDto posted = bill;
-        auto done = co_await model::BillModel::updateBillPayState(this, posted);
-        if (!alive || !done.ok())
-            co_return;
-        const QString lastCode = bill.vchcode.value_or(QString());
-        const QString etypeId = bill.etypeId.value_or(QString());
-        const QString etypeName = bill.efullname.value_or(QString());
-        co_await settings::SpTool::saveLastVchCode(lastCode);
-        co_await settings::SpTool::saveEtypeInfo(etypeId, etypeName);
-        if (!alive)
-            co_return;
-        if (ui.pageShown())
-            ui.toast(QStringLiteral("支付成功"));
-        co_await scanPaySuccessAndNewGoodsBill(bill);
-        if (alive)
-            services_.sound(true);
+    const FailedPaymentEnd end = co_await askAboutFailedPayment(this, ui, services_, failed, bill);
+    if (!alive || end != FailedPaymentEnd::Received)
         co_return;
-    }
-    if (!finalFailure) {
-        services_.log(QStringLiteral("scan payment of bill %1 left open: its outcome is not known, the bill is kept")
-                          .arg(bill.vchcode.value_or(QString())));
-        co_return;
-    }
-    const QString vchcode = bill.vchcode.value_or(QString());
-    co_await model::BillModel::logicalDeleteBill(this, vchcode);
+    keepTrade(true);
+    if (ui.pageShown())
+        ui.toast(QStringLiteral("支付成功"));
+    co_await scanPaySuccessAndNewGoodsBill(bill);
+    if (alive)
+        services_.sound(true);
 }
 
 QCoro::Task<void> ScanPay::scanPaySuccessAndNewGoodsBill(GoodsBillDto bill)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkout/PendingPayment.h"
 #include "core/Decimal.h"
 #include "core/Json.h"
 #include "model/goodsbill/GoodsBillDto.h"
@@ -21,12 +22,40 @@ struct ScanPayServices {
     // Prints a paid sale bill; vipStore is the member's stored value.
     std::function<QCoro::Task<void>(QObject* context, model::GoodsBillDto bill, core::Decimal vipStore)> print;
     std::function<qint64()> nowMs;
+    // The pause between two questions about a pending payment; none: the
+    // till's own, which the cashier's leave cuts short.
     std::function<QCoro::Task<void>(QObject* context, int ms)> sleep;
     // The till's log (who confirmed a payment by hand, and when).
     std::function<void(const QString&)> log;
 
     static ScanPayServices fromTill();
+    checkout::PollPace pace() const { return {nowMs, sleep}; }
 };
+
+// A scan payment that did not go through, as the "交易失败" dialog shows it.
+struct FailedScanPayment {
+    // Shown after "错误信息：".
+    QString message;
+    // Status "4": the customer cancelled (the speech says so).
+    bool cancelledByCustomer = false;
+    // The provider said the payment did not go through, so "取消" drops the
+    // saved bill; an unknown outcome (still pending, no answer) keeps it.
+    bool finalFailure = true;
+};
+
+// How the "交易失败" dialog ended: the money was marked received by hand,
+// the cashier cancelled, or the screen went meanwhile.
+enum class FailedPaymentEnd { Received, Cancelled, Gone };
+
+// Speaks and sounds the failure, then shows the "交易失败" dialog until the
+// cashier cancels or the payment is marked received. Marking it received
+// needs a second yes, is logged with who and when, and posts the saved
+// bill's pay state (`bill` takes whetherPost); a failed post is said and the
+// dialog comes again. The bill's code and salesman are then kept as the last
+// ones. "取消" drops the saved bill only after a final failure. `bill` must
+// outlive the task; nothing is touched once `context` is gone.
+QCoro::Task<FailedPaymentEnd> askAboutFailedPayment(QObject* context, SubmitUi& ui, const ScanPayServices& services,
+                                                    FailedScanPayment failed, model::GoodsBillDto& bill);
 
 // Quick scan pay: closes a sale without the checkout. The bill is checked,
 // validated by the back end on a copy, the customer's payment code is
@@ -55,21 +84,18 @@ public:
     // Scans the payment code for a validated copy and pays.
     QCoro::Task<void> checkPay(model::GoodsBillDto copy);
     QCoro::Task<void> payAndSaveGoods(model::GoodsBillDto copy);
-    // The failure dialog. finalFailure: the provider said the payment did
-    // not go through, so "取消" may drop the saved bill; an unknown outcome
-    // (still pending, no answer) keeps it.
-    QCoro::Task<void> showErrorInfo(QString message, model::GoodsBillDto bill, QString status = QStringLiteral("-1"),
-                                    bool finalFailure = true);
+    // The failure dialog; `bill` is the saved bill.
+    QCoro::Task<void> showErrorInfo(FailedScanPayment failed, model::GoodsBillDto bill);
     QCoro::Task<void> scanPaySuccessAndNewGoodsBill(model::GoodsBillDto bill);
     // A paid bill makes way for a new empty bill without member.
     void setScanPaySuccess();
     // The cashier leaves the waiting dialog of a pending payment: no more
     // queries, the payment counts as not known.
-    void leaveWaiting() { leaveWaiting_ = true; }
+    void leaveWaiting() { poller_->leave(); }
 
-    // A pending payment is asked about again at this pace, for this long.
-    static constexpr int kPollIntervalMs = 3000;
-    static constexpr int kPollLimitMs = 60000;
+    // What the flow uses of the till; tests on the real screens put their
+    // own printer and voice in (the pace is taken when this is made).
+    ScanPayServices& services() { return services_; }
 
     static inline const QString kFailedTitle = QStringLiteral("交易失败");
     static inline const QString kFailedContent = QStringLiteral("如果确认已收到钱款，可以手动选择！错误信息：");
@@ -79,14 +105,20 @@ public:
 
 private:
     QCoro::Task<void> paid(model::GoodsBillDto copy);
-    // Asks about a pending payment until it is known, the cashier leaves or
-    // the time is up, and acts on the last answer.
-    QCoro::Task<void> pollPending(model::GoodsBillDto copy, model::GoodsBillDto saved);
+    // Asks about a payment whose outcome is not known until it is, the
+    // cashier leaves or the time is up, and acts on the last answer.
+    // `unknownText` is shown when no answer came.
+    QCoro::Task<void> pollPending(model::GoodsBillDto copy, model::GoodsBillDto saved, QString unknownText);
+    // The trade number of the running payment, kept for another try at its
+    // bill while the outcome is not known.
+    void keepTrade(bool outcomeKnown);
 
     BillSubmit& submit_;
     ScanPayServices services_;
+    checkout::PendingPaymentPoller* poller_ = nullptr;
+    // The code of the bill the running payment is for.
+    QString tradeBill_;
     bool running_ = false;
-    bool leaveWaiting_ = false;
 };
 
 } // namespace sale

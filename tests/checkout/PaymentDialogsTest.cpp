@@ -197,25 +197,45 @@ TEST(PaymentDialogsTest, ScanDialogClosesOnceWithTheFirstCode)
 
 TEST(PaymentDialogsTest, ScanDialogReadsAKeyboardWedgeScanner)
 {
+    // A scanner ends its code with Enter, or with nothing: then the pause
+    // after its last key ends it.
+    struct Case {
+        const char* name;
+        bool enter;
+    };
+    for (const Case c : {Case{"Enter", true}, Case{"a pause", false}}) {
+        SCOPED_TRACE(c.name);
+        DialogScreen screen;
+        auto result = checkout::showScannerDialog(&screen.window);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        auto* dialog = screen.window.findChild<ScannerDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->monitor()->hasFocus());
+        QTest::keyClick(dialog->monitor(), Qt::Key_Return); // an empty code is ignored
+        EXPECT_FALSE(result.isReady());
+        QTest::keyClicks(dialog->monitor(), "6228");
+        if (c.enter)
+            QTest::keyClick(dialog->monitor(), Qt::Key_Return);
+        else
+            EXPECT_FALSE(result.isReady()); // a scanner types faster than the pause
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 10000));
+        EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("6228"));
+    }
+}
+
+TEST(PaymentDialogsTest, APauseKeepsAStrayKeyFromPrefixingTheScan)
+{
     DialogScreen screen;
-    auto result = checkout::showScannerDialog(&screen.window);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    auto* dialog = screen.window.findChild<ScannerDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->monitor()->hasFocus());
-    QTest::keyClick(dialog->monitor(), Qt::Key_Return); // an empty code is ignored
-    EXPECT_FALSE(result.isReady());
+    QStringList codes;
+    checkout::ScanCodeMonitor monitor([&codes](const QString& code) { codes << code; });
     qint64 now = 0;
-    dialog->monitor()->setClock([&now] { return now; });
-    QTest::keyClicks(dialog->monitor(), "99"); // a stray key long before the scan
+    monitor.setClock([&now] { return now; });
+    QTest::keyClicks(&monitor, "99"); // a stray key long before the scan
     now += checkout::ScanCodeMonitor::kPauseMs;
-    QTest::keyClicks(dialog->monitor(), "6228");
-    QTest::keyClick(dialog->monitor(), Qt::Key_Return);
-    QTest::keyClicks(dialog->monitor(), "77");
-    QTest::keyClick(dialog->monitor(), Qt::Key_Return);
-    ASSERT_TRUE(result.isReady());
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("6228"));
+    QTest::keyClicks(&monitor, "6228");
+    QTest::keyClick(&monitor, Qt::Key_Return);
+    EXPECT_EQ(codes, (QStringList{"99", "6228"}));
 }
 
 TEST(PaymentDialogsTest, ScanDialogWithoutACodeReturnsNone)

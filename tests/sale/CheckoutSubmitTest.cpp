@@ -1,9 +1,10 @@
 // The checkout's submit against the simulator: the amount checks, the cash
 // record and the drawer after a plain save, the scan payment with its pending
-// state polled on a test clock, the stored-value split and checks, and the
-// offline save with its refusals.
+// state polled on a test clock, a scan save whose answer never came, the
+// stored-value split and checks, and the offline save with its refusals.
 #include "SubmitTestFixture.h"
 
+#include "DemoStore.h"
 #include "JsonKeys.h"
 
 #include "backend/EncryptionTool.h"
@@ -477,6 +478,35 @@ TEST_F(CheckoutSubmitTest, AFailedPaymentEndsAsTheCashierChooses)
             EXPECT_EQ(lastSent("updateBillPayState")["whetherPost"], true);
         }
     }
+}
+
+TEST_F(CheckoutSubmitTest, AScanSaveWithoutAnswerAsksAboutItsTradeNumberFirst)
+{
+    open({goodsLine("500001", "1", "10")}, {way("W2", "P2", 2)});
+    payOn(2, "10");
+    ui.codes.push_back(QStringLiteral("13456789011"));
+    const testsupport::ShortReceiveTimeout giveUpSoon;
+    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill",
+                   testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+    const bool settled = confirm();
+
+    // Paid after all: the checkout closes as settled, and nothing asks the
+    // cashier to try again with a new trade number.
+    EXPECT_TRUE(settled);
+    ASSERT_EQ(sent("queryPayStatus"), 1u);
+    EXPECT_EQ(lastSent("queryPayStatus")["outNo"], lastSent("payOrderAndSaveBill")["payInfo"]["outNo"]);
+    EXPECT_TRUE(ui.failures.empty());
+    EXPECT_EQ(ui.toasts, QStringList{"支付成功"});
+}
+
+TEST_F(CheckoutSubmitTest, AValidationAnswerThatCannotBeReadIsShown)
+{
+    open({goodsLine("500001", "1", "10")}, {way("W1", "P1", 0)});
+    payOn(0, "10");
+    sim().setFault("/sale/shopsale/bill/validationGoodsBill", {200, R"({"code":200,"data":{"resultType":7}})", 0, 1});
+    EXPECT_FALSE(confirm());
+    EXPECT_EQ(ui.errorToasts.size(), 1);
+    EXPECT_EQ(sent("submitGoodsBill"), 0u);
 }
 
 TEST_F(CheckoutSubmitTest, OfflineTheBillIsStoredBeforeTheCheckoutCloses)

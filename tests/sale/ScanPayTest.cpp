@@ -1,10 +1,12 @@
 // Quick scan pay against the simulator: the refusals, a paid, cancelled and
 // pending payment (on a test clock), the failure dialog's two ways out, a
-// back-end error and a second start while one runs.
+// back-end error, a save whose answer never came, the trade number of a
+// payment whose outcome is unknown, and a second start while one runs.
 #include "SubmitTestFixture.h"
 
 #include "JsonKeys.h"
 
+#include "DemoStore.h"
 #include "backend/OfflineMode.h"
 #include "sale/ScanPay.h"
 
@@ -170,8 +172,8 @@ TEST_F(ScanPayTest, APaymentStillPendingAfterAMinuteFailsButItsBillIsKept)
         return QString::fromStdString(lastSent("payOrderAndSaveBill")["goodsBill"]["vchcode"].get<std::string>());
     }();
     EXPECT_EQ(sent("queryPayStatus"), 21u); // at once, then every 3 s up to 60 s
-    EXPECT_EQ(sleeps, std::vector<int>(20, ScanPay::kPollIntervalMs));
-    EXPECT_EQ(now - kScanPayStartMs, ScanPay::kPollLimitMs);
+    EXPECT_EQ(sleeps, std::vector<int>(20, checkout::PendingPaymentPoller::kIntervalMs));
+    EXPECT_EQ(now - kScanPayStartMs, checkout::PendingPaymentPoller::kLimitMs);
     EXPECT_EQ(spoken, QStringList{ScanPay::kFailedSpeech});
     ASSERT_EQ(screen_.failures.size(), 1u);
     EXPECT_EQ(screen_.failures[0].title, QStringLiteral("交易失败"));
@@ -250,4 +252,91 @@ TEST_F(ScanPayTest, ASecondStartWhileOneRunsDoesNothing)
     EXPECT_TRUE(runningWhileScanning);
     EXPECT_EQ(sent("validationGoodsBill"), 1u);
     EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+}
+
+TEST_F(ScanPayTest, APendingPaymentThatFailsIsAFinalFailure)
+{
+    payWith(QStringLiteral("13456789089")); // waits, then the provider says no
+    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    EXPECT_EQ(spoken, QStringList{ScanPay::kCancelledSpeech});
+    ASSERT_EQ(screen_.failures.size(), 1u);
+    EXPECT_EQ(screen_.failures[0].content, failureContent(QStringLiteral("余额不足")));
+    EXPECT_EQ(sent("logicalDeleteBill"), 1u); // "取消" after a known failure drops the saved bill
+}
+
+TEST_F(ScanPayTest, ASaveWithoutAnswerAsksAboutItsTradeNumberFirst)
+{
+    // The back end saves the bill and takes the money, but its answer comes
+    // after the till has given up.
+    {
+        const testsupport::ShortReceiveTimeout giveUpSoon;
+        sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        payWith(QStringLiteral("13456789011"));
+    }
+
+    ASSERT_EQ(sent("queryPayStatus"), 1u);
+    EXPECT_EQ(lastSent("queryPayStatus")["outNo"], lastSent("payOrderAndSaveBill")["payInfo"]["outNo"]);
+    EXPECT_TRUE(screen_.failures.empty());
+    EXPECT_EQ(printed.size(), 1u);
+    expectNewBill();
+}
+
+TEST_F(ScanPayTest, ATryAgainSendsTheSameTradeNumberUntilTheOutcomeIsKnown)
+{
+    // The cashier stops waiting each time, so the outcome stays unknown.
+    screen_.onWaiting = [this](bool shown) {
+        if (shown)
+            scanPay_->leaveWaiting();
+    };
+    auto tradeNumber = [this] { return lastSent("payOrderAndSaveBill")["payInfo"]["outNo"].get<std::string>(); };
+    payWith(QStringLiteral("13456789099")); // waiting
+    const std::string first = tradeNumber();
+    now += 5000;
+    payWith(QStringLiteral("13456789011"));
+    EXPECT_EQ(tradeNumber(), first) << "a new number while the first payment may still go through";
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+
+    // The provider then says the first payment failed: the bill is dropped,
+    // and the next try is a payment of its own.
+    sim().exec("UPDATE sim_scan_pay SET status = 'failed' WHERE out_no = '" + first + "'");
+    now += 5000;
+    payWith(QStringLiteral("13456789011"));
+    EXPECT_EQ(tradeNumber(), first);
+    EXPECT_EQ(sent("logicalDeleteBill"), 1u);
+    now += 5000;
+    payWith(QStringLiteral("13456789011"));
+    EXPECT_NE(tradeNumber(), first);
+    expectNewBill();
+}
+
+TEST_F(ScanPayTest, AFailedPayStatePostIsSaidAndTheChoiceStaysOpen)
+{
+    struct Case {
+        const char* what;
+        backendsim::Fault fault;
+        const char* screenError; // what the screen says; none when the request layer did
+    };
+    const Case cases[] = {
+        {"refused", {500, R"({"code":500,"message":"系统繁忙","data":null})", 0, 1}, nullptr},
+        {"an answer that cannot be read", {200, "<html>", 0, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sale_->loadData();
+        setLines({goodsLine("500001", "2", "2.5"), goodsLine("500002", "1", "5")});
+        sim().setFault("/sale/shopsale/bill/updateBillPayState", c.fault);
+        using Answer = SubmitUi::FailedPayment;
+        screen_.failureAnswers = {Answer::Received, Answer::Received};
+        screen_.receivedAnswers = {true, true};
+        screen_.failures.clear();
+        screen_.errorToasts.clear();
+        const size_t posts = sent("updateBillPayState");
+        now += 5000;
+        payWith(QStringLiteral("13456789014"));
+        EXPECT_EQ(screen_.failures.size(), 2u); // the dialog came again
+        EXPECT_EQ(sent("updateBillPayState") - posts, 2u);
+        EXPECT_EQ(screen_.errorToasts.size(), c.screenError ? 1 : 0);
+        expectNewBill();
+    }
 }

@@ -66,6 +66,8 @@ public:
     std::deque<bool> receivedAnswers;
     std::vector<bool> waiting;
     std::function<void(bool)> onWaiting;
+    // The waiting dialog's "停止等待" while it shows.
+    std::function<void()> leaveWaiting;
 
     void toast(const QString& text) override { toasts << text; }
     void errorToast(const QString& text) override { errorToasts << text; }
@@ -96,11 +98,18 @@ public:
         codes.pop_front();
         co_return code;
     }
-    void showPaymentWaiting(bool shown) override
+    void showPaymentWaiting(std::function<void()> leave) override
     {
-        waiting.push_back(shown);
+        leaveWaiting = std::move(leave);
+        waiting.push_back(true);
         if (onWaiting)
-            onWaiting(shown);
+            onWaiting(true);
+    }
+    void hidePaymentWaiting() override
+    {
+        waiting.push_back(false);
+        if (onWaiting)
+            onWaiting(false);
     }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
     {

@@ -212,13 +212,15 @@ QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* c
 }
 
 QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObject* context, QString outNo,
-                                                                           QString paywayId, Json billMap)
+                                                                           QString paywayId, Json billMap, bool quiet)
 {
     Json body = Json::object();
     body["paywayId"] = paywayId.toStdString();
     body["outNo"] = outNo.toStdString();
     body["requestParams"] = Json{{"goodsBill", billMap}};
-    auto reply = co_await send(context, "shopsale/bill/queryPayStatus", postOptions(std::move(body)));
+    HttpUtil::Options options = postOptions(std::move(body), !quiet);
+    options.autoHandleError = !quiet;
+    auto reply = co_await send(context, "shopsale/bill/queryPayStatus", std::move(options));
     if (!reply)
         co_return reply.error();
     const Json* data = reply.value().dataOrNull();

@@ -78,8 +78,10 @@ public:
 
     // The state of a scan payment that reported waiting. Needs a data map.
     // A paid answer is spoken when openTTS is on (also for a return).
+    // Quiet: no loading dialog and no message of a failure (the caller shows
+    // its own waiting dialog and asks again).
     static QCoro::Task<Result<PayResultDtoEntity>> queryPayStatus(QObject* context, QString outNo, QString paywayId,
-                                                                  core::Json billMap);
+                                                                  core::Json billMap, bool quiet = false);
 
     // Posts the bill's JSON form after the cashier confirmed the money.
     static QCoro::Task<Result<Done>> updateBillPayState(QObject* context, GoodsBillDto bill);

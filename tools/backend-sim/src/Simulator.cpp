@@ -131,7 +131,7 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
                 --it->second.times;
         }
     }
-    if (fault) {
+    if (fault && !fault->answerLate) {
         if (fault->delayMs > 0 && !waitDelay(fault->delayMs))
             return;
         res.status = fault->status;
@@ -181,6 +181,8 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
             }
         }
     }
+    if (fault && fault->delayMs > 0 && !waitDelay(fault->delayMs))
+        return;
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType.c_str());
 }

@@ -47,6 +47,10 @@ struct Fault {
     // many bytes of it are sent before the connection closes (a reply cut
     // off on its way).
     long long cutAfterBytes = -1;
+    // The route handles the request as usual (a save is stored) and its own
+    // answer goes out after the delay; status and body are not used. A slow
+    // back end, or one whose answer comes after the till has given up.
+    bool answerLate = false;
 };
 
 struct Options {

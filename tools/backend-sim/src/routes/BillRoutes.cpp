@@ -15,7 +15,14 @@
 // - scan payment: the payment code's last digit decides: 4 cancelled by the
 //   customer ("4"), 9 waiting ("9"; the status query then reports it paid and
 //   the bill is saved), anything else paid ("1"). A code ending in 99 stays
-//   waiting: every status query answers "9" and nothing is saved.
+//   waiting: every status query answers "9" and nothing is saved. A code
+//   ending in 89 waits and then fails: the status query answers "4" with the
+//   provider's error "余额不足" and nothing is saved.
+// - every scan payment is kept under its trade number ("outNo"), so the
+//   status query also answers for a payment whose answer never reached the
+//   till; a payment sent again under a trade number already kept charges
+//   nothing new: it gets the kept payment's state (a waiting one that has
+//   gone through meanwhile is paid and its bill saved then).
 #include "routes/Routes.h"
 
 #include <cmath>
@@ -317,6 +324,66 @@ Reply submit(Call& call)
     return Reply::ok(result);
 }
 
+// The state a waiting payment is kept in: "waiting" stays so, "fails" ends
+// failed ("failed") at the next status query, "9" ends paid ("1") there.
+std::string waitingState(const std::string& authCode)
+{
+    auto endsWith = [&authCode](const char* tail) {
+        const std::string t(tail);
+        return authCode.size() >= t.size() && authCode.compare(authCode.size() - t.size(), t.size(), t) == 0;
+    };
+    if (endsWith("99"))
+        return "waiting";
+    if (endsWith("89"))
+        return "fails";
+    return "9";
+}
+
+const char* const kFailedTradeMessage = "余额不足";
+
+void keepScanPay(Store& store, const std::string& outNo, const std::string& profileId, const std::string& state,
+                 const std::string& amount, const std::string& saveBody)
+{
+    store.run("INSERT OR REPLACE INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES(?, ?, ?, ?, ?)",
+              {outNo, profileId, state, amount, saveBody});
+}
+
+// The state of a kept payment as a status query sees it, moving a waiting
+// one on: "9" is paid now (its bill saved, as `bill` when given, else as it
+// was sent), "fails" has failed. Answers the status and, for "4", the
+// provider's error.
+std::pair<std::string, std::string> settleKept(Store& store, const std::string& profileId, const std::string& outNo,
+                                               const Json& kept, const std::optional<Json>& bill)
+{
+    const std::string state = kept["status"].get<std::string>();
+    const std::string saveBody = textOf(kept["save_body"]);
+    if (state == "waiting")
+        return {"9", ""};
+    if (state == "fails" || state == "failed") {
+        store.run("UPDATE sim_scan_pay SET status = 'failed' WHERE out_no = ?", {outNo});
+        return {"4", kFailedTradeMessage};
+    }
+    if (state == "9") {
+        if (!saveBody.empty()) {
+            // Paid now: the bill the till still holds is saved as it was sent then.
+            const Json body = Json::parse(saveBody);
+            storeBill(store, profileId, bill ? *bill : goodsBillOf(body), "Paied", body);
+        }
+        store.run("UPDATE sim_scan_pay SET status = '1' WHERE out_no = ?", {outNo});
+        return {"1", ""};
+    }
+    return {state, std::string()}; // "1" paid, "4" cancelled by the customer
+}
+
+Json tradeResultOf(const std::string& status, const std::string& amount, const std::string& error)
+{
+    if (error.empty())
+        return tradeResultText(status, amount);
+    Json t = Json::parse(tradeResultText(status, amount).get<std::string>());
+    t["error_msg"] = error;
+    return t.dump();
+}
+
 Reply payAndSave(Call& call)
 {
     const Json body = call.bodyObject();
@@ -324,20 +391,28 @@ Reply payAndSave(Call& call)
     const Json payInfo = body.value("payInfo", Json::object());
     if (!payInfo.is_object())
         throw Refusal(500, "支付信息不能为空");
-    const std::string status = lastDigitStatus(field(payInfo, "authCode"));
+    const std::string authCode = field(payInfo, "authCode");
+    const std::string status = lastDigitStatus(authCode);
     std::string outNo = field(payInfo, "outNo");
     if (isEmptyText(outNo))
         outNo = "PAY" + nextNumber(call.store, "pay_seq");
     const std::string amount = field(payInfo, "tradeAmount");
-    if (status == "1")
-        return Reply::ok(payAnswer(status, outNo, amount, storeBill(call.store, call.session->profileId, bill, "Paied", body)));
-    if (status == "9") {
-        const std::string authCode = field(payInfo, "authCode");
-        const bool staysWaiting = authCode.size() >= 2 && authCode.compare(authCode.size() - 2, 2, "99") == 0;
-        call.store.run("INSERT OR REPLACE INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES(?, ?, ?, ?, ?)",
-                       {outNo, call.session->profileId, staysWaiting ? "waiting" : "9", amount, body.dump()});
-        return Reply::ok(payAnswer(status, outNo, amount, nullptr));
+    const std::string profileId = call.session->profileId;
+    if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
+                                        {outNo, profileId})) {
+        // Sent again under a kept trade number: no new charge.
+        const auto [state, error] = settleKept(call.store, profileId, outNo, *kept, std::nullopt);
+        Json a = payAnswer(state, outNo, amount, nullptr);
+        a["tradeResult"] = tradeResultOf(state, amount, error);
+        return Reply::ok(a);
     }
+    if (status == "1") {
+        Json saved = storeBill(call.store, profileId, bill, "Paied", body);
+        keepScanPay(call.store, outNo, profileId, "1", amount, "");
+        return Reply::ok(payAnswer(status, outNo, amount, saved));
+    }
+    keepScanPay(call.store, outNo, profileId, status == "9" ? waitingState(authCode) : status, amount,
+                status == "9" ? body.dump() : std::string());
     return Reply::ok(payAnswer(status, outNo, amount, nullptr));
 }
 
@@ -356,16 +431,12 @@ Reply refundAndSave(Call& call)
 Reply payOrder(Call& call)
 {
     const Json body = call.bodyObject();
-    const std::string status = lastDigitStatus(field(body, "authCode"));
+    const std::string authCode = field(body, "authCode");
+    const std::string status = lastDigitStatus(authCode);
     const std::string outNo = "PAY" + nextNumber(call.store, "pay_seq");
-    if (status == "9") {
-        // A member order waiting for the customer: its state is asked for
-        // later; there is no bill to save when it is paid.
-        const std::string authCode = field(body, "authCode");
-        const bool staysWaiting = authCode.size() >= 2 && authCode.compare(authCode.size() - 2, 2, "99") == 0;
-        call.store.run("INSERT OR REPLACE INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES(?, ?, ?, ?, ?)",
-                       {outNo, call.session->profileId, staysWaiting ? "waiting" : "9", field(body, "tradeAmount"), ""});
-    }
+    // A member order: there is no bill to save when it is paid.
+    keepScanPay(call.store, outNo, call.session->profileId, status == "9" ? waitingState(authCode) : status,
+                field(body, "tradeAmount"), "");
     Json a = payAnswer(status, outNo, field(body, "tradeAmount"), nullptr);
     a.erase("resultDTO");
     return Reply::ok(a);
@@ -375,37 +446,23 @@ Reply queryPayStatus(Call& call)
 {
     const Json body = call.bodyObject();
     const std::string outNo = field(body, "outNo");
-    auto pending = call.store.queryOne("SELECT status, amount, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
-                                       {outNo, call.session->profileId});
-    if (!pending)
+    auto kept = call.store.queryOne("SELECT status, amount, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
+                                    {outNo, call.session->profileId});
+    if (!kept)
         throw Refusal(500, "支付单号不存在");
-    const std::string amount = textOf((*pending)["amount"]);
-    if ((*pending)["status"] == "waiting") {
-        Json waiting = Json::object();
-        waiting["ordNo"] = outNo;
-        waiting["status"] = "9";
-        waiting["outNo"] = outNo;
-        waiting["tradeResult"] = tradeResultText("9", amount);
-        return Reply::ok(waiting);
-    }
+    const std::string amount = textOf((*kept)["amount"]);
+    std::optional<Json> held;
+    if (auto p = body.find("requestParams"); p != body.end() && p->is_object() && p->contains("goodsBill")
+                                             && (*p)["goodsBill"].is_object())
+        held = (*p)["goodsBill"];
+    const auto [status, error] = settleKept(call.store, call.session->profileId, outNo, *kept, held);
     Json answer = Json::object();
     answer["ordNo"] = outNo;
-    answer["tradeAmount"] = static_cast<long long>(std::llround(numberOf(Json(amount)) * 100));
-    answer["status"] = "1";
+    if (status == "1")
+        answer["tradeAmount"] = static_cast<long long>(std::llround(numberOf(Json(amount)) * 100));
+    answer["status"] = status;
     answer["outNo"] = outNo;
-    answer["tradeResult"] = tradeResultText("1", amount);
-    if ((*pending)["status"] == "9" && textOf((*pending)["save_body"]).empty()) {
-        call.store.run("UPDATE sim_scan_pay SET status = '1' WHERE out_no = ?", {outNo});
-    } else if ((*pending)["status"] == "9") {
-        // Paid now: the bill the till still holds is saved as it was sent then.
-        const Json saveBody = Json::parse((*pending)["save_body"].get<std::string>());
-        Json bill = goodsBillOf(saveBody);
-        if (auto p = body.find("requestParams"); p != body.end() && p->is_object() && p->contains("goodsBill")
-                                                 && (*p)["goodsBill"].is_object())
-            bill = (*p)["goodsBill"];
-        storeBill(call.store, call.session->profileId, bill, "Paied", saveBody);
-        call.store.run("UPDATE sim_scan_pay SET status = '1' WHERE out_no = ?", {outNo});
-    }
+    answer["tradeResult"] = tradeResultOf(status, amount, error);
     return Reply::ok(answer);
 }
 

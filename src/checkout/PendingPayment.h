@@ -1,0 +1,89 @@
+#pragma once
+
+// A scan payment whose outcome is not known yet - the provider answered
+// "waiting" (9), or the save with the payment got no answer at all - is asked
+// about again before it counts as failed, so that the customer is never
+// charged a second time for money that is still on its way. The quick scan
+// pay of the sale screens, the checkout and the member payment page all ask
+// through the one poller here, and keep the trade number of such a payment
+// for the next try at the same bill.
+
+#include "checkout/PaymentResult.h"
+#include "core/Json.h"
+#include "model/pay/PayResult.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace checkout {
+
+// What the cashier sees while a pending payment is asked about: the waiting
+// dialog. `leave` stops the asking at once; the payment's outcome then counts
+// as not known.
+class PaymentWaitingUi {
+public:
+    virtual ~PaymentWaitingUi() = default;
+    virtual void showPaymentWaiting(std::function<void()> leave) = 0;
+    virtual void hidePaymentWaiting() = 0;
+};
+
+// The clock and the pause between two questions; tests put their own in.
+struct PollPace {
+    std::function<qint64()> nowMs;
+    // None: the till's own pause, which the cashier's leave cuts short.
+    std::function<QCoro::Task<void>(QObject* context, int ms)> sleep;
+
+    static PollPace fromTill();
+};
+
+class PendingPaymentPoller : public QObject {
+public:
+    // Asked again at this pace, for this long.
+    static constexpr int kIntervalMs = 3000;
+    static constexpr int kLimitMs = 60000;
+
+    explicit PendingPaymentPoller(PollPace pace = PollPace::fromTill(), QObject* parent = nullptr);
+
+    struct Answer {
+        // The provider's last answer; none while no question got through.
+        std::optional<model::PayResultDtoEntity> last;
+        // The cashier stopped waiting.
+        bool left = false;
+        // Pending while there is no answer or it still says "9".
+        PayOutcome outcome() const;
+    };
+
+    // Asks about the payment `outNo` at once, then every kIntervalMs until
+    // its outcome is known, the cashier leaves or kLimitMs have passed;
+    // `waiting` (may be null) shows meanwhile. A question that fails is
+    // asked again at the next turn. `billMap` is the bill the payment is for
+    // (an empty map for a payment without bill).
+    QCoro::Task<Answer> poll(PaymentWaitingUi* waiting, QString outNo, QString paywayId, core::Json billMap);
+    // The cashier's "停止等待".
+    void leave();
+    bool running() const { return running_; }
+
+    // Trade numbers of pay-and-save payments whose outcome is not known, by
+    // the code of their bill: another try at the same bill sends the same
+    // number, so the provider cannot take the money twice. A number is
+    // forgotten once its payment is known paid, or known failed for good.
+    static std::optional<QString> unsettledTrade(const QString& vchcode);
+    static void keepUnsettledTrade(const QString& vchcode, const QString& outNo);
+    static void forgetUnsettledTrade(const QString& vchcode);
+
+private:
+    QCoro::Task<void> pause(int ms);
+
+    struct Wake;
+    PollPace pace_;
+    bool leave_ = false;
+    bool running_ = false;
+    std::shared_ptr<Wake> wake_;
+};
+
+} // namespace checkout

@@ -1,0 +1,92 @@
+#include "checkout/ScanPayDialogs.h"
+
+#include "kit/dialogs/DialogUtil.h"
+#include "kit/icons/IconFont.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace checkout {
+
+PaymentWaitingDialog::PaymentWaitingDialog(std::function<void()> leave, QWidget* parent)
+    : BaseCommonDialog(parent), onLeave_(std::move(leave))
+{
+    setObjectName(QStringLiteral("PaymentWaitingDialog"));
+}
+
+QWidget* PaymentWaitingDialog::buildContent()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(new kit::IconFont(QStringLiteral("saomiao"), 120, QStringLiteral("#2869FD"), body), 0,
+                      Qt::AlignHCenter);
+    auto* waiting = new QLabel(kWaiting, body);
+    waiting->setStyleSheet(QStringLiteral("font-size:24px;color:#333333;"));
+    column->addWidget(waiting, 0, Qt::AlignHCenter);
+    auto* asking = new QLabel(kAsking, body);
+    asking->setStyleSheet(QStringLiteral("color:#999999;"));
+    column->addWidget(asking, 0, Qt::AlignHCenter);
+    auto* leave = new QPushButton(kLeave, body);
+    leave->setObjectName(QStringLiteral("paymentWaitingLeave"));
+    leave->setFocusPolicy(Qt::NoFocus);
+    leave->setMinimumSize(200, 52);
+    leave->setStyleSheet(QStringLiteral(
+        "QPushButton{background:white;color:#333333;border:1px solid #DDDDDD;border-radius:4px;font-size:20px;}"));
+    connect(leave, &QPushButton::clicked, this, [this] { onCloseButtonClick(); });
+    leave_ = leave;
+    column->addWidget(leave, 0, Qt::AlignHCenter);
+    return body;
+}
+
+void PaymentWaitingDialog::onCloseButtonClick()
+{
+    if (leave_)
+        leave_->setEnabled(false); // asked once is enough
+    if (onLeave_)
+        onLeave_();
+}
+
+ScreenPaymentWaiting::~ScreenPaymentWaiting() { hidePaymentWaiting(); }
+
+void ScreenPaymentWaiting::showPaymentWaiting(std::function<void()> leave)
+{
+    hidePaymentWaiting();
+    if (!over_)
+        return;
+    auto* dialog = new PaymentWaitingDialog(std::move(leave));
+    dialog_ = dialog;
+    dialog->show(over_).then([](const QVariant&) {});
+}
+
+void ScreenPaymentWaiting::hidePaymentWaiting()
+{
+    if (dialog_)
+        dialog_->closeDialog();
+    dialog_ = nullptr;
+}
+
+QCoro::Task<bool> askFailedScanPayment(QWidget* over, QString title, QString content)
+{
+    kit::AlertDialogOptions o;
+    o.title = title;
+    o.content = content;
+    o.actionLabels = QStringList{QStringLiteral("已收到钱款"), QStringLiteral("取消")};
+    o.dismissOnTouchOutside = false;
+    const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+    co_return chosen.isValid() && chosen.toInt() == 0;
+}
+
+QCoro::Task<bool> confirmMoneyReceived(QWidget* over, QString text)
+{
+    kit::AlertDialogOptions o;
+    o.content = text;
+    o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("确定")};
+    o.dismissOnTouchOutside = false;
+    const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+    co_return chosen.isValid() && chosen.toInt() == 1;
+}
+
+} // namespace checkout

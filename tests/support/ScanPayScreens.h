@@ -1,0 +1,65 @@
+#pragma once
+
+// What a cashier sees of a scan payment on the real screens, for tests that
+// drive them: the payment-code dialog a keyboard-wedge scanner types into,
+// the waiting dialog, and the buttons of the dialogs on top.
+
+#include "SimTestBase.h"
+#include "checkout/PayCodeDialog.h"
+#include "checkout/ScanPayDialogs.h"
+#include "kit/nav/Navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Waits for the payment-code dialog over `window`, then types `code` and
+// Enter as a scanner does. False when no dialog came.
+inline bool scanPaymentCode(QWidget* window, const QString& code)
+{
+    checkout::ScannerDialog* dialog = nullptr;
+    const bool shown = waitUntil(
+        [&] {
+            for (auto* d : window->findChildren<checkout::ScannerDialog*>())
+                if (d->isVisible() && !d->isClosed())
+                    dialog = d;
+            return dialog != nullptr;
+        },
+        5000);
+    if (!shown)
+        return false;
+    QTest::keyClicks(dialog->monitor(), code);
+    QTest::keyClick(dialog->monitor(), Qt::Key_Return);
+    QApplication::processEvents();
+    return true;
+}
+
+// The shown, enabled button with this text over `window`, once there is
+// one; none after the wait.
+inline QAbstractButton* buttonShown(QWidget* window, const QString& text)
+{
+    QAbstractButton* found = nullptr;
+    waitUntil(
+        [&] {
+            for (auto* b : window->findChildren<QAbstractButton*>())
+                if (b->text() == text && b->isVisible() && b->isEnabled())
+                    found = b;
+            return found != nullptr;
+        },
+        5000);
+    return found;
+}
+
+// Whether the waiting dialog of a pending payment is open over `window`.
+inline bool paymentWaitingOpen(QWidget* window, kit::Navigator* navigator)
+{
+    for (auto* d : window->findChildren<checkout::PaymentWaitingDialog*>())
+        if (navigator->contains(d))
+            return true;
+    return false;
+}
+
+} // namespace testsupport
