@@ -2,6 +2,7 @@
 
 #include "core/BaseTypeUtil.h"
 #include "localdb/BillDBManager.h"
+#include "localdb/LocalSql.h"
 #include "localdb/LoginUserDBManager.h"
 #include "settings/SpTool.h"
 
@@ -21,6 +22,7 @@ namespace localdb {
 namespace {
 
 const QString kFilePrefix = QStringLiteral(" BrelmontPondix_");
+const QString kConnectionPrefix = QStringLiteral("localdb:");
 
 // The SQLite connection under a QSQLITE database; null for another driver.
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -211,7 +213,7 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
     if (dir.isEmpty() || !QDir().mkpath(dir))
         throw DatabaseError(QStringLiteral("找不到本地数据库的存放目录"));
     const QString path = QDir(dir).filePath(name);
-    const QString connection = QStringLiteral("localdb:") + path;
+    const QString connection = kConnectionPrefix + path;
     {
         QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -240,10 +242,16 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
     return QSqlDatabase::database(connection_, false);
 }
 
+bool DatabaseHelper::ownsConnection(const QString& connectionName)
+{
+    return connectionName.startsWith(kConnectionPrefix);
+}
+
 void DatabaseHelper::close()
 {
     if (connection_.isEmpty())
         return;
+    forgetPreparedStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         db.close();
