@@ -68,6 +68,7 @@ const TableSpec& specOf(GoodsTable t)
 // The base names of a generation's search table and text index.
 constexpr const char* kSearchBase = "ptype_search";
 constexpr const char* kTextBase = "ptype_text";
+constexpr const char* kChunkBase = "ptype_chunk";
 
 qint64 validStamp(qint64 stamp)
 {
@@ -178,10 +179,16 @@ QString PtypeDbManager::textIndexName(qint64 stamp)
     return QStringLiteral("%1_%2").arg(QLatin1String(kTextBase)).arg(validStamp(stamp));
 }
 
+QString PtypeDbManager::chunkTableName(qint64 stamp)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(kChunkBase)).arg(validStamp(stamp));
+}
+
 QStringList PtypeDbManager::searchIndexStatements(qint64 stamp, bool fill)
 {
     const QString search = DatabaseHelper::quoteIdentifier(searchTableName(stamp));
     const QString text = DatabaseHelper::quoteIdentifier(textIndexName(stamp));
+    const QString chunk = DatabaseHelper::quoteIdentifier(chunkTableName(stamp));
     const QString ptype = DatabaseHelper::quoteIdentifier(getTimeSpanTableName(GoodsTable::Ptype, stamp));
     const QString barcodes = DatabaseHelper::quoteIdentifier(getTimeSpanTableName(GoodsTable::FullBarcode, stamp));
     // What a text search looks through, per goods item: its names and codes
@@ -202,24 +209,39 @@ QStringList PtypeDbManager::searchIndexStatements(qint64 stamp, bool fill)
         statements << QStringLiteral("INSERT INTO %1 (rowid, names, codes) SELECT p.rowid, %2, %3 FROM %4 AS p")
                           .arg(search, names(QStringLiteral("p")), codesOfGoods.arg(QStringLiteral("p"), barcodes), ptype);
     // Trigrams find any text of three or more characters, also within words
-    // and in Chinese; shorter texts read the plain search table.
+    // and in Chinese; shorter texts hold no trigram and are looked for in
+    // the texts themselves (below).
     statements << QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(names, codes, content='%2', "
                                  "tokenize='trigram')")
                       .arg(text, searchTableName(stamp));
     if (fill)
         statements << QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(text);
-    // Goods and barcodes added later (goods made at the till) keep both up
-    // to date.
+    // The texts of kSearchChunk goods in a row: a text too short for
+    // trigrams is looked for there first, a long table scan made short.
+    statements << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (names TEXT, codes TEXT)").arg(chunk);
+    const QString chunkOf = QStringLiteral("SELECT %2 / %1, group_concat(names, char(30)), group_concat(codes, char(30)) FROM %3")
+                                .arg(kSearchChunk);
+    if (fill)
+        statements << QStringLiteral("INSERT INTO %1 (rowid, names, codes) %2 GROUP BY rowid / %3")
+                          .arg(chunk, chunkOf.arg(QStringLiteral("rowid"), search))
+                          .arg(kSearchChunk);
+    // Goods and barcodes added later (goods made at the till) keep all three
+    // up to date.
+    const QString chunkOfNew = QStringLiteral("INSERT OR REPLACE INTO %1 (rowid, names, codes) %2 WHERE rowid BETWEEN "
+                                              "(new.rowid / %3) * %3 AND (new.rowid / %3) * %3 + %4; ")
+                                   .arg(chunk, chunkOf.arg(QStringLiteral("new.rowid"), search))
+                                   .arg(kSearchChunk)
+                                   .arg(kSearchChunk - 1);
     const auto trigger = [](const QString& table, const QString& name) {
         return DatabaseHelper::quoteIdentifier(table + QLatin1Char('_') + name);
     };
     statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN "
-                                 "INSERT INTO %3 (rowid, names, codes) VALUES (new.rowid, new.names, new.codes); END")
-                      .arg(trigger(searchTableName(stamp), QStringLiteral("ai")), search, text);
+                                 "INSERT INTO %3 (rowid, names, codes) VALUES (new.rowid, new.names, new.codes); %4END")
+                      .arg(trigger(searchTableName(stamp), QStringLiteral("ai")), search, text, chunkOfNew);
     statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 BEGIN "
                                  "INSERT INTO %3 (%3, rowid, names, codes) VALUES ('delete', old.rowid, old.names, old.codes); "
-                                 "INSERT INTO %3 (rowid, names, codes) VALUES (new.rowid, new.names, new.codes); END")
-                      .arg(trigger(searchTableName(stamp), QStringLiteral("au")), search, text);
+                                 "INSERT INTO %3 (rowid, names, codes) VALUES (new.rowid, new.names, new.codes); %4END")
+                      .arg(trigger(searchTableName(stamp), QStringLiteral("au")), search, text, chunkOfNew);
     statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN "
                                  "INSERT INTO %3 (rowid, names, codes) VALUES (new.rowid, %4, %5); END")
                       .arg(trigger(getTimeSpanTableName(GoodsTable::Ptype, stamp), QStringLiteral("search")), ptype,
@@ -236,12 +258,10 @@ bool PtypeDbManager::hasSearchIndex(QSqlDatabase db, qint64 stamp)
 {
     BoundSql sql;
     sql.add(QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name IN ("))
-        .bind(searchTableName(stamp))
-        .add(QStringLiteral(","))
-        .bind(textIndexName(stamp))
+        .bindList({searchTableName(stamp), textIndexName(stamp), chunkTableName(stamp)})
         .add(QStringLiteral(")"));
     const auto rows = selectJsonRows(db, sql);
-    return !rows.empty() && rows.front().value("n", 0) == 2;
+    return !rows.empty() && rows.front().value("n", 0) == 3;
 }
 
 void PtypeDbManager::createTable(QSqlDatabase& db, GoodsTable t, qint64 stamp, bool withIndexes)
@@ -284,7 +304,7 @@ void PtypeDbManager::dropPtypeTables(QSqlDatabase& db, qint64 keepStamp)
         bases << baseName(t);
     // The search table and text index of a generation go with it (the index
     // takes its own tables along).
-    bases << QLatin1String(kSearchBase) << QLatin1String(kTextBase);
+    bases << QLatin1String(kSearchBase) << QLatin1String(kTextBase) << QLatin1String(kChunkBase);
     static const QRegularExpression generationName(QStringLiteral("^(%1)_(0|[1-9][0-9]*)$").arg(bases.join(QLatin1Char('|'))));
     const QString keep = QString::number(keepStamp);
 

@@ -102,9 +102,9 @@ void addRowidCondition(BoundSql& sql, const QVariantList& rowids)
 // The goods rows a text may match, from the generation's search index, in
 // the goods' order: a superset of the matches (the statement then tests the
 // goods' own columns), read a batch at a time. Texts of three characters or
-// more go through the trigram index; shorter ones (which no trigram holds)
-// through the plain search table, which is still far narrower than the
-// goods table.
+// more go through the trigram index. Shorter ones (which no trigram holds)
+// are looked for in the goods' texts: first in the rows that hold the texts
+// of many goods, then in the goods of the rows that have it.
 class TextCandidates {
 public:
     TextCandidates(const GoodsGeneration& g, const QString& text, bool namesOnly)
@@ -114,7 +114,6 @@ public:
         if (text.isEmpty() || g.config.fullBarcodeTableTimestamp != stamp || !PtypeDbManager::hasSearchIndex(g_.db, stamp))
             return;
         available_ = true;
-        const QString search = DatabaseHelper::quoteIdentifier(PtypeDbManager::searchTableName(stamp));
         if (text.toUcs4().size() >= 3) {
             const QString index = DatabaseHelper::quoteIdentifier(PtypeDbManager::textIndexName(stamp));
             // One phrase: the text itself, quotes doubled, in the chosen columns.
@@ -123,14 +122,30 @@ public:
             match_ = BoundSql{QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index),
                               {(namesOnly ? QStringLiteral("{names} : \"") : QStringLiteral("{names codes} : \"")) + phrase
                                + QLatin1Char('"')}};
-        } else {
-            const QString pattern = containsPattern(text);
-            match_ = namesOnly ? BoundSql{QStringLiteral("SELECT rowid FROM %1 WHERE names LIKE ? ESCAPE '\\'").arg(search), {pattern}}
-                               : BoundSql{QStringLiteral("SELECT rowid FROM %1 WHERE (names LIKE ? ESCAPE '\\' OR codes LIKE ? "
-                                                         "ESCAPE '\\')")
-                                              .arg(search),
-                                          {pattern, pattern}};
+            return;
         }
+        const QString pattern = containsPattern(text);
+        const auto contains = [&](const char* table) {
+            BoundSql sql;
+            sql.add(QStringLiteral("(%1.names LIKE ? ESCAPE '\\'").arg(QLatin1String(table))).values << pattern;
+            if (!namesOnly)
+                sql.add(QStringLiteral(" OR %1.codes LIKE ? ESCAPE '\\'").arg(QLatin1String(table))).values << pattern;
+            sql.add(QStringLiteral(")"));
+            return sql;
+        };
+        // The chunks in their order, each chunk's goods in theirs: the
+        // goods' order without sorting.
+        const int n = PtypeDbManager::kSearchChunk;
+        match_.add(QStringLiteral("SELECT s.rowid AS rowid FROM %1 AS c CROSS JOIN %2 AS s ON s.rowid BETWEEN c.rowid * %3 "
+                                  "AND c.rowid * %3 + %4 WHERE ")
+                       .arg(DatabaseHelper::quoteIdentifier(PtypeDbManager::chunkTableName(stamp)),
+                            DatabaseHelper::quoteIdentifier(PtypeDbManager::searchTableName(stamp)))
+                       .arg(n)
+                       .arg(n - 1))
+            .append(contains("c"))
+            .add(QStringLiteral(" AND "))
+            .append(contains("s"));
+        chunked_ = true;
     }
 
     bool available() const { return available_; }
@@ -139,7 +154,12 @@ public:
     QVariantList next(qlonglong after, int limit) const
     {
         BoundSql sql = match_;
-        sql.add(QStringLiteral(" AND rowid > ")).bind(after).add(QStringLiteral(" ORDER BY rowid LIMIT ")).bind(limit);
+        if (chunked_) {
+            sql.add(QStringLiteral(" AND c.rowid >= ")).bind(after < 0 ? 0 : after / PtypeDbManager::kSearchChunk);
+            sql.add(QStringLiteral(" AND s.rowid > ")).bind(after).add(QStringLiteral(" ORDER BY c.rowid, s.rowid LIMIT ")).bind(limit);
+        } else {
+            sql.add(QStringLiteral(" AND rowid > ")).bind(after).add(QStringLiteral(" ORDER BY rowid LIMIT ")).bind(limit);
+        }
         QVariantList rowids;
         for (const Json& row : selectJsonRows(g_.db, sql))
             rowids << QVariant::fromValue<qlonglong>(row.value("rowid", 0LL));
@@ -149,6 +169,7 @@ public:
 private:
     const GoodsGeneration& g_;
     bool available_ = false;
+    bool chunked_ = false;
     BoundSql match_;
 };
 

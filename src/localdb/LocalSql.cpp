@@ -7,10 +7,11 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <algorithm>
 #include <list>
-#include <optional>
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -45,118 +46,225 @@ QString startsWithPattern(const QString& text) { return escapeLike(text) + QLati
 
 namespace {
 
-// Prepared statements of the held database by their text, the most recent
-// first: the local search runs a few statements again and again, and
-// preparing one of its joins costs more than running it. Only connections of
-// DatabaseHelper are kept (it forgets them when it closes the file).
-struct PreparedStatements {
-    QString connection;
-    std::list<std::pair<QString, QSqlQuery>> queries;
-};
-constexpr std::size_t kPreparedKept = 32;
+// The keys of a statement's rows: each camelCase key once, where it first
+// appears, with the column whose value it takes (the last of that name).
+using RowKeys = std::vector<std::pair<std::string, int>>;
 
-PreparedStatements& preparedStatements()
+void addRowKey(RowKeys& keys, const QString& column, int index)
 {
-    static PreparedStatements kept;
+    std::string key = core::sstr(core::BaseTypeUtil::changeUnderscoreCaseToCamelCase(column));
+    auto same = std::find_if(keys.begin(), keys.end(), [&key](const auto& k) { return k.first == key; });
+    if (same == keys.end())
+        keys.emplace_back(std::move(key), index);
+    else
+        same->second = index;
+}
+
+// A column of the current row as JSON, as the Qt driver reads it: integers
+// and reals as numbers, NULL as null, texts (and blobs) as texts.
+core::Json jsonOfColumn(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_NULL:
+        return nullptr;
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return core::sstr(QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, i)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+    }
+    }
+}
+
+// Statements of DatabaseHelper's database, prepared once by their text, the
+// most recent first: the local search runs a few statements again and again,
+// and preparing one of its joins costs more than running it. They are read
+// through SQLite itself (Qt's reading costs more than the statement for the
+// few rows of a scan). DatabaseHelper forgets them before it closes the file.
+struct KeptStatement {
+    QString sql;
+    sqlite3_stmt* stmt = nullptr;
+    RowKeys keys;
+};
+struct KeptStatements {
+    sqlite3* handle = nullptr;
+    std::list<KeptStatement> statements;
+
+    void clear()
+    {
+        for (KeptStatement& k : statements)
+            sqlite3_finalize(k.stmt);
+        statements.clear();
+        handle = nullptr;
+    }
+};
+constexpr std::size_t kStatementsKept = 32;
+
+KeptStatements& keptStatements()
+{
+    static KeptStatements kept;
     return kept;
 }
 
-QSqlQuery& preparedSelect(QSqlDatabase& db, const QString& sql, std::optional<QSqlQuery>& fresh)
+QString sqliteError(sqlite3* handle) { return QString::fromUtf8(sqlite3_errmsg(handle)); }
+
+KeptStatement& keptStatement(sqlite3* handle, const QString& sql)
 {
-    const auto prepare = [&](QSqlQuery& q) {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
-    };
-    if (!DatabaseHelper::ownsConnection(db.connectionName())) {
-        fresh.emplace(db);
-        prepare(*fresh);
-        return *fresh;
+    KeptStatements& kept = keptStatements();
+    if (kept.handle != handle) {
+        kept.clear();
+        kept.handle = handle;
     }
-    PreparedStatements& kept = preparedStatements();
-    if (kept.connection != db.connectionName()) {
-        kept.queries.clear();
-        kept.connection = db.connectionName();
-    }
-    for (auto it = kept.queries.begin(); it != kept.queries.end(); ++it) {
-        if (it->first == sql) {
-            kept.queries.splice(kept.queries.begin(), kept.queries, it);
-            return kept.queries.front().second;
+    for (auto it = kept.statements.begin(); it != kept.statements.end(); ++it) {
+        if (it->sql == sql) {
+            kept.statements.splice(kept.statements.begin(), kept.statements, it);
+            return kept.statements.front();
         }
     }
-    QSqlQuery q(db);
-    prepare(q);
-    kept.queries.emplace_front(sql, std::move(q));
-    if (kept.queries.size() > kPreparedKept)
-        kept.queries.pop_back();
-    return kept.queries.front().second;
+    KeptStatement k;
+    k.sql = sql;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &k.stmt, nullptr) != SQLITE_OK) {
+        const QString error = sqliteError(handle);
+        sqlite3_finalize(k.stmt);
+        throw DatabaseError(QStringLiteral("本地商品查询失败：") + error);
+    }
+    const int columns = sqlite3_column_count(k.stmt);
+    for (int i = 0; i < columns; ++i)
+        addRowKey(k.keys, QString::fromUtf8(sqlite3_column_name(k.stmt, i)), i);
+    kept.statements.push_front(std::move(k));
+    if (kept.statements.size() > kStatementsKept) {
+        sqlite3_finalize(kept.statements.back().stmt);
+        kept.statements.pop_back();
+    }
+    return kept.statements.front();
 }
 
-// Runs the statement and hands the query to `read`; the statement is reset
-// afterwards, so it holds no lock while it waits in the cache.
-template <class Read>
-void runSelect(QSqlDatabase& db, const BoundSql& sql, Read read)
+// The rows of a kept statement; it is reset afterwards, so it holds no lock
+// while it waits for its next use.
+std::vector<core::Json> selectKept(sqlite3* handle, const BoundSql& sql, std::size_t skip, std::size_t take,
+                                   std::size_t* seen)
 {
-    qCDebug(lcLocalDb).noquote() << sql.text;
-    std::optional<QSqlQuery> fresh;
-    QSqlQuery& q = preparedSelect(db, sql.text, fresh);
+    KeptStatement& k = keptStatement(handle, sql.text);
+    sqlite3_stmt* stmt = k.stmt;
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+    for (qsizetype i = 0; i < sql.values.size(); ++i)
+        if (bindSqliteValue(stmt, static_cast<int>(i) + 1, sql.values.at(i)) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("本地商品查询失败：") + sqliteError(handle));
+    std::vector<core::Json> rows;
+    std::size_t count = 0;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw DatabaseError(QStringLiteral("本地商品查询失败：") + sqliteError(handle));
+        const std::size_t n = count++;
+        if (n < skip || n - skip >= take)
+            continue;
+        core::Json row = core::Json::object();
+        auto& object = row.get_ref<core::Json::object_t&>();
+        object.reserve(k.keys.size());
+        for (const auto& [key, column] : k.keys)
+            object.emplace_back(key, jsonOfColumn(stmt, column));
+        rows.push_back(std::move(row));
+    }
+    if (seen)
+        *seen = count;
+    return rows;
+}
+
+void execSelect(QSqlQuery& q, const BoundSql& sql)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql.text))
+        throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
     for (qsizetype i = 0; i < sql.values.size(); ++i)
         q.bindValue(static_cast<int>(i), sql.values.at(i));
-    if (!q.exec()) {
-        const QString text = q.lastError().text();
-        q.finish();
-        throw DatabaseError(QStringLiteral("本地商品查询失败：") + text);
-    }
-    try {
-        read(q);
-    } catch (...) {
-        q.finish();
-        throw;
-    }
-    q.finish();
+    if (!q.exec())
+        throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
 }
 
 } // namespace
 
-void forgetPreparedStatements()
+sqlite3* sqliteHandleOf(const QSqlDatabase& db)
 {
-    PreparedStatements& kept = preparedStatements();
-    kept.queries.clear();
-    kept.connection.clear();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
+
+int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(stmt, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void forgetPreparedStatements() { keptStatements().clear(); }
 
 std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql, std::size_t skip, std::size_t take,
                                        std::size_t* seen)
 {
+    qCDebug(lcLocalDb).noquote() << sql.text;
+    if (DatabaseHelper::ownsConnection(db.connectionName())) {
+        if (sqlite3* handle = sqliteHandleOf(db))
+            return selectKept(handle, sql, skip, take, seen);
+    }
+    QSqlQuery q(db);
+    execSelect(q, sql);
+    const QSqlRecord record = q.record();
+    RowKeys keys;
+    for (int i = 0; i < record.count(); ++i)
+        addRowKey(keys, record.fieldName(i), i);
     std::vector<core::Json> rows;
     std::size_t count = 0;
-    runSelect(db, sql, [&](QSqlQuery& q) {
-        const QSqlRecord record = q.record();
-        const int columns = record.count();
-        // Each key once, where it first appears, with the value of the last
-        // column of that name; rows are built without looking keys up.
-        std::vector<std::pair<std::string, int>> keys;
-        keys.reserve(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            std::string key = core::sstr(core::BaseTypeUtil::changeUnderscoreCaseToCamelCase(record.fieldName(i)));
-            auto same = std::find_if(keys.begin(), keys.end(), [&key](const auto& k) { return k.first == key; });
-            if (same == keys.end())
-                keys.emplace_back(std::move(key), i);
-            else
-                same->second = i;
-        }
-        while (q.next()) {
-            const std::size_t n = count++;
-            if (n < skip || n - skip >= take)
-                continue;
-            core::Json row = core::Json::object();
-            auto& object = row.get_ref<core::Json::object_t&>();
-            object.reserve(keys.size());
-            for (const auto& [key, column] : keys)
-                object.emplace_back(key, jsonOfSqlValue(q.value(column)));
-            rows.push_back(std::move(row));
-        }
-    });
+    while (q.next()) {
+        const std::size_t n = count++;
+        if (n < skip || n - skip >= take)
+            continue;
+        core::Json row = core::Json::object();
+        auto& object = row.get_ref<core::Json::object_t&>();
+        object.reserve(keys.size());
+        for (const auto& [key, column] : keys)
+            object.emplace_back(key, jsonOfSqlValue(q.value(column)));
+        rows.push_back(std::move(row));
+    }
     if (seen)
         *seen = count;
     return rows;
@@ -164,20 +272,21 @@ std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql, std
 
 QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql)
 {
+    qCDebug(lcLocalDb).noquote() << sql.text;
+    QSqlQuery q(db);
+    execSelect(q, sql);
     QList<QVariantMap> rows;
-    runSelect(db, sql, [&rows](QSqlQuery& q) {
-        const QSqlRecord record = q.record();
-        const int columns = record.count();
-        QStringList names;
+    const QSqlRecord record = q.record();
+    const int columns = record.count();
+    QStringList names;
+    for (int i = 0; i < columns; ++i)
+        names << record.fieldName(i);
+    while (q.next()) {
+        QVariantMap row;
         for (int i = 0; i < columns; ++i)
-            names << record.fieldName(i);
-        while (q.next()) {
-            QVariantMap row;
-            for (int i = 0; i < columns; ++i)
-                row.insert(names.at(i), q.value(i));
-            rows.push_back(std::move(row));
-        }
-    });
+            row.insert(names.at(i), q.value(i));
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 

@@ -81,11 +81,15 @@ public:
     static QStringList indexStatements(GoodsTable t, qint64 stamp);
 
     // The search index of a generation: a table with each goods item's names
-    // and codes (its rowid is the goods row's) and a trigram text index over
-    // it. `fill` builds both from the goods and barcode rows already stored;
-    // triggers keep them up to date as goods and barcodes are added.
+    // and codes (its rowid is the goods row's), a trigram text index over it
+    // and a table holding those texts kSearchChunk goods to a row (rowid:
+    // the goods rowid divided by kSearchChunk). `fill` builds them from the
+    // goods and barcode rows already stored; triggers keep them up to date as
+    // goods and barcodes are added.
+    static constexpr int kSearchChunk = 64;
     static QString searchTableName(qint64 stamp);
     static QString textIndexName(qint64 stamp);
+    static QString chunkTableName(qint64 stamp);
     static QStringList searchIndexStatements(qint64 stamp, bool fill);
     // Whether the generation has its search index (generations of older
     // versions have none: their text search reads the goods tables).
