@@ -12,6 +12,9 @@
 // own share is measured apart: every page of every table fetched as the
 // download asks for them, without reading the replies (sim_pages_s).
 //
+// The screen's share: the longest time the event loop went without turning
+// during the download (stall_ms, a zero-interval timer's longest gap).
+//
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
 #include "backend/HttpUtil.h"
@@ -36,8 +39,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -99,6 +104,8 @@ Setup& setup()
         QCoro::waitFor(settings::SpTool::saveLoginUser(user));
         backend::OfflineMode::setOffline(false);
         backend::HttpUtil::getInstance();
+        // The login has the profile's database open before the sync starts.
+        localdb::DatabaseHelper::instance().database();
         return s;
     }();
     return *s;
@@ -180,14 +187,28 @@ void BM_FullGoodsDownload(benchmark::State& state)
     double wall = 0;
     long long peakKb = 0;
     int pages = 0;
+    double stallMs = 0;
     for (auto _ : state) {
         pages = 0;
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
+        // The event loop's longest gap between two turns.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        probe.start();
         const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(
             [&pages](double, const QString&) { ++pages; }, {}));
+        probe.stop();
         wall = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        stallMs = static_cast<double>(longestGap) / 1e6;
         peakKb = kbFromStatus("VmHWM:");
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
@@ -196,6 +217,7 @@ void BM_FullGoodsDownload(benchmark::State& state)
     state.counters["wall_s"] = wall;
     state.counters["rows"] = static_cast<double>(storedRows(stamp));
     state.counters["reports"] = pages;
+    state.counters["stall_ms"] = stallMs;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["db_MB"] =
         static_cast<double>(QFileInfo(localdb::DatabaseHelper::filePath(QStringLiteral("100001"))).size()) / 1e6;

@@ -356,6 +356,11 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
 
     if (raw.status != 200)
         co_return stamp(failure(RequestError::Kind::Other, raw.statusText, replyCopy));
+    if (call.rawBody) {
+        ResponseModel unread;
+        unread.rawBody = raw.body;
+        co_return unread;
+    }
 
     const auto json = core::parseJson(raw.body);
     if (!json || !json->is_object())

@@ -44,6 +44,10 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         // Time-outs of this request; the config's when not given.
         std::optional<int> connectTimeout, sendTimeout, receiveTimeout;
+        // The reply's body is handed back unread in ResponseModel::rawBody
+        // once the HTTP status is 200 (code, message and data stay empty):
+        // the caller reads the envelope itself, as it streams a large reply.
+        bool rawBody = false;
     };
 
     // Completes with the envelope of a successful reply, or with the failure.

@@ -17,6 +17,9 @@ struct HttpUtilOptions {
     bool autoHandleError = true;
     std::optional<HttpClientConfig> config;
     ErrorCallBack onErrorCallBack;
+    // The body comes back unread (ResponseModel::rawBody): the caller reads
+    // the envelope and shows a refusal in it itself.
+    bool rawBody = false;
 };
 
 // The one entry for calls to the tenant back end: refuses while offline,

@@ -244,6 +244,11 @@ void DatabaseHelper::onOpen(QSqlDatabase& db)
     // The goods tables are read at random (a scan of any barcode): mapped
     // into memory, their pages are read without a system call each.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes));
+    // A write-ahead log: the goods download writes its pages from a
+    // connection of its own while this one reads and writes on (bills kept
+    // offline); a reader never waits for a writer. This connection keeps
+    // waiting for the disk at each commit.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::createPermissionConfigTable(db)
         || !BillDBManager::createSaleBillTable(db))
         throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());

@@ -139,22 +139,17 @@ QStringList PtypeDbManager::indexNames(GoodsTable t, qint64 stamp)
     return names;
 }
 
-namespace {
-
-// The statements of a table and, when asked, its indexes.
-QStringList tableStatements(GoodsTable t, qint64 stamp, bool withIndexes)
+QStringList PtypeDbManager::tableStatements(GoodsTable t, qint64 stamp, bool withIndexes)
 {
     const TableSpec& spec = specOf(t);
-    const QString table = PtypeDbManager::getTimeSpanTableName(t, stamp);
+    const QString table = getTimeSpanTableName(t, stamp);
     const QString columns = spec.columns ? QString::fromLatin1(spec.columns) : skuColumns();
     QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id TEXT PRIMARY KEY, profile_id TEXT, %2)")
                                .arg(DatabaseHelper::quoteIdentifier(table), columns)};
     if (withIndexes)
-        statements << PtypeDbManager::indexStatements(t, stamp);
+        statements << indexStatements(t, stamp);
     return statements;
 }
-
-} // namespace
 
 QStringList PtypeDbManager::indexStatements(GoodsTable t, qint64 stamp)
 {
@@ -297,7 +292,7 @@ void PtypeDbManager::insert(GoodsTable t, const QList<QVariantMap>& rows, qint64
     DatabaseHelper::instance().batchInsert(getTimeSpanTableName(t, stamp), rows);
 }
 
-void PtypeDbManager::dropPtypeTables(QSqlDatabase& db, qint64 keepStamp)
+QStringList PtypeDbManager::dropStatements(const QStringList& tableNames, qint64 keepStamp)
 {
     QStringList bases;
     for (GoodsTable t : kGoodsTables)
@@ -307,17 +302,24 @@ void PtypeDbManager::dropPtypeTables(QSqlDatabase& db, qint64 keepStamp)
     bases << QLatin1String(kSearchBase) << QLatin1String(kTextBase) << QLatin1String(kChunkBase);
     static const QRegularExpression generationName(QStringLiteral("^(%1)_(0|[1-9][0-9]*)$").arg(bases.join(QLatin1Char('|'))));
     const QString keep = QString::number(keepStamp);
-
-    QSqlQuery q(db);
-    execOrThrow(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     QStringList drops;
-    while (q.next()) {
-        const QString name = q.value(0).toString();
+    for (const QString& name : tableNames) {
         const QRegularExpressionMatch m = generationName.match(name);
         if (m.hasMatch() && m.captured(2) != keep)
             drops << QStringLiteral("DROP TABLE IF EXISTS ") + DatabaseHelper::quoteIdentifier(name);
     }
+    return drops;
+}
+
+void PtypeDbManager::dropPtypeTables(QSqlDatabase& db, qint64 keepStamp)
+{
+    QSqlQuery q(db);
+    execOrThrow(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
     q.finish();
+    const QStringList drops = dropStatements(names, keepStamp);
     if (!drops.isEmpty())
         runAll(db, drops);
 }

@@ -77,7 +77,9 @@ public:
     // After the last page of a download: the indexes of the ten tables and
     // the search index built from their rows (all or nothing).
     static void finishGeneration(QSqlDatabase& db, qint64 stamp);
-    // CREATE INDEX statements of a table of the stamp.
+    // CREATE TABLE (and, when asked, CREATE INDEX) statements of a table of
+    // the stamp; the CREATE INDEX statements alone.
+    static QStringList tableStatements(GoodsTable t, qint64 stamp, bool withIndexes);
     static QStringList indexStatements(GoodsTable t, qint64 stamp);
 
     // The search index of a generation: a table with each goods item's names
@@ -127,6 +129,8 @@ public:
     // begin with "ptype" stay.
     static void dropPtypeTables(QSqlDatabase& db, qint64 keepStamp);
     static void dropPtypeTables(qint64 keepStamp);
+    // The DROP statements of those among the database's tables.
+    static QStringList dropStatements(const QStringList& tableNames, qint64 keepStamp);
 
     // ---- the current generation ----
     // The configuration of the logged-in profile and, when it has goods
