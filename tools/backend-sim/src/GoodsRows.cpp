@@ -18,6 +18,8 @@ using Json = Store::Json;
 
 // Ids of generated rows: a distinct range per kind.
 constexpr long long kGeneratedIdBase = 3000000000LL;
+// The barcodes of generated goods: 69 and ten digits from this number on.
+constexpr long long kGeneratedBarcodeBase = 1000000LL;
 
 // Numbers above this are out of the way while the demo rows are written
 // again in front of the others (seedDemoGoodsRows).
@@ -546,7 +548,9 @@ void seedGeneratedGoods(Store& store, long long count)
         return;
     // Ten barcode digits hold a million goods.
     count = std::clamp(count, 0LL, 1000000LL);
-    const std::string countText = std::to_string(count);
+    // The generator's edition with the count: goods of an older generator
+    // are made again.
+    const std::string countText = "2:" + std::to_string(count);
     if (store.setting("generatedGoods") == countText)
         return;
     const Company c = companyOf(store, (*first)["profile_id"].get<std::string>(), Json::object());
@@ -633,7 +637,10 @@ void seedGeneratedGoods(Store& store, long long count)
             for (long long u = 0; u < unitCount; ++u)
                 units.push_back({id(), u == 0 ? 1 : u == 1 ? packRate : packRate * 4});
 
-            const std::string twelve = padded("69", (i + 1) * 10, 10);
+            // Above the demo goods' barcodes (690000000001x…): a scan of a
+            // demo code never finds a generated goods item.
+            const long long serial = kGeneratedBarcodeBase + (i + 1) * 10;
+            const std::string twelve = padded("69", serial, 10);
             w.add("ptype", ptypeId,
                   ptypeRow(p, ptypeId, typeId, typeId, usercode, name, namepy, false, 0, 0, skus.size() > 1,
                            false, 0, skuPrice ? 1 : 0, ean13(twelve), size));
@@ -665,7 +672,7 @@ void seedGeneratedGoods(Store& store, long long count)
                     // The base unit of the first SKU has the goods' own barcode.
                     std::string code = ean13(twelve);
                     if (s || u) {
-                        code = ean13(padded("69", (i + 1) * 10 + static_cast<long long>(s * 3 + u), 10));
+                        code = ean13(padded("69", serial + static_cast<long long>(s * 3 + u), 10));
                     }
                     w.add("fullbarcode", ptypeId, codeRow(p, id(), ptypeId, skuIds[s], units[u].id, "fullbarcode", code, false));
                 }
