@@ -5,6 +5,16 @@
 // memory of the process during the download (the high-water mark is reset
 // after the simulator was filled).
 //
+// The anchor, measured in the same run on the same machine: the sqlite3
+// command-line shell loads the very same rows from a text dump of the
+// generation the download made (its tables and indexes, one transaction)
+// into a fresh file (anchor_s; ratio = wall_s / anchor_s). The simulator's
+// own share is measured apart: every page of every table fetched as the
+// download asks for them, without reading the replies (sim_pages_s).
+//
+// The screen's share: the longest time the event loop went without turning
+// during the download (stall_ms, a zero-interval timer's longest gap).
+//
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
 #include "backend/HttpUtil.h"
@@ -13,6 +23,7 @@
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
+#include "localdb/GoodsDownloadApi.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
@@ -22,9 +33,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -86,6 +104,8 @@ Setup& setup()
         QCoro::waitFor(settings::SpTool::saveLoginUser(user));
         backend::OfflineMode::setOffline(false);
         backend::HttpUtil::getInstance();
+        // The login has the profile's database open before the sync starts.
+        localdb::DatabaseHelper::instance().database();
         return s;
     }();
     return *s;
@@ -104,20 +124,91 @@ long long storedRows(qint64 stamp)
     return rows;
 }
 
+// The shell's load of the generation of `stamp`: a dump of its tables (with
+// their indexes), then the dump read into a fresh file, timed. -1 when the
+// shell is missing or fails.
+double anchorSeconds(qint64 stamp, const QString& work)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        return -1;
+    const QString dump = work + QStringLiteral("/generation.sql");
+    const QString fresh = work + QStringLiteral("/anchor.db");
+    QFile::remove(dump);
+    QFile::remove(fresh);
+    QProcess dumper;
+    dumper.setStandardOutputFile(dump);
+    dumper.start(shell, {localdb::DatabaseHelper::filePath(QStringLiteral("100001")),
+                         QStringLiteral(".dump '%%1%'").arg(stamp)});
+    if (!dumper.waitForFinished(-1) || dumper.exitCode() != 0)
+        return -1;
+    QProcess loader;
+    loader.setStandardInputFile(dump);
+    QElapsedTimer timer;
+    timer.start();
+    loader.start(shell, {fresh});
+    if (!loader.waitForFinished(-1) || loader.exitCode() != 0)
+        return -1;
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    QFile::remove(dump);
+    QFile::remove(fresh);
+    return seconds;
+}
+
+// Every page of every table, fetched as the download asks for them, the
+// replies only received: the simulator's (and the loopback's) share.
+QCoro::Task<double> fetchAllPages()
+{
+    const settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    QNetworkAccessManager network;
+    QElapsedTimer timer;
+    timer.start();
+    for (localdb::GoodsTable t : localdb::kGoodsTables) {
+        for (int n = 1;; ++n) {
+            QNetworkRequest req(QUrl(user.requestUrl.value_or(QString()) + QStringLiteral("/sale/")
+                                     + localdb::GoodsDownloadApi::endpoint(t)));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            req.setRawHeader("authorization", user.authorization.value_or(QString()).toUtf8());
+            QNetworkReply* reply = network.post(req, core::dumpJson(localdb::GoodsDownloadApi::pageBody(t, n)));
+            co_await reply;
+            const QByteArray body = reply->readAll();
+            reply->deleteLater();
+            // The page head comes first: is there a next page?
+            if (reply->error() != QNetworkReply::NoError || !body.left(300).contains("\"hasNextPage\":true"))
+                break;
+        }
+    }
+    co_return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
 void BM_FullGoodsDownload(benchmark::State& state)
 {
     Setup& s = setup();
     double wall = 0;
     long long peakKb = 0;
     int pages = 0;
+    double stallMs = 0;
     for (auto _ : state) {
         pages = 0;
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
+        // The event loop's longest gap between two turns.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        probe.start();
         const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(
             [&pages](double, const QString&) { ++pages; }, {}));
+        probe.stop();
         wall = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        stallMs = static_cast<double>(longestGap) / 1e6;
         peakKb = kbFromStatus("VmHWM:");
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
@@ -126,10 +217,15 @@ void BM_FullGoodsDownload(benchmark::State& state)
     state.counters["wall_s"] = wall;
     state.counters["rows"] = static_cast<double>(storedRows(stamp));
     state.counters["reports"] = pages;
+    state.counters["stall_ms"] = stallMs;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["db_MB"] =
         static_cast<double>(QFileInfo(localdb::DatabaseHelper::filePath(QStringLiteral("100001"))).size()) / 1e6;
     state.counters["sim_seed_s"] = s.seedSeconds;
+    const double anchor = anchorSeconds(stamp, s.dir.path());
+    state.counters["anchor_s"] = anchor;
+    state.counters["ratio"] = anchor > 0 ? wall / anchor : -1;
+    state.counters["sim_pages_s"] = QCoro::waitFor(fetchAllPages());
 }
 
 } // namespace

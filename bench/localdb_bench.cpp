@@ -73,7 +73,10 @@ Catalogue& catalogue()
         QElapsedTimer timer;
         timer.start();
         QSqlDatabase db = localdb::DatabaseHelper::instance().database(QStringLiteral("100001"));
-        PtypeDbManager::createGeneration(db, kStamp);
+        // As the download stores a generation: the tables first, their
+        // indexes and the search index after the last rows.
+        for (GoodsTable t : localdb::kGoodsTables)
+            PtypeDbManager::createTable(db, t, kStamp, false);
 
         std::mt19937 rnd(20261214);
         QList<QVariantMap> ptype, sku, unit, barcode, price, otypePrice, stock, combo, xcode;
@@ -159,6 +162,7 @@ Catalogue& catalogue()
             flushAll(false);
         }
         flushAll(true);
+        PtypeDbManager::finishGeneration(db, kStamp);
         cat->buildSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
         localdb::DatabaseConfig config;
         config.hasPtypeData = true;
@@ -234,11 +238,20 @@ void textSearch(benchmark::State& state, const char* fragment, bool byGoods)
         return found.size();
     });
 }
-// A name fragment common in the catalogue (a brand), one that is rare (a
-// serial number), and the goods-level form.
+// Name fragments common in the catalogue (a brand, a kind), rare ones (a
+// serial number, a name) and absent ones, of one, two and more characters
+// (texts under three characters are not in the trigram index), at the
+// unit/SKU level and in the goods-level form.
 BENCHMARK_CAPTURE(textSearch, common_unit_level, "伊利", false)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(textSearch, kind_unit_level, "纯牛奶", false)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(textSearch, common_goods_level, "伊利", true)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(textSearch, rare_unit_level, "99999", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, rare_goods_level, "99999", true)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, rare_name_unit_level, "牛奶5000ml", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, absent_unit_level, "雪碧可乐", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, one_char_common_unit_level, "奶", false)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, one_char_absent_unit_level, "龘", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, two_chars_absent_unit_level, "雪碧", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(textSearch, two_chars_absent_goods_level, "雪碧", true)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -401,6 +401,11 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
 
     if (raw.status != 200)
         co_return stamp(failure(RequestError::Kind::Other, raw.statusText, replyCopy));
+    if (call.rawBody) {
+        ResponseModel unread;
+        unread.rawBody = raw.body;
+        co_return unread;
+    }
 
     std::optional<core::Json> json = co_await parseReplyBody(raw.body);
     if (!json || !json->is_object())

@@ -47,6 +47,10 @@ public:
         std::optional<int> connectTimeout, sendTimeout, receiveTimeout;
         // The longest reply body this call reads (see kDefaultMaxReplyBytes).
         qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+        // The reply's body is handed back unread in ResponseModel::rawBody
+        // once the HTTP status is 200 (code, message and data stay empty):
+        // the caller reads the envelope itself, as it streams a large reply.
+        bool rawBody = false;
     };
 
     // Completes with the envelope of a successful reply, or with the failure.

@@ -77,6 +77,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     call.method = options.requestModel;
     call.onErrorCallBack = std::move(options.onErrorCallBack);
     call.config = options.config;
+    call.rawBody = options.rawBody;
     call.headers = {{QByteArrayLiteral("authorization"), user.authorization.value_or(QString()).toUtf8()}};
     const HttpClientConfig& cfg = options.config ? *options.config : HttpClientManager::instance().config();
     call.receiveTimeout = cfg.receiveTimeout;

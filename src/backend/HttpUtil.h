@@ -21,6 +21,9 @@ struct HttpUtilOptions {
     ErrorCallBack onErrorCallBack;
     // The longest reply body read; a longer one fails the call (0: no limit).
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+    // The body comes back unread (ResponseModel::rawBody): the caller reads
+    // the envelope and shows a refusal in it itself.
+    bool rawBody = false;
 };
 
 // The one entry for calls to the tenant back end: refuses while offline,

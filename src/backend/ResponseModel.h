@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -12,6 +13,9 @@ struct ResponseModel {
     std::optional<long long> code;
     std::optional<QString> message;
     std::optional<core::Json> data; // any JSON value; absent for null or missing
+    // The whole body, unread, when the call asked for it (rawBody): the
+    // fields above are then empty.
+    std::optional<QByteArray> rawBody;
 
     // "code": an integer, or a text holding a base-10 whole number; "message":
     // a text or null. Throws core::JsonReadError otherwise (and for a map

@@ -2,6 +2,7 @@
 
 #include "core/BaseTypeUtil.h"
 #include "localdb/BillDBManager.h"
+#include "localdb/LocalSql.h"
 #include "localdb/LoginUserDBManager.h"
 #include "settings/SpTool.h"
 
@@ -21,15 +22,8 @@ namespace localdb {
 namespace {
 
 const QString kFilePrefix = QStringLiteral(" BrelmontPondix_");
-
-// The SQLite connection under a QSQLITE database; null for another driver.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
+const QString kConnectionPrefix = QStringLiteral("localdb:");
+constexpr qint64 kMappedBytes = 256LL * 1024 * 1024;
 
 // One prepared INSERT of a batch. On a SQLite connection it binds through
 // SQLite itself, with the same value types as Qt's driver would (an integer,
@@ -83,7 +77,7 @@ public:
         sqlite3_reset(stmt_);
         int i = 1;
         for (auto v = row.cbegin(); v != row.cend(); ++v) {
-            if (bind(i++, v.value()) != SQLITE_OK) {
+            if (bindSqliteValue(stmt_, i++, v.value()) != SQLITE_OK) {
                 error_ = QString::fromUtf8(sqlite3_errmsg(handle_));
                 return false;
             }
@@ -97,34 +91,6 @@ public:
     const QString& error() const { return error_; }
 
 private:
-    int bind(int i, const QVariant& v)
-    {
-        if (v.isNull())
-            return sqlite3_bind_null(stmt_, i);
-        switch (v.typeId()) {
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            return sqlite3_bind_blob(stmt_, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            return sqlite3_bind_int(stmt_, i, v.toInt());
-        case QMetaType::Double:
-            return sqlite3_bind_double(stmt_, i, v.toDouble());
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-            return sqlite3_bind_int64(stmt_, i, v.toLongLong());
-        case QMetaType::QString: {
-            const QString& text = *static_cast<const QString*>(v.constData());
-            return sqlite3_bind_text16(stmt_, i, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-        }
-        default: {
-            const QString text = v.toString();
-            return sqlite3_bind_text16(stmt_, i, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
-        }
-        }
-    }
-
     sqlite3* handle_;
     sqlite3_stmt* stmt_ = nullptr;
     QSqlQuery query_;
@@ -211,7 +177,7 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
     if (dir.isEmpty() || !QDir().mkpath(dir))
         throw DatabaseError(QStringLiteral("找不到本地数据库的存放目录"));
     const QString path = QDir(dir).filePath(name);
-    const QString connection = QStringLiteral("localdb:") + path;
+    const QString connection = kConnectionPrefix + path;
     {
         QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -246,10 +212,16 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
     return QSqlDatabase::database(connection_, false);
 }
 
+bool DatabaseHelper::ownsConnection(const QString& connectionName)
+{
+    return connectionName.startsWith(kConnectionPrefix);
+}
+
 void DatabaseHelper::close()
 {
     if (connection_.isEmpty())
         return;
+    forgetPreparedStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         db.close();
@@ -275,6 +247,14 @@ void DatabaseHelper::onUpgrade(QSqlDatabase& db, int oldVersion, int newVersion)
 
 void DatabaseHelper::onOpen(QSqlDatabase& db)
 {
+    // The goods tables are read at random (a scan of any barcode): mapped
+    // into memory, their pages are read without a system call each.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes));
+    // A write-ahead log: the goods download writes its pages from a
+    // connection of its own while this one reads and writes on (bills kept
+    // offline); a reader never waits for a writer. This connection keeps
+    // waiting for the disk at each commit.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::createPermissionConfigTable(db)
         || !BillDBManager::createSaleBillTable(db))
         throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
@@ -297,7 +277,7 @@ void DatabaseHelper::batchInsert(QSqlDatabase& db, const QString& table, const Q
         return;
     if (!db.transaction())
         throw DatabaseError(QStringLiteral("本地数据库写入失败：") + db.lastError().text());
-    sqlite3* handle = sqliteHandle(db);
+    sqlite3* handle = sqliteHandleOf(db);
     QString failure;
     {
         // Rows of one page share their columns: one prepared statement per

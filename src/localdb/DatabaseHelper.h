@@ -90,6 +90,9 @@ public:
     static QVariantMap changeUnderscoreCaseMapToCamelCaseMap(const QVariantMap& map);
     static QVariantMap changeCamelCaseMapToUnderscoreCaseMap(const QVariantMap& map);
 
+    // Whether a Qt connection name is one this helper opened.
+    static bool ownsConnection(const QString& connectionName);
+
     // An SQL identifier in double quotes, inner quotes doubled.
     static QString quoteIdentifier(const QString& name);
 

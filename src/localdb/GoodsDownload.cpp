@@ -3,9 +3,11 @@
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownloadApi.h"
+#include "localdb/GoodsWriter.h"
+
+#include "core/Alive.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <exception>
 
 namespace localdb {
@@ -131,6 +133,7 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     if (g_downloadRunning)
         co_return failed(QString::fromUtf8(kDownloadRunningMessage));
     const RunningMark running;
+    const core::Alive screen(context);
 
     // Once cancelled the screen is gone: its callback is not called again.
     const DownloadProgress report = [progress, cancel](double value, const QString& text) {
@@ -142,9 +145,9 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     report(0, buffer);
     const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
 
-    QSqlDatabase db;
+    QString path;
     try {
-        db = DatabaseHelper::instance().database();
+        path = DatabaseHelper::instance().database().databaseName();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         buffer += QStringLiteral("数据库加载失败\n") + message + QLatin1Char('\n');
@@ -152,30 +155,25 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
         co_return failed(message);
     }
 
-    // The new tables' indexes outgrow SQLite's default page cache of 2 MB
-    // within a few pages; a larger cache keeps the inserts from reading
-    // their own index pages back from the file.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // The replies are read and stored on the writer's thread; the screen
+    // only asks for the pages and reports them.
+    GoodsWriter writer(path);
 
     for (GoodsTable table : kGoodsTables) {
         buffer += headerLine(table) + QLatin1Char('\n');
-        PageFunction page = [&db, table, stamp, cancel, context](int n) -> QCoro::Task<DownloadPageStep> {
+        PageFunction page = [&writer, &screen, table, stamp, cancel, context](int n) -> QCoro::Task<DownloadPageStep> {
             if (cancel.isCancelled())
                 co_return DownloadPageStep::stop();
-            const auto r = co_await GoodsDownloadApi::page(context, table, n);
-            if (!r)
-                co_return DownloadPageStep::failed(failureText(r.error()));
-            try {
-                // Made once the first page is here: a table whose first page
-                // failed does not exist in this generation.
-                if (n == 1)
-                    PtypeDbManager::createTable(db, table, stamp);
-                if (!r.value().rows.isEmpty())
-                    PtypeDbManager::insert(db, table, r.value().rows, stamp);
-            } catch (const std::exception& e) {
-                co_return DownloadPageStep::failed(QString::fromUtf8(e.what()));
+            auto body = co_await GoodsDownloadApi::rawPage(context, table, n);
+            if (!body)
+                co_return DownloadPageStep::failed(failureText(body.error()));
+            const auto written = co_await writer.writePage(table, stamp, n, std::move(body.value()));
+            if (!written) {
+                if (!cancel.isCancelled())
+                    GoodsDownloadApi::reportRefusal(screen, table, written.error());
+                co_return DownloadPageStep::failed(failureText(written.error()));
             }
-            co_return DownloadPageStep::page({r.value().pageNum, r.value().pages, r.value().hasNextPage});
+            co_return DownloadPageStep::page(written.value());
         };
         QString error;
         const bool complete = co_await sync(std::move(page), &buffer, report, &error);
@@ -186,6 +184,12 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
         }
     }
 
+    if (cancel.isCancelled())
+        co_return GoodsDownloadResult{GoodsDownloadResult::Status::Stopped, {}};
+    // The indexes and the search index, on the disk before anyone reads the
+    // new tables.
+    if (auto e = co_await writer.finish(stamp))
+        co_return failed(*e);
     if (cancel.isCancelled())
         co_return GoodsDownloadResult{GoodsDownloadResult::Status::Stopped, {}};
 
@@ -204,11 +208,8 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
 
     appendLine(buffer, "删除过期数据");
     report(0, buffer);
-    try {
-        PtypeDbManager::dropPtypeTables(db, stamp);
-    } catch (const std::exception& e) {
-        co_return failed(QString::fromUtf8(e.what()));
-    }
+    if (auto e = co_await writer.dropOthers(stamp))
+        co_return failed(*e);
     appendLine(buffer, "商品信息同步完成 \n\n");
     report(1, buffer);
     co_return GoodsDownloadResult{GoodsDownloadResult::Status::Complete, {}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localdb/GoodsPageReader.h"
 #include "localdb/PtypeDbManager.h"
 
 #include <QCoro/QCoroTask>
@@ -44,13 +45,6 @@ struct GoodsDownloadResult {
     bool ok() const { return status == Status::Complete; }
 };
 
-// The head of one downloaded page, what the paging loop needs.
-struct DownloadPageHead {
-    long long pageNum = 0;
-    long long pages = 0;
-    bool hasNextPage = false;
-};
-
 // What the page function of the paging loop gives for one page index.
 struct DownloadPageStep {
     enum class Kind { Page, Stop, Failed };
@@ -64,15 +58,18 @@ struct DownloadPageStep {
 };
 
 // Fills the local goods database from the back end: the ten goods tables,
-// page by page (2,000 rows a page, one transaction a page), into a new
-// generation named by the start time. Only when all ten tables are complete
-// and the download was not cancelled does the configuration switch to the
-// new generation and the older tables go; a failure or a cancel leaves the
-// configuration and the current generation as they were (the partial tables
-// stay until the next complete download drops them).
+// page by page (2,000 rows a page, each page stored whole or not at all),
+// into a new generation named by the start time; after the last page the
+// tables' indexes and the search index are built. Only when all ten tables
+// are complete and the download was not cancelled does the configuration
+// switch to the new generation and the older tables go; a failure or a
+// cancel leaves the configuration and the current generation as they were
+// (the partial tables stay until the next complete download drops them).
 //
 // One download at a time: a second one started while one runs is refused at
-// once. Everything runs on the event loop, one request at a time.
+// once. The requests and the progress run on the event loop, one request at
+// a time; each page's reply is read and stored by a GoodsWriter on a worker
+// thread while the screen goes on.
 class GoodsDownload {
 public:
     static constexpr int kPageSize = 2000;

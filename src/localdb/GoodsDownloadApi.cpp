@@ -3,6 +3,7 @@
 #include "localdb/GoodsDownload.h"
 
 #include "backend/HttpUtil.h"
+#include "backend/RequestUi.h"
 #include "model/page/PageInfo.h"
 
 #include <exception>
@@ -86,14 +87,38 @@ Json GoodsDownloadApi::pageBody(GoodsTable t, int pageIndex)
     return body;
 }
 
-QCoro::Task<Result<GoodsPage>> GoodsDownloadApi::page(QObject* context, GoodsTable t, int pageIndex)
+backend::HttpUtil::Options GoodsDownloadApi::pageOptions(GoodsTable t, int pageIndex)
 {
     backend::HttpUtil::Options o;
     o.data = pageBody(t, pageIndex);
     o.isLoading = false;
     // The goods list fails quietly; the dialog's text tells the cashier.
     o.autoHandleError = t != GoodsTable::Ptype;
+    return o;
+}
+
+QCoro::Task<Result<QByteArray>> GoodsDownloadApi::rawPage(QObject* context, GoodsTable t, int pageIndex)
+{
+    backend::HttpUtil::Options o = pageOptions(t, pageIndex);
+    o.rawBody = true;
     auto r = co_await backend::HttpUtil::request(context, endpoint(t), std::move(o));
+    if (!r)
+        co_return r.error();
+    co_return r.value().rawBody.value_or(QByteArray());
+}
+
+void GoodsDownloadApi::reportRefusal(const core::Alive& screen, GoodsTable t, const RequestError& error)
+{
+    // A refusal in the envelope comes with the reply it was read from.
+    if (t == GoodsTable::Ptype || error.kind != RequestError::Kind::Other || !error.reply || !screen)
+        return;
+    if (backend::RequestUi* ui = backend::requestUi())
+        ui->showToast(error.message.isEmpty() ? QString::fromUtf8(backend::kUnknownErrorMessage) : error.message);
+}
+
+QCoro::Task<Result<GoodsPage>> GoodsDownloadApi::page(QObject* context, GoodsTable t, int pageIndex)
+{
+    auto r = co_await backend::HttpUtil::request(context, endpoint(t), pageOptions(t, pageIndex));
     if (!r)
         co_return r.error();
     const Json* data = r.value().dataOrNull();

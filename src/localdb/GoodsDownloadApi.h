@@ -3,6 +3,8 @@
 #include "localdb/GoodsRows.h"
 #include "localdb/PtypeDbManager.h"
 
+#include "backend/HttpUtil.h"
+#include "core/Alive.h"
 #include "backend/RequestError.h"
 
 #include <QCoro/QCoroTask>
@@ -38,11 +40,21 @@ public:
     static core::Json pageBody(GoodsTable t, int pageIndex);
 
     static QCoro::Task<backend::Result<GoodsPage>> page(QObject* context, GoodsTable t, int pageIndex);
+    // The same request, its reply body handed back unread (the download
+    // reads it on its worker, GoodsPageReader).
+    static QCoro::Task<backend::Result<QByteArray>> rawPage(QObject* context, GoodsTable t, int pageIndex);
+    // Shows the server's message of a page that the server refused in its
+    // envelope (what the request entry shows for the other calls), unless the
+    // table fails quietly (the goods list) or the screen is gone.
+    static void reportRefusal(const core::Alive& screen, GoodsTable t, const backend::RequestError& error);
 
     // Every row of the given goods ("shopsale/posptype/getPtypeAllInfoByIds",
     // the body is the list of ids); none when the reply's data is null.
     static QCoro::Task<backend::Result<std::optional<PtypeAllInfo>>> getPtypeAllInfoByIds(QObject* context,
                                                                                           QStringList ptypeIds);
+
+private:
+    static backend::HttpUtilOptions pageOptions(GoodsTable t, int pageIndex);
 };
 
 } // namespace localdb

@@ -8,6 +8,9 @@
 #include "model/item/PtypeListModel.h"
 #include "model/page/SmallRequests.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace localdb {
 
 namespace {
@@ -85,9 +88,127 @@ void addClassCondition(BoundSql& sql, const QString& typeId)
     sql.add(QStringLiteral(" AND ptype.typeid LIKE ")).bind(startsWithPattern(typeId)).add(QStringLiteral(" ESCAPE '\\'"));
 }
 
+void addRowidCondition(BoundSql& sql, const QVariantList& rowids)
+{
+    sql.add(QStringLiteral(" AND ptype.rowid IN ("));
+    for (qsizetype i = 0; i < rowids.size(); ++i) {
+        if (i > 0)
+            sql.add(QStringLiteral(","));
+        sql.bind(rowids.at(i));
+    }
+    sql.add(QStringLiteral(")"));
+}
+
+// The goods rows a text may match, from the generation's search index, in
+// the goods' order: a superset of the matches (the statement then tests the
+// goods' own columns), read a batch at a time. Texts of three characters or
+// more go through the trigram index. Shorter ones (which no trigram holds)
+// are looked for in the goods' texts: first in the rows that hold the texts
+// of many goods, then in the goods of the rows that have it.
+class TextCandidates {
+public:
+    TextCandidates(const GoodsGeneration& g, const QString& text, bool namesOnly)
+        : g_(g)
+    {
+        const qint64 stamp = g.config.ptypeTableTimestamp;
+        if (text.isEmpty() || g.config.fullBarcodeTableTimestamp != stamp || !PtypeDbManager::hasSearchIndex(g_.db, stamp))
+            return;
+        available_ = true;
+        if (text.toUcs4().size() >= 3) {
+            const QString index = DatabaseHelper::quoteIdentifier(PtypeDbManager::textIndexName(stamp));
+            // One phrase: the text itself, quotes doubled, in the chosen columns.
+            QString phrase = text;
+            phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            match_ = BoundSql{QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(index),
+                              {(namesOnly ? QStringLiteral("{names} : \"") : QStringLiteral("{names codes} : \"")) + phrase
+                               + QLatin1Char('"')}};
+            return;
+        }
+        const QString pattern = containsPattern(text);
+        const auto contains = [&](const char* table) {
+            BoundSql sql;
+            sql.add(QStringLiteral("(%1.names LIKE ? ESCAPE '\\'").arg(QLatin1String(table))).values << pattern;
+            if (!namesOnly)
+                sql.add(QStringLiteral(" OR %1.codes LIKE ? ESCAPE '\\'").arg(QLatin1String(table))).values << pattern;
+            sql.add(QStringLiteral(")"));
+            return sql;
+        };
+        // The chunks in their order, each chunk's goods in theirs: the
+        // goods' order without sorting.
+        const int n = PtypeDbManager::kSearchChunk;
+        match_.add(QStringLiteral("SELECT s.rowid AS rowid FROM %1 AS c CROSS JOIN %2 AS s ON s.rowid BETWEEN c.rowid * %3 "
+                                  "AND c.rowid * %3 + %4 WHERE ")
+                       .arg(DatabaseHelper::quoteIdentifier(PtypeDbManager::chunkTableName(stamp)),
+                            DatabaseHelper::quoteIdentifier(PtypeDbManager::searchTableName(stamp)))
+                       .arg(n)
+                       .arg(n - 1))
+            .append(contains("c"))
+            .add(QStringLiteral(" AND "))
+            .append(contains("s"));
+        chunked_ = true;
+    }
+
+    bool available() const { return available_; }
+
+    // The next candidates after the goods row `after`, at most `limit`.
+    QVariantList next(qlonglong after, int limit) const
+    {
+        BoundSql sql = match_;
+        if (chunked_) {
+            sql.add(QStringLiteral(" AND c.rowid >= ")).bind(after < 0 ? 0 : after / PtypeDbManager::kSearchChunk);
+            sql.add(QStringLiteral(" AND s.rowid > ")).bind(after).add(QStringLiteral(" ORDER BY c.rowid, s.rowid LIMIT ")).bind(limit);
+        } else {
+            sql.add(QStringLiteral(" AND rowid > ")).bind(after).add(QStringLiteral(" ORDER BY rowid LIMIT ")).bind(limit);
+        }
+        QVariantList rowids;
+        for (const Json& row : selectJsonRows(g_.db, sql))
+            rowids << QVariant::fromValue<qlonglong>(row.value("rowid", 0LL));
+        return rowids;
+    }
+
+private:
+    const GoodsGeneration& g_;
+    bool available_ = false;
+    bool chunked_ = false;
+    BoundSql match_;
+};
+
+// One page of the rows a statement gives for the candidates: the statement
+// runs for a batch of candidates at a time, in the goods' order, until the
+// page is full or the candidates end; rows before the page are counted, not
+// read. The same rows, in the same order, as the statement over the whole
+// table with its LIMIT and OFFSET.
+template <class Statement>
+std::vector<Json> pageOfCandidates(const GoodsGeneration& g, const TextCandidates& candidates, int pageIndex,
+                                   int pageSize, Statement statementFor)
+{
+    std::size_t skip = pageIndex <= 1 ? 0 : static_cast<std::size_t>(pageSize) * static_cast<std::size_t>(pageIndex - 1);
+    const std::size_t take = static_cast<std::size_t>(std::max(pageSize, 0));
+    std::vector<Json> rows;
+    qlonglong after = std::numeric_limits<qlonglong>::min();
+    // Small batches first (a common text fills a page from its first
+    // goods), larger ones when the candidates rarely match.
+    int batch = static_cast<int>(std::clamp<std::size_t>(skip + take, 64, 1000));
+    while (rows.size() < take) {
+        const QVariantList rowids = candidates.next(after, batch);
+        if (rowids.isEmpty())
+            break;
+        std::size_t seen = 0;
+        for (Json& row : selectJsonRows(g.db, statementFor(rowids), skip, take - rows.size(), &seen))
+            rows.push_back(std::move(row));
+        skip -= std::min(skip, seen);
+        if (rowids.size() < batch)
+            break;
+        after = rowids.back().toLongLong();
+        batch = std::min(batch * 2, 4000);
+    }
+    return rows;
+}
+
 // The unit/SKU-level statement: one row per goods item, SKU and unit, in the
-// goods' insertion order.
-BoundSql unitSkuStatement(const GoodsGeneration& g, const UnitSkuOptions& o, const QStringList* ids)
+// goods' insertion order; with `rowids`, only of those goods rows.
+BoundSql unitSkuStatement(const GoodsGeneration& g, const UnitSkuOptions& o, const QStringList* ids,
+                          const QVariantList* rowids = nullptr)
 {
     const bool store = !o.otypeId.isEmpty();
     const bool stock = !o.ktypeId.isEmpty();
@@ -139,6 +260,8 @@ BoundSql unitSkuStatement(const GoodsGeneration& g, const UnitSkuOptions& o, con
     if (ids) {
         sql.add(QStringLiteral(" AND ptype.id IN (")).bindList(*ids).add(QStringLiteral(")"));
     }
+    if (rowids)
+        addRowidCondition(sql, *rowids);
     if (o.filter.kind == Filter::Scan) {
         // The candidates first, through the barcode and code indexes; then
         // the row's own barcode, code or goods barcode must match.
@@ -254,9 +377,17 @@ std::vector<model::PtypeListModel> PtypeDbManager::searchUnitSku(const GoodsGene
         o.filter.text = *request.filterValue;
         o.filter.skuBarCode = request.skuBarCode.value_or(QString());
     }
-    BoundSql sql = unitSkuStatement(g, o, nullptr);
-    DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
-    auto records = recordsOf(selectJsonRows(g.db, sql));
+    std::vector<Json> rows;
+    const TextCandidates candidates(g, o.filter.kind == Filter::Text ? o.filter.text : QString(), false);
+    if (o.filter.kind == Filter::Text && candidates.available()) {
+        rows = pageOfCandidates(g, candidates, pageIndex, pageSize,
+                                [&](const QVariantList& rowids) { return unitSkuStatement(g, o, nullptr, &rowids); });
+    } else {
+        BoundSql sql = unitSkuStatement(g, o, nullptr);
+        DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
+        rows = selectJsonRows(g.db, sql);
+    }
+    auto records = recordsOf(rows);
     attachComboDetails(g, records);
     return records;
 }
@@ -273,23 +404,37 @@ std::vector<model::PtypeListModel> PtypeDbManager::searchPtype(const GoodsGenera
                                                                int pageSize, std::optional<long long> ptypeLimited,
                                                                const model::BillPtypeRequest& request)
 {
-    BoundSql sql;
-    sql.add(QStringLiteral("SELECT ptype.*, 1 AS count, (CASE WHEN ptype.pcategory = 2 THEN ptype.id ELSE NULL END) AS combo_id, "
-                           "(CASE WHEN ptype.pcategory = 2 THEN 1 ELSE 0 END) AS combo_row FROM "))
-        .add(from(g, GoodsTable::Ptype))
-        .add(QStringLiteral(" WHERE ptype.classed = 0"));
-    if (shouldLimitPtype(isAdmin, request.etypeId, ptypeLimited))
-        addLimitCondition(sql, g, *request.etypeId);
-    if (hasText(request.typeId))
-        addClassCondition(sql, *request.typeId);
-    if (hasText(request.filterValue)) {
-        const QString pattern = containsPattern(*request.filterValue);
-        sql.add(QStringLiteral(" AND (ptype.fullname LIKE ? ESCAPE '\\' OR ptype.usercode LIKE ? ESCAPE '\\' OR ptype.namepy LIKE ? ESCAPE '\\')"));
-        sql.values << pattern << pattern << pattern; // the same text in each
+    const auto statement = [&](const QVariantList* rowids) {
+        BoundSql sql;
+        sql.add(QStringLiteral("SELECT ptype.*, 1 AS count, (CASE WHEN ptype.pcategory = 2 THEN ptype.id ELSE NULL END) AS combo_id, "
+                               "(CASE WHEN ptype.pcategory = 2 THEN 1 ELSE 0 END) AS combo_row FROM "))
+            .add(from(g, GoodsTable::Ptype))
+            .add(QStringLiteral(" WHERE ptype.classed = 0"));
+        if (shouldLimitPtype(isAdmin, request.etypeId, ptypeLimited))
+            addLimitCondition(sql, g, *request.etypeId);
+        if (hasText(request.typeId))
+            addClassCondition(sql, *request.typeId);
+        if (hasText(request.filterValue)) {
+            const QString pattern = containsPattern(*request.filterValue);
+            sql.add(QStringLiteral(" AND (ptype.fullname LIKE ? ESCAPE '\\' OR ptype.usercode LIKE ? ESCAPE '\\' OR ptype.namepy LIKE ? ESCAPE '\\')"));
+            sql.values << pattern << pattern << pattern; // the same text in each
+        }
+        if (rowids)
+            addRowidCondition(sql, *rowids);
+        sql.add(QStringLiteral(" ORDER BY ptype.rowid"));
+        return sql;
+    };
+    std::vector<Json> rows;
+    const TextCandidates candidates(g, request.filterValue.value_or(QString()), true);
+    if (hasText(request.filterValue) && candidates.available()) {
+        rows = pageOfCandidates(g, candidates, pageIndex, pageSize,
+                                [&](const QVariantList& rowids) { return statement(&rowids); });
+    } else {
+        BoundSql sql = statement(nullptr);
+        DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
+        rows = selectJsonRows(g.db, sql);
     }
-    sql.add(QStringLiteral(" ORDER BY ptype.rowid"));
-    DatabaseHelper::addSearchLimit(pageIndex, pageSize, sql.text);
-    auto goods = recordsOf(selectJsonRows(g.db, sql));
+    auto goods = recordsOf(rows);
 
     QStringList ids;
     for (const auto& r : goods)

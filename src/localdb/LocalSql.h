@@ -9,6 +9,9 @@
 #include <QVariantMap>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace localdb {
 
 // An SQL text with its bound values, built in the order the placeholders
@@ -50,8 +53,19 @@ QString startsWithPattern(const QString& text);
 // DatabaseError.
 QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql);
 // The same with each row as a JSON object with camelCase keys (the form the
-// goods records read); column names are converted once per statement.
-std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql);
+// goods records read). Statements on DatabaseHelper's database stay
+// prepared for the next call with the same text.
+// Only the rows from `skip` on, at most `take` of them, are made; `seen`
+// gets the number of rows the statement gave.
+std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql, std::size_t skip = 0,
+                                       std::size_t take = static_cast<std::size_t>(-1), std::size_t* seen = nullptr);
+// Forgets the statements kept prepared (DatabaseHelper closes its file).
+void forgetPreparedStatements();
+// The SQLite connection under a QSQLITE database; null for another driver.
+sqlite3* sqliteHandleOf(const QSqlDatabase& db);
+// Binds a value to a statement of SQLite with the value type Qt's driver
+// would give it (an integer, a real, a text, a blob or NULL).
+int bindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // Runs statements of one shape with rows of values in one transaction: all
 // or nothing. Throws DatabaseError.
 void runBatch(QSqlDatabase db, const QString& sql, const QList<QVariantList>& rows);

@@ -68,11 +68,34 @@ public:
     // ptype has; the others serve the scan and the text search.
     static QStringList indexNames(GoodsTable t, qint64 stamp);
 
-    // Creates the table and its indexes for the stamp when missing (all or
-    // nothing).
-    static void createTable(QSqlDatabase& db, GoodsTable t, qint64 stamp);
-    // The ten tables of a generation.
+    // Creates the table and (unless a download builds them at its end) its
+    // indexes for the stamp when missing (all or nothing).
+    static void createTable(QSqlDatabase& db, GoodsTable t, qint64 stamp, bool withIndexes = true);
+    // The ten tables of a generation with their indexes and its search index,
+    // which keeps itself up to date as rows are inserted.
     static void createGeneration(QSqlDatabase& db, qint64 stamp);
+    // After the last page of a download: the indexes of the ten tables and
+    // the search index built from their rows (all or nothing).
+    static void finishGeneration(QSqlDatabase& db, qint64 stamp);
+    // CREATE TABLE (and, when asked, CREATE INDEX) statements of a table of
+    // the stamp; the CREATE INDEX statements alone.
+    static QStringList tableStatements(GoodsTable t, qint64 stamp, bool withIndexes);
+    static QStringList indexStatements(GoodsTable t, qint64 stamp);
+
+    // The search index of a generation: a table with each goods item's names
+    // and codes (its rowid is the goods row's), a trigram text index over it
+    // and a table holding those texts kSearchChunk goods to a row (rowid:
+    // the goods rowid divided by kSearchChunk). `fill` builds them from the
+    // goods and barcode rows already stored; triggers keep them up to date as
+    // goods and barcodes are added.
+    static constexpr int kSearchChunk = 64;
+    static QString searchTableName(qint64 stamp);
+    static QString textIndexName(qint64 stamp);
+    static QString chunkTableName(qint64 stamp);
+    static QStringList searchIndexStatements(qint64 stamp, bool fill);
+    // Whether the generation has its search index (generations of older
+    // versions have none: their text search reads the goods tables).
+    static bool hasSearchIndex(QSqlDatabase db, qint64 stamp);
     static void createPtypeTable(QSqlDatabase& db, qint64 stamp) { createTable(db, GoodsTable::Ptype, stamp); }
     static void createPtypePriceTable(QSqlDatabase& db, qint64 stamp) { createTable(db, GoodsTable::PtypePrice, stamp); }
     static void createOtypePriceTable(QSqlDatabase& db, qint64 stamp) { createTable(db, GoodsTable::OtypePrice, stamp); }
@@ -100,11 +123,14 @@ public:
     static void insertFullBarcode(const QList<QVariantMap>& rows, qint64 stamp) { insert(GoodsTable::FullBarcode, rows, stamp); }
     static void insertXcode(const QList<QVariantMap>& rows, qint64 stamp) { insert(GoodsTable::Xcode, rows, stamp); }
 
-    // Drops every goods table of another generation (complete or not), in
-    // one transaction. Only names that are exactly a base name, "_" and a
-    // stamp are touched; other tables that happen to begin with "ptype" stay.
+    // Drops every goods table of another generation (complete or not) with
+    // its search index, in one transaction. Only names that are exactly a
+    // base name, "_" and a stamp are touched; other tables that happen to
+    // begin with "ptype" stay.
     static void dropPtypeTables(QSqlDatabase& db, qint64 keepStamp);
     static void dropPtypeTables(qint64 keepStamp);
+    // The DROP statements of those among the database's tables.
+    static QStringList dropStatements(const QStringList& tableNames, qint64 keepStamp);
 
     // ---- the current generation ----
     // The configuration of the logged-in profile and, when it has goods

@@ -4,6 +4,7 @@
 #include "SimFixture.h"
 #include "backendsim/Store.h"
 
+#include "localdb/BillDBManager.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
@@ -70,6 +71,27 @@ QStringList generation(qint64 stamp)
     QStringList names;
     for (GoodsTable t : localdb::kGoodsTables)
         names << PtypeDbManager::getTimeSpanTableName(t, stamp);
+    return names;
+}
+
+// The tables of a stamp's search index (the text index's own included).
+QStringList searchIndex(qint64 stamp)
+{
+    const QString text = PtypeDbManager::textIndexName(stamp);
+    QStringList names{PtypeDbManager::searchTableName(stamp), PtypeDbManager::chunkTableName(stamp), text};
+    for (const char* own : {"_config", "_data", "_docsize", "_idx"})
+        names << text + QLatin1String(own);
+    return names;
+}
+
+QStringList indexNames()
+{
+    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort();
     return names;
 }
 
@@ -163,7 +185,7 @@ TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
     EXPECT_TRUE(config.enableLocalPtype);
     EXPECT_FALSE(config.autoSyncStock);
 
-    QStringList expectedTables = generation(stamp);
+    QStringList expectedTables = generation(stamp) + searchIndex(stamp);
     expectedTables << QStringLiteral("ptype_notes") << QStringLiteral("login_user")
                    << QStringLiteral("permission_config") << QStringLiteral("offline_sale_bill")
                    << QStringLiteral("sqlite_sequence");
@@ -177,6 +199,14 @@ TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::OtypePrice, stamp)), simRows("otypePrice"));
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::ComboDetail, stamp)), 0);
     EXPECT_GT(simRows("otypePrice"), 0);
+    // The indexes were built after the last page: each table has its own.
+    QStringList expectedIndexes;
+    for (GoodsTable t : localdb::kGoodsTables)
+        expectedIndexes += PtypeDbManager::indexNames(t, stamp);
+    expectedIndexes.sort();
+    EXPECT_EQ(indexNames(), expectedIndexes);
+    // The search index holds every goods row.
+    EXPECT_EQ(rowCount(PtypeDbManager::searchTableName(stamp)), simRows("ptype"));
 }
 
 TEST_F(GoodsDownloadTest, eachTableIsAskedForInOrderWithItsPageBody)
@@ -315,6 +345,38 @@ TEST_F(GoodsDownloadTest, cancellingStopsBeforeTheNextRequestAndSwitchesNothing)
     EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
     for (const QString& t : generation(1000))
         EXPECT_TRUE(tableNames().contains(t)) << t.toStdString();
+}
+
+// The pages are stored on the writer's own connection while the till goes
+// on: a bill kept offline in the middle of a download is saved (it waits
+// for the writer's lock, not failing on it), and the download completes.
+TEST_F(GoodsDownloadTest, aBillKeptOfflineDuringADownloadIsSaved)
+{
+    sim().seedGoods(2500); // two pages of goods
+    const QString profile = QStringLiteral("100001");
+    std::vector<std::string> saved;
+    Reports reports;
+    auto callback = reports.callback();
+    const auto result = run(GoodsDownload::startSync(
+        [&](double p, const QString& text) {
+            callback(p, text);
+            // Between the pages of the goods and of the prices.
+            if (saved.size() < 2 && text.endsWith(QStringLiteral("开始同步\n")) && reports.calls.size() > 2) {
+                model::GoodsBillDto bill;
+                bill.vchcode = QStringLiteral("OFF%1").arg(saved.size());
+                QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+                const auto kept = localdb::BillDBManager::insertSaleBill(db, bill, profile);
+                EXPECT_TRUE(kept.ok()) << (kept.ok() ? std::string() : kept.error().message.toStdString());
+                saved.push_back(bill.vchcode->toStdString());
+            }
+        },
+        {}));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_EQ(saved.size(), 2u);
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    const auto bills = localdb::BillDBManager::selectSaleBill(db, profile);
+    ASSERT_TRUE(bills.ok());
+    EXPECT_EQ(bills.value().size(), 2u);
 }
 
 TEST_F(GoodsDownloadTest, aDestroyedOwnerCancelsItsToken)

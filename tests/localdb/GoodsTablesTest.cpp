@@ -76,6 +76,12 @@ TEST_F(GoodsTablesTest, DroppingOldGenerationsKeepsExactlyTheCurrentTablesAndThe
         expectedTables << PtypeDbManager::getTimeSpanTableName(t, 2000);
         expectedIndexes += PtypeDbManager::indexNames(t, 2000);
     }
+    // The search index of the generation: its tables, the text index and the
+    // text index's own tables.
+    const QString text = PtypeDbManager::textIndexName(2000);
+    expectedTables << PtypeDbManager::searchTableName(2000) << text << PtypeDbManager::chunkTableName(2000);
+    for (const char* own : {"_config", "_data", "_docsize", "_idx"})
+        expectedTables << text + QLatin1String(own);
     expectedTables.sort();
     expectedIndexes.sort();
     EXPECT_EQ(namesOf(db, "table"), expectedTables);

@@ -8,6 +8,7 @@
 #include "LoginSimFixture.h"
 
 #include "backendsim/Store.h"
+#include "billquery/BillQueryPage.h"
 #include "billquery/BillQueryRules.h"
 #include "checkout/CheckoutDialog.h"
 #include "checkout/PaymentPanel.h"
@@ -20,12 +21,14 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "localdb/BillDBManager.h"
+#include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "login/LoginPage.h"
 #include "login/LoginSelectTab.h"
 #include "login/TapLabel.h"
 #include "kit/fields/ChoiceControls.h"
 #include "login/StoreSelector.h"
+#include "login/sync/InfoSyncDialog.h"
 #include "login/sync/InfoSyncRun.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
@@ -35,11 +38,17 @@
 #include "shell/home/HomeFrame.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using core::Decimal;
 using namespace logintest;
@@ -120,7 +129,7 @@ protected:
     // Starts the till as the program does and logs the demo cashier in with
     // the password, through the store choice and the sync, up to the home. A
     // till that was logged in before logs in again by itself (with the sync).
-    void startAndLogIn(bool loggedInBefore = false)
+    void startAndLogIn(bool loggedInBefore = false, const std::function<void()>& whileSyncing = {})
     {
         window = shell::StartUpPage::build();
         // The screens of the program; tests elsewhere may have replaced them.
@@ -152,6 +161,8 @@ protected:
             << requestUi.toasts.join(u'|').toStdString();
         ASSERT_TRUE(waitUntil([&] { return !selector->cashierFieldText().isEmpty(); }));
         click(selector->saveButton());
+        if (whileSyncing)
+            whileSyncing();
         ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000))
             << requestUi.toasts.join(u'|').toStdString();
     }
@@ -328,6 +339,14 @@ protected:
         return kept.ok() ? kept.value() : std::vector<model::GoodsBillDto>{};
     }
 
+    // A picture of the window for the reader of the test's artefacts.
+    void screenshot(const QString& name)
+    {
+        QApplication::processEvents();
+        const QString path = QDir(testsupport::artefactDir()).filePath(name);
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+
     QTemporaryDir printerDir;
     QString sinkPath;
     std::unique_ptr<kit::MainWindow> window;
@@ -425,6 +444,89 @@ TEST_F(WholeSaleTest, OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
               billquery::kNoOfflineBills);
     EXPECT_TRUE(offlineBills().empty());
     EXPECT_EQ(billCount(vchcode), 1);
+    expectTheHandComputedBill(vchcode, kOfflineSale);
+}
+
+// README's walk with the local goods database: "使用本地缓存商品信息" and
+// its download at login are on. The login downloads the goods (the sync
+// dialog's progress moves page by page), the sale of step 6 is rung up from
+// the local database at ¥63.5 and paid, the network goes off and the T-shirt
+// alone, still found locally, is kept as an offline bill, which
+// "同步离线单据" on the bill query screen uploads once the network is back.
+// Screenshots of each step go to the test artefacts.
+TEST_F(WholeSaleTest, TheLocalGoodsRoadFromTheDownloadToTheUploadedOfflineBill)
+{
+    // More goods than one page holds, so that the download's bar moves.
+    sim().seedGoods(2100);
+    core::Json config = core::Json::object();
+    config["enableLocalPtype"] = true;
+    config["loginSync"] = true;
+    ASSERT_TRUE(QCoro::waitFor(settings::SpCustomUtil::putObject(QStringLiteral("database_config") + kProfile, config)));
+    // Long enough to see the finished sync dialog.
+    login::InfoSyncRun::setDefaultCloseDelayMsForTests(1500);
+
+    std::vector<int> progress;
+    startAndLogIn(false, [&] {
+        login::InfoSyncDialog* sync = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sync = window->findChild<login::InfoSyncDialog*>()) != nullptr; }, 20000));
+        QObject::connect(sync->run(), &login::InfoSyncRun::changed, sync,
+                         [&progress, sync] { progress.push_back(sync->progressBar()->value()); });
+        ASSERT_TRUE(waitUntil([&] { return sync->log()->toPlainText().contains(QStringLiteral("商品信息同步完成")); }, 60000))
+            << sync->log()->toPlainText().toStdString();
+        screenshot(QStringLiteral("local-goods-1-download.png"));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // The bar moved between the start and the end of the goods table.
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int v) { return v > 0 && v < 1000; }));
+    ASSERT_TRUE(localdb::DatabaseConfig::load().useLocalGoods());
+
+    // The sale of step 6, every code found in the local database.
+    ringUp();
+    ASSERT_FALSE(HasFatalFailure());
+    screenshot(QStringLiteral("local-goods-2-sale-found-locally.png"));
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/selectPtypeAndCombo").empty());
+    payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    waitForNewBill();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+    ASSERT_EQ(saves.size(), 1u);
+    expectTheHandComputedBill(saves[0].json()["goodsBill"]["vchcode"].get<std::string>(), kOnlineSale);
+
+    // The network goes off: the T-shirt is still found, and its bill kept.
+    backend::OfflineMode::setOffline(true);
+    scan(kShirt);
+    ASSERT_FALSE(HasFatalFailure());
+    expectOnScreen(kOfflineSale);
+    ASSERT_FALSE(HasFatalFailure());
+    screenshot(QStringLiteral("local-goods-3-offline-sale.png"));
+    payCash100();
+    ASSERT_FALSE(HasFatalFailure());
+    waitForNewBill();
+    ASSERT_FALSE(HasFatalFailure());
+    auto kept = offlineBills();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string vchcode = kept[0].vchcode.value_or(QString()).toStdString();
+    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/selectPtypeAndCombo").empty());
+
+    // Back online, the bill query screen's "同步离线单据" uploads it.
+    backend::OfflineMode::setOffline(false);
+    auto* query = new billquery::BillQueryPage(billquery::OrderBillType::OrderSaled, false);
+    kit::Navigator::of(saleScreen())->push(query).then([](QVariant) {});
+    QPushButton* upload = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (upload = query->findChild<QPushButton*>(QStringLiteral("uploadOffline"))) && upload->isVisible(); }));
+    click(upload);
+    ASSERT_TRUE(waitUntil([&] { return offlineBills().empty() && billCount(vchcode) == 1; }, 20000))
+        << toastTexts().join(u'|').toStdString();
+    // The picture once the screen's message has faded in.
+    EXPECT_TRUE(waitUntil([] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* view = qobject_cast<kit::ZeltoToastView*>(w);
+                view && view->spec().message == billquery::kUploadDone && view->opacity() >= 0.69)
+                return true;
+        return false;
+    }, 5000)) << toastTexts().join(u'|').toStdString();
+    screenshot(QStringLiteral("local-goods-4-upload.png"));
     expectTheHandComputedBill(vchcode, kOfflineSale);
 }
 

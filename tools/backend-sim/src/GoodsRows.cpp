@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -17,18 +18,28 @@ using Json = Store::Json;
 
 // Ids of generated rows: a distinct range per kind.
 constexpr long long kGeneratedIdBase = 3000000000LL;
+// The barcodes of generated goods: 69 and ten digits from this number on.
+constexpr long long kGeneratedBarcodeBase = 1000000LL;
+
+// Numbers above this are out of the way while the demo rows are written
+// again in front of the others (seedDemoGoodsRows).
+constexpr long long kSeqParked = 1000000000000LL;
 
 // Collects rows and writes them many to a statement. Rows are numbered on
 // from the last number of their kind, so the numbers stay without gaps.
 class RowWriter {
 public:
-    RowWriter(Store& store, std::string profileId, bool generated)
+    // Where rows come from; "generated" in sim_goods_row.
+    enum class Origin { Demo = 0, Generated = 1, Created = 2 };
+
+    RowWriter(Store& store, std::string profileId, Origin origin)
         : store_(store)
         , profileId_(std::move(profileId))
-        , generated_(generated)
+        , origin_(origin)
     {
-        for (const Json& r : store.query("SELECT kind, MAX(seq) AS last FROM sim_goods_row WHERE profile_id = ? GROUP BY kind",
-                                         {profileId_}))
+        for (const Json& r : store.query("SELECT kind, MAX(seq) AS last FROM sim_goods_row WHERE profile_id = ? "
+                                         "AND seq < ? GROUP BY kind",
+                                         {profileId_, kSeqParked}))
             nextSeq_[r["kind"].get<std::string>()] = r["last"].get<long long>();
     }
 
@@ -51,7 +62,7 @@ public:
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             sql += i ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
             const Pending& p = pending_[i];
-            params.insert(params.end(), {profileId_, p.kind, p.seq, p.id, p.ptypeId, p.row, generated_ ? 1 : 0});
+            params.insert(params.end(), {profileId_, p.kind, p.seq, p.id, p.ptypeId, p.row, static_cast<int>(origin_)});
         }
         store_.run(sql, params);
         pending_.clear();
@@ -74,7 +85,7 @@ private:
 
     Store& store_;
     std::string profileId_;
-    bool generated_;
+    Origin origin_;
     std::map<std::string, long long> nextSeq_;
     std::vector<Pending> pending_;
 };
@@ -295,61 +306,123 @@ Company companyOf(Store& store, const std::string& profileId, const Json& demo)
     return c;
 }
 
+// A text of the demo data: a text as it is, a whole number in digits, else
+// the fallback (null included).
+std::string demoText(const Json& v, const std::string& fallback = {})
+{
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_integer())
+        return std::to_string(v.get<long long>());
+    return fallback;
+}
+
+long long demoCents(const Json& v) { return v.is_number() ? std::llround(v.get<double>() * 100) : 0; }
+
+// The stock of a goods item per warehouse (`goods` of the demo data, in base
+// units): what the online search divides by the unit rate.
+const Json& demoStock(const Json& demo, const std::string& ptypeId)
+{
+    for (const Json& g : member(demo, "goods"))
+        if (demoText(member(g, "id")) == ptypeId)
+            return member(g, "stock");
+    static const Json none;
+    return none;
+}
+
+// The download rows of the demo catalogue are the goods the online search
+// sells (`saleGoods`, `saleCombos`): the same ids, SKUs, units, barcodes,
+// prices and combo contents, so a till with its local goods database finds
+// what the online search finds at the same price.
 void seedCompanyDemoGoods(Store& store, const Json& demo, const Company& c)
 {
-    RowWriter w(store, c.profileId, false);
+    RowWriter w(store, c.profileId, RowWriter::Origin::Demo);
     const std::string& p = c.profileId;
     long long next = 900000;
     const auto nextId = [&next] { return std::to_string(++next); };
 
     for (const Json& cls : member(demo, "goodsClasses")) {
-        const std::string id = cls.value("id", std::string());
+        const std::string id = demoText(member(cls, "id"));
         w.add("ptype", id,
-              ptypeRow(p, id, cls.value("typeid", std::string()), cls.value("partypeid", std::string()), "",
-                       cls.value("fullname", std::string()), "", true, 0, 0, false, false, 0, 0, "", ""));
+              ptypeRow(p, id, demoText(member(cls, "typeid")), demoText(member(cls, "partypeid")), "",
+                       demoText(member(cls, "fullname")), "", true, 0, 0, false, false, 0, 0, "", ""));
     }
-    for (const Json& g : member(demo, "goods")) {
-        const std::string id = g.at("id").get<std::string>();
-        const std::string skuId = g.value("skuId", std::string("0"));
-        const std::string unitId = "52" + id.substr(2);
-        const std::string barcode = g.value("fullbarcode", std::string());
-        const long long cents = std::llround(g.value("retailPrice", 0.0) * 100);
-        w.add("ptype", id,
-              ptypeRow(p, id, g.value("typeid", std::string("00001")), g.value("partypeid", std::string("00001")),
-                       g.value("usercode", std::string()), g.value("fullname", std::string()),
-                       g.value("namepy", std::string()), false, g.value("pcategory", 0LL), g.value("snenabled", 0LL),
-                       false, g.value("batchenabled", false), g.value("costMode", 0LL), 0, barcode, ""));
-        w.add("sku", id, skuRow(p, skuId, id, {}));
-        w.add("unit", id, unitRow(p, unitId, id, 1, g.value("unitName", std::string("个")), 1));
-        w.add("price", id, priceRow(p, nextId(), id, "0", unitId, cents));
-        for (const std::string& o : c.otypeIds)
-            w.add("otypePrice", id, otypePriceRow(p, nextId(), id, "0", unitId, o, cents));
-        if (member(g, "stock").is_object())
-            for (const auto& [ktypeId, qty] : g.at("stock").items())
-                w.add("stock", id, stockRow(p, nextId(), id, skuId, ktypeId, qty.get<double>()));
-        if (!barcode.empty())
-            w.add("fullbarcode", id, codeRow(p, nextId(), id, skuId, unitId, "fullbarcode", barcode, false));
-        w.add("xcode", id, codeRow(p, nextId(), id, skuId, unitId, "xcode", g.value("usercode", std::string()), true));
+    for (const Json& g : member(demo, "saleGoods")) {
+        const std::string id = demoText(member(g, "id"));
+        const std::string typeId = demoText(member(g, "typeid"), "00001");
+        const bool flag = member(g, "batchenabled") == true;
+        Json ptype = ptypeRow(p, id, typeId, typeId, demoText(member(g, "usercode")), demoText(member(g, "fullname")),
+                              "", false, member(g, "pcategory").is_number_integer() ? g.at("pcategory").get<long long>() : 0,
+                              member(g, "snenabled").is_number_integer() ? g.at("snenabled").get<long long>() : 0,
+                              member(g, "propenabled") == true, flag, 0, 0, "", "");
+        if (member(g, "weight").is_number())
+            ptype["weight"] = g.at("weight");
+        w.add("ptype", id, ptype);
+        const Json& skus = member(g, "skus");
+        const Json& units = member(g, "units");
+        for (const Json& sku : skus) {
+            Json row = skuRow(p, demoText(member(sku, "id")), id, {});
+            for (int n = 1; n <= 6; ++n) {
+                const std::string k = std::to_string(n);
+                row["propId" + k] = demoText(member(sku, ("propId" + k).c_str()), "0");
+                row["propvalueId" + k] = demoText(member(sku, ("propvalueId" + k).c_str()), "0");
+                row["propvalueName" + k] = demoText(member(sku, ("propvalueName" + k).c_str()));
+            }
+            w.add("sku", id, row);
+        }
+        for (const Json& unit : units) {
+            const std::string unitId = demoText(member(unit, "id"));
+            w.add("unit", id,
+                  unitRow(p, unitId, id, member(unit, "unitCode").is_number_integer() ? unit.at("unitCode").get<long long>() : 1,
+                          demoText(member(unit, "unitName")),
+                          member(unit, "unitRate").is_number_integer() ? unit.at("unitRate").get<long long>() : 1));
+            // Prices are not kept per SKU: one retail price per unit, and the
+            // store price (0 for none: the retail price sells) with the
+            // member price in every store.
+            w.add("price", id, priceRow(p, nextId(), id, "0", unitId, demoCents(member(unit, "retailPrice"))));
+            for (const std::string& o : c.otypeIds) {
+                Json book = otypePriceRow(p, nextId(), id, "0", unitId, o, demoCents(member(unit, "otypePrice")));
+                book["saleOtypeVipPrice"] = money(demoCents(member(unit, "vipPrice")));
+                w.add("otypePrice", id, book);
+            }
+            for (const Json& sku : skus) {
+                const std::string skuId = demoText(member(sku, "id"));
+                const std::string barcode = demoText(member(unit, "barcode"));
+                if (!barcode.empty())
+                    w.add("fullbarcode", id, codeRow(p, nextId(), id, skuId, unitId, "fullbarcode", barcode, false));
+                // The scale code belongs to the goods item: every unit answers it.
+                const std::string xcode = demoText(member(g, "xcode"));
+                if (!xcode.empty())
+                    w.add("xcode", id, codeRow(p, nextId(), id, skuId, unitId, "xcode", xcode, true));
+            }
+        }
+        const Json& stock = demoStock(demo, id);
+        if (stock.is_object())
+            for (const Json& sku : skus)
+                for (const auto& [ktypeId, qty] : stock.items())
+                    w.add("stock", id, stockRow(p, nextId(), id, demoText(member(sku, "id")), ktypeId, qty.get<double>()));
         for (const std::string& e : c.limitedEtypeIds)
             w.add("limit", id, limitRow(p, nextId(), id, e));
     }
-    for (const Json& combo : member(demo, "combos")) {
-        const std::string id = combo.at("id").get<std::string>();
-        const std::string unitId = combo.value("unitId", std::string("0"));
-        const long long cents = std::llround(combo.value("retailPrice", 0.0) * 100);
+    for (const Json& combo : member(demo, "saleCombos")) {
+        const std::string id = demoText(member(combo, "id"));
+        const std::string unitId = demoText(member(combo, "unitId"));
+        const std::string typeId = demoText(member(combo, "typeid"), "00001");
         w.add("ptype", id,
-              ptypeRow(p, id, "00001", "00001", combo.value("usercode", std::string()),
-                       combo.value("fullname", std::string()), "", false, 2, 0, false, false, 0, 0, "", ""));
-        const std::string skuId = "81" + id.substr(2);
-        w.add("sku", id, skuRow(p, skuId, id, {}));
+              ptypeRow(p, id, typeId, typeId, demoText(member(combo, "usercode")), demoText(member(combo, "fullname")), "",
+                       false, 2, 0, false, false, 0, 0, demoText(member(combo, "fullbarcode")), ""));
+        w.add("sku", id, skuRow(p, demoText(member(combo, "skuId")), id, {}));
         w.add("unit", id, unitRow(p, unitId, id, 1, "套", 1));
-        w.add("price", id, priceRow(p, nextId(), id, "0", unitId, cents));
-        const Json& details = member(combo, "suitDetails");
-        const double scale = details.empty() ? 0 : 1.0 / static_cast<double>(details.size());
-        for (const Json& d : details)
-            w.add("combo", id,
-                  comboDetailRow(p, nextId(), id, d.value("ptypeId", std::string()), d.value("skuId", std::string()),
-                                 d.value("unitId", std::string()), std::llround(d.value("qty", 1.0)), 0, scale));
+        w.add("price", id, priceRow(p, nextId(), id, "0", unitId, demoCents(member(combo, "price"))));
+        // The content lines as the search gives them: quantity, price and
+        // the line's share of the combo's price (no share scale).
+        for (const Json& d : member(combo, "details")) {
+            Json row = comboDetailRow(p, nextId(), id, demoText(member(d, "ptypeId")), demoText(member(d, "skuId")),
+                                      demoText(member(d, "unitId")), 1, demoCents(member(d, "price")), 0);
+            row["qty"] = member(d, "qty");
+            row["total"] = member(d, "total");
+            w.add("combo", id, row);
+        }
     }
     w.flush();
 }
@@ -386,21 +459,45 @@ CREATE INDEX IF NOT EXISTS sim_goods_row_ptype ON sim_goods_row(profile_id, ptyp
 )SQL");
 }
 
+// What the demo rows are made of: when it changes, the rows are made again.
+std::string demoCatalogueFingerprint(const Json& demo)
+{
+    std::string text;
+    for (const char* key : {"goodsClasses", "saleGoods", "saleCombos", "goods"})
+        text += member(demo, key).dump();
+    return std::to_string(std::hash<std::string>{}(text));
+}
+
 void seedDemoGoodsRows(Store& store, const Json& demo)
 {
+    const std::string fingerprint = demoCatalogueFingerprint(demo);
+    const bool changed = store.setting("demoGoodsRows") != fingerprint;
     for (const Json& company : store.query("SELECT profile_id FROM company ORDER BY rowid")) {
         const std::string profileId = company["profile_id"].get<std::string>();
-        if (store.queryOne("SELECT 1 AS x FROM sim_goods_row WHERE profile_id = ? LIMIT 1", {profileId}))
+        const bool seeded = store.queryOne("SELECT 1 AS x FROM sim_goods_row WHERE profile_id = ? LIMIT 1", {profileId}).has_value();
+        if (seeded && !changed)
             continue;
         store.exec("BEGIN");
         try {
+            // The demo rows of an older catalogue go; the generated goods and
+            // those made at the till stay behind the new demo rows, in their
+            // order and without gaps.
+            store.run("DELETE FROM sim_goods_row WHERE profile_id = ? AND generated = 0", {profileId});
+            store.run("UPDATE sim_goods_row SET seq = seq + ? WHERE profile_id = ?", {kSeqParked, profileId});
             seedCompanyDemoGoods(store, demo, companyOf(store, profileId, demo));
+            store.run("UPDATE sim_goods_row SET seq = r.n FROM (SELECT s.rowid AS rid, ROW_NUMBER() OVER "
+                      "(PARTITION BY s.kind ORDER BY s.seq) + IFNULL((SELECT MAX(d.seq) FROM sim_goods_row d WHERE "
+                      "d.profile_id = s.profile_id AND d.kind = s.kind AND d.seq < ?), 0) AS n FROM sim_goods_row s "
+                      "WHERE s.profile_id = ? AND s.seq >= ?) AS r WHERE sim_goods_row.rowid = r.rid",
+                      {kSeqParked, profileId, kSeqParked});
         } catch (...) {
             store.exec("ROLLBACK");
             throw;
         }
         store.exec("COMMIT");
     }
+    if (changed)
+        store.setSetting("demoGoodsRows", fingerprint);
 }
 
 void addCreatedGoodsRows(Store& store, const std::string& profileId, const std::string& ptypeId, const Json& ptype,
@@ -426,7 +523,7 @@ void addCreatedGoodsRows(Store& store, const std::string& profileId, const std::
     long long next = 0;
     const auto nextId = [&] { return ptypeId + std::to_string(++next); };
 
-    RowWriter w(store, profileId, false);
+    RowWriter w(store, profileId, RowWriter::Origin::Created);
     w.add("ptype", ptypeId,
           ptypeRow(profileId, ptypeId, text(ptype, "partypeid"), text(ptype, "partypeid"), text(ptype, "usercode"),
                    text(ptype, "fullname"), "", false, 0, 0, false, false, 0, 0, "", ""));
@@ -451,7 +548,9 @@ void seedGeneratedGoods(Store& store, long long count)
         return;
     // Ten barcode digits hold a million goods.
     count = std::clamp(count, 0LL, 1000000LL);
-    const std::string countText = std::to_string(count);
+    // The generator's edition with the count: goods of an older generator
+    // are made again.
+    const std::string countText = "2:" + std::to_string(count);
     if (store.setting("generatedGoods") == countText)
         return;
     const Company c = companyOf(store, (*first)["profile_id"].get<std::string>(), Json::object());
@@ -462,7 +561,7 @@ void seedGeneratedGoods(Store& store, long long count)
         // Generated rows come after the demo rows of their kind: dropping
         // them leaves the numbers without gaps.
         store.run("DELETE FROM sim_goods_row WHERE profile_id = ? AND generated = 1", {p});
-        RowWriter w(store, p, true);
+        RowWriter w(store, p, RowWriter::Origin::Generated);
         std::mt19937_64 random(20261214);
         const auto pick = [&random](long long n) { return static_cast<long long>(random() % static_cast<unsigned long long>(n)); };
         long long nextId = kGeneratedIdBase;
@@ -538,7 +637,10 @@ void seedGeneratedGoods(Store& store, long long count)
             for (long long u = 0; u < unitCount; ++u)
                 units.push_back({id(), u == 0 ? 1 : u == 1 ? packRate : packRate * 4});
 
-            const std::string twelve = padded("69", (i + 1) * 10, 10);
+            // Above the demo goods' barcodes (690000000001x…): a scan of a
+            // demo code never finds a generated goods item.
+            const long long serial = kGeneratedBarcodeBase + (i + 1) * 10;
+            const std::string twelve = padded("69", serial, 10);
             w.add("ptype", ptypeId,
                   ptypeRow(p, ptypeId, typeId, typeId, usercode, name, namepy, false, 0, 0, skus.size() > 1,
                            false, 0, skuPrice ? 1 : 0, ean13(twelve), size));
@@ -570,7 +672,7 @@ void seedGeneratedGoods(Store& store, long long count)
                     // The base unit of the first SKU has the goods' own barcode.
                     std::string code = ean13(twelve);
                     if (s || u) {
-                        code = ean13(padded("69", (i + 1) * 10 + static_cast<long long>(s * 3 + u), 10));
+                        code = ean13(padded("69", serial + static_cast<long long>(s * 3 + u), 10));
                     }
                     w.add("fullbarcode", ptypeId, codeRow(p, id(), ptypeId, skuIds[s], units[u].id, "fullbarcode", code, false));
                 }

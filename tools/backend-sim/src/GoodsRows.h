@@ -16,8 +16,11 @@ namespace backendsim {
 // "combo", "fullbarcode", "xcode".
 void createGoodsRowSchema(Store& store);
 
-// The demo goods of goods.json (with the goods classes and the combo) as
-// rows of every company of the demo data that has none yet.
+// The goods the online search sells (`saleGoods` and `saleCombos` of
+// goods.json, stock from `goods`) and the goods classes as rows of every
+// company of the demo data that has none yet. When the demo catalogue has
+// changed since the rows were made, the demo rows are made again, in front
+// of the generated goods and those made at the till.
 void seedDemoGoodsRows(Store& store, const Store::Json& demo);
 
 // `count` generated goods for the first company, replacing goods generated
