@@ -42,6 +42,34 @@ protected:
                 return b;
         return nullptr;
     }
+    // The supplier's screen with requisition 880002 shown and "发货" pressed:
+    // the ship dialog with its bill loaded; `shipped` turns true once the
+    // ship action has ended.
+    TransferShipDialog* shipAsSupplier(TransferRequestManagePage*& page)
+    {
+        grant({"shopsaletransferOrdersend", "analysiscloudouterInventorytransOnwayview"});
+        settings::StoreInfo supplier;
+        supplier.otypeId = QStringLiteral("300002");
+        supplier.ktypeId = QStringLiteral("600002");
+        EXPECT_TRUE(run(settings::SpTool::saveStoreInfo(supplier)));
+        page = open();
+        page->roleBox()->setCurrentText(kSupplier);
+        page->onSearch();
+        EXPECT_TRUE(waitUntil([&] {
+            return lastBody("shopsale/orderbill/getTransferOrderList")["queryParams"]["ktypeId"] == "600002";
+        }));
+        page->select(QStringLiteral("880002"));
+        EXPECT_TRUE(waitUntil([&] { return page->detail().bill() && page->detail().bill()->vchcode == "880002"; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(visible(page->button("发货")));
+        page->ship().then([this] { shipped = true; });
+        TransferShipDialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            dialog = window.findChild<TransferShipDialog*>();
+            return dialog && dialog->bill().has_value();
+        }));
+        return dialog && dialog->bill() ? dialog : nullptr;
+    }
     // A key of the editor's pad: 1-9 in three rows, then back, "0", "清空".
     static void pad(GoodsEditDialog* editor, int row, int column)
     {
@@ -49,6 +77,7 @@ protected:
         ASSERT_NE(key, nullptr);
         QTest::mouseClick(key, Qt::LeftButton);
     }
+    bool shipped = false; // outlives the window, which may end a ship action
     kit::MainWindow window;
 };
 
@@ -94,27 +123,10 @@ TEST_F(RequisitionScreenTest, OwnRequisitionIsSubmittedAndDeletedOnlyAfterTheQue
 
 TEST_F(RequisitionScreenTest, SupplierShipsThroughTheShipDialog)
 {
-    grant({"shopsaletransferOrdersend", "analysiscloudouterInventorytransOnwayview"});
-    settings::StoreInfo supplier;
-    supplier.otypeId = QStringLiteral("300002");
-    supplier.ktypeId = QStringLiteral("600002");
-    ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(supplier)));
-    auto* page = open();
-    page->roleBox()->setCurrentText(kSupplier);
-    page->onSearch();
-    ASSERT_TRUE(waitUntil([&] { return lastBody("shopsale/orderbill/getTransferOrderList")["queryParams"]["ktypeId"] == "600002"; }));
-    page->select(QStringLiteral("880002"));
-    ASSERT_TRUE(waitUntil([&] { return page->detail().bill() && page->detail().bill()->vchcode == "880002"; }));
-    QApplication::processEvents();
-    ASSERT_TRUE(visible(page->button("发货")));
-
-    bool shipped = false;
-    page->ship().then([&] { shipped = true; });
+    TransferRequestManagePage* page = nullptr;
     TransferShipDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = window.findChild<TransferShipDialog*>();
-        return dialog && dialog->bill().has_value();
-    }));
+    ASSERT_NO_FATAL_FAILURE(dialog = shipAsSupplier(page));
+    ASSERT_NE(dialog, nullptr);
     run(dialog->confirm());
     ASSERT_TRUE(waitUntil([&] { return shipped; }));
     EXPECT_EQ(lastBody("shopsale/bill/jxcSubmitGoodsBill")["postState"], "PROCESS_COMPLETED");
@@ -126,23 +138,10 @@ TEST_F(RequisitionScreenTest, SupplierShipsThroughTheShipDialog)
 // both keep to the loaded quantity, and "确定" puts the quantity on the line.
 TEST_F(RequisitionScreenTest, TheLineEditorsPadKeepsToTheLoadedQuantity)
 {
-    grant({"shopsaletransferOrdersend", "analysiscloudouterInventorytransOnwayview"});
-    settings::StoreInfo supplier;
-    supplier.otypeId = QStringLiteral("300002");
-    supplier.ktypeId = QStringLiteral("600002");
-    ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(supplier)));
-    auto* page = open();
-    page->roleBox()->setCurrentText(kSupplier);
-    page->onSearch();
-    ASSERT_TRUE(waitUntil([&] { return lastBody("shopsale/orderbill/getTransferOrderList")["queryParams"]["ktypeId"] == "600002"; }));
-    page->select(QStringLiteral("880002"));
-    ASSERT_TRUE(waitUntil([&] { return page->detail().bill() && page->detail().bill()->vchcode == "880002"; }));
-    page->ship().then([] {});
+    TransferRequestManagePage* page = nullptr;
     TransferShipDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = window.findChild<TransferShipDialog*>();
-        return dialog && dialog->bill().has_value();
-    }));
+    ASSERT_NO_FATAL_FAILURE(dialog = shipAsSupplier(page));
+    ASSERT_NE(dialog, nullptr);
     QApplication::processEvents();
     ASSERT_EQ(dialog->bill()->outDetail.at(0).unitQty, core::Decimal(48));
 
