@@ -132,11 +132,16 @@ QCoro::Task<SendResult> StockCheckSession::sendRow(StockCheckInfoEntity row, boo
     emit unsentChanged();
     std::vector<StockCheckInfoEntity> rows;
     rows.push_back(std::move(row));
-    const SendResult r = co_await send(std::move(rows), insert, needLoad, false, false, QString(), std::move(onDetailId));
+    SendResult r = co_await send(std::move(rows), insert, needLoad, false, false, QString(), std::move(onDetailId));
     if (!alive)
         co_return r;
     unsent_->settle(ticket, r.sent);
     emit unsentChanged();
+    if (!r.sent && !r.reported) {
+        // An answer that could not be read: nobody has told the cashier yet.
+        emit message(kCountNotSent);
+        r.reported = true;
+    }
     co_return r;
 }
 

@@ -54,7 +54,8 @@ public:
                                  std::function<void(QString)> onDetailId = {});
     // A change of one row of the goods table (its count, its serial numbers,
     // or a new batch row when needLoad): held in `unsent()` until the back
-    // end takes it.
+    // end takes it. A failure the request entry has not shown is said here
+    // (kCountNotSent); the result is then `reported`.
     QCoro::Task<SendResult> sendRow(StockCheckInfoEntity row, bool insert, bool needLoad,
                                     std::function<void(QString)> onDetailId = {});
     // The row changes the back end has not taken yet; the goods table shows

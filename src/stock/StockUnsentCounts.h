@@ -65,5 +65,6 @@ private:
 };
 
 inline const QString kUnsentCounts = QStringLiteral("有盘点数量未提交成功，请重试");
+inline const QString kCountNotSent = QStringLiteral("盘点数量未提交成功，请按回车重新提交");
 
 } // namespace stock

@@ -209,7 +209,11 @@ TEST_F(StockCheckSessionTest, AFinishSendsTheUnsentCountsFirstAndRefusesWithoutT
     noData.times = 2;
     sim().setFault("/sale/shopsale/analysiscloud/insertCheckDetail", noData);
     auto counted = row(R"({"ptypeId":"500003","id":"500003","checked":true,"checkQty":4.0})");
-    EXPECT_FALSE(run(session.sendRow(counted, true, false)).sent);
+    ui_.ui.toasts.clear();
+    const auto failed = run(session.sendRow(counted, true, false));
+    EXPECT_FALSE(failed.sent);
+    EXPECT_TRUE(failed.reported);
+    EXPECT_EQ(messages.size() + ui_.ui.toasts.size(), 1); // said once, by whoever could
     ASSERT_EQ(session.unsent()->failed().size(), 1u);
 
     ui_.ui.toasts.clear();
@@ -217,8 +221,7 @@ TEST_F(StockCheckSessionTest, AFinishSendsTheUnsentCountsFirstAndRefusesWithoutT
     EXPECT_FALSE(run(session.save(true)));
     EXPECT_EQ(sent("insertCheckDetail").size(), 2u);
     EXPECT_TRUE(sent("saveInout").empty());
-    const bool screenSaidIt = !messages.isEmpty() && messages.last().at(0).toString() == stock::kUnsentCounts;
-    EXPECT_NE(screenSaidIt, !ui_.ui.toasts.isEmpty()) << ui_.ui.toasts.join('|').toStdString();
+    EXPECT_EQ(messages.size() + ui_.ui.toasts.size(), 1) << ui_.ui.toasts.join('|').toStdString();
 
     EXPECT_TRUE(run(session.save(true)));
     EXPECT_TRUE(session.unsent()->empty());
