@@ -157,7 +157,7 @@ QWidget* StockCheckPage::buildLeftBody()
     connect(session_, &StockCheckSession::headChanged, this, &StockCheckPage::showHead);
     connect(session_, &StockCheckSession::reloadTable, table_, &StockCheckTableWidget::reloadData);
     connect(session_, &StockCheckSession::redrawTable, table_, &StockCheckTableWidget::refreshItem);
-    connect(session_, &StockCheckSession::unsentChanged, table_, &StockCheckTableWidget::refreshItem);
+    connect(session_, &StockCheckSession::unsentChanged, table_, &StockCheckTableWidget::showUnsent);
     connect(session_, &StockCheckSession::message, this, [this](const QString& m) { kit::ZeltoToast::show(this, m); });
     showHead();
     return body;

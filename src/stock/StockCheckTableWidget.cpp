@@ -201,6 +201,12 @@ void StockCheckTableWidget::refreshItem()
     }
 }
 
+void StockCheckTableWidget::showUnsent()
+{
+    for (std::size_t i = 0; i < drawn_.size() && i < rows_.rows().size(); ++i)
+        markUnsent(drawn_[i].count, rows_.isUnsent(int(i)));
+}
+
 QLineEdit* StockCheckTableWidget::countField(int index) const
 {
     return index >= 0 && std::size_t(index) < drawn_.size() ? drawn_[std::size_t(index)].count : nullptr;
