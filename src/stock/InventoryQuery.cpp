@@ -148,11 +148,13 @@ QCoro::Task<void> InventoryQueryState::search(QString text)
 {
     const core::Alive alive(this);
     searchText_ = text;
+    const int mine = ++searches_;
     const QString own = ownWarehouseId();
     QStringList ktypeIds;
     ktypeIds << own;
     auto r = co_await BillModelOther::getNventoryGoodsDistList(parent(), text, QString(), ktypeIds);
-    if (!alive || !r)
+    // An older search answered late would show its rows under the newer text.
+    if (!alive || mine != searches_ || !r)
         co_return;
     dataList_ = InventoryHelper::reconsitutionDataList(r.value(), own);
     emit changed();

@@ -50,7 +50,8 @@ public:
     const StockRows& dataList() const { return dataList_; }
 
     // Asks for the goods matching the text (an empty text too) in the own
-    // warehouse and shows them; a failure keeps the rows shown.
+    // warehouse and shows them; a failure keeps the rows shown. Only the
+    // latest search is shown: an earlier one answered later is dropped.
     QCoro::Task<void> search(QString text);
 
 signals:
@@ -59,6 +60,7 @@ signals:
 private:
     QString searchText_;
     StockRows dataList_;
+    int searches_ = 0;
 };
 
 // The distribution of one goods item over the active warehouses.

@@ -68,9 +68,11 @@ Result<bool> accepted(const Result<ResponseModel>& r)
     return true;
 }
 
-// A save or a finish: data carries the message of success; without data the
-// reply's message is shown and the call fails.
-QCoro::Task<Result<QString>> postSave(QObject* context, const char* path, StockCheckSaveEntity request)
+// A save or a finish: data carries the message of success. An answer
+// without data is a failure, and says so: its envelope message is usually
+// the envelope's own "成功", which must not reach the cashier as the outcome.
+QCoro::Task<Result<QString>> postSave(QObject* context, const char* path, StockCheckSaveEntity request,
+                                      QString failure)
 {
     const core::Alive screen(context);
     auto r = co_await postStockCheck(context, path, request.toJson());
@@ -80,8 +82,8 @@ QCoro::Task<Result<QString>> postSave(QObject* context, const char* path, StockC
     if (!data) {
         RequestError e;
         e.kind = RequestError::Kind::Format;
-        e.message = r.value().message.value_or(QString());
-        backend::toastFor(screen, e.message.isEmpty() ? QStringLiteral("保存失败") : e.message);
+        e.message = failure;
+        backend::toastFor(screen, failure);
         e.reported = true;
         co_return e;
     }
@@ -133,12 +135,12 @@ QCoro::Task<Result<bool>> StockCheckModel::deleteDetailByCheckId(QObject* contex
 
 QCoro::Task<Result<QString>> StockCheckModel::saveCheck(QObject* context, StockCheckSaveEntity request)
 {
-    co_return co_await postSave(context, "saveCheck", std::move(request));
+    co_return co_await postSave(context, "saveCheck", std::move(request), QStringLiteral("保存盘点记录失败，请重试"));
 }
 
 QCoro::Task<Result<QString>> StockCheckModel::saveInout(QObject* context, StockCheckSaveEntity request)
 {
-    co_return co_await postSave(context, "saveInout", std::move(request));
+    co_return co_await postSave(context, "saveInout", std::move(request), QStringLiteral("完成盘点失败，请重试"));
 }
 
 StockCheckSaveEntity StockCheckModel::saveRequest(const QString& checkId, const QString& checkerId, bool finish)

@@ -41,8 +41,9 @@ public:
 
     // Saves the stocktaking as a record (saveCheck) or finishes it, posting
     // the stock adjustment (saveInout). The value is the back end's message,
-    // shown as a toast; an answer without data is a failure, its message
-    // shown.
+    // shown as a toast; an answer without data is a failure, shown as
+    // "保存盘点记录失败，请重试" or "完成盘点失败，请重试" (never the envelope's
+    // message, which then still reads "成功").
     static QCoro::Task<backend::Result<QString>> saveCheck(QObject* context, StockCheckSaveEntity request);
     static QCoro::Task<backend::Result<QString>> saveInout(QObject* context, StockCheckSaveEntity request);
     // The body of a save: memo "新增盘点，保存盘点" when saving the record, empty

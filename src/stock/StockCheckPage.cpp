@@ -126,15 +126,18 @@ QWidget* StockCheckPage::buildLeftBody()
     rows.mode = session_->mode();
     rows.editable = editable;
     rows.serialsWritable = session_->serialsWritable();
+    rows.unsent = session_->unsent();
     rows.onChange = [this](std::vector<StockCheckInfoEntity> sent, bool insert, bool needLoad, int index) {
-        const StockCheckInfoEntity first = sent.empty() ? StockCheckInfoEntity() : sent.front();
+        if (sent.empty())
+            return;
+        const StockCheckInfoEntity first = sent.front();
         const QPointer<StockCheckTableWidget> table(table_);
-        session_->send(std::move(sent), insert, needLoad, false, false, {},
-                       [table, index, first](QString detailId) {
-                           if (table)
-                               table->model().storeDetailId(index, first, detailId);
-                       })
-            .then([] {});
+        session_->sendRow(first, insert, needLoad,
+                          [table, index, first](QString detailId) {
+                              if (table)
+                                  table->model().storeDetailId(index, first, detailId);
+                          })
+            .then([](SendResult) {});
     };
     rows.onDelete = [this](QString detailId, bool whole) { session_->deleteDetail(detailId, whole).then([] {}); };
     col->addWidget(table_, 1);
@@ -154,6 +157,7 @@ QWidget* StockCheckPage::buildLeftBody()
     connect(session_, &StockCheckSession::headChanged, this, &StockCheckPage::showHead);
     connect(session_, &StockCheckSession::reloadTable, table_, &StockCheckTableWidget::reloadData);
     connect(session_, &StockCheckSession::redrawTable, table_, &StockCheckTableWidget::refreshItem);
+    connect(session_, &StockCheckSession::unsentChanged, table_, &StockCheckTableWidget::showUnsent);
     connect(session_, &StockCheckSession::message, this, [this](const QString& m) { kit::ZeltoToast::show(this, m); });
     showHead();
     return body;

@@ -62,9 +62,15 @@ QCoro::Task<void> StockCheckSession::pickChecker(QString etypeId)
     co_await StockCheckModel::updateCheckModel(this, checkId_, etypeId);
 }
 
-QCoro::Task<void> StockCheckSession::send(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad,
-                                          bool isScanPtype, bool isSnno, QString scan,
-                                          std::function<void(QString)> onDetailId)
+namespace {
+
+SendResult notSent(const backend::RequestError& e) { return {false, e.reported}; }
+
+} // namespace
+
+QCoro::Task<SendResult> StockCheckSession::send(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad,
+                                                bool isScanPtype, bool isSnno, QString scan,
+                                                std::function<void(QString)> onDetailId)
 {
     const core::Alive alive(this);
     const ScanKeys keys = scanKeys(isScanPtype, isSnno, scan);
@@ -74,7 +80,7 @@ QCoro::Task<void> StockCheckSession::send(std::vector<StockCheckInfoEntity> rows
         // create a second one.
         if (creating_) {
             emit message(QStringLiteral("正在创建盘点单，请稍后再试"));
-            co_return;
+            co_return SendResult{false, true};
         }
         CheckHead head;
         head.ktypeId = store_.ktypeId.value_or(QString());
@@ -85,32 +91,77 @@ QCoro::Task<void> StockCheckSession::send(std::vector<StockCheckInfoEntity> rows
         creating_ = true;
         auto created = co_await StockCheckModel::createCheck(this, createBody(std::move(rows), head, keys));
         if (!alive)
-            co_return;
+            co_return SendResult{false, true};
         creating_ = false;
         if (!created)
-            co_return;
+            co_return notSent(created.error());
         checkId_ = created->checkId;
         reloadTab(isScanPtype, true);
-        co_return;
+        co_return SendResult{true, false};
     }
     if (kind == SendKind::add) {
         const bool single = rows.size() == 1;
         auto added = co_await StockCheckModel::insertCheckDetail(this, addBody(rows, checkId_.toLongLong(), keys));
-        if (!alive || !added)
-            co_return;
+        if (!alive)
+            co_return SendResult{false, true};
+        if (!added)
+            co_return notSent(added.error());
         if (!added->message.isEmpty())
             emit message(added->message);
         if (single && onDetailId && added->detailId.is_string())
             onDetailId(QString::fromStdString(added->detailId.get<std::string>()));
         reloadTab(isScanPtype, needLoad);
-        co_return;
+        co_return SendResult{true, false};
     }
     if (rows.empty())
-        co_return;
+        co_return SendResult{true, false};
     auto updated = co_await StockCheckModel::updateCheckDetail(this, StockCheckModel::rowForUpdate(rows.front(), checkId_));
-    if (!alive || !updated)
-        co_return;
+    if (!alive)
+        co_return SendResult{false, true};
+    if (!updated)
+        co_return notSent(updated.error());
     reloadTab(false, false);
+    co_return SendResult{true, false};
+}
+
+QCoro::Task<SendResult> StockCheckSession::sendRow(StockCheckInfoEntity row, bool insert, bool needLoad,
+                                                   std::function<void(QString)> onDetailId)
+{
+    const core::Alive alive(this);
+    const int ticket = unsent_->begin(row, insert, needLoad, onDetailId);
+    emit unsentChanged();
+    std::vector<StockCheckInfoEntity> rows;
+    rows.push_back(std::move(row));
+    SendResult r = co_await send(std::move(rows), insert, needLoad, false, false, QString(), std::move(onDetailId));
+    if (!alive)
+        co_return r;
+    unsent_->settle(ticket, r.sent);
+    emit unsentChanged();
+    if (!r.sent && !r.reported) {
+        // An answer that could not be read: nobody has told the cashier yet.
+        emit message(kCountNotSent);
+        r.reported = true;
+    }
+    co_return r;
+}
+
+QCoro::Task<SendResult> StockCheckSession::sendUnsent()
+{
+    const core::Alive alive(this);
+    for (UnsentCounts::Entry& e : unsent_->failed()) {
+        // Stops at the first failure: the next ones would only fail the same way.
+        const SendResult r = co_await sendRow(std::move(e.row), e.insert, e.newRow, std::move(e.onDetailId));
+        if (!alive || !r.sent)
+            co_return r;
+    }
+    co_return SendResult{true, false};
+}
+
+void StockCheckSession::letGo()
+{
+    checkId_.clear();
+    unsent_->clear();
+    emit unsentChanged();
 }
 
 QCoro::Task<void> StockCheckSession::chooseGoods(std::vector<StockCheckInfoEntity> rows)
@@ -146,7 +197,8 @@ void StockCheckSession::wholeWarehouse()
 {
     if (!editable_)
         return;
-    checkId_.clear();
+    // The stocktaking shown stays on the back end as it is.
+    letGo();
     mode_ = CheckTableType::all;
     emit headChanged();
 }
@@ -160,13 +212,15 @@ QCoro::Task<void> StockCheckSession::deleteDetail(QString detailId, bool whole)
         auto done = co_await StockCheckModel::deleteDetailByCheckId(this, checkId_);
         if (!alive || !done)
             co_return;
-        checkId_.clear();
+        letGo();
         reloadTab(false, true);
         co_return;
     }
     auto done = co_await StockCheckModel::deleteDetail(this, detailId);
     if (!alive || !done)
         co_return;
+    unsent_->dropDetail(detailId);
+    emit unsentChanged();
     reloadTab(false, true);
 }
 
@@ -174,6 +228,17 @@ QCoro::Task<bool> StockCheckSession::save(bool finish)
 {
     if (!editable_)
         co_return false;
+    const core::Alive alive(this);
+    const SendResult resent = co_await sendUnsent();
+    if (!alive)
+        co_return false;
+    if (!unsent_->empty()) {
+        // A stocktaking is never saved or finished without a count the
+        // cashier entered.
+        if (!resent.reported)
+            emit message(kUnsentCounts);
+        co_return false;
+    }
     if (checkId_.isEmpty()) {
         emit message(kNoCountYet);
         co_return false;

@@ -3,15 +3,24 @@
 #include "settings/StoreInfo.h"
 #include "stock/StockCheckRules.h"
 #include "stock/StockRecordRules.h"
+#include "stock/StockUnsentCounts.h"
 #include "stock/StocktakingRecords.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace stock {
+
+// How a send of goods or counts ended: taken by the back end or not, and
+// whether the cashier has been told why not.
+struct SendResult {
+    bool sent = false;
+    bool reported = false;
+};
 
 // One stocktaking under work on the bill screen, without a window: its head,
 // its mode, and every change of its goods sent to the back end as it
@@ -40,15 +49,26 @@ public:
     // Goods or counts for the back end: the first create the stocktaking.
     // A single row added gets its detail id through `onDetailId`, so that its
     // next count changes it rather than adding it again.
-    QCoro::Task<void> send(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad,
-                           bool isScanPtype = false, bool isSnno = false, QString scan = {},
-                           std::function<void(QString)> onDetailId = {});
+    QCoro::Task<SendResult> send(std::vector<StockCheckInfoEntity> rows, bool insert, bool needLoad,
+                                 bool isScanPtype = false, bool isSnno = false, QString scan = {},
+                                 std::function<void(QString)> onDetailId = {});
+    // A change of one row of the goods table (its count, its serial numbers,
+    // or a new batch row when needLoad): held in `unsent()` until the back
+    // end takes it. A failure the request entry has not shown is said here
+    // (kCountNotSent); the result is then `reported`.
+    QCoro::Task<SendResult> sendRow(StockCheckInfoEntity row, bool insert, bool needLoad,
+                                    std::function<void(QString)> onDetailId = {});
+    // The row changes the back end has not taken yet; the goods table shows
+    // them on their rows.
+    const std::shared_ptr<UnsentCounts>& unsent() const { return unsent_; }
     QCoro::Task<void> chooseGoods(std::vector<StockCheckInfoEntity> rows);
     QCoro::Task<void> scan(QString text);
     // "全仓盘点": the whole warehouse, counted into a new stocktaking.
     void wholeWarehouse();
     QCoro::Task<void> deleteDetail(QString detailId, bool whole);
-    // "保存盘点记录" or "完成盘点"; true when the screen may close.
+    // "保存盘点记录" or "完成盘点"; true when the screen may close. Row
+    // changes that failed are sent again first; while any is still not
+    // taken, nothing is saved.
     QCoro::Task<bool> save(bool finish);
 
 signals:
@@ -58,9 +78,13 @@ signals:
     // The table draws its rows again without asking.
     void redrawTable();
     void message(QString text);
+    // A row change was held, taken, or failed.
+    void unsentChanged();
 
 private:
     void reloadTab(bool isScanPtype, bool needLoad);
+    QCoro::Task<SendResult> sendUnsent();
+    void letGo();
 
     std::optional<StockCheckRecordEntity> record_;
     RecordRights rights_;
@@ -73,6 +97,7 @@ private:
     CheckTableType mode_ = CheckTableType::select;
     bool editable_ = true;
     bool creating_ = false;
+    std::shared_ptr<UnsentCounts> unsent_ = std::make_shared<UnsentCounts>();
 };
 
 } // namespace stock

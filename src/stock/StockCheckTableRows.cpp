@@ -29,9 +29,33 @@ void StockCheckTableRows::applyPage(int page, std::vector<StockCheckInfoEntity> 
     hasMore = got.size() > 19;
     for (auto& r : got) {
         r.countText = r.checked && r.checkQty ? qtyText(*r.checkQty) : QString();
+        if (unsent)
+            unsent->overlay(r);
         rows_.push_back(std::move(r));
         edits_.emplace_back();
     }
+}
+
+bool StockCheckTableRows::isUnsent(int index) const
+{
+    return unsent && valid(index) && unsent->isFailed(rows_[std::size_t(index)]);
+}
+
+StockCheckTableRows::RowRef StockCheckTableRows::rowRef(int index) const
+{
+    return valid(index) ? RowRef{index, rows_[std::size_t(index)]} : RowRef{};
+}
+
+int StockCheckTableRows::indexOf(const RowRef& ref) const
+{
+    if (ref.index < 0)
+        return -1;
+    if (valid(ref.index) && sameCheckRow(rows_[std::size_t(ref.index)], ref.row))
+        return ref.index;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (sameCheckRow(rows_[i], ref.row))
+            return int(i);
+    return -1;
 }
 
 void StockCheckTableRows::edited(int index)
@@ -48,14 +72,15 @@ void StockCheckTableRows::applyCount(StockCheckInfoEntity& r)
     r.adjustQty = s.adjustQty ? fractional(*s.adjustQty) : core::Json();
 }
 
-StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QString& text)
+StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QString& text, bool submitted)
 {
     Effect e;
-    if (!editable || index < 0 || std::size_t(index) >= rows_.size())
-        return e;
-    if (!edits_[std::size_t(index)].take(text))
+    if (!editable || !valid(index))
         return e;
     StockCheckInfoEntity& r = rows_[std::size_t(index)];
+    const bool retry = submitted && isUnsent(index);
+    if (!edits_[std::size_t(index)].take(text) && !retry)
+        return e;
     const int serialCount = int(r.checkSnList.size());
     const CountOutcome out = checkCount(text, int(r.snEnabled), serialCount);
     e.toast = out.message;
@@ -90,15 +115,19 @@ DeleteDecision StockCheckTableRows::deleteDecision(int index) const
     return stock::deleteDecision(mode, int(rows_.size()), hasMore, scanFlag, rows_[std::size_t(index)].detailId);
 }
 
-void StockCheckTableRows::deleteRow(int index)
+StockCheckTableRows::Effect StockCheckTableRows::deleteRow(const RowRef& ref)
 {
+    const int index = indexOf(ref);
+    if (index < 0)
+        return {kRowReloaded, false, false};
     const DeleteDecision d = deleteDecision(index);
     if (!onDelete)
-        return;
+        return {};
     if (d.kind == DeleteDecision::Kind::whole)
         onDelete(rows_[std::size_t(index)].detailId, true);
     else if (d.kind == DeleteDecision::Kind::row)
         onDelete(rows_[std::size_t(index)].detailId, false);
+    return {};
 }
 
 QString StockCheckTableRows::batchRefusal(int index) const
@@ -108,10 +137,13 @@ QString StockCheckTableRows::batchRefusal(int index) const
     return rows_[std::size_t(index)].batchenabled ? QString() : QStringLiteral("当前商品不支持批次号管理");
 }
 
-void StockCheckTableRows::addBatch(int index, const BatchForm::Batch& batch)
+StockCheckTableRows::Effect StockCheckTableRows::addBatch(const RowRef& ref, const BatchForm::Batch& batch)
 {
-    if (!editable || index < 0 || std::size_t(index) >= rows_.size())
-        return;
+    if (!editable)
+        return {};
+    const int index = indexOf(ref);
+    if (index < 0)
+        return {kRowReloaded, false, false};
     const StockCheckInfoEntity& from = rows_[std::size_t(index)];
     StockCheckInfoEntity r = from.copy();
     r.produceDate = batch.produceDate;
@@ -124,6 +156,7 @@ void StockCheckTableRows::addBatch(int index, const BatchForm::Batch& batch)
     r.countText = batch.qtyText;
     if (onChange)
         onChange({r}, true, true, index);
+    return {};
 }
 
 QStringList StockCheckTableRows::serials(int index) const
@@ -135,11 +168,14 @@ QStringList StockCheckTableRows::serials(int index) const
     return out;
 }
 
-StockCheckTableRows::Effect StockCheckTableRows::confirmSerials(int index, const QStringList& serials)
+StockCheckTableRows::Effect StockCheckTableRows::confirmSerials(const RowRef& ref, const QStringList& serials)
 {
     Effect e;
-    if (!serialsWritable || index < 0 || std::size_t(index) >= rows_.size())
+    if (!serialsWritable)
         return e;
+    const int index = indexOf(ref);
+    if (index < 0)
+        return {kRowReloaded, false, false};
     StockCheckInfoEntity& r = rows_[std::size_t(index)];
     r.checkSnList.clear();
     for (const QString& s : serials) {
@@ -158,11 +194,18 @@ StockCheckTableRows::Effect StockCheckTableRows::confirmSerials(int index, const
 
 void StockCheckTableRows::storeDetailId(int index, const StockCheckInfoEntity& sent, const QString& detailId)
 {
-    if (index < 0 || std::size_t(index) >= rows_.size())
+    StockCheckInfoEntity key = sent;
+    key.detailId.clear();
+    const auto waiting = [&](std::size_t i) { return rows_[i].detailId.isEmpty() && sameCheckRow(rows_[i], key); };
+    if (valid(index) && waiting(std::size_t(index))) {
+        rows_[std::size_t(index)].detailId = detailId;
         return;
-    StockCheckInfoEntity& r = rows_[std::size_t(index)];
-    if (r.detailId.isEmpty() && r.ptypeId == sent.ptypeId && r.skuId == sent.skuId && r.batchno == sent.batchno)
-        r.detailId = detailId;
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (waiting(i)) {
+            rows_[i].detailId = detailId;
+            return;
+        }
 }
 
 QString StockCheckTableRows::adjustText(const core::Json& adjustQty)

@@ -3,12 +3,17 @@
 #include "stock/StockCheckRules.h"
 #include "stock/StockCountRules.h"
 #include "stock/StockDialogRules.h"
+#include "stock/StockUnsentCounts.h"
 #include "stock/StocktakingRecords.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace stock {
+
+// A row action whose row a reload took away while its dialog was open.
+inline const QString kRowReloaded = QStringLiteral("商品列表已刷新，请重新操作");
 
 // The goods rows the stocktaking table holds and what the cashier does with
 // them, without a window. Changes go to `onChange` (the rows, whether they
@@ -33,14 +38,19 @@ public:
     bool scanFlag = false;
     int pageIndex = 1;
     bool hasMore = true;
+    // The row changes the back end has not taken yet (none: nothing is held).
+    std::shared_ptr<UnsentCounts> unsent;
 
     const std::vector<StockCheckInfoEntity>& rows() const { return rows_; }
     StockCheckInfoEntity& row(int index) { return rows_.at(std::size_t(index)); }
 
     StockCheckInfosRequestEntity request(const std::optional<QString>& ktypeId) const;
     // A page that arrived for `page`: page 1 replaces the rows. A row's
-    // count text is its count while it is counted.
+    // count text is its count while it is counted; a row with a change the
+    // back end has not taken shows that change.
     void applyPage(int page, std::vector<StockCheckInfoEntity> got);
+    // The row has a change that failed to reach the back end.
+    bool isUnsent(int index) const;
 
     // What the table shows after an action: a toast, and whether its rows
     // are drawn again.
@@ -50,29 +60,43 @@ public:
         bool redraw = false;
     };
 
-    // The count field of a row reports `text` (submitted or left). One edit
-    // is handled once; `edited` starts a new one.
-    Effect enterCount(int index, const QString& text);
+    // The count field of a row reports `text`, submitted (Enter) or left.
+    // One edit is handled once; `edited` starts a new one. A count that
+    // failed to reach the back end goes out again when submitted.
+    Effect enterCount(int index, const QString& text, bool submitted = false);
     void edited(int index);
+
+    // A row named before a dialog opens, found again when it closes: the
+    // rows may have been reloaded meanwhile.
+    struct RowRef {
+        int index = -1;
+        StockCheckInfoEntity row;
+    };
+    RowRef rowRef(int index) const;
+    // Where the row is now; -1 when the loaded rows no longer hold it.
+    int indexOf(const RowRef& ref) const;
 
     // The clear icon: what deleting the row would do. The caller confirms
     // with the user, then calls deleteRow.
     DeleteDecision deleteDecision(int index) const;
-    void deleteRow(int index);
+    Effect deleteRow(const RowRef& ref);
+    void deleteRow(int index) { deleteRow(rowRef(index)); }
 
     // "新增批次" of the action sheet: empty when the dialog may open.
     QString batchRefusal(int index) const;
     // The batch dialog handed over a batch: a new row of the same goods.
-    void addBatch(int index, const BatchForm::Batch& batch);
+    Effect addBatch(const RowRef& ref, const BatchForm::Batch& batch);
+    void addBatch(int index, const BatchForm::Batch& batch) { addBatch(rowRef(index), batch); }
 
     // The serial numbers of a row, and whether its dialog may change them.
     QStringList serials(int index) const;
     bool serialsEditable() const { return serialsWritable; }
     // The serial-number dialog confirmed `serials` for the row.
-    Effect confirmSerials(int index, const QStringList& serials);
+    Effect confirmSerials(const RowRef& ref, const QStringList& serials);
+    Effect confirmSerials(int index, const QStringList& serials) { return confirmSerials(rowRef(index), serials); }
 
-    // The back end's id for a row that was added: stored unless the rows
-    // were replaced meanwhile.
+    // The back end's id for a row that was added, stored on that row (found
+    // again when the rows were reloaded meanwhile).
     void storeDetailId(int index, const StockCheckInfoEntity& sent, const QString& detailId);
 
     // The text of the difference cell: a computed difference keeps one
@@ -81,6 +105,7 @@ public:
 
 private:
     void applyCount(StockCheckInfoEntity& r);
+    bool valid(int index) const { return index >= 0 && std::size_t(index) < rows_.size(); }
     std::vector<StockCheckInfoEntity> rows_;
     std::vector<CountEdit> edits_;
 };

@@ -40,6 +40,16 @@ QString dayText(const QString& text)
     return core::DateUtil::formatDateStr(t, QStringLiteral("yyyy.MM.dd"));
 }
 
+// A count that failed to reach the back end stays marked until it is taken.
+void markUnsent(QLineEdit* field, bool unsent)
+{
+    if (!field || field->property("unsent").toBool() == unsent)
+        return;
+    field->setProperty("unsent", unsent);
+    field->setStyleSheet(unsent ? QStringLiteral("QLineEdit { border: 2px solid #F5222D; }") : QString());
+    field->setToolTip(unsent ? QStringLiteral("盘点数量未提交，按回车重新提交") : QString());
+}
+
 QToolButton* rowIcon(kit::IconNames icon, const QString& name)
 {
     auto* b = new QToolButton;
@@ -126,14 +136,16 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
     d.count->setMaxLength(10);
     d.count->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     d.count->setEnabled(rows_.editable);
+    markUnsent(d.count, rows_.isUnsent(index));
     QLineEdit* field = d.count;
-    auto handle = [this, index, field] {
-        if (index < int(rows_.rows().size()))
-            showEffect(rows_.enterCount(index, field->text()));
+    auto handle = [this, index, field](bool submitted) {
+        // A field of rows that a reload replaced reports to nothing.
+        if (countField(index) == field)
+            showEffect(rows_.enterCount(index, field->text(), submitted));
     };
     // Both report one edit; the rows handle it once.
-    connect(field, &QLineEdit::returnPressed, this, handle);
-    connect(field, &QLineEdit::editingFinished, this, handle);
+    connect(field, &QLineEdit::returnPressed, this, [handle] { handle(true); });
+    connect(field, &QLineEdit::editingFinished, this, [handle] { handle(false); });
     connect(field, &QLineEdit::textEdited, this, [this, index] { rows_.edited(index); });
     cells.push_back(field);
 
@@ -185,7 +197,14 @@ void StockCheckTableWidget::refreshItem()
             d.count->setText(r.countText);
         if (d.adjust)
             d.adjust->setText(StockCheckTableRows::adjustText(r.adjustQty));
+        markUnsent(d.count, rows_.isUnsent(int(i)));
     }
+}
+
+void StockCheckTableWidget::showUnsent()
+{
+    for (std::size_t i = 0; i < drawn_.size() && i < rows_.rows().size(); ++i)
+        markUnsent(drawn_[i].count, rows_.isUnsent(int(i)));
 }
 
 QLineEdit* StockCheckTableWidget::countField(int index) const
@@ -218,13 +237,14 @@ QCoro::Task<void> StockCheckTableWidget::tapClear(int index)
     }
     if (d.kind == DeleteDecision::Kind::nothing)
         co_return;
+    const auto row = rows_.rowRef(index);
     kit::ConfirmDialogOptions o;
     o.content = d.kind == DeleteDecision::Kind::whole ? kDeleteWholeQuestion : kDeleteRowQuestion;
     const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
     const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, o);
     if (!alive || !answer.isValid() || answer.toInt() != 1)
         co_return;
-    rows_.deleteRow(index);
+    showEffect(rows_.deleteRow(row));
 }
 
 QCoro::Task<void> StockCheckTableWidget::tapMore(int index)
@@ -232,6 +252,7 @@ QCoro::Task<void> StockCheckTableWidget::tapMore(int index)
     if (!rows_.editable)
         co_return;
     const core::Alive alive(this);
+    const auto row = rows_.rowRef(index);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     auto* batch = new QPushButton(QStringLiteral("新增批次"), content);
@@ -245,14 +266,21 @@ QCoro::Task<void> StockCheckTableWidget::tapMore(int index)
     const QVariant chosen = co_await kit::ZeltoBottomSheet::show(this, new kit::ZeltoBottomSheet(this, nullptr, content));
     if (!alive || chosen.toInt() != 1)
         co_return;
-    const QString refusal = rows_.batchRefusal(index);
+    const int now = rows_.indexOf(row);
+    if (now < 0) {
+        kit::ZeltoToast::show(this, kRowReloaded);
+        co_return;
+    }
+    const QString refusal = rows_.batchRefusal(now);
     if (!refusal.isEmpty()) {
         kit::ZeltoToast::show(this, refusal);
         co_return;
     }
-    const auto& r = rows_.row(index);
+    const auto& r = rows_.row(now);
     StockAddBatchDialog::Goods goods{r.fullname, int(r.protectDays), int(r.protectDaysUnit)};
-    auto* dialog = new StockAddBatchDialog(goods, [this, index](const BatchForm::Batch& b) { rows_.addBatch(index, b); });
+    const auto from = rows_.rowRef(now);
+    auto* dialog = new StockAddBatchDialog(
+        goods, [this, from](const BatchForm::Batch& b) { showEffect(rows_.addBatch(from, b)); });
     co_await dialog->show(this);
 }
 
@@ -261,11 +289,12 @@ QCoro::Task<void> StockCheckTableWidget::tapSerials(int index)
     if (index < 0 || std::size_t(index) >= rows_.rows().size() || rows_.rows()[std::size_t(index)].snEnabled == 0)
         co_return;
     const core::Alive alive(this);
+    const auto row = rows_.rowRef(index);
     auto* dialog = new StockAddSnDialog(rows_.serials(index), !rows_.serialsEditable());
     const QVariant result = co_await dialog->show(this);
     if (!alive || !result.isValid())
         co_return;
-    showEffect(rows_.confirmSerials(index, result.toStringList()));
+    showEffect(rows_.confirmSerials(row, result.toStringList()));
 }
 
 } // namespace stock

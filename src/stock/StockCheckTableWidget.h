@@ -24,6 +24,9 @@ public:
     void reloadData(const QString& checkId, bool scanFlag);
     // The rows drawn again from their present values, without a request.
     void refreshItem();
+    // Marks the count fields whose change the back end has not taken, and
+    // only those (what is being typed elsewhere stays).
+    void showUnsent();
     // A new mode reloads from page 1; the same mode loads nothing.
     void setMode(CheckTableType mode);
 

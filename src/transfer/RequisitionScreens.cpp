@@ -6,6 +6,7 @@
 #include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/fields/PriceKeyBoard.h"
 #include "kit/filters/FilterTimeRange.h"
 #include "kit/nav/Navigator.h"
 #include "model/calls/BillModel.h"
@@ -148,22 +149,21 @@ QWidget* GoodsEditDialog::buildContent()
     auto* count = new QHBoxLayout;
     count->addWidget(new QLabel(QStringLiteral("数量")));
     field_ = new QLineEdit(line_.unitQty.stripped().toQString());
+    field_->setObjectName(QStringLiteral("shipQty"));
     field_->setAlignment(Qt::AlignCenter);
     auto* validator = new QDoubleValidator(0, 1e12, 2, field_);
     validator->setNotation(QDoubleValidator::StandardNotation);
     field_->setValidator(validator);
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const ShipQty q = shipQtyChange(text, working_.serialNoList.size(), maxQty_);
-        working_.unitQty = q.qty;
-        if (q.text != text) {
-            field_->setText(q.text);
-            field_->setCursorPosition(int(q.text.size()));
-        }
-        if (!q.toast.isEmpty())
-            kit::ZeltoToast::show(this, q.toast);
-    });
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { onQtyChange(text); });
     count->addWidget(field_, 1);
     col->addLayout(count);
+    kit::PriceKeyBoardOptions pad;
+    pad.keyList = kit::PriceKeyBoardOptions::clearKeyList();
+    // The pad caps at the loaded quantity, 0 included, as the typed rule does.
+    pad.max = (maxQty_.isNegative() ? Decimal() : maxQty_).stripped();
+    pad.numberChangeCallback = [this](const QString& text) { onQtyChange(text); };
+    keyboard_ = new kit::PriceKeyBoard(field_, pad);
+    col->addWidget(keyboard_);
     col->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -182,6 +182,18 @@ QWidget* GoodsEditDialog::buildContent()
     buttons->addWidget(ok);
     col->addLayout(buttons);
     return w;
+}
+
+void GoodsEditDialog::onQtyChange(const QString& text)
+{
+    const ShipQty q = shipQtyChange(text, working_.serialNoList.size(), maxQty_);
+    working_.unitQty = q.qty;
+    if (q.text != field_->text()) {
+        field_->setText(q.text);
+        field_->setCursorPosition(int(q.text.size()));
+    }
+    if (!q.toast.isEmpty())
+        kit::ZeltoToast::show(this, q.toast);
 }
 
 void GoodsEditDialog::commit() { closeDialog(QString::fromUtf8(core::dumpJson(working_.toJson()))); }
@@ -207,7 +219,11 @@ QCoro::Task<void> GoodsEditDialog::bindBatch()
     if (!alive || !bound)
         co_return;
     working_ = *bound;
-    field_->setText(working_.unitQty.stripped().toQString());
+    // The batch choice makes a quantity of 0 into 1; the loaded quantity
+    // still bounds it.
+    const QString qty = working_.unitQty.stripped().toQString();
+    field_->setText(qty);
+    onQtyChange(qty);
 }
 
 QCoro::Task<void> GoodsEditDialog::bindSerials()
@@ -312,6 +328,7 @@ void TransferShipDialog::redraw()
     for (std::size_t i = 0; bill_ && i < bill_->outDetail.size(); ++i) {
         const auto& l = bill_->outDetail[i];
         auto* row = new QPushButton;
+        row->setObjectName(QStringLiteral("shipLine%1").arg(i));
         row->setFlat(true);
         row->setMinimumHeight(80);
         auto* h = new QHBoxLayout(row);

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace kit {
 class FilterTimeRange;
+class PriceKeyBoard;
 }
 
 namespace transfer {
@@ -61,13 +62,16 @@ private:
 
 inline const QString kDeleteQuestion = QStringLiteral("确定删除该要货申请吗？");
 
-// The line editor of the ship dialog ("商品信息"): quantity, batch and serial
-// numbers on a working copy, written onto the line by "确定".
+// The line editor of the ship dialog ("商品信息"): quantity (typed or on the
+// number pad), batch and serial numbers on a working copy, written onto the
+// line by "确定". The quantity never goes above the loaded one (`maxQty`; a
+// line loaded with 0 ships 0) nor below the serial numbers.
 class GoodsEditDialog : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
     GoodsEditDialog(core::Decimal maxQty, model::GoodsDetailDto line, std::vector<model::GoodsDetailDto> all);
     QLineEdit* quantityField() const { return field_; }
+    kit::PriceKeyBoard* keyboard() const { return keyboard_; }
     const model::GoodsDetailDto& working() const { return working_; }
     void commit();
     // The edited line after "确定" (the dialog's result index 1).
@@ -75,11 +79,13 @@ public:
 
 protected:
     double dialogWidth() const override { return 700; }
-    double dialogHeight() const override { return 500; }
+    double dialogHeight() const override { return 760; }
     QString title() const override { return QStringLiteral("商品信息"); }
     QWidget* buildContent() override;
 
 private:
+    // Every change of the quantity text, typed or from the pad.
+    void onQtyChange(const QString& text);
     QCoro::Task<void> bindBatch();
     QCoro::Task<void> bindSerials();
 
@@ -88,6 +94,7 @@ private:
     std::vector<model::GoodsDetailDto> all_;
     model::GoodsDetailDto working_;
     QLineEdit* field_ = nullptr;
+    kit::PriceKeyBoard* keyboard_ = nullptr;
 };
 
 // "确认发货": the transfer bill made from a requisition, its out lines with

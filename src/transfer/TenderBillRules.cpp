@@ -168,6 +168,7 @@ model::OrderBillDTO buildOrderBill(model::OrderBillDTO bill, Lines& lines, const
     bill.detail = std::move(detail);
     bill.etypeId = sender.salesman ? sender.salesman->etypeId : std::nullopt;
     bill.efullname = sender.salesman ? sender.salesman->etypeName : std::nullopt;
+    bill.employeeId = bill.etypeId;
     bill.otypeId = sender.store.otypeId;
     bill.customType = 0;
     bill.billType = QStringLiteral("goodsBill");

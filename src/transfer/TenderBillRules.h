@@ -81,7 +81,8 @@ model::GoodsBillDto buildTransferBill(model::GoodsBillDto bill, const Lines& lin
 
 // The requisition made from a template. The screen's lines are prepared in
 // place (as the bill's detail refers to them) and copied into the detail.
-// postState "PROCESS_COMPLETED" when confirm, else "UNCONFIRMED".
+// postState "PROCESS_COMPLETED" when confirm, else "UNCONFIRMED". The
+// salesman goes both as the bill's etypeId and as its employeeId.
 model::OrderBillDTO buildOrderBill(model::OrderBillDTO bill, Lines& lines, const Sender& sender,
                                    const std::optional<model::OtypeWithKtypeDTO>& chosen, bool confirm);
 

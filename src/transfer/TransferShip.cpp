@@ -14,8 +14,10 @@ ShipQty shipQtyChange(const QString& text, std::size_t serialCount, const Decima
     const Decimal n(static_cast<long long>(serialCount));
     if (q < n)
         return {n, n.toQString(), kBelowSerials};
-    if (maxQty > Decimal() && q > maxQty)
-        return {maxQty, maxQty.stripped().toQString(), {}};
+    // A line loaded with nothing (or less) has nothing to ship.
+    const Decimal cap = maxQty.isNegative() ? Decimal() : maxQty;
+    if (q > cap)
+        return {cap, cap.stripped().toQString(), {}};
     return {q, text, {}};
 }
 

@@ -21,7 +21,7 @@ inline const QString kNoGoods = QStringLiteral("商品不能为空");
 inline const QString kTransferNotLoaded = QStringLiteral("获取调拨单失败，请重试");
 
 // The quantity of a shipped line after a typed text: not below its serial
-// numbers, not above what was loaded (when that is above 0).
+// numbers, else not above what was loaded (a line loaded with 0 ships 0).
 struct ShipQty {
     core::Decimal qty;
     QString text;  // the text the field shows

@@ -7,7 +7,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include "kit/fields/ZeltoSearch.h"
+#include "kit/fields/ZeltoTextField.h"
 
 using core::Json;
 using model::StockStatisticsDto;
@@ -133,4 +138,35 @@ TEST_F(InventoryQueryTest, TheDistributionOfOneGoodsItem)
     EXPECT_EQ(lastDistBody()["queryParams"]["skuId"], "510001");
     EXPECT_TRUE(lastDistBody()["queryParams"]["ktypeIds"].is_null());
     EXPECT_EQ(dialog.findChildren<QWidget*>("inventoryKtypeRow").size(), 2);
+}
+
+// Every keystroke searches; an earlier search answered after a later one
+// must not put its rows under the later text.
+TEST_F(InventoryQueryTest, ASearchAnsweredLateIsNotShownUnderANewerText)
+{
+    stock::InventoryQuery screen;
+    screen.resize(1200, 800);
+    screen.QWidget::show();
+    const std::string path = "/sale/shopsale/analysiscloud/getNventoryGoodsDistList";
+    backendsim::Fault late;
+    late.status = 200;
+    late.body = R"({"code":200,"message":"成功","data":{"list":[{"pFullName":"旧结果","600001_inventoryQty":9}]}})";
+    late.delayMs = 1500;
+    late.times = 1;
+    sim().setFault(path, late);
+
+    QLineEdit* field = screen.searchBox()->field();
+    QTest::keyClicks(field, "P");
+    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(path).size() == 1; }));
+    QTest::keyClicks(field, "001");
+    // All four searches answered, the late one included.
+    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(path).size() == 4 && ui_.ui.closedLoadings.size() == 4; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(screen.state()->searchText(), "P001");
+    ASSERT_EQ(screen.state()->dataList().size(), 1U);
+    EXPECT_EQ(screen.state()->dataList()[0].pFullName, "可乐 500ml");
+    const auto stocks = screen.findChildren<QLabel*>("inventoryStock");
+    ASSERT_EQ(stocks.size(), 1);
+    EXPECT_EQ(stocks[0]->text(), "120");
 }

@@ -261,16 +261,21 @@ TEST_F(StockCheckCallsTest, ARefusedOfflineOrEmptyAnswerIsAFailure)
     const auto save = StockCheckModel::saveRequest(id, "200001", false);
     const auto finish = StockCheckModel::saveRequest(id, "200001", true);
 
-    // Accepted without data: the reply's message is shown, and it failed.
-    for (const char* call : {"saveCheck", "saveInout"}) {
-        SCOPED_TRACE(call);
-        answer(call, R"({"code":200,"message":"盘点单正在处理"})");
+    // Accepted without data: it failed, and the toast says so rather than
+    // the envelope's "成功".
+    const struct {
+        const char* call;
+        const char* shown;
+    } withoutData[] = {{"saveCheck", "保存盘点记录失败，请重试"}, {"saveInout", "完成盘点失败，请重试"}};
+    for (const auto& c : withoutData) {
+        SCOPED_TRACE(c.call);
+        answer(c.call, R"({"code":200,"message":"成功","data":null})");
         toasts().clear();
-        auto r = std::string(call) == "saveCheck" ? run(StockCheckModel::saveCheck(nullptr, save))
-                                                  : run(StockCheckModel::saveInout(nullptr, finish));
+        auto r = std::string(c.call) == "saveCheck" ? run(StockCheckModel::saveCheck(nullptr, save))
+                                                    : run(StockCheckModel::saveInout(nullptr, finish));
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error().reported);
-        EXPECT_EQ(toasts(), QStringList {"盘点单正在处理"});
+        EXPECT_EQ(toasts(), QStringList{QString::fromUtf8(c.shown)});
     }
 
     // Data of another shape fails the read.

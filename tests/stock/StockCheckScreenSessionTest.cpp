@@ -192,3 +192,49 @@ TEST_F(StockCheckSessionTest, AnOpenedStocktakingKeepsItsModeAndAFinishedOneSend
     StockCheckSession finishedWithRight(record, allRights(), demoStore(), startTime);
     EXPECT_TRUE(finishedWithRight.serialsWritable());
 }
+
+// A row change the back end did not take is sent again before a save or a
+// finish, and while it still fails nothing is saved: the cashier hears of it
+// once, from the request entry or else from the screen.
+TEST_F(StockCheckSessionTest, AFinishSendsTheUnsentCountsFirstAndRefusesWithoutThem)
+{
+    StockCheckSession session(std::nullopt, allRights(), demoStore(), startTime);
+    QSignalSpy messages(&session, &StockCheckSession::message);
+    run(session.send({row(R"({"ptypeId":"500001","id":"500001"})")}, true, false));
+    ASSERT_FALSE(session.checkId().isEmpty());
+
+    backendsim::Fault noData;
+    noData.status = 200;
+    noData.body = R"({"code":200,"message":"成功","data":null})";
+    noData.times = 2;
+    sim().setFault("/sale/shopsale/analysiscloud/insertCheckDetail", noData);
+    auto counted = row(R"({"ptypeId":"500003","id":"500003","checked":true,"checkQty":4.0})");
+    ui_.ui.toasts.clear();
+    const auto failed = run(session.sendRow(counted, true, false));
+    EXPECT_FALSE(failed.sent);
+    EXPECT_TRUE(failed.reported);
+    EXPECT_EQ(messages.size() + ui_.ui.toasts.size(), 1); // said once, by whoever could
+    ASSERT_EQ(session.unsent()->failed().size(), 1u);
+
+    ui_.ui.toasts.clear();
+    messages.clear();
+    EXPECT_FALSE(run(session.save(true)));
+    EXPECT_EQ(sent("insertCheckDetail").size(), 2u);
+    EXPECT_TRUE(sent("saveInout").empty());
+    EXPECT_EQ(messages.size() + ui_.ui.toasts.size(), 1) << ui_.ui.toasts.join('|').toStdString();
+
+    EXPECT_TRUE(run(session.save(true)));
+    EXPECT_TRUE(session.unsent()->empty());
+    const auto requests = sim().requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_NE(requests[requests.size() - 2].path.find("insertCheckDetail"), std::string::npos);
+    EXPECT_EQ(Json::parse(requests[requests.size() - 2].body)["checkPtypes"][0]["checkQty"], 4.0);
+    EXPECT_NE(requests.back().path.find("saveInout"), std::string::npos);
+
+    // "全仓盘点" lets the stocktaking go, with what was held for it.
+    sim().setFault("/sale/shopsale/analysiscloud/insertCheckDetail", noData);
+    run(session.sendRow(counted, true, false));
+    ASSERT_FALSE(session.unsent()->empty());
+    session.wholeWarehouse();
+    EXPECT_TRUE(session.unsent()->empty());
+}

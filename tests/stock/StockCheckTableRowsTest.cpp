@@ -1,7 +1,9 @@
 #include "core/Json.h"
 #include "stock/StockCheckTableRows.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using core::Decimal;
 using stock::CheckTableType;
@@ -178,6 +180,140 @@ TEST_F(TableRows, PagesReplaceOrAppendAndOfferMoreWhileFull)
     EXPECT_EQ(table.rows().size(), 39u);
     load({goodsRow("f", 1)});
     EXPECT_EQ(table.rows().size(), 1u);
+}
+
+namespace {
+
+StockCheckInfoEntity goods(const char* ptypeId, const char* detailId, int stock = 1)
+{
+    StockCheckInfoEntity r = goodsRow(detailId, stock);
+    r.ptypeId = QString::fromLatin1(ptypeId);
+    r.batchenabled = true;
+    return r;
+}
+
+// The rows as the bill screen drives them: every change goes out and is
+// held until the scripted answer (`answer`) settles it.
+struct HeldRows : TableRows {
+    std::shared_ptr<stock::UnsentCounts> held = std::make_shared<stock::UnsentCounts>();
+    bool answer = false;
+    HeldRows()
+    {
+        table.unsent = held;
+        table.onChange = [this](auto rows, bool insert, bool needLoad, int) {
+            sent.push_back({rows, insert, needLoad});
+            held->settle(held->begin(rows.at(0), insert, needLoad), answer);
+        };
+    }
+};
+
+} // namespace
+
+// A count the back end did not take stays on its row, marked, through a
+// reload of the table, and goes out again on Enter (not on leaving the field).
+TEST_F(HeldRows, AFailedCountStaysAndGoesAgainOnEnter)
+{
+    load({goods("500001", "d1", 3), goods("500002", "d2")});
+    table.enterCount(0, "5", true);
+    table.enterCount(0, "5"); // the focus loss after it
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(table.isUnsent(0));
+    EXPECT_FALSE(table.isUnsent(1));
+    table.enterCount(0, "5", true); // Enter again on the same text
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].rows[0].checkQty, Decimal(5));
+    EXPECT_TRUE(table.isUnsent(0));
+
+    // Another row's change reloads the table: the back end still has no
+    // count for the first row, the row keeps the one typed.
+    answer = true;
+    table.enterCount(1, "2", true);
+    load({goods("500001", "d1", 3), goods("500002", "d2")});
+    EXPECT_EQ(table.rows()[0].countText, "5");
+    EXPECT_EQ(table.rows()[0].checkQty, Decimal(5));
+    EXPECT_TRUE(table.rows()[0].checked);
+    EXPECT_TRUE(table.isUnsent(0));
+    EXPECT_FALSE(table.isUnsent(1));
+
+    table.enterCount(0, "5", true);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3].rows[0].detailId, "d1");
+    EXPECT_FALSE(table.isUnsent(0));
+    EXPECT_TRUE(held->empty());
+}
+
+TEST(UnsentCounts, TheLatestChangeOfARowIsTheOneHeld)
+{
+    stock::UnsentCounts held;
+    auto a = goods("500001", "");
+    a.countText = "4";
+    const int first = held.begin(a, true, false);
+    a.countText = "6";
+    const int second = held.begin(a, true, false);
+    held.settle(second, false);
+    held.settle(first, true); // the older answer, arriving late, settles nothing
+    ASSERT_EQ(held.failed().size(), 1u);
+    EXPECT_EQ(held.failed()[0].row.countText, "6");
+
+    // A page shows the row stored meanwhile: its change now updates it.
+    auto stored = goods("500001", "d7");
+    held.overlay(stored);
+    EXPECT_EQ(stored.countText, "6");
+    EXPECT_EQ(held.failed()[0].row.detailId, "d7");
+    EXPECT_FALSE(held.failed()[0].insert);
+
+    // A new batch row of the same goods is a change of its own and marks no row.
+    auto batch = goods("500001", "d7");
+    batch.batchno = "B1";
+    held.settle(held.begin(batch, true, true), false);
+    EXPECT_EQ(held.failed().size(), 2u);
+    auto batchShown = goods("500001", "d9");
+    batchShown.batchno = "B1";
+    EXPECT_FALSE(held.isFailed(batchShown));
+
+    held.dropDetail("d7");
+    ASSERT_EQ(held.failed().size(), 1u);
+    EXPECT_TRUE(held.failed()[0].newRow);
+    held.clear();
+    EXPECT_TRUE(held.empty());
+}
+
+// Each action of a row's dialog lands on the row it was opened for, wherever
+// a reload meanwhile put it, and on none when the row is gone.
+TEST_F(TableRows, RowActionsFollowTheirRowAcrossAReload)
+{
+    const auto rowsABC = [] { return std::vector{goods("500001", "dA"), goods("500002", "dB"), goods("500003", "dC")}; };
+    struct Case {
+        const char* action;
+        std::function<StockCheckTableRows::Effect(StockCheckTableRows&, const StockCheckTableRows::RowRef&)> run;
+    };
+    const Case cases[] = {
+        {"delete", [](auto& t, const auto& ref) { return t.deleteRow(ref); }},
+        {"serials", [](auto& t, const auto& ref) { return t.confirmSerials(ref, {"S1"}); }},
+        {"batch",
+         [](auto& t, const auto& ref) {
+             return t.addBatch(ref, {"2024-03-05", "2024-04-04", "B9", Decimal(6), "6"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        sent.clear();
+        deleted.clear();
+        load(rowsABC());
+        const auto ref = table.rowRef(1); // B, while its dialog is open…
+        load({goods("500002", "dB"), goods("500003", "dC")}); // …A went: B is first now
+        EXPECT_TRUE(c.run(table, ref).toast.isEmpty());
+        const QString touched = deleted.empty() ? sent.at(0).rows.at(0).detailId : deleted.at(0).first;
+        EXPECT_EQ(touched, "dB");
+        EXPECT_EQ(deleted.size() + sent.size(), 1u);
+
+        load({goods("500003", "dC")}); // and B gone too: nothing happens
+        sent.clear();
+        deleted.clear();
+        EXPECT_EQ(c.run(table, ref).toast, stock::kRowReloaded);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(deleted.empty());
+    }
 }
 
 TEST(StockCheckTableText, DifferenceKeepsTheFormItCameIn)

@@ -40,11 +40,18 @@ TEST_F(TenderBillSubmitTest, RequisitionToHeadOfficeSavedThenSubmitted)
 {
     grant({"recordsheetGoodsTransOrderBillcreate", "shopsaletransferOrdercreate", "shopsaletransferOrderconfirm"});
     auto s = open(TenderBillType::TenderBillApply);
+    settings::StoreEtype salesman;
+    salesman.etypeId = QStringLiteral("200002");
+    salesman.etypeName = QStringLiteral("店员");
+    s->setSalesman(salesman);
     ASSERT_TRUE(s->addLines({goodsLine("500001", "510001", "4")}));
     run(s->submit(false));
     EXPECT_EQ(ui.toasts, QStringList{"success:已保存要货申请"});
     Json sent = lastBody("shopsale/orderbill/submitBill");
     EXPECT_EQ(sent["postState"], "UNCONFIRMED");
+    EXPECT_EQ(sent["etypeId"], "200002");
+    EXPECT_EQ(sent["efullname"], "店员");
+    EXPECT_EQ(sent["employeeId"], "200002"); // the salesman, not left empty
     EXPECT_TRUE(sent["ktypeId"].is_null());
     EXPECT_TRUE(sent["kfullname"].is_null());
     EXPECT_EQ(sent["ktypeId2"], "600001");

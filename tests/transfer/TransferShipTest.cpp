@@ -24,7 +24,9 @@ TEST(TransferShipRules, QuantityKeepsToSerialNumbersAndTheLoadedQuantity)
     };
     const Case cases[] = {
         {"8", 0, "5", "5", QString()}, {"", 0, "5", "0", QString()}, {"2", 3, "5", "3", kBelowSerials},
-        {"9", 0, "0", "9", QString()}, // nothing loaded: no upper limit of its own
+        {"4.5", 0, "5", "4.5", QString()},
+        {"9", 0, "0", "0", QString()}, // loaded with nothing: nothing to ship
+        {"1", 0, "-2", "0", QString()},
     };
     for (const Case& c : cases) {
         const ShipQty q = shipQtyChange(QString::fromLatin1(c.typed), c.serials, Decimal::parseOr0(c.max));
