@@ -24,7 +24,7 @@ struct RunningMark {
     RunningMark& operator=(const RunningMark&) = delete;
 };
 
-QString failureText(const backend::RequestError& e)
+QString downloadFailureText(const backend::RequestError& e)
 {
     return e.message.isEmpty() ? e.toString() : e.message;
 }
@@ -166,12 +166,12 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
                 co_return DownloadPageStep::stop();
             auto body = co_await GoodsDownloadApi::rawPage(context, table, n);
             if (!body)
-                co_return DownloadPageStep::failed(failureText(body.error()));
+                co_return DownloadPageStep::failed(downloadFailureText(body.error()));
             const auto written = co_await writer.writePage(table, stamp, n, std::move(body.value()));
             if (!written) {
                 if (!cancel.isCancelled())
                     GoodsDownloadApi::reportRefusal(screen, table, written.error());
-                co_return DownloadPageStep::failed(failureText(written.error()));
+                co_return DownloadPageStep::failed(downloadFailureText(written.error()));
             }
             co_return DownloadPageStep::page(written.value());
         };

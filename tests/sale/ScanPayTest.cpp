@@ -315,11 +315,10 @@ TEST_F(ScanPayTest, AFailedPayStatePostIsSaidAndTheChoiceStaysOpen)
     struct Case {
         const char* what;
         backendsim::Fault fault;
-        const char* screenError; // what the screen says; none when the request layer did
     };
     const Case cases[] = {
-        {"refused", {500, R"({"code":500,"message":"系统繁忙","data":null})", 0, 1}, nullptr},
-        {"an answer that cannot be read", {200, "<html>", 0, 1}, ""},
+        {"refused", {500, R"({"code":500,"message":"系统繁忙","data":null})", 0, 1}},
+        {"an answer that cannot be read", {200, "<html>", 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,7 +335,8 @@ TEST_F(ScanPayTest, AFailedPayStatePostIsSaidAndTheChoiceStaysOpen)
         payWith(QStringLiteral("13456789014"));
         EXPECT_EQ(screen_.failures.size(), 2u); // the dialog came again
         EXPECT_EQ(sent("updateBillPayState") - posts, 2u);
-        EXPECT_EQ(screen_.errorToasts.size(), c.screenError ? 1 : 0);
+        // The request layer has told the cashier; the screen does not say it twice.
+        EXPECT_TRUE(screen_.errorToasts.empty());
         expectNewBill();
     }
 }
