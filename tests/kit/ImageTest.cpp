@@ -121,6 +121,7 @@ TEST_F(ImageTest, TheKitDrawsItsOwnPicturesAndNamesNoFileElsewhere)
         {"assets/images/daijinquan.png", {320, 320}},
         {"assets/images/dikouquan.png", {320, 320}},
         {"assets/images/lipingquan.png", {320, 320}},
+        {"assets/images/lipinquan.png", {320, 320}}, // the gift-coupon list's spelling
         {"assets/images/none-such.png", {0, 0}},
         {"../assets/images/nodata.png", {0, 0}},
     };
