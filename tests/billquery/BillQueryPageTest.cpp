@@ -433,15 +433,15 @@ TEST_F(BillQueryPageTest, EachReprintOfTheShownBillIsTheNextCopy)
     page->pane()->setPrintServices(services);
     auto* reprint = page->pane()->findChild<QPushButton*>(QStringLiteral("reprint"));
     ASSERT_TRUE(reprint && reprint->isVisibleTo(page->pane()));
-    const auto counted = [&] { return sim().requestsTo("/sale/shopsale/bill/writePrintCount").size(); };
     for (int i = 1; i <= 2; ++i) {
         QTest::mouseClick(reprint, Qt::LeftButton);
         answer(QStringLiteral("确认补打小票？"), 1);
-        ASSERT_TRUE(waitUntil([&] { return counted() == std::size_t(i); })) << i;
-        settle();
+        // The count is kept once the back end has heard of the copy.
+        ASSERT_TRUE(waitUntil([&] { return page->detail().bill().printCount.value_or(0) == before + i; }))
+            << i << " " << page->detail().bill().printCount.value_or(0);
     }
     EXPECT_EQ(numbers, (QStringList{QString::number(before + 1), QString::number(before + 2)}));
-    EXPECT_EQ(page->detail().bill().printCount, before + 2);
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/writePrintCount").size(), 2u);
 }
 
 } // namespace page_test
