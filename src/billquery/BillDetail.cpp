@@ -101,6 +101,12 @@ bool BillDetail::mayReprint() const
            && shownVchtype_ != QLatin1String("SaleChangeBill");
 }
 
+void BillDetail::printed(const QString& vchcode, long long printCount)
+{
+    if (!isLoading() && vchcode == shownVchcode_)
+        bill_.printCount = printCount;
+}
+
 std::optional<model::GoodsBillDto> BillDetail::takeBack(const QString& rowVchcode) const
 {
     if (rowVchcode.isEmpty() || shownVchcode_ != rowVchcode)

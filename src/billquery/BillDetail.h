@@ -57,6 +57,9 @@ public:
     // "补打小票": in the sale-bill query, with the reprint right, not for
     // exchange bills.
     bool mayReprint() const;
+    // The shown bill was printed and now counts `printCount` copies; kept
+    // while that bill is still the one shown.
+    void printed(const QString& vchcode, long long printCount);
     // The shown bill as a held bill handed back to the sale: none unless it
     // is the bill of the row asked for (a load of another row still running).
     std::optional<model::GoodsBillDto> takeBack(const QString& rowVchcode) const;

@@ -219,7 +219,11 @@ QCoro::Task<void> BillDetailPane::reprint()
     const devices::BillPrintJob::Services services =
         self->printServices_ ? *self->printServices_ : devices::BillPrintJob::Services::fromTill();
     QObject* context = self.data();
-    co_await devices::BillPrintJob::patchworkPrintBill(context, bill, services);
+    const QString vchcode = self->detail_->shownVchcode();
+    const long long printCount = co_await devices::BillPrintJob::patchworkPrintBill(context, bill, services);
+    // The shown bill counts its copies, so a second reprint is the next copy.
+    if (self && self->detail_)
+        self->detail_->printed(vchcode, printCount);
 }
 
 QWidget* BillDetailPane::cellWidget(const QString& title, const model::GoodsDetailDto& line, bool comboDetail,

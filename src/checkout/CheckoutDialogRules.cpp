@@ -240,8 +240,10 @@ Decimal CheckoutRules::leftToRefund(const QString& paywayId) const
             if (!earlier.goodsbill)
                 continue;
             const model::GoodsBillDto& b = *earlier.goodsbill;
-            // An exchange that took money in gave nothing back.
-            if (b.vchtype == QStringLiteral("SaleChangeBill") && b.currencyBillTotalValue().isNegative())
+            // An exchange the customer paid extra for (a total above 0) took
+            // money in and gave nothing back; one at 0 or below paid back
+            // and counts like a return.
+            if (b.vchtype == QStringLiteral("SaleChangeBill") && b.currencyBillTotalValue() > Decimal(0))
                 continue;
             const model::PaymentDto* p = firstPaymentOn(b.payment, paywayId);
             if (!p)

@@ -56,8 +56,10 @@ public:
     void calculateInputTotalAndPettyCash();
 
     // What may still go back to one payment way: what the source bill paid on
-    // it (with the given stored value) less what earlier returns and
-    // refunding-free exchanges took back. "0" when the source never paid on it.
+    // it (with the given stored value) less every earlier refund on it, by
+    // returns and by exchanges that paid money back alike; an exchange the
+    // customer paid extra for gave nothing back. "0" when the source never
+    // paid on it.
     core::Decimal leftToRefund(const QString& paywayId) const;
 
     // The panel's inputs that follow from the bill and the member.

@@ -45,6 +45,11 @@ GoodsBindSn::GoodsBindSn(GoodsDetailDto line, std::vector<QString> inUse, model:
 {
 }
 
+bool GoodsBindSn::isFull() const
+{
+    return limit_ && core::Decimal(static_cast<long long>(records_.size())) >= line_.unitQty;
+}
+
 bool GoodsBindSn::isTaken(const QString& number) const
 {
     const auto same = [&](const QString& other) { return other == number || other.trimmed() == number; };
@@ -85,7 +90,7 @@ QString GoodsBindSn::refusal(const GoodsDetailDto& line, const std::optional<Goo
 QCoro::Task<bool> GoodsBindSn::add(QObject* context, BindSnPrompts& ui, QString text)
 {
     text = text.trimmed();
-    if (limit_ && core::Decimal(static_cast<long long>(records_.size())) >= line_.unitQty) {
+    if (isFull()) {
         ui.toast(tooManyText + line_.unitQty.toQString());
         co_return false;
     }
@@ -133,6 +138,13 @@ QCoro::Task<bool> GoodsBindSn::add(QObject* context, BindSnPrompts& ui, QString 
         }
         if (isTaken(text)) {
             ui.toast(inUseText);
+            co_return false;
+        }
+        // Numbers scanned quickly one after another were all below the
+        // limit when they started; the ones checked meanwhile may have
+        // filled it.
+        if (isFull()) {
+            ui.toast(tooManyText + line_.unitQty.toQString());
             co_return false;
         }
     }

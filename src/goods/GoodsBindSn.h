@@ -69,6 +69,8 @@ public:
 
 private:
     bool isTaken(const QString& number) const;
+    // With the count limit: as many numbers as the line's quantity.
+    bool isFull() const;
 
     model::GoodsDetailDto line_;
     std::vector<QString> inUse_;

@@ -403,20 +403,12 @@ QCoro::Task<void> PtypeDetailPage::chooseUnit()
     for (const auto& unit : units_) {
         auto* item = new kit::TapArea([this, unit] {
             kit::ZeltoPopWindow::disMiss();
-            rules_.onUnitChanged(unit);
-            [](PtypeDetailPage* self) -> QCoro::Task<void> {
-                core::Alive alive(self);
-                if (const auto& refresh = refresherSlot()) {
-                    std::vector<GoodsDetailDto> one{self->rules_.line()};
-                    co_await refresh(self, one);
-                    if (!alive)
-                        co_return;
-                    if (!one.empty())
-                        self->rules_.line() = one.front();
-                }
-                self->rules_.afterUnitPrices();
-                self->showValues();
-            }(this).then([] {});
+            [](PtypeDetailPage* self, model::PtypeUnitDto chosen) -> QCoro::Task<void> {
+                const core::Alive alive(self);
+                const bool changed = co_await self->rules_.changeUnit(self, std::move(chosen), refresherSlot());
+                if (alive && changed)
+                    self->showValues();
+            }(this, unit).then([] {});
         });
         item->setObjectName(QStringLiteral("unitItem"));
         item->setFixedHeight(kit::ScreenAdapter::hi(60));

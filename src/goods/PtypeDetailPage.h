@@ -23,9 +23,9 @@ namespace goods {
 class PtypeDetailPage : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
-    // Reloads the store prices of the one line after a unit change (the sale
-    // folder fills it); without it the line keeps its prices.
-    using PriceRefresher = std::function<QCoro::Task<void>(QObject* context, std::vector<model::GoodsDetailDto>& lines)>;
+    // Loads the store prices of the one line after a unit change (the sale
+    // folder fills it); without it a unit cannot be changed.
+    using PriceRefresher = PtypeDetailRules::UnitPriceLoader;
     // Asks for a new retail price starting from the given text with the
     // given places; nothing when cancelled. Without it there is no retail
     // price edit.

@@ -1,5 +1,6 @@
 #include "goods/PtypeDetailPageRules.h"
 
+#include "core/Alive.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/GoodsLineRules.h"
 #include "pricing/ManualPriceUtil.h"
@@ -213,9 +214,14 @@ void PtypeDetailRules::changeGift(bool gift)
     refresh();
 }
 
-void PtypeDetailRules::onUnitChanged(const model::PtypeUnitDto& unit)
+QCoro::Task<bool> PtypeDetailRules::changeUnit(QObject* context, model::PtypeUnitDto unit,
+                                               UnitPriceLoader loadPrices)
 {
-    auto& l = line();
+    const core::Alive alive(context);
+    // The new unit is priced on a copy: a box must never stay on the bill at
+    // the price of a piece.
+    std::vector<GoodsDetailDto> priced{line()};
+    GoodsDetailDto& l = priced.front();
     l.preferentialHelp.clear();
     l.unitId = unit.id;
     l.unitName = unit.unitName;
@@ -223,20 +229,38 @@ void PtypeDetailRules::onUnitChanged(const model::PtypeUnitDto& unit)
     l.unitRate = unit.unitRate;
     l.fullbarcode = unit.barcode.value_or(QString());
     l.saleOtypeVipPrice.reset();
-}
-
-void PtypeDetailRules::afterUnitPrices()
-{
-    auto& l = line();
+    std::optional<QString> refusal;
+    if (!loadPrices) {
+        refusal = unitPriceMissingText;
+    } else {
+        const backend::Result<bool> answer = co_await loadPrices(context, priced);
+        if (!alive)
+            co_return false;
+        if (!answer) {
+            refusal = unitPriceFailedText;
+            if (!answer.error().reported && !answer.error().message.isEmpty())
+                *refusal += QStringLiteral("：") + answer.error().message;
+        } else if (!answer.value()) {
+            refusal = unitPriceMissingText;
+        }
+    }
+    if (refusal) {
+        if (toast)
+            toast(*refusal);
+        co_return false;
+    }
+    line() = std::move(priced.front());
     retailPriceChanged_ = false;
-    pricing::GoodsQtyUtil::onQtyChange(l, l.unitQty);
+    GoodsDetailDto& now = line();
+    pricing::GoodsQtyUtil::onQtyChange(now, now.unitQty);
     pricing::ManualPriceUtil::Marks marks;
     marks.markManualPrice = false;
-    pricing::ManualPriceUtil::onDiscountChange(l, core::Decimal(1), {}, marks);
-    if (l.gift)
+    pricing::ManualPriceUtil::onDiscountChange(now, core::Decimal(1), {}, marks);
+    if (now.gift)
         changeGift(true);
     else
         refresh();
+    co_return true;
 }
 
 void PtypeDetailRules::applyRetailPrice(const QString& text)

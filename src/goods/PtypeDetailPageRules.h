@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/RequestError.h"
 #include "core/Decimal.h"
 #include "model/enums/BillEnums.h"
 #include "model/goods/GoodsDetailDto.h"
@@ -8,7 +9,9 @@
 #include "settings/PermissionDto.h"
 #include "settings/SystemConfigDto.h"
 
+#include <QCoro/QCoroTask>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -93,10 +96,20 @@ public:
     // A tap on the gift switch; false when the switch does not act.
     bool toggleGift();
     void changeGift(bool gift);
-    // A new unit: the unit fields, no preferential entries, no member price.
-    // The caller refreshes the line's prices, then calls afterUnitPrices.
-    void onUnitChanged(const model::PtypeUnitDto& unit);
-    void afterUnitPrices();
+    // Loads the store prices of the given lines into them: true when every
+    // line got a price, false when the answer had none for a line, or the
+    // failure.
+    using UnitPriceLoader = std::function<QCoro::Task<backend::Result<bool>>(
+        QObject* context, std::vector<model::GoodsDetailDto>& lines)>;
+    // A new unit: the unit fields, no preferential entries, no member price,
+    // the store price of the new unit at discount 1 (a gift stays a gift).
+    // Without a price for the new unit (no loader, a failed request or no
+    // price in the answer) the unit is refused: the line keeps its unit and
+    // price and the toast says why. `context` is the screen; when it is gone
+    // after the wait nothing is touched. True when the unit changed.
+    QCoro::Task<bool> changeUnit(QObject* context, model::PtypeUnitDto unit, UnitPriceLoader loadPrices);
+    static inline const QString unitPriceFailedText = QStringLiteral("获取单位价格失败，单位未更换");
+    static inline const QString unitPriceMissingText = QStringLiteral("该单位没有价格，单位未更换");
     // The retail price board answered `text`.
     void applyRetailPrice(const QString& text);
     // The batch dialog's line.

@@ -495,10 +495,9 @@ QCoro::Task<void> BillEditSaleTable::showItemDetail(int index)
     core::Alive alive(this);
     const quint64 generation = generation_;
     const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[std::size_t(index)]);
-    goods::PtypeDetailPage::setPriceRefresher(
-        [](QObject* context, std::vector<model::GoodsDetailDto>& lines) -> QCoro::Task<void> {
-            co_await BillTool::getPtypePrice(context, lines);
-        });
+    goods::PtypeDetailPage::setPriceRefresher([](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
+        return BillTool::loadPtypePrice(context, lines);
+    });
     const model::GoodsBillDto bill = rules_->bill();
     const model::BillType billType = rules_->billType();
     auto result = co_await goods::PtypeDetailPage::open(this, index, bill, billType, editable);

@@ -8,6 +8,7 @@
 #include "settings/SpTool.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QStringList>
 
 namespace sale {
@@ -225,29 +226,41 @@ bool BillTool::checkBillTotalIsTooLarge(const QString& amount, QString* message)
 QCoro::Task<void> BillTool::getPtypePrice(QObject* context, std::vector<model::GoodsDetailDto>& lines,
                                           bool calculateDiscount)
 {
+    co_await loadPtypePrice(context, lines, calculateDiscount);
+}
+
+QCoro::Task<backend::Result<bool>> BillTool::loadPtypePrice(QObject* context, std::vector<model::GoodsDetailDto>& lines,
+                                                            bool calculateDiscount)
+{
     const core::Alive alive(context);
     const std::vector<model::GoodsDetailDto> asked = lines;
     auto rows = co_await goods::PtypeModel::getPtypePrice(context, asked);
-    if (!alive || !rows)
-        co_return;
-    applyPtypePrices(lines, rows.value(), calculateDiscount);
+    if (!rows)
+        co_return rows.error();
+    // The lines belong to the screen that asked: gone with it.
+    if (!alive)
+        co_return false;
+    co_return applyPtypePrices(lines, rows.value(), calculateDiscount) == lines.size();
 }
 
-void BillTool::applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
-                                const std::vector<model::PtypePriceDto>& rows, bool calculateDiscount)
+std::size_t BillTool::applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
+                                       const std::vector<model::PtypePriceDto>& rows, bool calculateDiscount)
 {
     std::optional<pricing::BillPriceComputeHelper> compute;
     if (calculateDiscount)
         compute = pricing::BillPriceComputeHelper::create();
+    std::vector<bool> priced(lines.size(), false);
     for (const model::PtypePriceDto& row : rows) {
         const bool compareSku = !(row.skuId.value_or(QString()) == QStringLiteral("0") && row.skuPrice.value_or(0) != 1);
         const core::Decimal store = row.otypePrice.value_or(core::Decimal(0));
         const core::Decimal price = store > core::Decimal(0) ? store : row.retailPrice.value_or(core::Decimal(0));
-        for (model::GoodsDetailDto& line : lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            model::GoodsDetailDto& line = lines[i];
             if (line.ptypeId != row.ptypeId.value_or(QString()) || line.unitId != row.unitId.value_or(QString()))
                 continue;
             if (compareSku && line.skuId.value_or(QString()) != row.skuId.value_or(QString()))
                 continue;
+            priced[i] = true;
             line.currencyPrice = price;
             if (line.unitQty <= core::Decimal(0))
                 line.unitQty = core::Decimal(1);
@@ -256,6 +269,7 @@ void BillTool::applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
                 compute->onValueChange(line, model::PtypePopValueChangeType::PRICE, price.toQString());
         }
     }
+    return std::size_t(std::count(priced.begin(), priced.end(), true));
 }
 
 } // namespace sale

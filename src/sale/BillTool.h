@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/RequestError.h"
 #include "member/VipRecord.h"
 #include "model/enums/BillEnums.h"
 #include "model/goods/PtypePriceDto.h"
@@ -79,13 +80,20 @@ public:
     // failed load leaves the lines as they were.
     static QCoro::Task<void> getPtypePrice(QObject* context, std::vector<model::GoodsDetailDto>& lines,
                                            bool calculateDiscount = true);
+    // The same, saying how it went: true when every line got a price, false
+    // when the answer had none for some line (those keep theirs), or the
+    // failure of the request (the lines stay as they were).
+    static QCoro::Task<backend::Result<bool>> loadPtypePrice(QObject* context,
+                                                             std::vector<model::GoodsDetailDto>& lines,
+                                                             bool calculateDiscount = true);
     // The price rows applied to every line of the same goods and unit (and
     // SKU, unless the row is the goods' one price): the store price when above
     // 0, else the retail price; a quantity of 0 or below becomes 1; the store's
     // member price as text. With `calculateDiscount` the line is recomputed as
     // if the price had been typed.
-    static void applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
-                                 const std::vector<model::PtypePriceDto>& rows, bool calculateDiscount);
+    // Gives back how many of the lines got a price.
+    static std::size_t applyPtypePrices(std::vector<model::GoodsDetailDto>& lines,
+                                        const std::vector<model::PtypePriceDto>& rows, bool calculateDiscount);
 };
 
 } // namespace sale

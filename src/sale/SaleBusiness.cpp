@@ -8,6 +8,7 @@
 #include "pricing/GoodsLineRules.h"
 #include "pricing/lines/LineKinds.h"
 #include "sale/BarcodeScale.h"
+#include "sale/BillTool.h"
 #include "sale/LineMerge.h"
 #include "sale/SaleEventBus.h"
 #include "settings/PreferenceError.h"
@@ -226,7 +227,7 @@ void SaleBusiness::loadData()
     scoreEnabled = true;
     wholeBillDiscount = Decimal(10);
     hooks_->showCustomerDisplay({}, QStringLiteral("0"), QString(), QString());
-    goodsBillDto = model::GoodsBillDto();
+    goodsBillDto = BillTool::newBill();
     reCalcStatisticAndResetSecondaryScreen();
     if (billType == BillType::SaleBackBill)
         vip.reset();
@@ -236,13 +237,11 @@ void SaleBusiness::loadData()
 
 void SaleBusiness::doClear()
 {
-    goodsBillDto.outDetail.clear();
-    goodsBillDto.tips.clear();
-    goodsBillDto.memo.clear();
-    goodsBillDto.couponMemo.clear();
-    goodsBillDto.giftCouponList.clear();
-    goodsBillDto.preferentialHelp.clear();
-    goodsBillDto.promotionGiftRecord.reset();
+    // A cleared bill is a new bill: it takes a new code when it first leaves
+    // the till. Emptied in place it would keep the code of a taken-back held
+    // bill or of a scan payment left pending, and the next, different sale
+    // would be saved over that bill on the back end.
+    goodsBillDto = BillTool::newBill();
     scoreNum = 0;
     manualPreferentialTotal = Decimal(0);
     wholeBillDiscount = Decimal(10);

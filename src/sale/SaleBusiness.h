@@ -108,7 +108,9 @@ public:
     // ---- the bill
     // A new empty bill with no member.
     void loadData();
-    // Empties the bill under work in place.
+    // "清空": a new empty bill without code (the next save gives it a new
+    // one), no member, no bill-level preferentials; unlike loadData the
+    // lines are not priced again.
     void doClear();
     // Listens to the sale bus until this object goes.
     void addVipListener();

@@ -448,4 +448,40 @@ TEST_F(BillQueryPageTest, DemoBillsShowTheirLinesPaymentAndMember)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(BillQueryPageTest, EachReprintOfTheShownBillIsTheNextCopy)
+{
+    BillQueryPage* page = open(OrderBillType::OrderSaled, false);
+    const int sale = indexOf(page, QStringLiteral("870002"));
+    ASSERT_GE(sale, 0);
+    run(page->selectRow(sale));
+    ASSERT_EQ(page->detail().shownVchcode(), QStringLiteral("870002"));
+    const long long before = page->detail().bill().printCount.value_or(0);
+
+    // The copy number each receipt carries ("实打/应打: copy/paper count").
+    QStringList numbers;
+    auto services = devices::BillPrintJob::Services::fromTill();
+    services.prepare = [](QObject*) -> QCoro::Task<std::optional<devices::PrintConfigDto>> {
+        co_return devices::PrintConfigDto();
+    };
+    services.send = [&numbers](QObject*, devices::PrintItems items, devices::PrintConfigDto) -> QCoro::Task<bool> {
+        for (const auto& item : items)
+            if (item.content.startsWith(QStringLiteral("实打/应打: ")))
+                numbers << item.content.mid(7).section(QLatin1Char('/'), 0, 0);
+        co_return true;
+    };
+    services.memberDelay = std::chrono::milliseconds(0);
+    page->pane()->setPrintServices(services);
+    auto* reprint = page->pane()->findChild<QPushButton*>(QStringLiteral("reprint"));
+    ASSERT_TRUE(reprint && reprint->isVisibleTo(page->pane()));
+    for (int i = 1; i <= 2; ++i) {
+        QTest::mouseClick(reprint, Qt::LeftButton);
+        answer(QStringLiteral("确认补打小票？"), 1);
+        // The count is kept once the back end has heard of the copy.
+        ASSERT_TRUE(waitUntil([&] { return page->detail().bill().printCount.value_or(0) == before + i; }))
+            << i << " " << page->detail().bill().printCount.value_or(0);
+    }
+    EXPECT_EQ(numbers, (QStringList{QString::number(before + 1), QString::number(before + 2)}));
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/writePrintCount").size(), 2u);
+}
+
 } // namespace page_test

@@ -350,7 +350,8 @@ TEST_F(ChannelOrdersPageTest, ShowsTheListAndTheChosenOrder)
             shown += row->isVisibleTo(page->detail()) ? 1 : 0;
         return shown;
     };
-    EXPECT_EQ(goodsRows(), 1);
+    // The rows drawn for the arrived order show at the layout's queued show.
+    EXPECT_TRUE(waitUntil([&] { return goodsRows() == 1; })) << goodsRows();
     page->detail()->toggleCombo(0);
     EXPECT_TRUE(waitUntil([&] { return goodsRows() == 3; })) << goodsRows();
 

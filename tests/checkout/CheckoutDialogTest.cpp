@@ -38,6 +38,8 @@ struct CheckoutHost {
     int submits = 0;
     bool settleOnSubmit = true;
     std::optional<QCoro::Task<bool>> result;
+    // Makes the request another kind of checkout (a return).
+    std::function<void(checkout::CheckoutRequest&)> adjust;
 
     CheckoutHost()
     {
@@ -56,6 +58,8 @@ struct CheckoutHost {
         checkout::CheckoutRequest r;
         r.goodsBill = &bill;
         r.paywayList = {dialogWay("C", 0), dialogWay("B", 1), dialogWay("A", 2)};
+        if (adjust)
+            adjust(r);
         result.emplace(CheckoutDialog::open(&window, std::move(r), [this](CheckoutDialog&) -> QCoro::Task<bool> {
             ++submits;
             co_return settleOnSubmit;
@@ -166,3 +170,47 @@ TEST(CheckoutDialog, TheRemarkKeyEditsTheBillsRemark)
     EXPECT_FALSE(host.result->isReady()); // the checkout stays open
 }
 
+
+TEST(CheckoutDialog, ARefundOffersNoMoreThanIsLeftOnTheWayPaid)
+{
+    // A return of 80 against a sale paid 100 by bank, of which an earlier
+    // exchange has paid 30 back: 70 may still go to the bank, cash takes 10.
+    CheckoutHost host;
+    model::GoodsDetailDto back;
+    back.unitQty = Decimal(1);
+    back.currencyDisedTaxedTotal = Decimal(80);
+    back.posCurrencyDisedTaxedTotal = Decimal(80);
+    host.bill.outDetail.clear();
+    host.bill.inDetail = {back};
+    pricing::BillTool::reCalcStatistic(host.bill, model::BillType::SaleBackBill);
+    const auto bank = [](const char* amount) {
+        model::PaymentDto p;
+        p.paywayId = QStringLiteral("B");
+        p.paywayType = 1;
+        p.currencyAtypeTotal = QString::fromLatin1(amount);
+        return p;
+    };
+    host.bill.sourcePayment = {bank("100")};
+    model::BackGoodsBillListBean exchange;
+    exchange.goodsbill = model::GoodsBillDto();
+    exchange.goodsbill->vchtype = QStringLiteral("SaleChangeBill");
+    exchange.goodsbill->currencyBillTotal = QStringLiteral("-30");
+    exchange.goodsbill->payment = {bank("-30")};
+    host.adjust = [&](checkout::CheckoutRequest& r) {
+        r.billType = model::BillType::SaleBackBill;
+        r.paywayList = {dialogWay("C", 0), dialogWay("B", 1)};
+        r.backGoodsBillList = std::vector{exchange};
+    };
+    CheckoutDialog* dialog = host.open();
+    ASSERT_NE(dialog, nullptr);
+    const auto& lines = dialog->rules().paymentList;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].paywayId(), QStringLiteral("B"));
+    QStringList shown;
+    for (int i = 0; i < 2; ++i) {
+        kit::ZeltoTextField* field = dialog->panel()->amountField(i);
+        ASSERT_NE(field, nullptr) << i;
+        shown << lines[std::size_t(i)].paywayId() + QLatin1Char('=') + Decimal::parseOr0(field->text()).stripped().toQString();
+    }
+    EXPECT_EQ(shown, (QStringList{"B=70", "C=10"}));
+}

@@ -260,9 +260,14 @@ TEST(CheckoutRefund, WhatIsLeftOnAWay)
     const std::vector<Case> cases = {
         {"nothing returned before", {}, "100"},
         {"a return booked with a positive amount", {earlier("SaleBackBill", "30", {paid("B", 1, "30")})}, "70"},
+        // An exchange books what it pays back with a minus, like its total.
+        {"an exchange that paid money back counts", {earlier("SaleChangeBill", "-30", {paid("B", 1, "-30")})}, "70"},
         {"an exchange that took money in gives nothing back",
-         {earlier("SaleChangeBill", "-20", {paid("B", 1, "20")})}, "100"},
-        {"a paying exchange counts", {earlier("SaleChangeBill", "20", {paid("B", 1, "20")})}, "80"},
+         {earlier("SaleChangeBill", "20", {paid("B", 1, "20")})}, "100"},
+        {"every earlier refund counts",
+         {earlier("SaleBackBill", "20", {paid("B", 1, "20")}), earlier("SaleChangeBill", "-30", {paid("B", 1, "-30")}),
+          earlier("SaleChangeBill", "15", {paid("B", 1, "15")})},
+         "50"},
         {"another way's refund", {earlier("SaleBackBill", "30", {paid("C", 0, "30")})}, "100"},
     };
     for (const auto& c : cases) {

@@ -182,10 +182,11 @@ TEST(KeypadTest, DeleteHeldOnTheRealTimerRepeats)
     SettlementKeypad keypad({}, {});
     QSignalSpy texts(&keypad, &SettlementKeypad::keyText);
     keypad.deletePressed();
-    QTest::qWait(SettlementKeypad::kLongPressMs + 3 * SettlementKeypad::kRepeatMs + 100);
+    // The repeats come however late a busy machine fires the timers.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.size() >= 2; }, 5000));
     keypad.deleteReleased();
     const auto held = texts.size();
-    EXPECT_GE(held, 2);
+    // Nothing may follow the release: no condition can signal that.
     QTest::qWait(2 * SettlementKeypad::kRepeatMs);
     EXPECT_EQ(texts.size(), held);
 }

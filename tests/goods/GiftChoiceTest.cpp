@@ -454,8 +454,8 @@ TEST_F(GiftScreen, ACouponWithoutGiftsSaysSoAndConfirmsNothing)
     auto choosing = goods::CouponGiftSelectPage::open(&window, giftCoupon(false), Decimal(2), prices);
     auto* page = dialog<goods::CouponGiftSelectPage>();
     ASSERT_NE(page, nullptr);
-    QTest::qWait(20);
-    EXPECT_TRUE(toastTexts().contains(goods::CouponGiftSelect::noGiftText));
+    // The toast follows the dialog's first showing.
+    EXPECT_TRUE(QTest::qWaitFor([] { return toastTexts().contains(goods::CouponGiftSelect::noGiftText); }, 5000));
     EXPECT_EQ(page->pageWidget(), nullptr);
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("couponGiftConfirm")), Qt::LeftButton);
     QApplication::processEvents();

@@ -3,10 +3,19 @@
 #include "SimFixture.h"
 
 #include "goods/GoodsBindSn.h"
+#include "goods/GoodsBindSnPage.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/fields/ZeltoSearch.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "model/calls/BillModelOther.h"
 #include "settings/SpTool.h"
 #include "settings/StoreInfo.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using goods::GoodsBindSn;
@@ -184,6 +193,48 @@ TEST_F(GoodsBindSnTest, CountLimitAndQuantityRaisedOnConfirm)
         EXPECT_EQ(out->unitQty, core::Decimal(c.confirmedQty));
         EXPECT_EQ(out->serialNoList.size(), static_cast<size_t>(c.numbers));
     }
+}
+
+TEST_F(GoodsBindSnTest, NumbersScannedFasterThanTheirChecksStayWithinTheLimit)
+{
+    // The dialog on a sale, for a line of one unit that takes one number.
+    kit::MainWindow window;
+    window.navigator()->push(new QLabel("home"));
+    window.resize(1200, 900);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* page = new goods::GoodsBindSnPage(goods_, {}, BillType::SaleBill, true);
+    auto result = page->show(&window);
+    QApplication::processEvents();
+
+    // Two numbers of the line's own goods go in before the first check has
+    // come back.
+    kit::ZeltoTextField* field = page->searchBox()->field();
+    field->setFocus();
+    for (const char* number : {"SN0001", "SN0002"}) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(number));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    const auto toasts = [&window] {
+        QStringList out;
+        for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+            out << t->spec().message;
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return snCalls() == 2 && toasts().contains(QStringLiteral("序列号数量不能大于1")); }))
+        << toasts().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("snRow")).size(), 1);
+
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("confirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
+    const auto line = QCoro::waitFor(result).value<GoodsDetailDto>();
+    ASSERT_EQ(line.serialNoList.size(), 1u);
+    // Whichever check came back first.
+    const QString kept = line.serialNoList[0].snno.value_or(QString());
+    EXPECT_TRUE(kept == QStringLiteral("SN0001") || kept == QStringLiteral("SN0002")) << kept.toStdString();
+    EXPECT_EQ(line.unitQty, core::Decimal(1));
 }
 
 TEST_F(GoodsBindSnTest, StrictGoodsNeedKnownNumbers)

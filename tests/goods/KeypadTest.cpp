@@ -227,14 +227,17 @@ TEST(KeypadTest, HoldingDeleteRepeatsUntilReleasedEveryTime)
         SCOPED_TRACE(round);
         sent.clear();
         QTest::mousePress(screen.keypad->deleteKey(), Qt::LeftButton);
-        QTest::qWait(goods::PtypeDetailKeyboard::longPressMs + goods::PtypeDetailKeyboard::repeatMs / 2);
+        // However late a busy machine fires the timers: first the long press
+        // is recognised, a repeat period later the first delete goes out.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.keypad->repeating(); }, 5000));
         EXPECT_EQ(sent.count(), 0) << "the first repeat comes a period after the long press";
-        QTest::qWait(goods::PtypeDetailKeyboard::repeatMs * 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sent.count() >= 1; }, 5000));
         EXPECT_TRUE(screen.keypad->repeating());
         QTest::mouseRelease(screen.keypad->deleteKey(), Qt::LeftButton);
         EXPECT_FALSE(screen.keypad->repeating());
         const int afterRelease = int(sent.count());
         EXPECT_GE(afterRelease, 1);
+        // Nothing may follow: no condition can signal that, so a fixed wait.
         QTest::qWait(goods::PtypeDetailKeyboard::repeatMs * 2);
         EXPECT_EQ(sent.count(), afterRelease) << "the release stops the repeat and is no extra tap";
     }
@@ -242,7 +245,7 @@ TEST(KeypadTest, HoldingDeleteRepeatsUntilReleasedEveryTime)
 
     // A long press let go off the key still leaves the next tap working.
     QTest::mousePress(screen.keypad->deleteKey(), Qt::LeftButton);
-    QTest::qWait(goods::PtypeDetailKeyboard::longPressMs + goods::PtypeDetailKeyboard::repeatMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.keypad->repeating(); }, 5000));
     QTest::mouseRelease(screen.keypad->deleteKey(), Qt::LeftButton, {}, QPoint(-20, -20));
     EXPECT_FALSE(screen.keypad->repeating());
     sent.clear();

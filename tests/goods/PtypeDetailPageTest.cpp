@@ -10,6 +10,7 @@
 #include "pricing/GoodsLineRules.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -153,18 +154,66 @@ TEST_F(PtypeDetailTest, GiftSwitchAndRetailPrice)
     EXPECT_TRUE(r.retailPriceChanged());
     EXPECT_EQ(r.line().discount, Decimal(1));
     EXPECT_EQ(r.line().discountTotal, Decimal(24));
-    // A new unit re-prices the line and forgets the retail price edit.
+}
+
+TEST_F(PtypeDetailTest, ANewUnitTakesItsOwnPriceOrIsRefused)
+{
     model::PtypeUnitDto box;
     box.id = QStringLiteral("2");
     box.unitName = QStringLiteral("箱");
     box.unitRate = 12;
-    r.line().saleOtypeVipPrice = QStringLiteral("9");
-    r.onUnitChanged(box);
-    r.afterUnitPrices();
-    EXPECT_FALSE(r.retailPriceChanged());
-    EXPECT_EQ(r.line().unitName, QStringLiteral("箱"));
-    EXPECT_EQ(r.line().saleOtypeVipPrice, std::nullopt);
-    EXPECT_TRUE(r.line().preferentialHelp.isEmpty());
+    // The store's price book: a box costs 110.
+    const auto priceBook = [](QObject*, std::vector<GoodsDetailDto>& lines) -> QCoro::Task<backend::Result<bool>> {
+        bool all = true;
+        for (auto& l : lines) {
+            all = all && l.unitId == QStringLiteral("2");
+            if (l.unitId == QStringLiteral("2"))
+                l.currencyPrice = Decimal(110);
+        }
+        co_return all;
+    };
+    const auto failing = [](QObject*, std::vector<GoodsDetailDto>&) -> QCoro::Task<backend::Result<bool>> {
+        backend::RequestError e;
+        e.kind = backend::RequestError::Kind::Other;
+        e.message = QStringLiteral("网络不可用");
+        co_return e;
+    };
+    const auto noPrice = [](QObject*, std::vector<GoodsDetailDto>&) -> QCoro::Task<backend::Result<bool>> {
+        co_return false;
+    };
+    struct Case {
+        const char* name;
+        PtypeDetailRules::UnitPriceLoader loader;
+        bool changed;
+        const char* unit;
+        const char* price;
+        const char* total; // of the 2 units
+        QString toast;
+    };
+    const Case cases[] = {
+        {"priced", priceBook, true, "箱", "110", "220", QString()},
+        // Refused: the piece keeps its retail price of 12 at 9折.
+        {"the request failed", failing, false, "瓶", "12", "21.6",
+         PtypeDetailRules::unitPriceFailedText + QStringLiteral("：网络不可用")},
+        {"no price for the unit", noPrice, false, "瓶", "12", "21.6", PtypeDetailRules::unitPriceMissingText},
+        {"nothing to ask", {}, false, "瓶", "12", "21.6", PtypeDetailRules::unitPriceMissingText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        bill.outDetail = {detailLine(2, "10")};
+        auto r = rules();
+        r.applyRetailPrice(QStringLiteral("12"));
+        r.onDiscountChange(QStringLiteral("9"));
+        r.line().saleOtypeVipPrice = QStringLiteral("9");
+        EXPECT_EQ(QCoro::waitFor(r.changeUnit(nullptr, box, c.loader)), c.changed);
+        EXPECT_EQ(r.line().unitName, QString::fromUtf8(c.unit));
+        EXPECT_EQ(r.line().currencyPrice, Decimal::parseOr0(c.price));
+        EXPECT_EQ(r.line().discountTotal, Decimal::parseOr0(c.total));
+        EXPECT_EQ(r.retailPriceChanged(), !c.changed);
+        EXPECT_EQ(r.line().saleOtypeVipPrice.has_value(), !c.changed);
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+    }
 }
 
 TEST_F(PtypeDetailTest, QuantityAndSerialNumbers)

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 
 #include "sale/BillTool.h"
+#include "sale/SaleBusiness.h"
 #include "settings/LoginUserModel.h"
 #include "settings/SpTool.h"
 
@@ -109,13 +110,26 @@ TEST_F(BillToolTest, NewBillIsFilledOnceInTheFieldsOrder)
 
 TEST_F(BillToolTest, ClearedBillStartsWithoutTheOldCode)
 {
+    // A held bill taken back onto the page: its own code, header and note.
     model::GoodsBillDto held;
-    held.vchcode = QStringLiteral("1765700000000123456");
-    held.memo = QStringLiteral("挂单");
-    model::GoodsBillDto next = BillTool::newBill();
-    ASSERT_TRUE(BillTool::setGoodsBill(next, model::BillType::SaleBill));
-    EXPECT_NE(next.vchcode, held.vchcode);
-    EXPECT_EQ(next.memo, "");
+    held.outDetail = {line()};
+    ASSERT_TRUE(BillTool::setGoodsBill(held, model::BillType::SaleBill));
+    held.tips = QStringLiteral("挂单");
+    const QString heldCode = held.vchcode.value_or(QString());
+    sale::SaleBusiness business;
+    business.goodsBillDto = held;
+
+    business.doClear();
+    const model::GoodsBillDto& cleared = business.goodsBillDto;
+    EXPECT_TRUE(cleared.outDetail.empty());
+    EXPECT_EQ(cleared.tips, "");
+    EXPECT_EQ(cleared.vchcode.value_or(QString()), "") << "the cleared bill keeps the held bill's code";
+
+    // The next sale leaves under a code of its own.
+    business.goodsBillDto.outDetail = {line()};
+    ASSERT_TRUE(BillTool::setGoodsBill(business.goodsBillDto, model::BillType::SaleBill));
+    EXPECT_NE(business.goodsBillDto.vchcode.value_or(QString()), heldCode);
+    EXPECT_EQ(business.goodsBillDto.outDetail[0].vchcode, business.goodsBillDto.vchcode);
 }
 
 TEST_F(BillToolTest, MissingStoreRefusesAndWritesNothing)

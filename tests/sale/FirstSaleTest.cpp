@@ -3,156 +3,25 @@
 // typed and confirmed; the simulator holds the bill with its lines and
 // payment, the drawer opened, and the screen shows a new empty bill. The same
 // sale offline lands in the offline bill store.
-#include "SimFixture.h"
+#include "SaleScreenFixture.h"
 
 #include "backend/OfflineMode.h"
 #include "backendsim/Store.h"
-#include "checkout/CheckoutDialog.h"
-#include "checkout/PaymentPanel.h"
-#include "checkout/SettlementKeypad.h"
-#include "kit/fields/ZeltoTextField.h"
-#include "kit/hotkeys/HotkeyManager.h"
-#include "kit/nav/MainWindow.h"
-#include "kit/nav/Navigator.h"
-#include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/BillDBManager.h"
-#include "localdb/DatabaseHelper.h"
-#include "sale/BillEditSaleNormalPage.h"
-#include "sale/BillSubmitCheckout.h"
-#include "settings/SpTool.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using core::Decimal;
-using sale::BillEditSaleNormalPage;
 
 namespace {
 
 const QString kSpriteCode = QStringLiteral("6900000000028"); // 3.00 a bottle
 const QString kShirtCode = QStringLiteral("6900000000059"); // 59.00
 
-settings::StorePayway firstSaleWay(const char* id, const char* paywayId, long long type, const char* name)
-{
-    settings::StorePayway w;
-    w.id = QString::fromLatin1(id);
-    w.paywayId = QString::fromLatin1(paywayId);
-    w.paywayType = type;
-    w.paywayName = QString::fromUtf8(name);
-    w.atypeId = QStringLiteral("A") + w.paywayId.value_or(QString());
-    w.atypeFullname = QString::fromUtf8(name);
-    return w;
-}
-
-void tapOnce(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QApplication::processEvents();
-}
-
 } // namespace
 
-class FirstSaleTest : public SimTest {
+class FirstSaleTest : public SaleScreenTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-        settings::StoreCashier cashier;
-        cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(run(settings::SpTool::saveCashierInfo(cashier)));
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.otypeFullname = QStringLiteral("演示超市一店");
-        store.ktypeId = QStringLiteral("600001");
-        store.ktypeName = QStringLiteral("一店仓库");
-        store.btypeId = QStringLiteral("700001");
-        store.btypeName = QStringLiteral("零售客户");
-        store.paywayList = std::vector<settings::StorePayway>{firstSaleWay("W1", "P1", 0, "现金"), firstSaleWay("W5", "P5", 1, "银行卡")};
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
-        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
-        kit::HotkeyManager::resetForTests();
-        kit::ScreenAdapter::setup(QSize(1920, 1080));
-        window = std::make_unique<kit::MainWindow>();
-        kit::Navigator::setGlobal(window->navigator());
-        window->resize(1920, 1080);
-
-        sale::CheckoutServices services = sale::CheckoutServices::fromTill();
-        services.print = [this](QObject*, model::BillType, model::GoodsBillDto bill,
-                                devices::BillPrintJob::Options) -> QCoro::Task<void> {
-            printed.push_back(bill);
-            co_return;
-        };
-        services.openCashBox = [this](QObject*) -> QCoro::Task<void> {
-            drawerAfterSaves.push_back(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size());
-            co_return;
-        };
-        page = new BillEditSaleNormalPage;
-        opener = std::make_unique<sale::CheckoutDialogOpener>(page, nullptr, services);
-        page->setCheckoutOpener(opener.get());
-        window->navigator()->push(page).then([](const QVariant&) {});
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        opener.reset();
-        kit::Navigator::setGlobal(nullptr);
-        kit::HotkeyManager::resetForTests();
-        localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
-    }
-
-    std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
-    Decimal quantity()
-    {
-        Decimal q;
-        for (const auto& l : lines())
-            q += l.unitQty;
-        return q;
-    }
-    void scan(const QString& code)
-    {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
-        const Decimal before = quantity();
-        QTest::keyClicks(page->scanField(), code);
-        QTest::keyClick(page->scanField(), Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return quantity() != before; })) << code.toStdString();
-    }
-    checkout::CheckoutDialog* checkoutShown()
-    {
-        checkout::CheckoutDialog* found = nullptr;
-        waitUntil([&] {
-            const auto all = window->findChildren<checkout::CheckoutDialog*>();
-            found = all.isEmpty() ? nullptr : all.last();
-            return found != nullptr;
-        });
-        return found;
-    }
-    // Cash chosen, 100 typed on the cash line, and the keypad's confirm.
-    void payCash(checkout::CheckoutDialog* dialog, const char* amount)
-    {
-        auto& rules = dialog->rules();
-        ASSERT_FALSE(rules.paymentList.empty());
-        if (!rules.paymentList[0].isSelected)
-            tapOnce(dialog->panel()->wayButton(0));
-        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
-        ASSERT_NE(cash, nullptr);
-        QLineEdit* edit = cash->findChild<QLineEdit*>();
-        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
-        typed->setFocus();
-        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(typed, QString::fromLatin1(amount));
-        QApplication::processEvents();
-        tapOnce(dialog->panel()->keypad()->key(QStringLiteral("确定")));
-    }
     void ringUp()
     {
         scan(kSpriteCode);
@@ -161,12 +30,6 @@ protected:
         ASSERT_EQ(lines().size(), 2u);
         EXPECT_EQ(page->business().goodsBillDto.currencyBillTotal, "65");
     }
-
-    std::unique_ptr<kit::MainWindow> window;
-    BillEditSaleNormalPage* page = nullptr;
-    std::unique_ptr<sale::CheckoutDialogOpener> opener;
-    std::vector<model::GoodsBillDto> printed;
-    std::vector<size_t> drawerAfterSaves;
 };
 
 TEST_F(FirstSaleTest, ThreeScannedCodesPaidInCash)

@@ -8,6 +8,7 @@
 #include "checkout/AmountDialog.h"
 #include "goods/GoodsBindBatchPage.h"
 #include "goods/GoodsBindSnPage.h"
+#include "goods/PtypeDetailPage.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
@@ -15,6 +16,7 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "localdb/DatabaseHelper.h"
+#include "pricing/GoodsLineRules.h"
 #include "pricing/promotion/PromotionList.h"
 #include "member/VipRecord.h"
 #include "sale/BillActions.h"
@@ -32,6 +34,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -320,6 +324,82 @@ TEST_F(NormalSalePageTest, AnUnknownCodeAddsNothingAndKeepsTheFocus)
     ASSERT_TRUE(waitUntil([] { return toastTexts().contains(sale::ScanTool::notFoundText); }));
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(QApplication::focusWidget(), page->scanField());
+}
+
+TEST_F(NormalSalePageTest, AChangedUnitTakesItsOwnPriceOrStaysAsItWas)
+{
+    setRights({{"recordsheetSaleBillcreate", true}, {"recordsheetSaleBillmodifyPrice", true}});
+    open();
+    // A bottle of cola at 3.00 on the bill (its batch and serial number do
+    // not matter here); a box of 12 costs 34.00 in this store.
+    model::GoodsDetailDto cola;
+    cola.ptypeId = QStringLiteral("500001");
+    cola.skuId = QStringLiteral("510001");
+    cola.unitId = QStringLiteral("520001");
+    cola.unitName = QStringLiteral("瓶");
+    cola.unitRate = 1;
+    cola.pFullName = QStringLiteral("可乐 500ml");
+    cola.currencyPrice = Decimal(3);
+    pricing::GoodsQtyUtil::onQtyChange(cola, Decimal(1));
+    page->business().addGoodsDetails({cola});
+    ASSERT_EQ(lines().size(), 1u);
+    ASSERT_EQ(lines()[0].unitName, QStringLiteral("瓶"));
+    ASSERT_EQ(lines()[0].currencyPrice, Decimal(3));
+
+    const std::string prices = "/sale/shopsale/bill/getPosPtypePrice";
+    struct Case {
+        const char* name;
+        std::optional<backendsim::Fault> answer; // none: the store's prices
+        const char* unit;
+        Decimal price;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"the price request fails", backendsim::Fault{500, "{}", 0}, "瓶", Decimal(3),
+         goods::PtypeDetailRules::unitPriceFailedText},
+        {"the answer has no price", backendsim::Fault{200, R"({"code":200,"message":"成功","data":[]})", 0}, "瓶",
+         Decimal(3), goods::PtypeDetailRules::unitPriceMissingText},
+        {"priced", std::nullopt, "箱", Decimal(34), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().clearFaults();
+        if (c.answer)
+            sim().setFault(prices, *c.answer);
+        ASSERT_TRUE(waitUntil([&] { return page->billTable() && page->billTable()->table()->row(0); }));
+        QTest::mouseClick(page->billTable()->table()->row(0), Qt::LeftButton, {}, QPoint(5, 5));
+        goods::PtypeDetailPage* detail = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (detail = window->findChild<goods::PtypeDetailPage*>(QStringLiteral("ptypeDetailPage"))) != nullptr;
+        }));
+        const auto before = sim().requestsTo(prices).size();
+        QTest::mouseClick(detail->findChild<QWidget*>(QStringLiteral("unitChip")), Qt::LeftButton, {}, QPoint(5, 5));
+        QWidget* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->objectName() == QStringLiteral("unitItem") && w->isVisible())
+                    for (QLabel* l : w->findChildren<QLabel*>())
+                        if (l->text() == QStringLiteral("箱"))
+                            box = w;
+            return box != nullptr;
+        }));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(prices).size() > before; }));
+        if (c.toast.isEmpty())
+            ASSERT_TRUE(waitUntil([&] { return detail->rules().line().unitName == QString::fromUtf8(c.unit); }));
+        else
+            ASSERT_TRUE(waitUntil([&] { return toastTexts().contains(c.toast); })) << toastTexts().join('|').toStdString();
+        const QPointer<goods::PtypeDetailPage> shown(detail);
+        QTest::mouseClick(detail->confirmButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !shown;
+        }));
+        ASSERT_EQ(lines().size(), 1u);
+        EXPECT_EQ(lines()[0].unitName, QString::fromUtf8(c.unit));
+        EXPECT_EQ(lines()[0].currencyPrice, c.price);
+        EXPECT_EQ(page->business().goodsBillDto.currencyBillTotal, c.price.toQString());
+    }
 }
 
 TEST_F(NormalSalePageTest, TheTableShowsTheDefaultColumnsAndTheDiscountInTenths)

@@ -87,13 +87,13 @@ QCoro::Task<void> BillPrintJob::printBillImmediately(QObject* context, model::Bi
     co_await _printBill(context, std::move(bill), options.printCount, options.preview, std::move(services));
 }
 
-QCoro::Task<void> BillPrintJob::_printBill(QObject* context, model::GoodsBillDto bill, std::optional<long long> copies,
-                                           bool preview, Services services)
+QCoro::Task<long long> BillPrintJob::_printBill(QObject* context, model::GoodsBillDto bill,
+                                                std::optional<long long> copies, bool preview, Services services)
 {
     const core::Alive alive(context);
     std::optional<PrintConfigDto> config = co_await services.prepare(context);
     if (!config || !alive)
-        co_return;
+        co_return bill.printCount.value_or(0);
     const long long count = copies ? *copies : services.paperCount();
     config->printCount = 1;
 
@@ -103,13 +103,13 @@ QCoro::Task<void> BillPrintJob::_printBill(QObject* context, model::GoodsBillDto
         if (services.memberDelay.count() > 0)
             co_await QCoro::sleepFor(services.memberDelay);
         if (!alive)
-            co_return;
+            co_return bill.printCount.value_or(0);
         // A failed request has told the cashier already; the receipt then
         // prints without the member's figures rather than not at all.
         const auto figures =
             co_await services.memberFigures(context, bill.vchcode.value_or(QString()), *bill.vipCardId);
         if (!alive)
-            co_return;
+            co_return bill.printCount.value_or(0);
         if (figures.ok())
             bill.vipBillInfo = model::VipBillInfoBean::fromMap(figures.value());
     }
@@ -132,6 +132,7 @@ QCoro::Task<void> BillPrintJob::_printBill(QObject* context, model::GoodsBillDto
     if (!preview && sent > 0)
         co_await services.writePrintCount(alive ? context : nullptr, bill.vchcode.value_or(QString()), bill.vchtype,
                                           sent);
+    co_return bill.printCount.value_or(0);
 }
 
 QCoro::Task<void> BillPrintJob::printBillByVchcode(QObject* context, QString vchcode, Services services)
@@ -152,9 +153,10 @@ QCoro::Task<bool> BillPrintJob::printLastBill(QObject* context, Services service
     co_return true;
 }
 
-QCoro::Task<void> BillPrintJob::patchworkPrintBill(QObject* context, model::GoodsBillDto bill, Services services)
+QCoro::Task<long long> BillPrintJob::patchworkPrintBill(QObject* context, model::GoodsBillDto bill,
+                                                        Services services)
 {
-    co_await _printBill(context, std::move(bill), 1, false, std::move(services));
+    co_return co_await _printBill(context, std::move(bill), 1, false, std::move(services));
 }
 
 } // namespace devices

@@ -60,9 +60,11 @@ public:
                                                   Options options, Services services = Services::fromTill());
 
     // The copies of one bill. The back end's print count is raised once, by
-    // the copies the printer took, after they were sent.
-    static QCoro::Task<void> _printBill(QObject* context, model::GoodsBillDto bill, std::optional<long long> copies,
-                                        bool preview, Services services = Services::fromTill());
+    // the copies the printer took, after they were sent. Gives the bill's
+    // print count after the copies (each copy built, not a preview, adds one).
+    static QCoro::Task<long long> _printBill(QObject* context, model::GoodsBillDto bill,
+                                             std::optional<long long> copies, bool preview,
+                                             Services services = Services::fromTill());
 
     // Loads a sale bill and prints one copy.
     static QCoro::Task<void> printBillByVchcode(QObject* context, QString vchcode,
@@ -72,9 +74,11 @@ public:
     // printed, when there is none (the screen says "不存在上单").
     static QCoro::Task<bool> printLastBill(QObject* context, Services services = Services::fromTill());
 
-    // One copy of a shown bill, counted as a print.
-    static QCoro::Task<void> patchworkPrintBill(QObject* context, model::GoodsBillDto bill,
-                                                Services services = Services::fromTill());
+    // One copy of a shown bill, counted as a print. Gives the bill's print
+    // count after it: the screen keeps it, so the next copy of the same bill
+    // carries the next number.
+    static QCoro::Task<long long> patchworkPrintBill(QObject* context, model::GoodsBillDto bill,
+                                                     Services services = Services::fromTill());
 
     // The member's balance after the bill: the amounts paid from stored value
     // leave it on a sale (and an exchange the member pays for) and come back
