@@ -177,18 +177,24 @@ void GiftStoreShare::recalculateComboPreferentialShare(const Lines& lines)
     }
 }
 
-void shareByTotals(Decimal amount, const Decimal& total, Lines lines, const AmountOf& totalOf, const SetAmount& take)
+void shareByTotals(Decimal amount, const Decimal& total, const Lines& lines, const AmountOf& totalOf,
+                   const SetAmount& take)
 {
     if (amount > total)
         amount = total;
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const GoodsDetailDto* a, const GoodsDetailDto* b) { return totalOf(*a) < totalOf(*b); });
+    // Sorted by the totals read once each, not on every comparison.
+    std::vector<std::pair<Decimal, GoodsDetailDto*>> byTotal;
+    byTotal.reserve(lines.size());
+    for (GoodsDetailDto* line : lines)
+        byTotal.emplace_back(totalOf(*line), line);
+    std::stable_sort(byTotal.begin(), byTotal.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     Decimal rest = amount;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        GoodsDetailDto& line = *lines[i];
+    for (size_t i = 0; i < byTotal.size(); ++i) {
+        GoodsDetailDto& line = *byTotal[i].second;
         const Decimal own = totalOf(line);
         Decimal share;
-        if (i + 1 < lines.size()) {
+        if (i + 1 < byTotal.size()) {
             if (own > Decimal(0)) {
                 share = mul(amount, quotient(own, total), Places::Total);
                 rest = sub(rest, share, Places::Total);

@@ -4,6 +4,8 @@
 
 #include "core/StringUtil.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace pricing {
@@ -62,6 +64,31 @@ bool GoodsTool::compareUnitSku(const GoodsDetailDto& a, const GoodsDetailDto& b,
     const bool same = compareUnitSkuById(true, isComboRow(a) && isComboRow(b), a.ptypeId, b.ptypeId,
                                          orEmpty(a.skuId), orEmpty(b.skuId), a.unitId, b.unitId);
     return same && (!comparePrice || a.currencyPrice == b.currencyPrice);
+}
+
+std::vector<LineList> GoodsTool::groupByUnitSku(const LineList& lines)
+{
+    // Positions of each goods' lines, in order: a head is compared with the
+    // later lines of its own goods only.
+    QHash<QString, std::vector<size_t>> byGoods;
+    for (size_t i = 0; i < lines.size(); ++i)
+        byGoods[lines[i]->ptypeId].push_back(i);
+    std::vector<bool> grouped(lines.size(), false);
+    std::vector<LineList> groups;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (grouped[i])
+            continue;
+        grouped[i] = true;
+        const model::GoodsDetailDto& head = *lines[i];
+        LineList group{lines[i]};
+        for (size_t j : *byGoods.constFind(head.ptypeId))
+            if (!grouped[j] && compareUnitSku(head, *lines[j], false)) {
+                grouped[j] = true;
+                group.push_back(lines[j]);
+            }
+        groups.push_back(std::move(group));
+    }
+    return groups;
 }
 
 bool GoodsTool::compareComboRow(const GoodsDetailDto& a, const GoodsDetailDto& b)

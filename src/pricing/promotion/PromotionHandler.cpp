@@ -51,6 +51,8 @@ PromotionHandler::PromotionHandler(PromotionType t, std::vector<PromotionRef> pr
     , comboDetailsMap(std::move(details))
     , discount_(std::move(vipPrice))
 {
+    for (const auto& p : promotionList)
+        entriesByGoods_.emplace(p.get(), std::nullopt);
 }
 
 LineList& PromotionHandler::handle(LineList& candidates)
@@ -99,12 +101,37 @@ bool PromotionHandler::isGoodsInPromotion(GoodsDetailDto& line, std::optional<lo
         return true;
     if (*scope != 1 && *scope != 3)
         return false;
-    const auto matches = [&](const model::PromotionPtype& e) { return matchesPromotionGoods(e, line, validateBatchNo); };
-    const auto found = std::find_if(promotion.ptypeList.begin(), promotion.ptypeList.end(), matches);
-    const bool listed = found != promotion.ptypeList.end();
-    if (listed && onGoodsInPromotion)
+    const model::PromotionPtype* found = findPromotionGoods(promotion, line, validateBatchNo);
+    if (found && onGoodsInPromotion)
         onGoodsInPromotion(*found, line, *scope);
-    return *scope == 1 ? listed : !listed;
+    return *scope == 1 ? found != nullptr : found == nullptr;
+}
+
+const model::PromotionPtype* PromotionHandler::findPromotionGoods(const BillPromotionInfoDto& promotion,
+                                                                  const GoodsDetailDto& line, bool validateBatchNo) const
+{
+    // The handler's own promotions are looked up by goods; only entries of
+    // the line's goods can match, so the first of them that does is the
+    // first of the whole list.
+    const auto own = entriesByGoods_.find(&promotion);
+    if (own == entriesByGoods_.end()) {
+        const auto at = std::find_if(promotion.ptypeList.begin(), promotion.ptypeList.end(),
+                                     [&](const auto& e) { return matchesPromotionGoods(e, line, validateBatchNo); });
+        return at == promotion.ptypeList.end() ? nullptr : &*at;
+    }
+    std::optional<EntriesByGoods>& index = own->second;
+    if (!index) {
+        index.emplace();
+        for (const auto& e : promotion.ptypeList)
+            (*index)[StringUtil::trim(e.ptypeId.value_or(QString()))].push_back(&e);
+    }
+    const auto entries = index->constFind(StringUtil::trim(line.ptypeId));
+    if (entries == index->constEnd())
+        return nullptr;
+    for (const model::PromotionPtype* e : *entries)
+        if (matchesPromotionGoods(*e, line, validateBatchNo))
+            return e;
+    return nullptr;
 }
 
 void PromotionHandler::removeCurrentPromotionTypeHintFromHintList(std::optional<std::vector<PromotionHints>>& list,

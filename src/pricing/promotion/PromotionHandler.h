@@ -12,11 +12,13 @@
 #include "pricing/promotion/PromotionUtil.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace model {
@@ -124,6 +126,16 @@ protected:
     static const model::StrategyBean* firstStrategy(const model::BillPromotionInfoDto& promotion, long long type);
 
     DiscountUtil discount_;
+
+private:
+    // The first goods entry of the promotion that matches the line.
+    const model::PromotionPtype* findPromotionGoods(const model::BillPromotionInfoDto& promotion,
+                                                    const model::GoodsDetailDto& line, bool validateBatchNo) const;
+    // The goods entries of each promotion of the list by goods (the key
+    // matchesPromotionGoods compares by), each list in list order; made on
+    // first use.
+    using EntriesByGoods = QHash<QString, std::vector<const model::PromotionPtype*>>;
+    mutable std::unordered_map<const model::BillPromotionInfoDto*, std::optional<EntriesByGoods>> entriesByGoods_;
 };
 
 } // namespace pricing
