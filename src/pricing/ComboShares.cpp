@@ -6,6 +6,7 @@
 #include "pricing/PriceArith.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace pricing {
 
@@ -183,18 +184,19 @@ void shareByTotals(Decimal amount, const Decimal& total, const Lines& lines, con
     if (amount > total)
         amount = total;
     // Sorted by the totals read once each, not on every comparison.
-    std::vector<std::pair<Decimal, GoodsDetailDto*>> byTotal;
-    byTotal.reserve(lines.size());
-    for (GoodsDetailDto* line : lines)
-        byTotal.emplace_back(totalOf(*line), line);
-    std::stable_sort(byTotal.begin(), byTotal.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Decimal> totals;
+    totals.reserve(lines.size());
+    for (const GoodsDetailDto* line : lines)
+        totals.push_back(totalOf(*line));
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return totals[a] < totals[b]; });
     Decimal rest = amount;
-    for (size_t i = 0; i < byTotal.size(); ++i) {
-        GoodsDetailDto& line = *byTotal[i].second;
+    for (size_t i = 0; i < order.size(); ++i) {
+        GoodsDetailDto& line = *lines[order[i]];
         const Decimal own = totalOf(line);
         Decimal share;
-        if (i + 1 < byTotal.size()) {
+        if (i + 1 < order.size()) {
             if (own > Decimal(0)) {
                 share = mul(amount, quotient(own, total), Places::Total);
                 rest = sub(rest, share, Places::Total);

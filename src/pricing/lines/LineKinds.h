@@ -51,6 +51,10 @@ public:
     // same (compared with the head, not with each other). Only lines of the
     // same goods are compared, so a bill of many goods groups in one pass.
     static std::vector<LineList> groupByUnitSku(const LineList& lines);
+    // The lines, in order, of the goods of the lines of `of`. Lines of other
+    // goods are never compared with these, so groupByUnitSku groups them the
+    // same among these lines as among all.
+    static LineList linesOfGoods(const LineList& lines, const LineList& of);
     static bool compareComboRow(const model::GoodsDetailDto& a, const model::GoodsDetailDto& b);
     // Both or neither are details; two details are of the same combo at the
     // same share scale.

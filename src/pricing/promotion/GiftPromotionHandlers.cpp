@@ -234,9 +234,8 @@ void MultiGoodsAndGiftHandler::handleSingleGoods(const RuleModel& rule, const Li
                                                  const BillPromotionInfoDto& promotion,
                                                  const std::optional<LineList>& promotionGoodsSet)
 {
-    const LineList& toCount = promotionGoodsSet ? *promotionGoodsSet : lines;
-    // Without a goods set every line is grouped, but only those in the
-    // promotion are counted.
+    // Without a goods set the lines are grouped as they stand, but only those
+    // in the promotion are counted (so only their goods need grouping).
     std::unordered_set<const GoodsDetailDto*> inPromotion;
     LineList remembered;
     if (!promotionGoodsSet) {
@@ -246,6 +245,7 @@ void MultiGoodsAndGiftHandler::handleSingleGoods(const RuleModel& rule, const Li
                 remembered.push_back(l);
             }
     }
+    const LineList toCount = promotionGoodsSet ? *promotionGoodsSet : linesOfGoods(lines, remembered);
     const ConditionListBean& first = rule.conditionList.front();
     bool met = false;
     std::vector<LineList> groups;

@@ -61,8 +61,16 @@ void HalfPricePromotionHandler::handlePromotionWithGoodsScope(LineList& candidat
 {
     if (candidates.empty())
         return;
+    // Only a group holding a line in the promotion can be served: the lines
+    // of other goods need no grouping.
+    LineList inPromotion;
+    for (GoodsDetailDto* line : candidates)
+        if (isGoodsInPromotion(*line, scope, promotion))
+            inPromotion.push_back(line);
+    if (inPromotion.empty())
+        return;
     std::unordered_set<const GoodsDetailDto*> served;
-    for (const LineList& group : GoodsTool::groupByUnitSku(candidates)) {
+    for (const LineList& group : GoodsTool::groupByUnitSku(linesOfGoods(candidates, inPromotion))) {
         const LineList kept = filterGoodsList(group, scope, promotion);
         if (!kept.empty() && executeHalfPricePromotion(kept, promotion))
             served.insert(kept.begin(), kept.end());
