@@ -54,6 +54,23 @@ Decimal::BigInt bigOf(Wide v)
     return Decimal::BigInt(v);
 }
 
+// Whether a quotient cut toward zero moves one away from zero: `half` tells
+// where the remainder stands against half the divisor (<0 below, 0 at, >0
+// above), `sign` is the quotient's, `odd` whether the cut quotient is odd.
+bool roundsAway(RoundingMode mode, int half, int sign, bool odd)
+{
+    switch (mode) {
+    case RoundingMode::HalfUp: return half >= 0;
+    case RoundingMode::HalfDown: return half > 0;
+    case RoundingMode::HalfEven: return half > 0 || (half == 0 && odd);
+    case RoundingMode::Up: return true;
+    case RoundingMode::Down: return false;
+    case RoundingMode::Ceiling: return sign > 0;
+    case RoundingMode::Floor: return sign < 0;
+    }
+    return false;
+}
+
 // Rounds num / den (den > 0) to an integer, as roundedQuotient does.
 Wide nativeRoundedQuotient(Wide num, Wide den, RoundingMode mode)
 {
@@ -64,17 +81,7 @@ Wide nativeRoundedQuotient(Wide num, Wide den, RoundingMode mode)
     const int sign = num < 0 ? -1 : 1;
     const Wide twice = (r < 0 ? -r : r) * 2;
     const int half = twice < den ? -1 : (twice == den ? 0 : 1);
-    bool away = false;
-    switch (mode) {
-    case RoundingMode::HalfUp: away = half >= 0; break;
-    case RoundingMode::HalfDown: away = half > 0; break;
-    case RoundingMode::HalfEven: away = half > 0 || (half == 0 && (q & 1) != 0); break;
-    case RoundingMode::Up: away = true; break;
-    case RoundingMode::Down: away = false; break;
-    case RoundingMode::Ceiling: away = sign > 0; break;
-    case RoundingMode::Floor: away = sign < 0; break;
-    }
-    if (away)
+    if (roundsAway(mode, half, sign, (q & 1) != 0))
         q += sign;
     return q;
 }
@@ -396,17 +403,7 @@ Decimal::BigInt roundedQuotient(const Decimal::BigInt& num, const Decimal::BigIn
     const int sign = num.sign(); // den is positive
     const Decimal::BigInt twice = Decimal::BigInt(boost::multiprecision::abs(r)) * 2;
     const int half = twice.compare(den); // <0 below half, 0 exactly half, >0 above
-    bool away = false;
-    switch (mode) {
-    case RoundingMode::HalfUp: away = half >= 0; break;
-    case RoundingMode::HalfDown: away = half > 0; break;
-    case RoundingMode::HalfEven: away = half > 0 || (half == 0 && (q & 1) != 0); break;
-    case RoundingMode::Up: away = true; break;
-    case RoundingMode::Down: away = false; break;
-    case RoundingMode::Ceiling: away = sign > 0; break;
-    case RoundingMode::Floor: away = sign < 0; break;
-    }
-    if (away)
+    if (roundsAway(mode, half, sign, (q & 1) != 0))
         q += sign;
     return q;
 }
