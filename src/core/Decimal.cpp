@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace core {
@@ -12,6 +14,163 @@ namespace core {
 namespace {
 
 constexpr int kMaxExponent = 4000; // guards against "1e999999999" eating memory
+
+// Native paths for the usual values (money, quantities, rates): an unscaled
+// magnitude below 2^63 and scales within 18 of each other work in 128-bit
+// integers, exactly as the big-integer paths would; anything larger takes
+// those.
+using Wide = __int128;
+using UWide = unsigned __int128;
+
+static_assert(sizeof(boost::multiprecision::limb_type) == 8, "one limb holds 64 bits");
+
+constexpr int kNativePow10 = 18;
+
+constexpr std::array<long long, kNativePow10 + 1> kPow10 = [] {
+    std::array<long long, kNativePow10 + 1> t{};
+    t[0] = 1;
+    for (size_t i = 1; i < t.size(); ++i)
+        t[i] = t[i - 1] * 10;
+    return t;
+}();
+
+// The value when its magnitude is below 2^63.
+std::optional<long long> nativeOf(const Decimal::BigInt& v)
+{
+    const auto& b = v.backend();
+    if (b.size() != 1 || b.limbs()[0] > static_cast<boost::multiprecision::limb_type>(
+                                            std::numeric_limits<long long>::max()))
+        return std::nullopt;
+    const auto magnitude = static_cast<long long>(b.limbs()[0]);
+    return b.sign() ? -magnitude : magnitude;
+}
+
+bool nativePow10(int n) { return n >= 0 && n <= kNativePow10; }
+
+Decimal::BigInt bigOf(Wide v)
+{
+    if (v >= std::numeric_limits<long long>::min() && v <= std::numeric_limits<long long>::max())
+        return Decimal::BigInt(static_cast<long long>(v));
+    return Decimal::BigInt(v);
+}
+
+// Whether a quotient cut toward zero moves one away from zero: `half` tells
+// where the remainder stands against half the divisor (<0 below, 0 at, >0
+// above), `sign` is the quotient's, `odd` whether the cut quotient is odd.
+bool roundsAway(RoundingMode mode, int half, int sign, bool odd)
+{
+    switch (mode) {
+    case RoundingMode::HalfUp: return half >= 0;
+    case RoundingMode::HalfDown: return half > 0;
+    case RoundingMode::HalfEven: return half > 0 || (half == 0 && odd);
+    case RoundingMode::Up: return true;
+    case RoundingMode::Down: return false;
+    case RoundingMode::Ceiling: return sign > 0;
+    case RoundingMode::Floor: return sign < 0;
+    }
+    return false;
+}
+
+// Rounds num / den (den > 0) to an integer, as roundedQuotient does.
+Wide nativeRoundedQuotient(Wide num, Wide den, RoundingMode mode)
+{
+    Wide q = num / den; // truncated toward zero
+    const Wide r = num % den;
+    if (r == 0)
+        return q;
+    const int sign = num < 0 ? -1 : 1;
+    const Wide twice = (r < 0 ? -r : r) * 2;
+    const int half = twice < den ? -1 : (twice == den ? 0 : 1);
+    if (roundsAway(mode, half, sign, (q & 1) != 0))
+        q += sign;
+    return q;
+}
+
+// a + b, or a - b; none when the values are too large for the native path.
+std::optional<Decimal> nativeSum(const Decimal& a, const Decimal& b, bool subtract)
+{
+    const auto x = nativeOf(a.unscaled());
+    const auto y = x ? nativeOf(b.unscaled()) : std::nullopt;
+    if (!y || !nativePow10(std::abs(a.scale() - b.scale())))
+        return std::nullopt;
+    Wide wa = *x;
+    Wide wb = subtract ? -Wide(*y) : Wide(*y);
+    if (a.scale() > b.scale())
+        wb *= kPow10[static_cast<size_t>(a.scale() - b.scale())];
+    else
+        wa *= kPow10[static_cast<size_t>(b.scale() - a.scale())];
+    return Decimal(bigOf(wa + wb), std::max(a.scale(), b.scale()));
+}
+
+// The exact quotient of two magnitudes (den > 0) as value / 10^places, when
+// it ends: none when it does not, and false when the value does not fit.
+template <class U>
+bool exactMagnitudeQuotient(U num, U den, std::optional<std::pair<U, int>>& out)
+{
+    // It ends only when what is left of the divisor without its factors 2
+    // and 5 divides the dividend; then num / den * 10^places is a whole
+    // number, which stripped is the same as from the reduced fraction.
+    U rest = den;
+    int twos = 0, fives = 0;
+    while ((rest & 1) == 0) {
+        rest >>= 1;
+        ++twos;
+    }
+    while (rest % 5 == 0) {
+        rest /= 5;
+        ++fives;
+    }
+    out.reset();
+    if (num % rest != 0)
+        return true;
+    const int places = std::max(twos, fives);
+    U value = num / rest;
+    for (int i = twos; i < places; ++i)
+        if (__builtin_mul_overflow(value, U(2), &value))
+            return false;
+    for (int i = fives; i < places; ++i)
+        if (__builtin_mul_overflow(value, U(5), &value))
+            return false;
+    out.emplace(value, places);
+    return true;
+}
+
+// divideExact's answer; none when the values are too large for the native
+// path.
+std::optional<std::optional<Decimal>> nativeDivideExact(const Decimal& dividend, const Decimal& divisor)
+{
+    const auto a = nativeOf(dividend.unscaled());
+    const auto b = a ? nativeOf(divisor.unscaled()) : std::nullopt;
+    if (!b || !nativePow10(dividend.scale()) || !nativePow10(divisor.scale()))
+        return std::nullopt;
+    const bool negative = (*a < 0) != (*b < 0);
+    // value = (a / 10^sa) / (b / 10^sb) = a * 10^sb / (b * 10^sa)
+    const UWide num = UWide(*a < 0 ? -Wide(*a) : Wide(*a)) * UWide(kPow10[static_cast<size_t>(divisor.scale())]);
+    const UWide den = UWide(*b < 0 ? -Wide(*b) : Wide(*b)) * UWide(kPow10[static_cast<size_t>(dividend.scale())]);
+    UWide value = 0;
+    int places = 0;
+    constexpr UWide narrow = std::numeric_limits<std::uint64_t>::max();
+    if (num <= narrow && den <= narrow) {
+        std::optional<std::pair<std::uint64_t, int>> q;
+        if (!exactMagnitudeQuotient(static_cast<std::uint64_t>(num), static_cast<std::uint64_t>(den), q))
+            return std::nullopt;
+        if (!q)
+            return std::optional<Decimal>();
+        value = q->first;
+        places = q->second;
+    } else {
+        std::optional<std::pair<UWide, int>> q;
+        if (!exactMagnitudeQuotient(num, den, q))
+            return std::nullopt;
+        if (!q)
+            return std::optional<Decimal>();
+        value = q->first;
+        places = q->second;
+    }
+    if (value > UWide(std::numeric_limits<Wide>::max()))
+        return std::nullopt;
+    return std::optional<Decimal>(Decimal(bigOf(negative ? -Wide(value) : Wide(value)), places).stripped());
+}
 
 } // namespace
 
@@ -153,6 +312,8 @@ bool Decimal::isInteger() const
 {
     if (scale_ == 0)
         return true;
+    if (const auto v = nativeOf(unscaled_); v && nativePow10(scale_))
+        return *v % kPow10[static_cast<size_t>(scale_)] == 0;
     return BigInt(unscaled_ % pow10(scale_)).is_zero();
 }
 
@@ -165,6 +326,10 @@ Decimal Decimal::operator-() const
 
 Decimal& Decimal::operator+=(const Decimal& o)
 {
+    if (auto sum = nativeSum(*this, o, false)) {
+        *this = std::move(*sum);
+        return *this;
+    }
     if (scale_ == o.scale_) {
         unscaled_ += o.unscaled_;
     } else if (scale_ > o.scale_) {
@@ -178,12 +343,21 @@ Decimal& Decimal::operator+=(const Decimal& o)
 
 Decimal& Decimal::operator-=(const Decimal& o)
 {
+    if (auto difference = nativeSum(*this, o, true)) {
+        *this = std::move(*difference);
+        return *this;
+    }
     return *this += -o;
 }
 
 Decimal& Decimal::operator*=(const Decimal& o)
 {
-    unscaled_ *= o.unscaled_;
+    const auto a = nativeOf(unscaled_);
+    const auto b = a ? nativeOf(o.unscaled_) : std::nullopt;
+    if (b)
+        unscaled_ = bigOf(Wide(*a) * *b);
+    else
+        unscaled_ *= o.unscaled_;
     scale_ += o.scale_;
     if (scale_ > kMaxExponent)
         *this = round(kMaxExponent, RoundingMode::HalfUp);
@@ -192,6 +366,17 @@ Decimal& Decimal::operator*=(const Decimal& o)
 
 int Decimal::compare(const Decimal& a, const Decimal& b)
 {
+    const auto x = nativeOf(a.unscaled_);
+    const auto y = x ? nativeOf(b.unscaled_) : std::nullopt;
+    if (y && nativePow10(std::abs(a.scale_ - b.scale_))) {
+        Wide wa = *x;
+        Wide wb = *y;
+        if (a.scale_ > b.scale_)
+            wb *= kPow10[static_cast<size_t>(a.scale_ - b.scale_)];
+        else
+            wa *= kPow10[static_cast<size_t>(b.scale_ - a.scale_)];
+        return wa < wb ? -1 : (wa == wb ? 0 : 1);
+    }
     if (a.scale_ == b.scale_)
         return a.unscaled_.compare(b.unscaled_) < 0 ? -1 : (a.unscaled_ == b.unscaled_ ? 0 : 1);
     const int sa = a.unscaled_.sign();
@@ -218,17 +403,7 @@ Decimal::BigInt roundedQuotient(const Decimal::BigInt& num, const Decimal::BigIn
     const int sign = num.sign(); // den is positive
     const Decimal::BigInt twice = Decimal::BigInt(boost::multiprecision::abs(r)) * 2;
     const int half = twice.compare(den); // <0 below half, 0 exactly half, >0 above
-    bool away = false;
-    switch (mode) {
-    case RoundingMode::HalfUp: away = half >= 0; break;
-    case RoundingMode::HalfDown: away = half > 0; break;
-    case RoundingMode::HalfEven: away = half > 0 || (half == 0 && (q & 1) != 0); break;
-    case RoundingMode::Up: away = true; break;
-    case RoundingMode::Down: away = false; break;
-    case RoundingMode::Ceiling: away = sign > 0; break;
-    case RoundingMode::Floor: away = sign < 0; break;
-    }
-    if (away)
+    if (roundsAway(mode, half, sign, (q & 1) != 0))
         q += sign;
     return q;
 }
@@ -239,6 +414,8 @@ std::optional<Decimal> Decimal::divideExact(const Decimal& divisor) const
 {
     if (divisor.isZero())
         return std::nullopt;
+    if (auto native = nativeDivideExact(*this, divisor))
+        return *native;
     // value = (a / 10^sa) / (b / 10^sb) = a * 10^sb / (b * 10^sa)
     BigInt num = unscaled_ * pow10(divisor.scale_);
     BigInt den = divisor.unscaled_ * pow10(scale_);
@@ -276,6 +453,17 @@ Decimal Decimal::divide(const Decimal& divisor, int places, RoundingMode mode) c
         return {};
     if (places < 0)
         places = 0;
+    const auto a = nativeOf(unscaled_);
+    const auto b = a ? nativeOf(divisor.unscaled_) : std::nullopt;
+    if (b && nativePow10(divisor.scale_ + places) && nativePow10(scale_)) {
+        Wide num = Wide(*a) * kPow10[static_cast<size_t>(divisor.scale_ + places)];
+        Wide den = Wide(*b) * kPow10[static_cast<size_t>(scale_)];
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        return Decimal(bigOf(nativeRoundedQuotient(num, den, mode)), places);
+    }
     // quotient * 10^places = a * 10^(sb + places) / (b * 10^sa)
     BigInt num = unscaled_ * pow10(divisor.scale_ + places);
     BigInt den = divisor.unscaled_ * pow10(scale_);
@@ -292,6 +480,8 @@ Decimal Decimal::round(int places, RoundingMode mode) const
         places = 0;
     if (scale_ <= places)
         return *this;
+    if (const auto v = nativeOf(unscaled_); v && nativePow10(scale_ - places))
+        return Decimal(bigOf(nativeRoundedQuotient(*v, kPow10[static_cast<size_t>(scale_ - places)], mode)), places);
     return Decimal(roundedQuotient(unscaled_, pow10(scale_ - places), mode), places);
 }
 
@@ -308,6 +498,14 @@ Decimal Decimal::stripped() const
 {
     if (unscaled_.is_zero())
         return {};
+    if (auto v = nativeOf(unscaled_)) {
+        int scale = scale_;
+        while (scale > 0 && *v % 10 == 0) {
+            *v /= 10;
+            --scale;
+        }
+        return Decimal(BigInt(*v), scale);
+    }
     Decimal r = *this;
     while (r.scale_ > 0 && BigInt(r.unscaled_ % 10).is_zero()) {
         r.unscaled_ /= 10;

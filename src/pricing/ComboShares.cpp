@@ -6,6 +6,7 @@
 #include "pricing/PriceArith.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace pricing {
 
@@ -177,18 +178,25 @@ void GiftStoreShare::recalculateComboPreferentialShare(const Lines& lines)
     }
 }
 
-void shareByTotals(Decimal amount, const Decimal& total, Lines lines, const AmountOf& totalOf, const SetAmount& take)
+void shareByTotals(Decimal amount, const Decimal& total, const Lines& lines, const AmountOf& totalOf,
+                   const SetAmount& take)
 {
     if (amount > total)
         amount = total;
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const GoodsDetailDto* a, const GoodsDetailDto* b) { return totalOf(*a) < totalOf(*b); });
+    // Sorted by the totals read once each, not on every comparison.
+    std::vector<Decimal> totals;
+    totals.reserve(lines.size());
+    for (const GoodsDetailDto* line : lines)
+        totals.push_back(totalOf(*line));
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return totals[a] < totals[b]; });
     Decimal rest = amount;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        GoodsDetailDto& line = *lines[i];
+    for (size_t i = 0; i < order.size(); ++i) {
+        GoodsDetailDto& line = *lines[order[i]];
         const Decimal own = totalOf(line);
         Decimal share;
-        if (i + 1 < lines.size()) {
+        if (i + 1 < order.size()) {
             if (own > Decimal(0)) {
                 share = mul(amount, quotient(own, total), Places::Total);
                 rest = sub(rest, share, Places::Total);

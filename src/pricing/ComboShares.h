@@ -7,6 +7,7 @@
 #include "model/goods/GoodsDetailDto.h"
 #include "pricing/PriceCompute.h"
 
+#include <QHash>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -26,7 +27,7 @@ using SetAmount = std::function<void(model::GoodsDetailDto&, const core::Decimal
 // places of a total; the last line takes what is left, and no line gives more
 // than its own total. `take` receives each line and its part in that order,
 // before anything about the line has changed.
-void shareByTotals(core::Decimal amount, const core::Decimal& total, Lines lines, const AmountOf& totalOf,
+void shareByTotals(core::Decimal amount, const core::Decimal& total, const Lines& lines, const AmountOf& totalOf,
                    const SetAmount& take);
 
 // Combo details filed under their row's id, rows in the order first met.
@@ -34,20 +35,24 @@ struct ComboDetailGroups {
     std::vector<std::pair<QString, Lines>> groups;
     void add(const QString& rowId, model::GoodsDetailDto* detail)
     {
-        for (auto& [id, lines] : groups)
-            if (id == rowId) {
-                lines.push_back(detail);
-                return;
-            }
+        const auto at = positions_.constFind(rowId);
+        if (at != positions_.constEnd()) {
+            groups[*at].second.push_back(detail);
+            return;
+        }
+        positions_.insert(rowId, groups.size());
         groups.emplace_back(rowId, Lines{detail});
     }
-    Lines of(const QString& rowId) const
+    // The row's details; none for a row without any.
+    const Lines& of(const QString& rowId) const
     {
-        for (const auto& [id, lines] : groups)
-            if (id == rowId)
-                return lines;
-        return {};
+        static const Lines none;
+        const auto at = positions_.constFind(rowId);
+        return at == positions_.constEnd() ? none : groups[*at].second;
     }
+
+private:
+    QHash<QString, size_t> positions_; // row id -> its place in groups
 };
 
 // Shares an amount of a combo row over its details so that the shares add up

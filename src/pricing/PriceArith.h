@@ -3,6 +3,9 @@
 #include "core/Decimal.h"
 #include "pricing/DecimalDisplayHelper.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace pricing {
 
 // Exact steps of the price arithmetic: each result is rounded half away from
@@ -21,10 +24,34 @@ inline int placesOf(Places p)
     return 2;
 }
 
-inline core::Decimal roundTo(const core::Decimal& v, Places p) { return v.round(placesOf(p)); }
-inline core::Decimal mul(const core::Decimal& a, const core::Decimal& b, Places p) { return roundTo(a * b, p); }
-inline core::Decimal sub(const core::Decimal& a, const core::Decimal& b, Places p) { return roundTo(a - b, p); }
-inline core::Decimal add(const core::Decimal& a, const core::Decimal& b, Places p) { return roundTo(a + b, p); }
+// Takes its value by value: most results need no rounding and are handed on
+// as they are, without another copy.
+inline core::Decimal roundTo(core::Decimal v, Places p)
+{
+    const int places = placesOf(p);
+    if (v.scale() <= std::max(places, 0))
+        return v;
+    return v.round(places);
+}
+// Worked on one copy of `a` (the operators' results would be copied once more).
+inline core::Decimal mul(const core::Decimal& a, const core::Decimal& b, Places p)
+{
+    core::Decimal r = a;
+    r *= b;
+    return roundTo(std::move(r), p);
+}
+inline core::Decimal sub(const core::Decimal& a, const core::Decimal& b, Places p)
+{
+    core::Decimal r = a;
+    r -= b;
+    return roundTo(std::move(r), p);
+}
+inline core::Decimal add(const core::Decimal& a, const core::Decimal& b, Places p)
+{
+    core::Decimal r = a;
+    r += b;
+    return roundTo(std::move(r), p);
+}
 
 // a / b exact, or cut at 8 places when it does not terminate; 0 for b = 0.
 inline core::Decimal quotient(const core::Decimal& a, const core::Decimal& b)
@@ -36,6 +63,19 @@ inline core::Decimal quotient(const core::Decimal& a, const core::Decimal& b)
     return a.divide(b, 8, core::RoundingMode::Down);
 }
 
-inline core::Decimal div(const core::Decimal& a, const core::Decimal& b, Places p) { return roundTo(quotient(a, b), p); }
+// roundTo(quotient(a, b), p). Up to 7 places the quotient is rounded at once:
+// cut at 8 places it rounds the same (every rounding boundary has at most 8
+// places), and one that ends within the places is kept in its shortest form,
+// as quotient() gives it.
+inline core::Decimal div(const core::Decimal& a, const core::Decimal& b, Places p)
+{
+    const int places = placesOf(p);
+    if (b.isZero() || places < 0 || places > 7)
+        return roundTo(quotient(a, b), p);
+    core::Decimal rounded = a.divide(b, places, core::RoundingMode::HalfUp);
+    core::Decimal back = rounded;
+    back *= b;
+    return back == a ? rounded.stripped() : rounded;
+}
 
 } // namespace pricing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 using core::Decimal;
 using core::RoundingMode;
@@ -111,4 +112,73 @@ TEST(NumberText, PrintsDoublesInShortestRoundTripForm)
     for (const auto& c : cases)
         EXPECT_EQ(core::NumberText::ofDouble(c.value), c.text) << c.text;
     EXPECT_EQ(core::NumberText::ofInt(-42), "-42");
+}
+
+// Values of up to 18 digits are worked in machine integers, larger ones in
+// big integers: both must give the same answers, to the scale, and values on
+// either side of the 64-bit edge must mix. Each case is checked against the
+// same values with their unscaled parts blown up by 10^20 (the same numbers,
+// worked as big integers).
+TEST(Decimal, MachineAndBigIntegerArithmeticAgree)
+{
+    using BigInt = Decimal::BigInt;
+    const BigInt lift = Decimal::BigInt(100000000000000000ULL) * 1000; // 10^20
+    const auto lifted = [&](const Decimal& d, int times = 1) {
+        BigInt u = d.unscaled();
+        for (int i = 0; i < times; ++i)
+            u *= lift;
+        return Decimal(u, d.scale() + 20 * times);
+    };
+    const BigInt edges[] = {BigInt(0), BigInt(1), BigInt(5), BigInt(999999999999999999LL),
+                            BigInt(std::numeric_limits<long long>::max()),
+                            BigInt(std::numeric_limits<long long>::max()) + 1,
+                            BigInt(std::numeric_limits<unsigned long long>::max()),
+                            BigInt(std::numeric_limits<unsigned long long>::max()) + 1,
+                            BigInt(1LL << 62)};
+    std::mt19937_64 random(20261215);
+    const auto someValue = [&] {
+        BigInt u;
+        if (random() % 4 == 0) {
+            u = edges[random() % std::size(edges)];
+        } else {
+            long long cap = 1;
+            for (int digits = static_cast<int>(random() % 19); digits > 0; --digits)
+                cap *= 10;
+            u = static_cast<long long>(random() % static_cast<unsigned long long>(cap));
+        }
+        if (random() % 2)
+            u = -u;
+        return Decimal(u, static_cast<int>(random() % 21));
+    };
+    const RoundingMode modes[] = {RoundingMode::HalfUp, RoundingMode::HalfDown, RoundingMode::HalfEven,
+                                  RoundingMode::Up,     RoundingMode::Down,     RoundingMode::Ceiling,
+                                  RoundingMode::Floor};
+    for (int i = 0; i < 4000; ++i) {
+        const Decimal a = someValue();
+        const Decimal b = someValue();
+        const std::string at = a.toPlainString() + " , " + b.toPlainString();
+        EXPECT_EQ(lifted(a + b).toPlainString(), (lifted(a) + lifted(b)).toPlainString()) << at;
+        EXPECT_EQ(lifted(a - b).toPlainString(), (lifted(a) - lifted(b)).toPlainString()) << at;
+        EXPECT_EQ(lifted(a * b, 2).toPlainString(), (lifted(a) * lifted(b)).toPlainString()) << at;
+        EXPECT_EQ(Decimal::compare(a, b), Decimal::compare(lifted(a), lifted(b))) << at;
+        EXPECT_EQ(a.isInteger(), lifted(a).isInteger()) << at;
+        EXPECT_EQ(a.stripped().toPlainString(), lifted(a).stripped().toPlainString()) << at;
+        const int places = static_cast<int>(random() % 11);
+        const RoundingMode mode = modes[random() % std::size(modes)];
+        const Decimal rounded = a.round(places, mode);
+        EXPECT_EQ(rounded, lifted(a).round(places, mode)) << at;
+        if (a.scale() > places) {
+            EXPECT_EQ(rounded.toPlainString(), lifted(a).round(places, mode).toPlainString()) << at;
+        }
+        if (b.isZero())
+            continue;
+        EXPECT_EQ(a.divide(b, places, mode).toPlainString(), lifted(a).divide(lifted(b), places, mode).toPlainString())
+            << at;
+        const auto exact = a.divideExact(b);
+        const auto exactLifted = lifted(a).divideExact(lifted(b));
+        ASSERT_EQ(exact.has_value(), exactLifted.has_value()) << at;
+        if (exact) {
+            EXPECT_EQ(exact->toPlainString(), exactLifted->toPlainString()) << at;
+        }
+    }
 }

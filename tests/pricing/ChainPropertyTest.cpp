@@ -2,6 +2,10 @@
 // on its own result changes nothing. Checked over generated bills mixing
 // plain, member-priced, promoted, weighed, combo, manually priced and
 // gift-coupon lines, with and without a valid member, coupons and points.
+// The bills of the first run must also stay what they were when the
+// digests in ChainGoldenTables.h were recorded.
+#include "ChainGolden.h"
+#include "ChainGoldenTables.h"
 #include "PreferentialChainKit.h"
 
 #include "model/goodsbill/PreferentialHelper.h"
@@ -75,6 +79,7 @@ TEST_F(ChainProperty, RunningTwiceChangesNothing)
     // Promotions seen on some line, and a combo's half-price piece, so the
     // property is not vacuous.
     std::set<QString> applied;
+    chaingolden::GoldenTable golden("propertyBills", chaingolden::propertyBills);
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -87,6 +92,7 @@ TEST_F(ChainProperty, RunningTwiceChangesNothing)
         // The texts, so that the order of keys counts too; the patch names
         // what changed.
         ASSERT_EQ(once.dump(), twice.dump()) << core::Json::diff(once, twice).dump(1);
+        golden.check(seed - 1, once);
         for (const auto& l : bill.outDetail) {
             if (l.preferentialHelp.contains(wireText(model::Preferential::goodsPromotion)))
                 applied.insert(l.promotionId);

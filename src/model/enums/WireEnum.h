@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace model {
 
@@ -21,14 +22,24 @@ constexpr std::span<const std::pair<E, std::string_view>> enumTable()
     return std::span<const std::pair<E, std::string_view>>(EnumTexts<E>::table);
 }
 
-// Value to wire text; every value has its text.
+// Value to wire text; every value has its text. The texts are made once and
+// handed out as they are: entries are filed and looked up by them on every
+// repricing.
 template <typename E>
-QString wireText(E value)
+const QString& wireText(E value)
 {
-    for (const auto& [v, text] : enumTable<E>())
-        if (v == value)
-            return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    return QString();
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> out;
+        for (const auto& [v, text] : enumTable<E>())
+            out.push_back(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        return out;
+    }();
+    static const QString none;
+    const auto table = enumTable<E>();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].first == value)
+            return texts[i];
+    return none;
 }
 
 // Wire text to value: the first value whose text equals `text` exactly;

@@ -4,6 +4,9 @@
 
 #include "core/StringUtil.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <cmath>
 
 namespace pricing {
@@ -62,6 +65,66 @@ bool GoodsTool::compareUnitSku(const GoodsDetailDto& a, const GoodsDetailDto& b,
     const bool same = compareUnitSkuById(true, isComboRow(a) && isComboRow(b), a.ptypeId, b.ptypeId,
                                          orEmpty(a.skuId), orEmpty(b.skuId), a.unitId, b.unitId);
     return same && (!comparePrice || a.currencyPrice == b.currencyPrice);
+}
+
+std::vector<LineList> GoodsTool::groupByUnitSku(const LineList& lines)
+{
+    // Each line's next line of the same goods: a head is compared with the
+    // later lines of its own goods only.
+    constexpr size_t none = static_cast<size_t>(-1);
+    std::vector<size_t> nextOfGoods(lines.size(), none);
+    QHash<QStringView, size_t> lastOfGoods;
+    lastOfGoods.reserve(static_cast<qsizetype>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto last = lastOfGoods.find(lines[i]->ptypeId);
+        if (last == lastOfGoods.end()) {
+            lastOfGoods.insert(lines[i]->ptypeId, i);
+        } else {
+            nextOfGoods[*last] = i;
+            *last = i;
+        }
+    }
+    // compareUnitSku(head, line, false) for two lines of the same goods.
+    std::vector<bool> comboRow(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        comboRow[i] = isComboRow(*lines[i]);
+    static const QString noSku;
+    const auto sameUnitSku = [&](size_t a, size_t b) {
+        if (comboRow[a] && comboRow[b])
+            return true;
+        const model::GoodsDetailDto& x = *lines[a];
+        const model::GoodsDetailDto& y = *lines[b];
+        return x.unitId == y.unitId && (x.skuId ? *x.skuId : noSku) == (y.skuId ? *y.skuId : noSku);
+    };
+    std::vector<bool> grouped(lines.size(), false);
+    std::vector<LineList> groups;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (grouped[i])
+            continue;
+        grouped[i] = true;
+        LineList group{lines[i]};
+        for (size_t j = nextOfGoods[i]; j != none; j = nextOfGoods[j])
+            if (!grouped[j] && sameUnitSku(i, j)) {
+                grouped[j] = true;
+                group.push_back(lines[j]);
+            }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+LineList GoodsTool::linesOfGoods(const LineList& lines, const LineList& of)
+{
+    if (of.size() == lines.size())
+        return lines;
+    QSet<QStringView> goods;
+    for (const model::GoodsDetailDto* line : of)
+        goods.insert(line->ptypeId);
+    LineList out;
+    for (model::GoodsDetailDto* line : lines)
+        if (goods.contains(line->ptypeId))
+            out.push_back(line);
+    return out;
 }
 
 bool GoodsTool::compareComboRow(const GoodsDetailDto& a, const GoodsDetailDto& b)

@@ -45,6 +45,16 @@ public:
                                    const QString& ptypeIdB, const QString& skuIdA, const QString& skuIdB,
                                    const QString& unitIdA, const QString& unitIdB);
     // Both or neither are headers; two headers are of the same combo.
+    // The lines grouped by goods as the promotions count them: each group is
+    // led by the first line not yet grouped and takes, in order, every later
+    // line not yet grouped that compareUnitSku(head, line, false) finds the
+    // same (compared with the head, not with each other). Only lines of the
+    // same goods are compared, so a bill of many goods groups in one pass.
+    static std::vector<LineList> groupByUnitSku(const LineList& lines);
+    // The lines, in order, of the goods of the lines of `of`. Lines of other
+    // goods are never compared with these, so groupByUnitSku groups them the
+    // same among these lines as among all.
+    static LineList linesOfGoods(const LineList& lines, const LineList& of);
     static bool compareComboRow(const model::GoodsDetailDto& a, const model::GoodsDetailDto& b);
     // Both or neither are details; two details are of the same combo at the
     // same share scale.

@@ -3,6 +3,8 @@
 #include "model/goodsbill/GoodsBillDto.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 namespace pricing {
 
@@ -94,7 +96,7 @@ void MultiGoodsAndGiftHandler::handlePromotion(LineList& candidates, const BillP
     executedPromotionIds.insert(promotion.id);
     if (!goodsSet)
         return;
-    std::set<const GoodsDetailDto*> consumed(goodsSet->begin(), goodsSet->end());
+    const std::unordered_set<const GoodsDetailDto*> consumed(goodsSet->begin(), goodsSet->end());
     for (GoodsDetailDto* line : *goodsSet)
         PromotionUtil::setPreferential(*line, promotion, Decimal(0), comboDetailsOf(*line));
     std::erase_if(candidates, [&](const GoodsDetailDto* l) { return consumed.contains(l); });
@@ -232,43 +234,37 @@ void MultiGoodsAndGiftHandler::handleSingleGoods(const RuleModel& rule, const Li
                                                  const BillPromotionInfoDto& promotion,
                                                  const std::optional<LineList>& promotionGoodsSet)
 {
-    const LineList& toCount = promotionGoodsSet ? *promotionGoodsSet : lines;
-    std::set<const GoodsDetailDto*> inPromotion;
+    // Without a goods set the lines are grouped as they stand, but only those
+    // in the promotion are counted (so only their goods need grouping).
+    std::unordered_set<const GoodsDetailDto*> inPromotion;
     LineList remembered;
-    if (promotionGoodsSet) {
-        inPromotion.insert(promotionGoodsSet->begin(), promotionGoodsSet->end());
-    } else {
+    if (!promotionGoodsSet) {
         for (GoodsDetailDto* l : lines)
             if (isGoodsInPromotion(*l, scope, promotion)) {
                 inPromotion.insert(l);
                 remembered.push_back(l);
             }
     }
+    const LineList toCount = promotionGoodsSet ? *promotionGoodsSet : linesOfGoods(lines, remembered);
     const ConditionListBean& first = rule.conditionList.front();
     bool met = false;
     std::vector<LineList> groups;
-    std::set<const GoodsDetailDto*> grouped;
-    for (GoodsDetailDto* head : toCount) {
-        if (grouped.contains(head))
-            continue;
+    for (LineList& all : GoodsTool::groupByUnitSku(toCount)) {
         LineList group;
-        Decimal sum;
-        const auto take = [&](GoodsDetailDto* l) {
-            grouped.insert(l);
-            if (!inPromotion.contains(l))
-                return;
-            group.push_back(l);
-            sum += getGoodsCount(*l);
-        };
-        take(head);
-        for (GoodsDetailDto* other : toCount)
-            if (!grouped.contains(other) && GoodsTool::compareUnitSku(*head, *other, false))
-                take(other);
+        if (promotionGoodsSet)
+            group = std::move(all);
+        else
+            std::copy_if(all.begin(), all.end(), std::back_inserter(group),
+                         [&](const GoodsDetailDto* l) { return inPromotion.contains(l); });
         if (group.empty())
             continue;
+        if (!met) {
+            Decimal sum;
+            for (const GoodsDetailDto* l : group)
+                sum += getGoodsCount(*l);
+            met = sum >= first.conditionTotal.value;
+        }
         groups.push_back(std::move(group));
-        if (!met && sum >= first.conditionTotal.value)
-            met = true;
     }
     const RuleNumber count = groups.empty() ? RuleNumber() : handleBySingleGoods(rule, met, first, promotion, groups);
     onDone(count, met, promotionGoodsSet ? *promotionGoodsSet : remembered);

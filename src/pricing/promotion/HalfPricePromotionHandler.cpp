@@ -5,7 +5,7 @@
 #include "pricing/PriceArith.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 namespace pricing {
 
@@ -61,23 +61,22 @@ void HalfPricePromotionHandler::handlePromotionWithGoodsScope(LineList& candidat
 {
     if (candidates.empty())
         return;
-    std::set<const GoodsDetailDto*> grouped;
-    std::set<const GoodsDetailDto*> served;
-    for (GoodsDetailDto* first : candidates) {
-        if (grouped.contains(first))
-            continue;
-        LineList group{first};
-        grouped.insert(first);
-        for (GoodsDetailDto* other : candidates)
-            if (!grouped.contains(other) && GoodsTool::compareUnitSku(*first, *other, false)) {
-                group.push_back(other);
-                grouped.insert(other);
-            }
+    // Only a group holding a line in the promotion can be served: the lines
+    // of other goods need no grouping.
+    LineList inPromotion;
+    for (GoodsDetailDto* line : candidates)
+        if (isGoodsInPromotion(*line, scope, promotion))
+            inPromotion.push_back(line);
+    if (inPromotion.empty())
+        return;
+    std::unordered_set<const GoodsDetailDto*> served;
+    for (const LineList& group : GoodsTool::groupByUnitSku(linesOfGoods(candidates, inPromotion))) {
         const LineList kept = filterGoodsList(group, scope, promotion);
         if (!kept.empty() && executeHalfPricePromotion(kept, promotion))
             served.insert(kept.begin(), kept.end());
     }
-    std::erase_if(candidates, [&](const GoodsDetailDto* l) { return served.contains(l); });
+    if (!served.empty())
+        std::erase_if(candidates, [&](const GoodsDetailDto* l) { return served.contains(l); });
 }
 
 LineList HalfPricePromotionHandler::filterGoodsList(const LineList& group, std::optional<long long> scope,

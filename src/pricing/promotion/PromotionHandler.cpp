@@ -51,14 +51,58 @@ PromotionHandler::PromotionHandler(PromotionType t, std::vector<PromotionRef> pr
     , comboDetailsMap(std::move(details))
     , discount_(std::move(vipPrice))
 {
+    for (const auto& p : promotionList)
+        promotionGoods_.emplace(p.get(), PromotionGoods{});
 }
 
 LineList& PromotionHandler::handle(LineList& candidates)
 {
+    numberCandidateGoods(candidates);
     for (const auto& p : promotionList)
         if (!candidates.empty())
             handlePromotion(candidates, *p);
+    numberCandidateGoods({});
     return candidates;
+}
+
+void PromotionHandler::numberCandidateGoods(const LineList& candidates)
+{
+    candidateGoods_ = {};
+    for (auto& [promotion, goods] : promotionGoods_)
+        goods.byNumber.clear();
+    QHash<QStringView, int> numbers;
+    candidateGoods_.numberOf.reserve(static_cast<qsizetype>(candidates.size()));
+    for (const GoodsDetailDto* line : candidates) {
+        auto number = numbers.constFind(line->ptypeId);
+        if (number == numbers.constEnd()) {
+            number = numbers.insert(line->ptypeId, static_cast<int>(candidateGoods_.goodsIds.size()));
+            candidateGoods_.goodsIds.push_back(line->ptypeId);
+        }
+        candidateGoods_.numberOf.insert(line, *number);
+    }
+}
+
+LineList PromotionHandler::linesOfGoods(const LineList& lines, const LineList& of) const
+{
+    if (of.size() == lines.size())
+        return lines;
+    const auto& numberOf = candidateGoods_.numberOf;
+    std::vector<bool> wanted(candidateGoods_.goodsIds.size(), false);
+    for (const GoodsDetailDto* line : of) {
+        const auto number = numberOf.constFind(line);
+        if (number == numberOf.constEnd())
+            return GoodsTool::linesOfGoods(lines, of);
+        wanted[static_cast<size_t>(*number)] = true;
+    }
+    LineList out;
+    for (GoodsDetailDto* line : lines) {
+        const auto number = numberOf.constFind(line);
+        if (number == numberOf.constEnd())
+            return GoodsTool::linesOfGoods(lines, of);
+        if (wanted[static_cast<size_t>(*number)])
+            out.push_back(line);
+    }
+    return out;
 }
 
 const model::StrategyBean* PromotionHandler::firstStrategy(const BillPromotionInfoDto& promotion, long long strategyType)
@@ -90,21 +134,78 @@ bool PromotionHandler::isGoodsInPromotion(GoodsDetailDto& line, std::optional<lo
                                           const BillPromotionInfoDto& promotion,
                                           const OnGoodsInPromotion& onGoodsInPromotion, bool validateBatchNo) const
 {
-    const bool giftKind = promotion.promotionType == 3 || promotion.promotionType == 5;
-    if (giftKind && isValidVip && !promotion.vipRights && line.preferentialHelp.find(Preferential::discountRightsCard))
-        return false;
-    if (!scope)
+    // Asked only when it could change the answer: it reads the line's entries.
+    const auto keptOutByRightsCard = [&] {
+        const bool giftKind = promotion.promotionType == 3 || promotion.promotionType == 5;
+        return giftKind && isValidVip && !promotion.vipRights
+               && line.preferentialHelp.find(Preferential::discountRightsCard) != nullptr;
+    };
+    if (!scope || (*scope != 0 && *scope != 1 && *scope != 3))
         return false;
     if (*scope == 0)
-        return true;
-    if (*scope != 1 && *scope != 3)
+        return !keptOutByRightsCard();
+    const model::PromotionPtype* found = findPromotionGoods(promotion, line, validateBatchNo);
+    const bool in = *scope == 1 ? found != nullptr : found == nullptr;
+    const bool tellFound = found && onGoodsInPromotion;
+    if ((!in && !tellFound) || keptOutByRightsCard())
         return false;
-    const auto matches = [&](const model::PromotionPtype& e) { return matchesPromotionGoods(e, line, validateBatchNo); };
-    const auto found = std::find_if(promotion.ptypeList.begin(), promotion.ptypeList.end(), matches);
-    const bool listed = found != promotion.ptypeList.end();
-    if (listed && onGoodsInPromotion)
+    if (tellFound)
         onGoodsInPromotion(*found, line, *scope);
-    return *scope == 1 ? listed : !listed;
+    return in;
+}
+
+namespace {
+
+// StringUtil::trim's text, the key StringUtil::equal compares by, without
+// its copies for the usual id that has nothing to trim.
+QString promotionGoodsKey(const std::optional<QString>& id)
+{
+    if (id && !id->isEmpty() && !id->front().isSpace() && !id->back().isSpace() && *id != QLatin1String("null"))
+        return *id;
+    return StringUtil::trim(id);
+}
+
+} // namespace
+
+const model::PromotionPtype* PromotionHandler::findPromotionGoods(const BillPromotionInfoDto& promotion,
+                                                                  const GoodsDetailDto& line, bool validateBatchNo) const
+{
+    // The handler's own promotions are looked up by goods; only entries of
+    // the line's goods can match, so the first of them that does is the
+    // first of the whole list.
+    const auto own = promotionGoods_.find(&promotion);
+    if (own == promotionGoods_.end()) {
+        const auto at = std::find_if(promotion.ptypeList.begin(), promotion.ptypeList.end(),
+                                     [&](const auto& e) { return matchesPromotionGoods(e, line, validateBatchNo); });
+        return at == promotion.ptypeList.end() ? nullptr : &*at;
+    }
+    if (const Entries* entries = entriesOfGoods(promotion, own->second, line))
+        for (const model::PromotionPtype* e : *entries)
+            if (matchesPromotionGoods(*e, line, validateBatchNo))
+                return e;
+    return nullptr;
+}
+
+const PromotionHandler::Entries* PromotionHandler::entriesOfGoods(const BillPromotionInfoDto& promotion,
+                                                                  PromotionGoods& goods,
+                                                                  const GoodsDetailDto& line) const
+{
+    if (!goods.byGoods) {
+        goods.byGoods.emplace();
+        for (const auto& e : promotion.ptypeList)
+            (*goods.byGoods)[promotionGoodsKey(e.ptypeId.value_or(QString()))].push_back(&e);
+    }
+    const auto entriesOf = [&goods](const QString& goodsId) -> const Entries* {
+        const auto at = goods.byGoods->constFind(promotionGoodsKey(goodsId));
+        return at == goods.byGoods->constEnd() ? nullptr : &*at;
+    };
+    const auto number = candidateGoods_.numberOf.constFind(&line);
+    if (number == candidateGoods_.numberOf.constEnd())
+        return entriesOf(line.ptypeId);
+    if (goods.byNumber.empty())
+        for (const QString& goodsId : candidateGoods_.goodsIds)
+            goods.byNumber.push_back(entriesOf(goodsId));
+    return goods.byNumber[static_cast<size_t>(*number)];
 }
 
 void PromotionHandler::removeCurrentPromotionTypeHintFromHintList(std::optional<std::vector<PromotionHints>>& list,

@@ -12,11 +12,13 @@
 #include "pricing/promotion/PromotionUtil.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace model {
@@ -120,10 +122,40 @@ public:
 
 protected:
     long long typeValue() const { return PromotionTypeExtension::value(type); }
+    // GoodsTool::linesOfGoods, by the goods numbered for the current handle().
+    LineList linesOfGoods(const LineList& lines, const LineList& of) const;
     // The first strategy of a type, in list order.
     static const model::StrategyBean* firstStrategy(const model::BillPromotionInfoDto& promotion, long long type);
 
     DiscountUtil discount_;
+
+private:
+    using Entries = std::vector<const model::PromotionPtype*>;
+    // A promotion of the list's goods entries by goods (the key
+    // matchesPromotionGoods compares by), each list in list order, made on
+    // first use; and while handle() runs, those of each goods its
+    // candidates are numbered by.
+    struct PromotionGoods {
+        std::optional<QHash<QString, Entries>> byGoods;
+        std::vector<const Entries*> byNumber;
+    };
+    // The first goods entry of the promotion that matches the line.
+    const model::PromotionPtype* findPromotionGoods(const model::BillPromotionInfoDto& promotion,
+                                                    const model::GoodsDetailDto& line, bool validateBatchNo) const;
+    // The promotion's entries of the line's goods; none when it lists none.
+    const Entries* entriesOfGoods(const model::BillPromotionInfoDto& promotion, PromotionGoods& goods,
+                                  const model::GoodsDetailDto& line) const;
+    void numberCandidateGoods(const LineList& candidates);
+
+    mutable std::unordered_map<const model::BillPromotionInfoDto*, PromotionGoods> promotionGoods_;
+    // While handle() runs, its candidates' goods numbered (by goods id):
+    // every promotion asks about every candidate, which then costs no text
+    // comparison.
+    struct CandidateGoods {
+        QHash<const model::GoodsDetailDto*, int> numberOf;
+        std::vector<QString> goodsIds; // by number
+    };
+    CandidateGoods candidateGoods_;
 };
 
 } // namespace pricing

@@ -9,7 +9,9 @@
 #include "pricing/promotion/SpecialPricePromotionHandler.h"
 
 #include <QDebug>
+#include <QHash>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace pricing {
@@ -30,14 +32,44 @@ QDateTime runSecond(const QDateTime& now)
     return cut;
 }
 
+// Reading a date-time text costs more than the rest of a promotion's
+// filtering, and every repricing reads the same few texts again: each
+// reader keeps what its texts read as (per thread, forgotten when many have
+// piled up).
+using RunReadings = QHash<QString, QDateTime>;
+
+QDateTime rememberedRunReading(RunReadings& readings, const QString& text,
+                               const std::function<QDateTime(const QString&)>& read)
+{
+    if (const auto at = readings.constFind(text); at != readings.constEnd())
+        return *at;
+    if (readings.size() >= 512)
+        readings.clear();
+    const QDateTime value = read(text);
+    readings.insert(text, value);
+    return value;
+}
+
 // A promotion's date-time; a date alone is its midnight.
 QDateTime readRunDateTime(const QString& text)
 {
-    const QString t = text.trimmed();
-    QDateTime at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!at.isValid())
-        at = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return at;
+    thread_local RunReadings readings;
+    return rememberedRunReading(readings, text, [](const QString& given) {
+        const QString t = given.trimmed();
+        QDateTime at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!at.isValid())
+            at = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        return at;
+    });
+}
+
+// A date-time text of the daily window, as it stands.
+QDateTime readRunWindowTime(const QString& text)
+{
+    thread_local RunReadings readings;
+    return rememberedRunReading(readings, text, [](const QString& given) {
+        return QDateTime::fromString(given, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    });
 }
 
 // Whether the range names the member: any entry of the member's kind that
@@ -445,7 +477,7 @@ std::optional<QDateTime> PromotionUtil::getPromotionActivityTime(const QString& 
                              .arg(d.month(), 2, 10, QLatin1Char('0'))
                              .arg(d.day(), 2, 10, QLatin1Char('0'))
                              .arg(time);
-    const QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime at = readRunWindowTime(text);
     if (!at.isValid())
         return std::nullopt;
     return at;
