@@ -182,7 +182,13 @@ QString calculateStoreMoney(CheckoutRules& rules, GoodsBillDto& copy, const Atyp
 {
     const auto& vip = rules.request().vipInfo;
     const BillType kind = rules.request().billType;
-    if (!vip || !vip->ssVipAsserts || !vip->ssVipAsserts->total)
+    // The balance is the member's total, or principal plus gift when the
+    // record carries no total (as the checkout offered it): a member with a
+    // balance is never let off with a stored-value payment of 0.
+    if (!vip || !vip->ssVipAsserts)
+        return QStringLiteral("0");
+    const member::VipAsserts& asserts = *vip->ssVipAsserts;
+    if (!asserts.total && !asserts.chargeTotal && !asserts.giftTotal)
         return QStringLiteral("0");
     if (!line || line->paywayId().isEmpty() || !line->isSelected) {
         if (copy.sumInDetailGiveTotal > kZero)
@@ -199,7 +205,6 @@ QString calculateStoreMoney(CheckoutRules& rules, GoodsBillDto& copy, const Atyp
             setStoreTotalGiftTotal(copy, gift, kind, copy.sumInDetailGiveTotal);
         return line->total.toQString();
     }
-    const member::VipAsserts& asserts = *vip->ssVipAsserts;
     const Decimal charge = asserts.chargeTotal.value_or(kZero);
     const Decimal giftHeld = asserts.giftTotal.value_or(kZero);
     const Decimal amount = line->realTotal;
