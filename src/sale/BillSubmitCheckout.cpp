@@ -23,6 +23,7 @@
 #include "pricing/lines/LineKinds.h"
 #include "sale/BillTool.h"
 #include "sale/SaleEventBus.h"
+#include "sale/SalePageParts.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
@@ -890,19 +891,11 @@ public:
     void errorToast(const QString& text) override { kit::ZeltoToast::showError(over, text); }
     QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> entries) override
     {
-        kit::AlertDialogOptions o;
-        o.title = title;
-        o.content = withEntries(content, entries);
-        co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_await showSaveAlert(over, std::move(title), std::move(content), std::move(entries));
     }
     QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> entries) override
     {
-        kit::AlertDialogOptions o;
-        o.title = title;
-        o.content = withEntries(QString(), entries);
-        o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("继续")};
-        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
-        co_return chosen.isValid() && chosen.toInt() == 1;
+        co_return co_await askSaveContinue(over, std::move(title), std::move(entries));
     }
     QCoro::Task<std::optional<QString>> scanPaymentCode() override
     {
@@ -953,18 +946,6 @@ public:
     }
 
 private:
-    static QString withEntries(QString text, const std::vector<SaveExceptionEntry>& entries)
-    {
-        for (const SaveExceptionEntry& e : entries) {
-            if (!text.isEmpty())
-                text += u'\n';
-            text += e.title;
-            if (!e.detail.isEmpty())
-                text += u'\n' + e.detail;
-        }
-        return text;
-    }
-
     SubmitUi* page_;
     checkout::ScreenPaymentWaiting waiting_;
 };
