@@ -76,18 +76,40 @@ protected:
     checkout::CheckoutDialog* openCheckout()
     {
         tap(normal->totalButton());
-        checkout::CheckoutDialog* dialog = checkoutShown();
-        if (!dialog)
+        checkout::CheckoutDialog* shown = checkoutShown();
+        if (!shown)
             return nullptr;
-        const checkout::AtypeInfoBean& line = dialog->rules().paymentList.at(kStoredValueLine);
+        const checkout::AtypeInfoBean& line = shown->rules().paymentList.at(kStoredValueLine);
         EXPECT_TRUE(line.isSelected) << "the stored value is not preselected";
         EXPECT_EQ(line.total, page->business().goodsBillDto.currencyBillTotalValue());
-        return dialog;
+        return shown;
     }
-    void confirmCheckout(checkout::CheckoutDialog* dialog)
+    void confirmCheckout(checkout::CheckoutDialog* open)
     {
+        ASSERT_NE(open, nullptr);
+        tap(open->panel()->keypad()->key(QStringLiteral("确定")));
+    }
+    // The store wanting this proof, two bottles sold to the member of this
+    // phone, the checkout opened and its "确定" pressed: the check shows.
+    void submitStoredValue(long long passwordType, const char* phone, const char* total)
+    {
+        storeWants(passwordType);
+        ASSERT_NO_FATAL_FAILURE(saleTo(phone, total));
+        dialog = openCheckout();
         ASSERT_NE(dialog, nullptr);
-        tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        confirmCheckout(dialog);
+    }
+    // `cancel` pressed on the check `shown`: the checkout stays open with
+    // nothing sent, and its next "确定" asks again with a new check.
+    template <class Check>
+    Check* cancelAndSubmitAgain(Check* shown, QWidget* cancel)
+    {
+        tap(cancel);
+        EXPECT_TRUE(waitUntil([&] { return !window->navigator()->contains(shown); })) << "the check stayed";
+        EXPECT_TRUE(checkoutOpen());
+        EXPECT_EQ(sent("validationGoodsBill"), 0u);
+        confirmCheckout(dialog);
+        return routeShown<Check>();
     }
     // The bill is settled: a new one on the page, the checkout gone.
     bool settled()
@@ -147,16 +169,15 @@ protected:
                 return p;
         return core::Json();
     }
+
+    checkout::CheckoutDialog* dialog = nullptr;
 };
 
 // 王芳 pays 5.40 (her rights card takes 10 %): principal 500 of 550 gives
 // 4.91 paid in and 0.49 of gift.
 TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePayment)
 {
-    storeWants(0);
-    saleTo("13800000001", "5.4");
-    checkout::CheckoutDialog* dialog = openCheckout();
-    confirmCheckout(dialog);
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.4"));
 
     // A wrong password is refused in the dialog; nothing is saved.
     StorePayDialog* password = routeShown<StorePayDialog>();
@@ -171,12 +192,7 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
     EXPECT_EQ(passwordCalls("validVipPassword"), 1u);
 
     // "取消": the checkout stays, and its next "确定" asks again.
-    tap(buttonShown(QStringLiteral("取消")));
-    ASSERT_TRUE(waitUntil([&] { return !window->navigator()->contains(password); }));
-    EXPECT_TRUE(checkoutOpen());
-    EXPECT_EQ(sent("validationGoodsBill"), 0u);
-    confirmCheckout(dialog);
-    password = routeShown<StorePayDialog>();
+    password = cancelAndSubmitAgain(password, buttonShown(QStringLiteral("取消")));
     ASSERT_NE(password, nullptr) << "a new submit did not ask again";
 
     typeInto(password->firstField(), QStringLiteral("123456"));
@@ -205,21 +221,14 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
 // as the check for this checkout.
 TEST_F(StoredValueScreensTest, AMemberWithoutAPasswordSetsOneAndPays)
 {
-    storeWants(0);
-    saleTo("13800000002", "5.7");
-    checkout::CheckoutDialog* dialog = openCheckout();
-    confirmCheckout(dialog);
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000002", "5.7"));
 
     StorePayDialog* set = routeShown<StorePayDialog>();
     ASSERT_NE(set, nullptr) << "no set-password dialog";
     EXPECT_EQ(titleOf(set), "请设置储值支付密码");
     EXPECT_TRUE(set->secondField()->isVisible());
     // "取消" leaves the checkout open and the next "确定" asks again.
-    tap(buttonShown(QStringLiteral("取消")));
-    ASSERT_TRUE(waitUntil([&] { return !window->navigator()->contains(set); }));
-    EXPECT_TRUE(checkoutOpen());
-    confirmCheckout(dialog);
-    set = routeShown<StorePayDialog>();
+    set = cancelAndSubmitAgain(set, buttonShown(QStringLiteral("取消")));
     ASSERT_NE(set, nullptr) << "a new submit did not ask again";
 
     typeInto(set->firstField(), QStringLiteral("246810"));
@@ -246,10 +255,7 @@ TEST_F(StoredValueScreensTest, AMemberWithoutAPasswordSetsOneAndPays)
 
 TEST_F(StoredValueScreensTest, AStoreThatChoosesSmsAsksForTheTextedCode)
 {
-    storeWants(1);
-    saleTo("13800000001", "5.4");
-    checkout::CheckoutDialog* dialog = openCheckout();
-    confirmCheckout(dialog);
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(1, "13800000001", "5.4"));
 
     SMSDialog* sms = routeShown<SMSDialog>();
     ASSERT_NE(sms, nullptr) << "no SMS check";
@@ -258,13 +264,7 @@ TEST_F(StoredValueScreensTest, AStoreThatChoosesSmsAsksForTheTextedCode)
     // "确定" before a code was sent, and "取消": nothing is saved.
     tap(sms->confirmButton());
     EXPECT_TRUE(toastShown(SMSDialog::kInvalid));
-    tap(sms->cancelButton());
-    ASSERT_TRUE(waitUntil([&] { return !window->navigator()->contains(sms); }));
-    EXPECT_TRUE(checkoutOpen());
-    EXPECT_EQ(sent("validationGoodsBill"), 0u);
-
-    confirmCheckout(dialog);
-    sms = routeShown<SMSDialog>();
+    sms = cancelAndSubmitAgain(sms, sms->cancelButton());
     ASSERT_NE(sms, nullptr) << "a new submit did not ask again";
     // A wrong code is refused; the texted one passes.
     tap(sms->sendButton());
@@ -287,10 +287,7 @@ TEST_F(StoredValueScreensTest, AStoreThatChoosesSmsAsksForTheTextedCode)
 // the checkout stays open and its next "确定" takes the new password.
 TEST_F(StoredValueScreensTest, APasswordResetThroughSmsIsUsedByTheNextSubmit)
 {
-    storeWants(0);
-    saleTo("13800000001", "5.4");
-    checkout::CheckoutDialog* dialog = openCheckout();
-    confirmCheckout(dialog);
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.4"));
     StorePayDialog* password = routeShown<StorePayDialog>();
     ASSERT_NE(password, nullptr);
 
