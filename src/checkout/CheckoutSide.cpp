@@ -62,6 +62,22 @@ std::vector<PreferentialDetailRow> preferentialDetailRows(std::vector<model::Goo
 ExceptionWidget::ExceptionWidget(std::vector<model::BillSaveExceptionDto> records, RowBuilder builder, QWidget* parent)
     : QWidget(parent)
 {
+    column_ = new QWidget;
+    std::vector<QWidget*> rows;
+    for (int i = 0; i < int(records.size()); ++i)
+        if (QWidget* row = builder ? builder(column_, i, records[size_t(i)]) : nullptr)
+            rows.push_back(row);
+    build(rows);
+}
+
+ExceptionWidget::ExceptionWidget(std::vector<QWidget*> rows, QWidget* parent) : QWidget(parent)
+{
+    column_ = new QWidget;
+    build(rows);
+}
+
+void ExceptionWidget::build(const std::vector<QWidget*>& rows)
+{
     setObjectName(QStringLiteral("ExceptionWidget"));
     setFixedHeight(kit::ScreenAdapter::hi(600));
     auto* outer = new QVBoxLayout(this);
@@ -69,17 +85,16 @@ ExceptionWidget::ExceptionWidget(std::vector<model::BillSaveExceptionDto> record
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < int(records.size()); ++i) {
-        if (QWidget* row = builder ? builder(column, i, records[size_t(i)]) : nullptr) {
-            rows->addWidget(row);
-            ++rowCount_;
-        }
+    auto* layout = new QVBoxLayout(column_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* row : rows) {
+        if (!row)
+            continue;
+        layout->addWidget(row);
+        ++rowCount_;
     }
-    rows->addStretch(1);
-    scroll->setWidget(column);
+    layout->addStretch(1);
+    scroll->setWidget(column_);
     outer->addWidget(scroll);
 }
 

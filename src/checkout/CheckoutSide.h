@@ -35,6 +35,9 @@ public:
     using RowBuilder = std::function<QWidget*(QWidget* parent, int index, const model::BillSaveExceptionDto& record)>;
 
     ExceptionWidget(std::vector<model::BillSaveExceptionDto> records, RowBuilder builder, QWidget* parent = nullptr);
+    // Rows made already, in order (the screens above the checkout make their
+    // own expandable rows); the box takes them over.
+    explicit ExceptionWidget(std::vector<QWidget*> rows, QWidget* parent = nullptr);
 
     // The checkout's rows: the record's message as title ("保存失败，请联系管理员！"
     // without one) over one text line per detail.
@@ -43,6 +46,9 @@ public:
     int rowCount() const { return rowCount_; }
 
 private:
+    void build(const std::vector<QWidget*>& rows);
+
+    QWidget* column_ = nullptr;
     int rowCount_ = 0;
 };
 

@@ -23,6 +23,7 @@
 #include "pricing/lines/LineKinds.h"
 #include "sale/BillTool.h"
 #include "sale/SaleEventBus.h"
+#include "sale/SalePageParts.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
@@ -182,7 +183,13 @@ QString calculateStoreMoney(CheckoutRules& rules, GoodsBillDto& copy, const Atyp
 {
     const auto& vip = rules.request().vipInfo;
     const BillType kind = rules.request().billType;
-    if (!vip || !vip->ssVipAsserts || !vip->ssVipAsserts->total)
+    // The balance is the member's total, or principal plus gift when the
+    // record carries no total (as the checkout offered it): a member with a
+    // balance is never let off with a stored-value payment of 0.
+    if (!vip || !vip->ssVipAsserts)
+        return QStringLiteral("0");
+    const member::VipAsserts& asserts = *vip->ssVipAsserts;
+    if (!asserts.total && !asserts.chargeTotal && !asserts.giftTotal)
         return QStringLiteral("0");
     if (!line || line->paywayId().isEmpty() || !line->isSelected) {
         if (copy.sumInDetailGiveTotal > kZero)
@@ -199,7 +206,6 @@ QString calculateStoreMoney(CheckoutRules& rules, GoodsBillDto& copy, const Atyp
             setStoreTotalGiftTotal(copy, gift, kind, copy.sumInDetailGiveTotal);
         return line->total.toQString();
     }
-    const member::VipAsserts& asserts = *vip->ssVipAsserts;
     const Decimal charge = asserts.chargeTotal.value_or(kZero);
     const Decimal giftHeld = asserts.giftTotal.value_or(kZero);
     const Decimal amount = line->realTotal;
@@ -885,19 +891,11 @@ public:
     void errorToast(const QString& text) override { kit::ZeltoToast::showError(over, text); }
     QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> entries) override
     {
-        kit::AlertDialogOptions o;
-        o.title = title;
-        o.content = withEntries(content, entries);
-        co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_await showSaveAlert(over, std::move(title), std::move(content), std::move(entries));
     }
     QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> entries) override
     {
-        kit::AlertDialogOptions o;
-        o.title = title;
-        o.content = withEntries(QString(), entries);
-        o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("继续")};
-        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
-        co_return chosen.isValid() && chosen.toInt() == 1;
+        co_return co_await askSaveContinue(over, std::move(title), std::move(entries));
     }
     QCoro::Task<std::optional<QString>> scanPaymentCode() override
     {
@@ -948,18 +946,6 @@ public:
     }
 
 private:
-    static QString withEntries(QString text, const std::vector<SaveExceptionEntry>& entries)
-    {
-        for (const SaveExceptionEntry& e : entries) {
-            if (!text.isEmpty())
-                text += u'\n';
-            text += e.title;
-            if (!e.detail.isEmpty())
-                text += u'\n' + e.detail;
-        }
-        return text;
-    }
-
     SubmitUi* page_;
     checkout::ScreenPaymentWaiting waiting_;
 };

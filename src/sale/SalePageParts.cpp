@@ -1,10 +1,13 @@
 #include "sale/SalePageParts.h"
 
+#include "checkout/CheckoutSide.h"
 #include "checkout/PayCodeDialog.h"
-#include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "kit/dialogs/DialogUtil.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 #include "login/offline/OfflineDialog.h"
 #include "login/sync/InfoSyncDialog.h"
-#include "kit/dialogs/ZeltoToast.h"
+#include "sale/ExceptionItemWidget.h"
 
 #include <QStringList>
 
@@ -12,38 +15,51 @@ namespace sale {
 
 namespace {
 
-QString joinedSaveEntries(const QString& head, const std::vector<SaveExceptionEntry>& entries)
+// The exception list of a save answer; none without exceptions.
+QWidget* saveExceptionList(const std::vector<SaveExceptionEntry>& entries)
 {
-    QStringList parts;
-    if (!head.isEmpty())
-        parts << head;
-    for (const auto& e : entries)
-        parts << (e.detail.isEmpty() ? e.title : e.title + QLatin1Char('\n') + e.detail);
-    return parts.join(QLatin1Char('\n'));
+    if (entries.empty())
+        return nullptr;
+    std::vector<QWidget*> rows;
+    for (const SaveExceptionEntry& e : entries)
+        rows.push_back(new ExceptionItemWidget(e.title, e.detail));
+    auto* list = new checkout::ExceptionWidget(std::move(rows));
+    list->setContentsMargins(0, kit::ScreenAdapter::hi(10), 0, 0); // below the title
+    return list;
 }
 
 } // namespace
+
+QCoro::Task<void> showSaveAlert(QWidget* over, QString title, QString content, std::vector<SaveExceptionEntry> exceptions)
+{
+    kit::AlertDialogOptions o;
+    o.title = std::move(title);
+    o.content = std::move(content);
+    o.childContent = saveExceptionList(exceptions);
+    co_await kit::DialogUtil::showAlertDialog(over, std::move(o));
+}
+
+QCoro::Task<bool> askSaveContinue(QWidget* over, QString title, std::vector<SaveExceptionEntry> exceptions)
+{
+    kit::ConfirmDialogOptions o;
+    o.title = std::move(title);
+    o.childContent = saveExceptionList(exceptions);
+    const QStringList labels{QStringLiteral("取消"), QStringLiteral("继续")};
+    const QVariant chosen = co_await kit::DialogUtil::showConfirmDialog(over, labels, std::move(o));
+    co_return chosen.isValid() && chosen.toInt() == 1;
+}
 
 void ScreenSubmitUi::toast(const QString& text) { kit::ZeltoToast::show(&page_, text); }
 void ScreenSubmitUi::errorToast(const QString& text) { kit::ZeltoToast::showError(&page_, text); }
 
 QCoro::Task<void> ScreenSubmitUi::alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions)
 {
-    kit::PosAlertOptions o;
-    o.showCancel = false;
-    const QString text = joinedSaveEntries(title.isEmpty() ? content : title + QLatin1Char('\n') + content, exceptions);
-    co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
+    co_await showSaveAlert(&page_, std::move(title), std::move(content), std::move(exceptions));
 }
 
 QCoro::Task<bool> ScreenSubmitUi::confirmContinue(QString title, std::vector<SaveExceptionEntry> exceptions)
 {
-    auto chosen = std::make_shared<bool>(false);
-    kit::PosAlertOptions o;
-    o.button1Text = QStringLiteral("继续");
-    o.onSubmitCallBack = [chosen] { *chosen = true; };
-    const QString text = joinedSaveEntries(title, exceptions);
-    co_await kit::ZeltoPosAlertDialog::showAlertDialog(&page_, text, o);
-    co_return *chosen;
+    co_return co_await askSaveContinue(&page_, std::move(title), std::move(exceptions));
 }
 
 QCoro::Task<std::optional<QString>> ScreenSubmitUi::scanPaymentCode()

@@ -9,6 +9,14 @@
 
 namespace sale {
 
+// The dialogs of a validation or save answer that carries exceptions, over
+// `over`: titled with the answer's message, holding the exception list (one
+// entry per exception, its details behind "展开"). The alert has "确定";
+// the confirmation "取消" and "继续" and answers true for "继续".
+QCoro::Task<void> showSaveAlert(QWidget* over, QString title, QString content,
+                                std::vector<SaveExceptionEntry> exceptions);
+QCoro::Task<bool> askSaveContinue(QWidget* over, QString title, std::vector<SaveExceptionEntry> exceptions);
+
 // What closing a bill shows on a sale screen: toasts, the save's alerts and
 // questions with their exception entries, the offline bill notice, the
 // promotion update, and quick scan pay's payment-code scan, waiting dialog

@@ -31,7 +31,10 @@ namespace {
 
 constexpr qint64 kCheckoutStartMs = 1765800000000;
 
-member::VipWithLevelAssertsRightsCardDTO memberWith(const char* charge, const char* gift, const char* password = "x")
+// A member with this principal and gift; `withTotal` false leaves the
+// record's total out, as some member records come.
+member::VipWithLevelAssertsRightsCardDTO memberWith(const char* charge, const char* gift, const char* password = "x",
+                                                    bool withTotal = true)
 {
     member::VipWithLevelAssertsRightsCardDTO m;
     member::Vip v;
@@ -43,7 +46,8 @@ member::VipWithLevelAssertsRightsCardDTO memberWith(const char* charge, const ch
     member::VipAsserts a;
     a.chargeTotal = Decimal::parseOr0(charge);
     a.giftTotal = Decimal::parseOr0(gift);
-    a.total = *a.chargeTotal + *a.giftTotal;
+    if (withTotal)
+        a.total = *a.chargeTotal + *a.giftTotal;
     m.ssVipAsserts = a;
     return m;
 }
@@ -249,16 +253,20 @@ TEST_F(CheckoutSubmitTest, StoredValueIsSplitIntoPaidInAndGivenMoney)
         const char* paidIn;
         const char* pos;
         const char* given; // the "giftStore" entry; empty: none
+        bool withTotal = true;
     };
     const Case cases[] = {
         {"300", "100", "100", "75.0", "100", "25"},
         {"0", "40", "40", "0.0", "40", "40"},
         {"50", "10", "60", "50.0", "60", "10"},
         {"100", "0", "60", "60.0", "60", ""},
+        // No total on the record: the balance is principal plus gift.
+        {"100", "0", "6", "6.0", "6", "", false},
+        {"30", "10", "20", "15.0", "20", "5", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pay);
-        open({goodsLine("500001", "1", c.pay)}, {way("W3", "P3", 3)}, memberWith(c.charge, c.gift));
+        SCOPED_TRACE(std::string(c.pay) + (c.withTotal ? "" : " without total"));
+        open({goodsLine("500001", "1", c.pay)}, {way("W3", "P3", 3)}, memberWith(c.charge, c.gift, "x", c.withTotal));
         GoodsBillDto copy = bill;
         const QString paidIn = sale::calculateStoreMoney(*rules, copy, sale::selectedStoredValueLine(*rules));
         sale::setPayment(*rules, copy, paidIn);

@@ -1,0 +1,204 @@
+#pragma once
+
+// A sale on the real screens against the simulator, as a cashier makes it:
+// the main window with the sale hotkeys, the normal sale page with the real
+// checkout (printer, drawer and voice noted, not used), goods scanned into
+// the scan field, and what the cashier then sees: the checkout, the buttons
+// of the dialog on top, toasts, and what the simulator kept.
+
+#include "DemoStore.h"
+#include "ScanPayScreens.h"
+#include "SimFixture.h"
+#include "backend/RequestUi.h"
+#include "backendsim/Simulator.h"
+#include "backendsim/Store.h"
+#include "checkout/CheckoutDialog.h"
+#include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/HotkeyManager.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "localdb/DatabaseHelper.h"
+#include "sale/BillEditSaleNormalPage.h"
+#include "sale/BillSubmitCheckout.h"
+#include "sale/SaleHotkeys.h"
+#include "sale/ScanPay.h"
+#include "settings/SpTool.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class SaleScreensFixture : public SimTest {
+protected:
+    // A bottle of lemonade, 3.00 at the store.
+    static inline const QString kSprite = QStringLiteral("6900000000028");
+
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        testsupport::saveDemoStore({testsupport::demoPayway("W1", "P1", 0, "现金"),
+                                    testsupport::demoPayway("W2", "P2", 2, "聚合支付")});
+        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
+        ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
+            settings::SettingDto s = settings::SpTool::getSetting();
+            s.hotkeyMap = settings::SettingDto::defaultHotkeys();
+            return s;
+        }())));
+        kit::HotkeyManager::resetForTests();
+        kit::HotkeyManager::setClockForTests([this] { return keyClock; });
+        kit::HotkeyManager::registerAllHotkey();
+        kit::ScreenAdapter::setup(QSize(1920, 1080));
+        window = std::make_unique<kit::MainWindow>();
+        kit::Navigator::setGlobal(window->navigator());
+        window->resize(1920, 1080);
+    }
+    void TearDown() override
+    {
+        backend::setRequestUi(&ui_.ui);
+        window.reset();
+        kit::Navigator::setGlobal(nullptr);
+        kit::HotkeyManager::resetForTests();
+        kit::HotkeyManager::setClockForTests({});
+        localdb::DatabaseHelper::instance().close();
+        SimTest::TearDown();
+    }
+
+    // A left click in the middle of `w` (or at `at`), as a finger on the screen.
+    static void tap(QWidget* w, QPoint at = {})
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+        QApplication::processEvents();
+    }
+
+    // The till's printer, drawer and voice are noted, not used.
+    void quiet(sale::ScanPayServices& s)
+    {
+        s.speak = [this](const QString& text) { spoken << text; };
+        s.sound = [](bool) {};
+        s.print = [this](QObject*, model::GoodsBillDto bill, core::Decimal) -> QCoro::Task<void> {
+            printed.push_back(bill);
+            co_return;
+        };
+    }
+    void show(sale::SaleBusinessPage* shown)
+    {
+        window->navigator()->push(shown).then([](const QVariant&) {});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    // The normal sale page with the real checkout behind its total button.
+    void openNormal()
+    {
+        normal = new sale::BillEditSaleNormalPage;
+        page = normal;
+        sale::CheckoutServices services = sale::CheckoutServices::fromTill();
+        quiet(services.scan);
+        services.print = [this](QObject*, model::BillType, model::GoodsBillDto bill,
+                                devices::BillPrintJob::Options) -> QCoro::Task<void> {
+            printed.push_back(bill);
+            co_return;
+        };
+        services.openCashBox = [this](QObject*) -> QCoro::Task<void> {
+            ++drawers;
+            co_return;
+        };
+        normal->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(normal, &normal->submitUi(), services));
+        quiet(normal->scanPay().services());
+        show(normal);
+        ASSERT_TRUE(waitUntil([&] { return normal->hotkeys().registered(); }));
+    }
+
+    std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
+    // Two bottles scanned into the scan field: 6.00.
+    void ringUp()
+    {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
+            const size_t before = lines().empty() ? 0 : size_t(lines()[0].unitQty.toDouble());
+            QTest::keyClicks(normal->scanField(), kSprite);
+            QTest::keyClick(normal->scanField(), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return !lines().empty() && size_t(lines()[0].unitQty.toDouble()) > before; }));
+        }
+        ASSERT_EQ(page->business().goodsBillDto.currencyBillTotal, "6");
+    }
+    void altKey(Qt::Key key)
+    {
+        keyClock += 600; // past the hotkeys' half-second gate
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(at, key, Qt::AltModifier);
+        QApplication::processEvents();
+    }
+
+    // The shown dialog or page of this kind that is one of the window's
+    // routes, once there is one; none after `ms`.
+    template <class T>
+    T* routeShown(int ms = 5000)
+    {
+        T* found = nullptr;
+        waitUntil(
+            [&] {
+                for (auto* d : window->findChildren<T*>())
+                    if (d->isVisible() && window->navigator()->contains(d))
+                        found = d;
+                return found != nullptr;
+            },
+            ms);
+        return found;
+    }
+    QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(window.get(), text); }
+    bool toastShown(const QString& text)
+    {
+        return waitUntil([&] {
+            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+                if (t->spec().message == text)
+                    return true;
+            return false;
+        });
+    }
+    // Requests the till sent to a bill call ("submitGoodsBill").
+    size_t sent(const std::string& path) { return sim().requestsTo("/sale/shopsale/bill/" + path).size(); }
+    size_t paidBills()
+    {
+        size_t n = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            n = s.query("SELECT vchcode FROM sim_bill WHERE pay_state = 'Paied' AND deleted = 0", {}).size();
+        });
+        return n;
+    }
+    checkout::CheckoutDialog* checkoutShown()
+    {
+        checkout::CheckoutDialog* found = nullptr;
+        waitUntil([&] {
+            const auto all = window->findChildren<checkout::CheckoutDialog*>();
+            found = all.isEmpty() ? nullptr : all.last();
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool checkoutOpen()
+    {
+        for (auto* d : window->findChildren<checkout::CheckoutDialog*>())
+            if (window->navigator()->contains(d))
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<kit::MainWindow> window;
+    sale::SaleBusinessPage* page = nullptr;
+    sale::BillEditSaleNormalPage* normal = nullptr;
+    qint64 keyClock = 1'000'000;
+    QStringList spoken;
+    std::vector<model::GoodsBillDto> printed;
+    int drawers = 0;
+};
