@@ -2,12 +2,13 @@
 // answered by the real implementers as the home wires them: every entry of
 // the drawer opens its screen, the cash box books and opens the drawer, a
 // failed call is told over its screen and an expired login ends on the login
-// screen, the
-// handover ends on the login screen, the bill query opens the member and
-// reprints on the till's printer, a recharge sets the missing payment
-// password and tells the sale screens, a points exchange of goods sends its
-// goods bill, the manual sync runs the data sync dialog, the update button
-// shows the offer, and the settings screen shows the till's cards and tabs.
+// screen, the handover ends on the login screen, the bill query opens the
+// member and reprints on the till's printer, a recharge sets the missing
+// payment password and tells the sale screens, a points exchange of goods
+// sends its goods bill, the manual sync runs the data sync dialog, the update
+// button shows the offer, the settings screen shows the till's cards and
+// tabs, and the requisition screen picks among a code's goods and tells its
+// save.
 #include "EscPosDecoder.h"
 #include "TillWiring.h"
 
