@@ -160,9 +160,10 @@ void InputBoardPage::onValueChange(const QString& text)
 void InputBoardPage::submitAndClose()
 {
     const QString text = field_->text();
-    // The board closes first: the callback may open the next screen.
+    // The board closes first (with the text, for whoever awaits it): the
+    // callback may open the next screen.
     const auto onSubmit = options_.onSubmit;
-    closeDialog();
+    closeDialog(text);
     if (onSubmit)
         onSubmit(text);
 }

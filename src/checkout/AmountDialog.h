@@ -22,9 +22,9 @@ std::optional<QString> boundedAmount(const QString& text, const core::Decimal& m
 
 // The amount input board: one number with a title, an upper bound, a number
 // of decimal places and an optional tip, typed on its own keypad. "确定"
-// closes the board and then hands the text over; Enter hands it over and
-// leaves the board open; "取消", the close icon and a tap outside close it
-// without a word.
+// closes the board with the text as its result and then hands the text
+// over; Enter hands it over and leaves the board open; "取消", the close icon
+// and a tap outside close it without a word.
 class InputBoardPage : public kit::BaseCommonDialog {
     Q_OBJECT
 public:

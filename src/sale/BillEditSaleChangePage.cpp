@@ -102,6 +102,8 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     hasRight_ = rights.canCreateExchange();
     hasSaleRight_ = settings::PermissionDto::granted(rights.recordsheetSaleBillcreate);
     selectGoods = &GoodsChoiceOpeners::selectGoods;
+    // A code of several goods lets the cashier pick one, as on the sale screen.
+    scanUi_->chooseGoodsOpener = &GoodsChoiceOpeners::chooseGoods;
     scanField_ = new QLineEdit(this);
     scanField_->setObjectName(QStringLiteral("changeScanField"));
     scanField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));

@@ -7,6 +7,8 @@
 #include "devices/receipt/BillPrintJob.h"
 #include "devices/scale/ScaleTool.h"
 #include "goods/BillGoodsAndKeyboardWidget.h"
+#include "goods/CouponGiftSelect.h"
+#include "goods/PromotionGiftDialogs.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
@@ -26,6 +28,7 @@
 #include "sale/BillEditSaleFreshTable.h"
 #include "sale/BillGifts.h"
 #include "sale/BillSubmit.h"
+#include "sale/BillTool.h"
 #include "sale/HeldBill.h"
 #include "sale/SaleEventBus.h"
 #include "sale/SaleHotkeys.h"
@@ -86,7 +89,12 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
     , scanUi_(std::make_unique<SaleScanUi>(this))
 {
     setObjectName(QStringLiteral("BillEditSaleFreshPage"));
-    actions_ = std::make_unique<BillActions>(business(), nullptr, this);
+    // A gift coupon's goods are chosen on the gift coupon page over this
+    // screen, as on the normal sale screen.
+    couponGifts_ = std::make_unique<goods::CouponGiftDialogChooser>(
+        this, [](QObject* context, std::vector<model::GoodsDetailDto>& lines) { return BillTool::getPtypePrice(context, lines); });
+    actions_ = std::make_unique<BillActions>(business(), couponGifts_.get(), this);
+    giftRightsView_ = std::make_unique<ScreenGiftRights>(*this);
     submit_ = new BillSubmit(business(), *submitUi_, forward_.get(), this);
     scanPay_ = new ScanPay(*submit_, ScanPayServices::fromTill(), this);
     scanPay_->setScanPaySuccess();
@@ -94,7 +102,7 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
     heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
     heldHooks.opener = forward_.get();
     held_ = std::make_unique<HeldBill>(business(), std::move(heldHooks));
-    setGiftChoice(std::make_unique<pricing::NoCashierGiftChoice>());
+    setGiftChoice(nullptr);
 
     SaleHotkeyTargets keys;
     keys.isCurrent = [this] { return isCurrentScreen(); };
@@ -146,6 +154,10 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
             [this](const member::VipRecord& vip) { detachFresh(business().changeVip(vip)); });
     connect(vipPanel, &member::VipPanel::clearRequested, this, [this] { business().cleanVip(); });
     connect(vipPanel, &member::VipPanel::refreshRequested, this, [this] { detachFresh(business().refreshVipInfo()); });
+    connect(vipPanel, &member::VipPanel::giftCouponClicked, this, [this] {
+        if (gifts_ && giftRightsView_)
+            detachFresh(gifts_->checkGiftCoupon(*giftRightsView_));
+    });
     setMemberPanel(vipPanel);
     rebuild();
 }
@@ -198,7 +210,7 @@ void BillEditSaleFreshPage::setHeldBillOpener(HeldBillOpener* opener) { forward_
 void BillEditSaleFreshPage::setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice)
 {
     if (!choice)
-        choice = std::make_unique<pricing::NoCashierGiftChoice>();
+        choice = std::make_unique<goods::PromotionGiftDialogChoice>(this);
     gifts_.reset();
     giftChoice_ = std::move(choice);
     gifts_ = std::make_unique<BillGifts>(business(), *giftChoice_,
@@ -509,8 +521,11 @@ QString BillEditSaleFreshPage::draftText() const
 void BillEditSaleFreshPage::rebuild()
 {
     SaleBusiness& sale = business();
-    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
+    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data())) {
         panel->setMember(sale.vip);
+        // The badge of the coupons granted with the bill ("新获得卡券").
+        panel->setShowGiftCoupon(gifts_ && gifts_->showGiftCoupon());
+    }
     if (table_)
         table_->refresh();
     if (preferential_)

@@ -18,6 +18,7 @@ namespace devices {
 class ScaleController;
 }
 namespace pricing {
+class CouponGiftChooser;
 class PromotionGiftChoice;
 }
 
@@ -28,6 +29,7 @@ class ScreenSubmitUi;
 
 class BillActions;
 class BillGifts;
+class GiftRightsView;
 class BillSubmit;
 class CheckoutOpener;
 class SubmitUi;
@@ -75,6 +77,8 @@ public:
     // The same, kept by the screen.
     void setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener);
     void setHeldBillOpener(HeldBillOpener* opener);
+    // Who picks the gifts of "选择赠品" (the screen keeps it); none: the gift
+    // choice dialog over this screen.
     void setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice);
     // The member box: the member panel replaces the "点击选择会员"
     // placeholder (the page takes ownership; nullptr restores it).
@@ -148,9 +152,11 @@ private:
     std::unique_ptr<ForwardingOpeners> forward_;
     std::unique_ptr<SaleScanUi> scanUi_;
     std::unique_ptr<pricing::PromotionGiftChoice> giftChoice_;
+    std::unique_ptr<pricing::CouponGiftChooser> couponGifts_;
     std::unique_ptr<BillActions> actions_;
     std::unique_ptr<HeldBill> held_;
     std::unique_ptr<BillGifts> gifts_;
+    std::unique_ptr<GiftRightsView> giftRightsView_;
     BillSubmit* submit_ = nullptr;
     ScanPay* scanPay_ = nullptr;
     SaleHotkeys* hotkeys_ = nullptr;

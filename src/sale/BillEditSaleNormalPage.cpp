@@ -7,7 +7,6 @@
 #include "core/Decimal.h"
 #include "devices/receipt/BillPrintJob.h"
 #include "goods/CouponGiftSelect.h"
-#include "goods/GiftRightsDialog.h"
 #include "goods/PromotionGiftDialogs.h"
 #include "goods/SaleCouponView.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
@@ -121,33 +120,6 @@ void detachBool(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }
 
 } // namespace
 
-// The coupons granted with the bill, shown over the page; a coupon removed
-// there leaves the bill at once.
-class PageGiftRights : public GiftRightsView {
-public:
-    explicit PageGiftRights(BillEditSaleNormalPage& page) : page_(&page) {}
-    void showGiftRights(std::vector<member::CardCouponCardTemplate> templates, bool rebuildOnChange) override
-    {
-        if (!page_)
-            return;
-        QPointer<BillEditSaleNormalPage> page = page_;
-        auto onRemove = [page, rebuildOnChange](size_t index) {
-            if (!page)
-                return;
-            auto& list = page->business().goodsBillDto.giftCouponList;
-            if (index < list.size())
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-            if (rebuildOnChange)
-                page->rebuild();
-        };
-        auto gifts = page_->business().goodsBillDto.giftCouponList;
-        detach(goods::GiftRightsDialog::open(page_, std::move(gifts), std::move(templates), std::move(onRemove)));
-    }
-
-private:
-    QPointer<BillEditSaleNormalPage> page_;
-};
-
 // ---- construction
 
 BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
@@ -159,7 +131,7 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
     setObjectName(QStringLiteral("BillEditSaleNormalPage"));
     couponGifts_ = std::make_unique<goods::CouponGiftDialogChooser>(
         this, [](QObject* context, std::vector<model::GoodsDetailDto>& lines) { return BillTool::getPtypePrice(context, lines); });
-    giftRightsView_ = std::make_unique<PageGiftRights>(*this);
+    giftRightsView_ = std::make_unique<ScreenGiftRights>(*this);
     actions_ = std::make_unique<BillActions>(business(), couponGifts_.get(), this);
     // The promotion hints' "查看详情" opens the read-only gift view.
     if (!PromotionTipsMixin::giftCheckOpener())

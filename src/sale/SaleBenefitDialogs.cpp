@@ -6,6 +6,7 @@
 #include "checkout/UseScoreDialog.h"
 #include "core/Alive.h"
 #include "devices/receipt/BillPrintJob.h"
+#include "goods/GiftRightsDialog.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "sale/BillActions.h"
 #include "sale/SaleBusinessPage.h"
@@ -103,6 +104,29 @@ QCoro::Task<void> printBillPreview(SaleBusinessPage* page)
     o.preview = true;
     o.printCount = 1;
     co_await devices::BillPrintJob::printBillImmediately(page, model::BillType::SaleBill, std::move(copy), o);
+}
+
+ScreenGiftRights::ScreenGiftRights(SaleBusinessPage& page)
+    : page_(&page)
+{
+}
+
+void ScreenGiftRights::showGiftRights(std::vector<member::CardCouponCardTemplate> templates, bool rebuildOnChange)
+{
+    if (!page_)
+        return;
+    QPointer<SaleBusinessPage> page = page_;
+    auto onRemove = [page, rebuildOnChange](size_t index) {
+        if (!page)
+            return;
+        auto& list = page->business().goodsBillDto.giftCouponList;
+        if (index < list.size())
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        if (rebuildOnChange)
+            page->rebuild();
+    };
+    auto gifts = page_->business().goodsBillDto.giftCouponList;
+    goods::GiftRightsDialog::open(page_, std::move(gifts), std::move(templates), std::move(onRemove)).then([] {});
 }
 
 } // namespace sale

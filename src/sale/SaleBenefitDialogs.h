@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sale/BillGifts.h"
+
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -29,5 +32,16 @@ void openBillDiscount(SaleBusinessPage* page, BillActions& actions);
 std::optional<QString> saleBackRefusal();
 // "打印预结单": a preview receipt of a copy of the bill (nothing without lines).
 QCoro::Task<void> printBillPreview(SaleBusinessPage* page);
+
+// "新获得卡券": the coupons granted with the bill, shown over the screen; a
+// coupon removed there leaves the screen's bill at once.
+class ScreenGiftRights : public GiftRightsView {
+public:
+    explicit ScreenGiftRights(SaleBusinessPage& page);
+    void showGiftRights(std::vector<member::CardCouponCardTemplate> templates, bool rebuildOnChange) override;
+
+private:
+    QPointer<SaleBusinessPage> page_;
+};
 
 } // namespace sale

@@ -1,5 +1,6 @@
 #include "sale/SaleScanUi.h"
 
+#include "devices/voice/NotifyVoice.h"
 #include "goods/BackGoodsBindBatchPage.h"
 #include "goods/ComboBindPage.h"
 #include "goods/GoodsBindBatchPage.h"
@@ -19,6 +20,10 @@ SaleScanUi::SaleScanUi(QWidget* screen)
 bool SaleScanUi::isShown() const { return screen_ && screen_->isVisible(); }
 
 void SaleScanUi::toast(const QString& text) { kit::ZeltoToast::show(screen_, text); }
+
+void SaleScanUi::playSuccess() { devices::NotifyVoicePlugin::success(); }
+
+void SaleScanUi::playFailure() { devices::NotifyVoicePlugin::failure(); }
 
 QCoro::Task<std::optional<model::PtypeListModel>> SaleScanUi::chooseGoods(QString code,
                                                                          std::vector<model::PtypeListModel> records)

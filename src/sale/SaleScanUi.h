@@ -8,9 +8,10 @@
 
 namespace sale {
 
-// A sale screen's answers to a scan: toasts over the screen, the goods
-// binding dialogs of the goods folder for batches, serial numbers and combos,
-// and the goods choice of several matches through the screen's opener.
+// A sale screen's answers to a scan: toasts over the screen, the till's
+// success and failure sounds, the goods binding dialogs of the goods folder
+// for batches, serial numbers and combos, and the goods choice of several
+// matches through the screen's opener.
 class SaleScanUi : public ScanUi {
 public:
     using ChooseGoods = std::function<QCoro::Task<std::optional<model::PtypeListModel>>(
@@ -24,6 +25,8 @@ public:
 
     bool isShown() const override;
     void toast(const QString& text) override;
+    void playSuccess() override;
+    void playFailure() override;
     QCoro::Task<std::optional<model::PtypeListModel>> chooseGoods(QString code,
                                                                  std::vector<model::PtypeListModel> records) override;
     // A closed batch dialog gives the line unchanged, except for goods

@@ -163,6 +163,11 @@ void installAppScreens()
     installUpdateUi();
     // The scan-pay confirmation of the bill calls is spoken.
     model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
+    installSettingsScreens();
+}
+
+void installSettingsScreens()
+{
     setGeneralSettingCard(GeneralSettingCard::localGoods, [] { return new LocalGoodsSettingCard; });
     setGeneralSettingCard(GeneralSettingCard::voice, [] { return makeVoiceSettingCard(); });
     setGeneralSettingCard(GeneralSettingCard::barcodeScale, [] { return makeBarcodeScaleSettingCard(); });

@@ -62,6 +62,9 @@ public:
 // layer's toasts, loading dialogs and way back to the login screen, and the
 // home screen a login ends on. Done once.
 void installAppScreens();
+// Part of it: the settings screen's general-tab cards, its print and
+// customer-display tabs, and the receipt style editor behind the print tab.
+void installSettingsScreens();
 
 // The customer-display window runs in a second process of this program; its
 // start argument is recognised here (false: this process is the till).

@@ -57,18 +57,20 @@ QCoro::Task<void> openVipRegistration(QWidget* from)
 }
 
 // The line detail's retail price: the amount board titled "修改零售价".
+// The board closes with the text before its submit callback runs, so the
+// answer is its result, not what the callback kept.
 QCoro::Task<std::optional<QString>> askRetailPrice(QWidget* from, QString start, int places)
 {
-    auto typed = std::make_shared<std::optional<QString>>();
     checkout::InputBoardPage::Options o;
     o.title = QStringLiteral("修改零售价");
     o.initialText = std::move(start);
     o.max = core::Decimal(1000000);
     o.decimalPlaces = places;
-    o.onSubmit = [typed](const QString& text) { *typed = text; };
     auto* board = new checkout::InputBoardPage(std::move(o));
-    co_await board->show(from);
-    co_return *typed;
+    const QVariant typed = co_await board->show(from);
+    if (!typed.isValid())
+        co_return std::nullopt;
+    co_return typed.toString();
 }
 
 } // namespace
