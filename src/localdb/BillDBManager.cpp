@@ -31,12 +31,10 @@ backend::RequestError billRefusal(const QString& why)
 // A bill whose row could not be read: the reason, for the log.
 backend::Result<model::GoodsBillDto> readBillRow(const QString& text)
 {
-    core::Json json;
-    try {
-        json = core::Json::parse(text.toStdString());
-    } catch (const core::Json::exception& e) {
-        return backend::RequestError::fromException(e);
-    }
+    const std::optional<core::Json> parsed = core::parseJson(text.toStdString());
+    if (!parsed)
+        return billRefusal(QStringLiteral("no JSON text"));
+    const core::Json& json = *parsed;
     if (!json.is_object())
         return billRefusal(QStringLiteral("no JSON object"));
     return model::readRecord<model::GoodsBillDto>(json);

@@ -105,23 +105,24 @@ void runAll(QSqlDatabase& db, const QStringList& statements)
 
 } // namespace
 
-QString GoodsGeneration::table(GoodsTable t) const
+qint64 GoodsGeneration::stampOf(GoodsTable t) const
 {
-    qint64 stamp = 0;
     switch (t) {
-    case GoodsTable::Ptype: stamp = config.ptypeTableTimestamp; break;
-    case GoodsTable::PtypePrice: stamp = config.ptypePriceTableTimestamp; break;
-    case GoodsTable::OtypePrice: stamp = config.otypePriceTableTimestamp; break;
-    case GoodsTable::PtypeLimit: stamp = config.ptypeLimitTableTimestamp; break;
-    case GoodsTable::Stock: stamp = config.stockTableTimestamp; break;
-    case GoodsTable::Sku: stamp = config.skuTableTimestamp; break;
-    case GoodsTable::Unit: stamp = config.unitTableTimestamp; break;
-    case GoodsTable::ComboDetail: stamp = config.comboDetailTableTimestamp; break;
-    case GoodsTable::FullBarcode: stamp = config.fullBarcodeTableTimestamp; break;
-    case GoodsTable::Xcode: stamp = config.xcodeTableTimestamp; break;
+    case GoodsTable::Ptype: return config.ptypeTableTimestamp;
+    case GoodsTable::PtypePrice: return config.ptypePriceTableTimestamp;
+    case GoodsTable::OtypePrice: return config.otypePriceTableTimestamp;
+    case GoodsTable::PtypeLimit: return config.ptypeLimitTableTimestamp;
+    case GoodsTable::Stock: return config.stockTableTimestamp;
+    case GoodsTable::Sku: return config.skuTableTimestamp;
+    case GoodsTable::Unit: return config.unitTableTimestamp;
+    case GoodsTable::ComboDetail: return config.comboDetailTableTimestamp;
+    case GoodsTable::FullBarcode: return config.fullBarcodeTableTimestamp;
+    case GoodsTable::Xcode: return config.xcodeTableTimestamp;
     }
-    return PtypeDbManager::getTimeSpanTableName(t, stamp);
+    return 0;
 }
+
+QString GoodsGeneration::table(GoodsTable t) const { return PtypeDbManager::getTimeSpanTableName(t, stampOf(t)); }
 
 QString PtypeDbManager::baseName(GoodsTable t) { return QString::fromLatin1(specOf(t).base); }
 

@@ -9,6 +9,7 @@
 #include "model/page/SmallRequests.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace localdb {
@@ -19,21 +20,42 @@ using core::Json;
 
 bool hasText(const std::optional<QString>& s) { return s && !s->isEmpty(); }
 
-// A table of the generation under its base name.
-QString from(const GoodsGeneration& g, GoodsTable t)
+// A table's quoted name and its "AS <base name>" form, made once per table
+// and stamp: a scan writes its statement's text anew each time, and making
+// the names took a quarter of it.
+struct TableNames {
+    std::optional<qint64> stamp;
+    QString named, from;
+};
+const TableNames& namesOf(const GoodsGeneration& g, GoodsTable t)
 {
-    return DatabaseHelper::quoteIdentifier(g.table(t)) + QStringLiteral(" AS ") + PtypeDbManager::baseName(t);
+    thread_local std::array<TableNames, std::size(kGoodsTables)> memo;
+    TableNames& n = memo[static_cast<std::size_t>(t)];
+    const qint64 stamp = g.stampOf(t);
+    if (n.stamp != stamp) {
+        n.named = DatabaseHelper::quoteIdentifier(PtypeDbManager::getTimeSpanTableName(t, stamp));
+        n.from = n.named + QStringLiteral(" AS ") + PtypeDbManager::baseName(t);
+        n.stamp = stamp;
+    }
+    return n;
 }
-QString named(const GoodsGeneration& g, GoodsTable t) { return DatabaseHelper::quoteIdentifier(g.table(t)); }
 
-QString skuAndUnitColumns()
+// A table of the generation under its base name.
+QString from(const GoodsGeneration& g, GoodsTable t) { return namesOf(g, t).from; }
+QString named(const GoodsGeneration& g, GoodsTable t) { return namesOf(g, t).named; }
+
+const QString& skuAndUnitColumns()
 {
-    QString s = QStringLiteral("ptype_sku.id AS sku_id");
-    for (int n = 1; n <= 6; ++n)
-        s += QStringLiteral(", ptype_sku.prop_id%1, ptype_sku.prop_name%1, ptype_sku.propvalue_id%1, ptype_sku.propvalue_name%1").arg(n);
-    return s + QStringLiteral(", ptype_sku.pic_url AS sku_pic_url, ptype_sku.prop_names, ptype_sku.propvalue_names, "
-                              "ptype_unit.id AS unit_id, ptype_unit.unit_code, ptype_unit.unit_name, ptype_unit.unit_rate, "
-                              "ptype_unit.ptype_weight");
+    static const QString columns = [] {
+        QString s = QStringLiteral("ptype_sku.id AS sku_id");
+        for (int n = 1; n <= 6; ++n)
+            s += QStringLiteral(", ptype_sku.prop_id%1, ptype_sku.prop_name%1, ptype_sku.propvalue_id%1, ptype_sku.propvalue_name%1")
+                     .arg(n);
+        return s + QStringLiteral(", ptype_sku.pic_url AS sku_pic_url, ptype_sku.prop_names, ptype_sku.propvalue_names, "
+                                  "ptype_unit.id AS unit_id, ptype_unit.unit_code, ptype_unit.unit_name, ptype_unit.unit_rate, "
+                                  "ptype_unit.ptype_weight");
+    }();
+    return columns;
 }
 
 // The price rows of a goods item are kept per SKU only when sku_price is 1;

@@ -43,7 +43,8 @@ bool verifierAccepts(const QString& verifier, const QString& company, const QStr
 backend::Result<settings::LoginUserModel> readLoginRow(const QString& text, qint64 id)
 {
     try {
-        const core::Json json = core::Json::parse(text.toStdString());
+        const std::optional<core::Json> parsed = core::parseJson(text.toStdString());
+        const core::Json json = parsed.value_or(core::Json());
         if (!json.is_object()) {
             backend::RequestError e;
             e.kind = backend::RequestError::Kind::Format;

@@ -47,6 +47,8 @@ struct GoodsGeneration {
     DatabaseConfig config;
     // The current name of a table (its stamp from the configuration).
     QString table(GoodsTable t) const;
+    // The table's stamp in the configuration.
+    qint64 stampOf(GoodsTable t) const;
 };
 
 // The statements on the goods tables: creating, filling and dropping

@@ -76,6 +76,21 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         QApplication::processEvents();
     }
+    // The dialog's rows loaded and laid out: a tick box takes a click only
+    // once the layout has given it its place, which lags the rows' arrival.
+    bool rowsShown(member::GiveCardsDialog* dialog, size_t count)
+    {
+        return waitUntil([&] {
+            if (dialog->state().rows().size() != count)
+                return false;
+            for (int i = 0; i < int(count); ++i) {
+                QCheckBox* box = dialog->rowBox(i);
+                if (!box || !box->isVisible() || box->rect().isEmpty())
+                    return false;
+            }
+            return true;
+        });
+    }
 
     VipDetailPage* openDetail(const char* vipId)
     {
@@ -151,7 +166,7 @@ TEST_F(MemberDetailScreensTest, GivingCouponsFromTheDetailPage)
     ASSERT_TRUE(waitUntil([&] { return depth() == 3; }));
     auto* dialog = qobject_cast<member::GiveCardsDialog*>(top());
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return dialog->state().rows().size() == 4; }));
+    ASSERT_TRUE(rowsShown(dialog, 4));
 
     tap(dialog->confirmButton());
     EXPECT_TRUE(toasts().contains(QStringLiteral("请至少选择一张优惠券")));
@@ -202,6 +217,7 @@ TEST_F(MemberDetailScreensTest, AFailedGiveKeepsTheDialogAndItsTicks)
             auto* dialog = qobject_cast<member::GiveCardsDialog*>(top());
             ASSERT_NE(dialog, nullptr);
             ASSERT_TRUE(waitUntil([&] { return !dialog->state().rows().empty(); }));
+            ASSERT_TRUE(rowsShown(dialog, dialog->state().rows().size()));
             tap(dialog->rowBox(0));
             const QStringList ticked = dialog->state().chosenIds();
             ASSERT_EQ(ticked.size(), 1);
@@ -320,7 +336,7 @@ TEST_F(MemberDetailScreensTest, GivingARightsCardTheMemberHoldsReloadsASecondLat
     ASSERT_TRUE(waitUntil([&] { return depth() == 3; }));
     auto* dialog = qobject_cast<member::GiveCardsDialog*>(top());
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return dialog->state().rows().size() == 1; }));
+    ASSERT_TRUE(rowsShown(dialog, 1));
     EXPECT_TRUE(dialog->state().isHeld(0)); // the member's own card: marked, still given
     tap(dialog->confirmButton());
     EXPECT_TRUE(toasts().contains(QStringLiteral("请至少选择一条权益配置")));

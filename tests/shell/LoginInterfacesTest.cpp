@@ -6,6 +6,7 @@
 #include "LoginSimFixture.h"
 
 #include "backend/OfflineMode.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
@@ -73,13 +74,15 @@ protected:
         QApplication::processEvents();
         return page;
     }
-    // The account fields, over whatever was remembered there.
+    // The account fields, over whatever was remembered there: each emptied
+    // first, as a remembered password typed over is emptied, not replaced.
     static void fillAccount(login::LoginPage* page, const QString& password)
     {
         for (auto [edit, text] : {std::pair{page->companyEdit(), QStringLiteral("演示超市")},
                                   std::pair{page->userEdit(), QStringLiteral("zhangsan")}, std::pair{page->pwdEdit(), password}}) {
             edit->setFocus();
             edit->selectAll();
+            edit->del();
             edit->insert(text);
         }
         if (!page->form()->privacyCheck)
@@ -121,12 +124,20 @@ TEST_F(LoginInterfacesTest, AnOfflineLoginFindsTheCopyTheAccountLoginKept)
             QTest::mouseClick(page->offlineSwitch(), Qt::LeftButton);
         ASSERT_TRUE(page->offlineSwitch()->value());
         fillAccount(page, QString::fromLatin1(c.password));
+        // The button takes a tap once the page has redrawn the filled form.
+        ASSERT_TRUE(waitUntil([&] { return page->loginButton()->isEnabled(); }));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
         if (c.home) {
             EXPECT_TRUE(waitUntil([&] { return atHome(); }, 20000));
         } else {
-            // A wrong password never reaches the home.
-            EXPECT_FALSE(waitUntil([&] { return atHome(); }, 2000));
+            // A wrong password is told and never reaches the home.
+            EXPECT_TRUE(waitUntil([&] {
+                for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+                    if (t->spec().message == QString::fromUtf8(login::kNoOfflineUserMessage))
+                        return true;
+                return false;
+            }, 20000));
+            EXPECT_FALSE(atHome());
         }
     }
     EXPECT_EQ(sim().requests().size(), sent) << "nothing is sent offline";

@@ -72,6 +72,9 @@ protected:
         const core::Json rights = settings::PermissionDto{}.toJson();
         for (const auto& key : rights.items())
             all[key.key()] = true;
+        // Read but never written back by the record: a stored map without it
+        // refuses the exchange.
+        all["recordsheetSaleChangeBillcreate"] = true;
         grant(all);
         ASSERT_TRUE(printerDir.isValid());
         sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
@@ -173,6 +176,7 @@ TEST_F(MenuInterfacesTest, EveryMenuEntryOpensItsScreen)
     const Entry entries[] = {
         {"打开钱箱", "checkout::CashBoxDialog"},
         {"退货单", "sale::SaleBillToSaleBackBillDialog"},
+        {"换货单", "sale::SaleBillToSaleBackBillDialog"},
         {"全渠道订单", "channel::BillChannelOrdersQuery"},
         {"库存查询", "stock::InventoryQuery"},
         {"要货申请", "transfer::TenderBillPage"},

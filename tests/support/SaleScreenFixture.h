@@ -5,6 +5,8 @@
 // into the scan field as a scanner would, the checkout opened by the screen
 // with its receipts and drawer recorded instead of done. For tests that link
 // the sale and checkout libraries.
+#include "DemoStore.h"
+#include "ScanPayScreens.h"
 #include "SimFixture.h"
 
 #include "checkout/CheckoutDialog.h"
@@ -33,19 +35,8 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreCashier cashier;
-        cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(run(settings::SpTool::saveCashierInfo(cashier)));
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.otypeFullname = QStringLiteral("演示超市一店");
-        store.ktypeId = QStringLiteral("600001");
-        store.ktypeName = QStringLiteral("一店仓库");
-        store.btypeId = QStringLiteral("700001");
-        store.btypeName = QStringLiteral("零售客户");
-        store.paywayList = std::vector<settings::StorePayway>{saleScreenWay("W1", "P1", 0, "现金"),
-                                                              saleScreenWay("W5", "P5", 1, "银行卡")};
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        testsupport::saveDemoStore(
+            {testsupport::demoPayway("W1", "P1", 0, "现金"), testsupport::demoPayway("W5", "P5", 1, "银行卡")});
         ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
@@ -82,18 +73,6 @@ protected:
         SimTest::TearDown();
     }
 
-    static settings::StorePayway saleScreenWay(const char* id, const char* paywayId, long long type, const char* name)
-    {
-        settings::StorePayway w;
-        w.id = QString::fromLatin1(id);
-        w.paywayId = QString::fromLatin1(paywayId);
-        w.paywayType = type;
-        w.paywayName = QString::fromUtf8(name);
-        w.atypeId = QStringLiteral("A") + w.paywayId.value_or(QString());
-        w.atypeFullname = QString::fromUtf8(name);
-        return w;
-    }
-
     static void tapOnce(QWidget* w)
     {
         ASSERT_NE(w, nullptr);
@@ -118,16 +97,7 @@ protected:
         QTest::keyClick(page->scanField(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return quantity() != before; })) << code.toStdString();
     }
-    checkout::CheckoutDialog* checkoutShown()
-    {
-        checkout::CheckoutDialog* found = nullptr;
-        waitUntil([&] {
-            const auto all = window->findChildren<checkout::CheckoutDialog*>();
-            found = all.isEmpty() ? nullptr : all.last();
-            return found != nullptr;
-        });
-        return found;
-    }
+    checkout::CheckoutDialog* checkoutShown() { return testsupport::checkoutShown(window.get()); }
     // Cash chosen, the amount typed on the cash line, and the keypad's confirm.
     void payCash(checkout::CheckoutDialog* dialog, const char* amount)
     {

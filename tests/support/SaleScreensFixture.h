@@ -176,16 +176,7 @@ protected:
         });
         return n;
     }
-    checkout::CheckoutDialog* checkoutShown()
-    {
-        checkout::CheckoutDialog* found = nullptr;
-        waitUntil([&] {
-            const auto all = window->findChildren<checkout::CheckoutDialog*>();
-            found = all.isEmpty() ? nullptr : all.last();
-            return found != nullptr;
-        });
-        return found;
-    }
+    checkout::CheckoutDialog* checkoutShown() { return testsupport::checkoutShown(window.get()); }
     bool checkoutOpen()
     {
         for (auto* d : window->findChildren<checkout::CheckoutDialog*>())

@@ -5,6 +5,7 @@
 // the waiting dialog, and the buttons of the dialogs on top.
 
 #include "SimTestBase.h"
+#include "checkout/CheckoutDialog.h"
 #include "checkout/PayCodeDialog.h"
 #include "checkout/ScanPayDialogs.h"
 #include "kit/nav/Navigator.h"
@@ -47,6 +48,20 @@ inline QAbstractButton* buttonShown(QWidget* window, const QString& text)
             for (auto* b : window->findChildren<QAbstractButton*>())
                 if (b->text() == text && b->isVisible() && b->isEnabled())
                     found = b;
+            return found != nullptr;
+        },
+        5000);
+    return found;
+}
+
+// The newest checkout over `window`, once there is one; none after the wait.
+inline checkout::CheckoutDialog* checkoutShown(QWidget* window)
+{
+    checkout::CheckoutDialog* found = nullptr;
+    waitUntil(
+        [&] {
+            const auto all = window->findChildren<checkout::CheckoutDialog*>();
+            found = all.isEmpty() ? nullptr : all.last();
             return found != nullptr;
         },
         5000);

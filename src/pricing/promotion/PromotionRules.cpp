@@ -46,7 +46,7 @@ std::optional<long long> integerAt(const Json& map, const char* key)
 
 Json parseObject(const QString& text)
 {
-    Json j = Json::parse(text.toStdString());
+    Json j = core::parseJson(text.toStdString()).value_or(Json());
     if (!j.is_object())
         throw RuleReadError("expected a JSON object");
     return j;

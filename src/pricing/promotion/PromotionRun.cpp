@@ -77,7 +77,7 @@ QDateTime readRunWindowTime(const QString& text)
 bool rangeNamesMember(const BillPromotionInfoDto& promotion, long long memberKind, const QString& levelId)
 {
     try {
-        const Json list = Json::parse(promotion.rangValue->toStdString());
+        const Json list = core::parseJson(promotion.rangValue->toStdString()).value_or(Json());
         if (!list.is_array())
             throw std::runtime_error("expected a JSON array");
         const auto ofKind = [memberKind](const std::optional<core::Decimal>& type) {
