@@ -27,7 +27,7 @@ QWidget* PaymentWaitingDialog::buildContent()
     waiting->setStyleSheet(QStringLiteral("font-size:24px;color:#333333;"));
     column->addWidget(waiting, 0, Qt::AlignHCenter);
     auto* asking = new QLabel(kAsking, body);
-    asking->setStyleSheet(QStringLiteral("color:#999999;"));
+    asking->setStyleSheet(QStringLiteral("font-size:20px;color:#999999;"));
     column->addWidget(asking, 0, Qt::AlignHCenter);
     auto* leave = new QPushButton(kLeave, body);
     leave->setObjectName(QStringLiteral("paymentWaitingLeave"));

@@ -25,6 +25,7 @@
 #include "localdb/DatabaseHelper.h"
 #include "login/LoginPage.h"
 #include "login/LoginSelectTab.h"
+#include "login/offline/OfflineDialog.h"
 #include "login/TapLabel.h"
 #include "kit/fields/ChoiceControls.h"
 #include "login/StoreSelector.h"
@@ -508,6 +509,17 @@ TEST_F(WholeSaleTest, TheLocalGoodsRoadFromTheDownloadToTheUploadedOfflineBill)
     ASSERT_EQ(kept.size(), 1u);
     const std::string vchcode = kept[0].vchcode.value_or(QString()).toStdString();
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/bill/selectPtypeAndCombo").empty());
+    // The cashier reads the offline bill notice and closes it.
+    login::OfflineDialog* notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* d : window->findChildren<login::OfflineDialog*>())
+            if (d->isVisible() && d->cancelButton() == nullptr)
+                notice = d;
+        return notice != nullptr;
+    }));
+    const QPointer<login::OfflineDialog> shownNotice(notice);
+    click(notice->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return !shownNotice || !shownNotice->isVisible(); }));
 
     // Back online, the bill query screen's "同步离线单据" uploads it.
     backend::OfflineMode::setOffline(false);
