@@ -17,6 +17,7 @@
 //
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
+#include "BenchSupport.h"
 #include "backend/HttpUtil.h"
 #include "backend/OfflineMode.h"
 #include "backendsim/Simulator.h"
@@ -94,16 +95,7 @@ Setup& setup()
         s->sim = std::make_unique<backendsim::Simulator>(options);
         s->seedSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
         s->sim->start();
-
-        const QString url = QString::fromStdString(s->sim->baseUrl());
-        QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(url));
-        const QString token = QString::fromStdString(s->sim->issueToken("100001", "200001"));
-        settings::LoginUserModel user = settings::SpTool::decodeJWtAndUpdateUser(token);
-        user.authorization = token;
-        user.requestUrl = url;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
-        backend::OfflineMode::setOffline(false);
-        backend::HttpUtil::getInstance();
+        benchsupport::logInTo(*s->sim);
         // The login has the profile's database open before the sync starts.
         localdb::DatabaseHelper::instance().database();
         return s;
@@ -193,22 +185,11 @@ void BM_FullGoodsDownload(benchmark::State& state)
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
-        // The event loop's longest gap between two turns.
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer probe;
-        probe.setInterval(0);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        sinceTick.start();
-        probe.start();
+        benchsupport::StallProbe probe;
         const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(
             [&pages](double, const QString&) { ++pages; }, {}));
-        probe.stop();
+        stallMs = probe.stop();
         wall = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        stallMs = static_cast<double>(longestGap) / 1e6;
         peakKb = kbFromStatus("VmHWM:");
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());

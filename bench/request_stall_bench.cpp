@@ -8,6 +8,7 @@
 // call), and as anchors measured in the same run: parse_ms (parsing the same
 // body on this thread) and free_ms (dropping the reply afterwards, which the
 // caller does on its own thread).
+#include "BenchSupport.h"
 #include "backend/HttpUtil.h"
 #include "backend/OfflineMode.h"
 #include "backendsim/Simulator.h"
@@ -75,15 +76,7 @@ Setup& setup()
         settings::SpCustomUtil::open();
         s->sim = std::make_unique<backendsim::Simulator>();
         s->sim->start();
-        const QString url = QString::fromStdString(s->sim->baseUrl());
-        QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(url));
-        const QString token = QString::fromStdString(s->sim->issueToken("100001", "200001"));
-        settings::LoginUserModel user = settings::SpTool::decodeJWtAndUpdateUser(token);
-        user.authorization = token;
-        user.requestUrl = url;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
-        backend::OfflineMode::setOffline(false);
-        backend::HttpUtil::getInstance();
+        benchsupport::logInTo(*s->sim);
         s->body = listBody();
         backendsim::Fault list;
         list.status = 200;
@@ -94,28 +87,6 @@ Setup& setup()
     return *s;
 }
 
-// The longest gap between two ticks of a zero-interval timer while it runs.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        timer_.start(0);
-        clock_.start();
-    }
-    double longestMs() const { return static_cast<double>(longest_) / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
 void BM_LargeListStall(benchmark::State& state)
 {
     Setup& s = setup();
@@ -124,14 +95,14 @@ void BM_LargeListStall(benchmark::State& state)
         std::unique_ptr<backend::Result<backend::ResponseModel>> reply;
         QElapsedTimer timer;
         {
-            StallProbe probe;
+            benchsupport::StallProbe probe;
             timer.start();
             backend::HttpUtil::Options o;
             o.isLoading = false;
             reply = std::make_unique<backend::Result<backend::ResponseModel>>(
                 QCoro::waitFor(backend::HttpUtil::request(nullptr, QStringLiteral("shopsale/bench/goodsList"), o)));
             wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            stall = probe.longestMs();
+            stall = probe.stop();
         }
         if (!reply->ok() || !reply->value().dataOrNull())
             state.SkipWithError("the list did not arrive");

@@ -19,6 +19,7 @@
 // TILL_BENCH_STUCK_PRINTER=1 a further benchmark prints to a pipe that never
 // takes anything; it needs a print that can time out (without one the
 // program would hang there).
+#include "BenchSupport.h"
 #include "backend/EncryptionTool.h"
 #include "backend/RequestUi.h"
 #include "backendsim/Simulator.h"
@@ -55,34 +56,7 @@ namespace {
 
 constexpr int kPrinterPauseMs = 1500;
 
-// The longest gap between two turns of the event loop while it runs.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        tick_.setInterval(0);
-        QObject::connect(&tick_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        last_ = clock_.nsecsElapsed();
-        tick_.start();
-    }
-    double stop()
-    {
-        tick_.stop();
-        longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
-        return double(longest_) / 1e6;
-    }
-
-private:
-    QTimer tick_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using benchsupport::StallProbe;
 
 class QuietRequestUi : public backend::RequestUi {
 public:
