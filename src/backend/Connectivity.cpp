@@ -3,6 +3,8 @@
 #include "backend/OfflineMode.h"
 #include "settings/SpTool.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInformation>
 #include <QUrl>
@@ -131,6 +133,48 @@ QString SystemConnectivity::stateName() const
     return medium_.isEmpty() ? QStringLiteral("other") : medium_;
 }
 
+SwitchFileConnectivity::SwitchFileConnectivity(QString path) : path_(std::move(path))
+{
+    // The folder tells of a file made, renamed over or removed; the file
+    // itself of a write in place.
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!watcher_.addPath(folder))
+        qWarning().noquote() << "connectivity: the network switch's folder cannot be watched:" << folder;
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { reread(); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reread(); });
+    reread();
+    qDebug().noquote() << "connectivity: the network is the switch file" << path_;
+}
+
+Connectivity::State SwitchFileConnectivity::stateOf(const QByteArray& content)
+{
+    return content.trimmed().toLower() == "offline" ? State::None : State::Online;
+}
+
+void SwitchFileConnectivity::reread()
+{
+    QFile file(path_);
+    const bool exists = file.exists();
+    // A file replaced by rename is a new file: watch it again.
+    if (exists && !watcher_.files().contains(path_))
+        watcher_.addPath(path_);
+    QByteArray content;
+    if (exists && file.open(QIODevice::ReadOnly))
+        content = file.read(64); // a word is all it holds
+    const State before = last_;
+    last_ = stateOf(content);
+    if (last_ != before)
+        emit changed(last_, last_ == State::None ? QStringLiteral("none (switch file)") : QStringLiteral("online (switch file)"));
+}
+
+std::unique_ptr<Connectivity> makeConnectivityFromEnvironment()
+{
+    const QString path = qEnvironmentVariable(kNetworkSwitchVariable);
+    if (!path.isEmpty())
+        return std::make_unique<SwitchFileConnectivity>(path);
+    return std::make_unique<SystemConnectivity>();
+}
+
 namespace {
 Connectivity* g_connectivity = nullptr;
 }
@@ -141,8 +185,8 @@ Connectivity& connectivity()
 {
     if (g_connectivity)
         return *g_connectivity;
-    static SystemConnectivity system;
-    return system;
+    static const std::unique_ptr<Connectivity> fromEnvironment = makeConnectivityFromEnvironment();
+    return *fromEnvironment;
 }
 
 QMetaObject::Connection& ConnectTool::subscription()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QNetworkInformation>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace backend {
 
@@ -63,9 +65,42 @@ private:
     State last_ = State::Unknown;
 };
 
+// A network switch by hand, for a machine whose platform cannot tell the
+// network (no NetworkManager: a container, a virtual display): the state is
+// what one file says. "offline" (blanks and case aside) is no network;
+// anything else, an empty file or no file at all is a network. The file and
+// its folder are watched, so a write in place, a replacement by rename and
+// a removal are all seen; a change of the state is reported as the platform
+// would report it.
+class SwitchFileConnectivity : public Connectivity {
+    Q_OBJECT
+public:
+    explicit SwitchFileConnectivity(QString path);
+    State state() const override { return last_; }
+    const QString& path() const { return path_; }
+
+    // The state a switch file's content stands for.
+    static State stateOf(const QByteArray& content);
+
+private:
+    void reread();
+
+    QString path_;
+    QFileSystemWatcher watcher_;
+    State last_ = State::Online;
+};
+
+// The environment variable naming the switch file. Where it is set (not
+// empty), the till's network is that switch instead of the platform's.
+inline constexpr const char* kNetworkSwitchVariable = "TILL_NETWORK_SWITCH";
+
+// The connectivity the till uses when nothing else is installed: the switch
+// file the environment names, else SystemConnectivity.
+std::unique_ptr<Connectivity> makeConnectivityFromEnvironment();
+
 // The connectivity the HTTP client and the offline switch ask. Defaults to
-// SystemConnectivity; tests install a double. Not owned; null restores the
-// default.
+// makeConnectivityFromEnvironment() (made at the first call); tests install
+// a double. Not owned; null restores the default.
 void setConnectivity(Connectivity* connectivity);
 Connectivity& connectivity();
 

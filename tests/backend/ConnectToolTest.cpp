@@ -7,7 +7,12 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QObject>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -209,6 +214,124 @@ TEST_F(SystemConnectivityTest, ANetworkWithoutTheInternetOffersOfflineWorkUnless
     ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_FALSE(dialogs.shown[1].offline);
     EXPECT_FALSE(dialogs.shown[2].offline);
+}
+
+TEST(SwitchFileConnectivityContent, OnlyTheWordOfflineIsNoNetwork)
+{
+    const struct {
+        const char* content;
+        State state;
+    } cases[] = {
+        {"offline", State::None},   {"offline\n", State::None}, {"  OffLine \r\n", State::None},
+        {"online\n", State::Online}, {"", State::Online},         {"off", State::Online},
+        {"offline now", State::Online},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(backend::SwitchFileConnectivity::stateOf(QByteArray(c.content)), c.state);
+    }
+}
+
+// The network switch by hand, as a newcomer flips it from a shell: each way
+// of changing the file reaches the till's offline offer through its own
+// file watch.
+class SwitchFileConnectivityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        OfflineMode::setOffline(false);
+    }
+    void TearDown() override
+    {
+        ConnectTool::removeConnectListen();
+        backend::setConnectivity(nullptr);
+        OfflineMode::setOffline(false);
+    }
+    QString path() const { return folder.filePath(QStringLiteral("network")); }
+    void writeInPlace(const QByteArray& text) const
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    void replaceByRename(const QByteArray& text) const
+    {
+        QSaveFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        ASSERT_TRUE(f.commit());
+    }
+
+    QTemporaryDir folder;
+    QObject home;
+    RecordingDialogs dialogs;
+};
+
+TEST_F(SwitchFileConnectivityTest, WritingRenamingAndRemovingTheFileTurnTheNetworkOffAndOn)
+{
+    backend::SwitchFileConnectivity net(path());
+    EXPECT_EQ(net.state(), State::Online) << "no file: a network";
+    backend::setConnectivity(&net);
+    ConnectTool::addConnectListen(&home, &dialogs);
+    QSignalSpy changes(&net, &backend::Connectivity::changed);
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        State state;
+        bool offlineOffered;
+    } steps[] = {
+        {"echo offline > file", [&] { writeInPlace("offline\n"); }, State::None, true},
+        {"echo online > file", [&] { writeInPlace("online\n"); }, State::Online, false},
+        {"an editor's save (rename over)", [&] { replaceByRename("offline\n"); }, State::None, true},
+        {"the file removed", [&] { ASSERT_TRUE(QFile::remove(path())); }, State::Online, false},
+        {"made again", [&] { writeInPlace("OFFLINE"); }, State::None, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        dialogs.shown.clear();
+        changes.clear();
+        s.act();
+        ASSERT_TRUE(changes.wait(5000) || !changes.isEmpty());
+        EXPECT_EQ(net.state(), s.state);
+        EXPECT_EQ(changes.last().at(0).value<State>(), s.state);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].offline, s.offlineOffered);
+        dialogs.shown[0].onSubmit();
+        EXPECT_EQ(OfflineMode::isOffline(), s.offlineOffered);
+    }
+
+    // A write that leaves the state as it was reports nothing.
+    changes.clear();
+    writeInPlace("offline");
+    replaceByRename("offline\n");
+    writeInPlace("online");
+    ASSERT_TRUE(changes.wait(5000) || !changes.isEmpty());
+    EXPECT_EQ(changes.count(), 1) << "only the move to online";
+    EXPECT_EQ(changes.last().at(0).value<State>(), State::Online);
+}
+
+TEST_F(SwitchFileConnectivityTest, TheEnvironmentChoosesTheSwitchFile)
+{
+    const QByteArray before = qgetenv(backend::kNetworkSwitchVariable);
+    const bool hadBefore = qEnvironmentVariableIsSet(backend::kNetworkSwitchVariable);
+    writeInPlace("offline");
+
+    qputenv(backend::kNetworkSwitchVariable, path().toUtf8());
+    auto chosen = backend::makeConnectivityFromEnvironment();
+    auto* file = dynamic_cast<backend::SwitchFileConnectivity*>(chosen.get());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->path(), path());
+    EXPECT_EQ(file->state(), State::None) << "a switch already off at start";
+
+    qputenv(backend::kNetworkSwitchVariable, QByteArray());
+    EXPECT_NE(dynamic_cast<backend::SystemConnectivity*>(backend::makeConnectivityFromEnvironment().get()), nullptr);
+    qunsetenv(backend::kNetworkSwitchVariable);
+    EXPECT_NE(dynamic_cast<backend::SystemConnectivity*>(backend::makeConnectivityFromEnvironment().get()), nullptr);
+
+    if (hadBefore)
+        qputenv(backend::kNetworkSwitchVariable, before);
 }
 
 } // namespace connecttooltest
