@@ -4,9 +4,7 @@
 #include "kit/fields/DecimalScaleInputFormatter.h"
 #include "kit/fields/PriceKeyBoard.h"
 #include "kit/fields/ZeltoTextField.h"
-#include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
-#include "kit/widgets/TapArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +22,25 @@ core::Decimal boardValue(QString text)
     return core::Decimal::parseOr0(text);
 }
 
-QPushButton* boardButton(const QString& text, bool filled, QWidget* parent)
+} // namespace
+
+void AmountBoardFrame::addAmountField(QWidget* content, QVBoxLayout* column, const QString& label,
+                                      const kit::ZeltoTextFieldOptions& options, const QString& objectName)
+{
+    auto* amountRow = new QHBoxLayout;
+    auto* text = new QLabel(label, content);
+    text->setStyleSheet(QStringLiteral("font-size:20px;color:#333333;"));
+    amountRow->addWidget(text);
+    field_ = new kit::ZeltoTextField(12, 22, options, content);
+    field_->setObjectName(objectName);
+    field_->setText(QStringLiteral("0"));
+    amountRow->addWidget(field_, 1);
+    column->addLayout(amountRow);
+    keyboard_ = new kit::PriceKeyBoard(field_, {}, content);
+    column->addWidget(keyboard_, 1);
+}
+
+QPushButton* AmountBoardFrame::boardButton(const QString& text, bool filled, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setMinimumHeight(56);
@@ -34,8 +50,6 @@ QPushButton* boardButton(const QString& text, bool filled, QWidget* parent)
     return button;
 }
 
-} // namespace
-
 std::optional<QString> boundedAmount(const QString& text, const core::Decimal& max)
 {
     if (boardValue(text) > max)
@@ -43,7 +57,7 @@ std::optional<QString> boundedAmount(const QString& text, const core::Decimal& m
     return std::nullopt;
 }
 
-InputBoardPage::InputBoardPage(Options options, QWidget* parent) : BaseCommonDialog(parent), options_(std::move(options))
+InputBoardPage::InputBoardPage(Options options, QWidget* parent) : AmountBoardFrame(parent), options_(std::move(options))
 {
     options_.decimalPlaces = std::max(options_.decimalPlaces, 0);
 }
@@ -79,14 +93,7 @@ QWidget* InputBoardPage::buildTitle()
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size:24px;font-weight:bold;color:#333333;"));
     layout->addWidget(title, 1);
-    auto* close = new kit::TapArea([this] { closeDialog(); });
-    close->setObjectName(QStringLiteral("dialogClose"));
-    close->setFixedWidth(60);
-    auto* closeRow = new QHBoxLayout(close);
-    auto* icon = new kit::IconFont(QStringLiteral("close"), 24);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    closeRow->addWidget(icon, 0, Qt::AlignCenter);
-    layout->addWidget(close);
+    layout->addWidget(buildCloseBox(60, 24));
     return row;
 }
 
@@ -97,10 +104,6 @@ QWidget* InputBoardPage::buildContent()
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(12);
 
-    auto* amountRow = new QHBoxLayout;
-    auto* label = new QLabel(options_.title, content);
-    label->setStyleSheet(QStringLiteral("font-size:20px;color:#333333;"));
-    amountRow->addWidget(label);
     kit::ZeltoTextFieldOptions fieldOptions;
     fieldOptions.keyboardType = kit::KeyboardType::decimal;
     fieldOptions.inputFormatters = {kit::DecimalScaleInputFormatter{options_.decimalPlaces, true, -1}};
@@ -108,14 +111,7 @@ QWidget* InputBoardPage::buildContent()
         if (options_.onSubmit)
             options_.onSubmit(text);
     };
-    field_ = new kit::ZeltoTextField(12, 22, fieldOptions, content);
-    field_->setObjectName(QStringLiteral("amountBoardField"));
-    field_->setText(QStringLiteral("0"));
-    amountRow->addWidget(field_, 1);
-    column->addLayout(amountRow);
-
-    keyboard_ = new kit::PriceKeyBoard(field_, {}, content);
-    column->addWidget(keyboard_, 1);
+    addAmountField(content, column, options_.title, fieldOptions, QStringLiteral("amountBoardField"));
 
     if (options_.tips && !options_.tips->isEmpty()) {
         auto* tip = new QLabel(*options_.tips, content);
@@ -137,9 +133,9 @@ QWidget* InputBoardPage::buildContent()
     column->addLayout(buttons);
 
     // Every change, typed or keyed, is held to the maximum.
-    connect(field_, &QLineEdit::textChanged, this, &InputBoardPage::onValueChange);
-    field_->setText(options_.initialText);
-    field_->setCursorPosition(static_cast<int>(field_->text().size()));
+    connect(field(), &QLineEdit::textChanged, this, &InputBoardPage::onValueChange);
+    field()->setText(options_.initialText);
+    field()->setCursorPosition(static_cast<int>(field()->text().size()));
     return content;
 }
 
@@ -152,14 +148,14 @@ void InputBoardPage::onValueChange(const QString& text)
         return;
     bounding_ = true;
     kit::ZeltoToast::show(this, QStringLiteral("已达最大值"));
-    field_->setText(*bounded);
-    field_->setCursorPosition(static_cast<int>(bounded->size()));
+    field()->setText(*bounded);
+    field()->setCursorPosition(static_cast<int>(bounded->size()));
     bounding_ = false;
 }
 
 void InputBoardPage::submitAndClose()
 {
-    const QString text = field_->text();
+    const QString text = field()->text();
     // The board closes first (with the text, for whoever awaits it): the
     // callback may open the next screen.
     const auto onSubmit = options_.onSubmit;

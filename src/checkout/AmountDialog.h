@@ -8,12 +8,39 @@
 #include <functional>
 #include <optional>
 
+class QPushButton;
+class QVBoxLayout;
+
 namespace kit {
 class PriceKeyBoard;
 class ZeltoTextField;
+struct ZeltoTextFieldOptions;
 } // namespace kit
 
 namespace checkout {
+
+// The frame of the boards that take an amount on their own keypad (the
+// amount board, the cash box): the close icon at the right of the title, a
+// labelled amount field that starts at "0" with the keypad under it, and the
+// boards' wide buttons, none of which takes the focus.
+class AmountBoardFrame : public kit::BaseCommonDialog {
+    Q_OBJECT
+public:
+    kit::ZeltoTextField* field() const { return field_; }
+    kit::PriceKeyBoard* keyboard() const { return keyboard_; }
+
+protected:
+    using kit::BaseCommonDialog::BaseCommonDialog;
+
+    // The amount row and the keypad, added to `column` of `content`.
+    void addAmountField(QWidget* content, QVBoxLayout* column, const QString& label,
+                        const kit::ZeltoTextFieldOptions& options, const QString& objectName);
+    static QPushButton* boardButton(const QString& text, bool filled, QWidget* parent);
+
+private:
+    kit::ZeltoTextField* field_ = nullptr;
+    kit::PriceKeyBoard* keyboard_ = nullptr;
+};
 
 // The amount a board's field may hold: a text whose value exceeds `max` is
 // replaced by the maximum's text (the board then says "已达最大值"); none
@@ -25,7 +52,7 @@ std::optional<QString> boundedAmount(const QString& text, const core::Decimal& m
 // closes the board with the text as its result and then hands the text
 // over; Enter hands it over and leaves the board open; "取消", the close icon
 // and a tap outside close it without a word.
-class InputBoardPage : public kit::BaseCommonDialog {
+class InputBoardPage : public AmountBoardFrame {
     Q_OBJECT
 public:
     struct Options {
@@ -44,8 +71,6 @@ public:
     // while it is open (for its opener's tests), null without a window.
     static InputBoardPage* showAlertDialog(const QWidget* context, Options options);
 
-    kit::ZeltoTextField* field() const { return field_; }
-    kit::PriceKeyBoard* keyboard() const { return keyboard_; }
     QWidget* confirmButton() const { return confirm_; }
     QWidget* cancelButton() const { return cancel_; }
     QWidget* tipLabel() const { return tip_; }
@@ -61,8 +86,6 @@ private:
     void submitAndClose();
 
     Options options_;
-    kit::ZeltoTextField* field_ = nullptr;
-    kit::PriceKeyBoard* keyboard_ = nullptr;
     QWidget* confirm_ = nullptr;
     QWidget* cancel_ = nullptr;
     QWidget* tip_ = nullptr;

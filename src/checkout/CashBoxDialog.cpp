@@ -4,14 +4,10 @@
 #include "devices/PrintTool.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/DecimalScaleInputFormatter.h"
-#include "kit/fields/PriceKeyBoard.h"
 #include "kit/fields/ZeltoTextField.h"
-#include "kit/icons/IconFont.h"
-#include "kit/widgets/TapArea.h"
 #include "model/calls/BillModelOther.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,7 +44,7 @@ CashBoxDialog::Services CashBoxDialog::Services::fromTill()
     return s;
 }
 
-CashBoxDialog::CashBoxDialog(Services services, QWidget* parent) : BaseCommonDialog(parent), services_(std::move(services))
+CashBoxDialog::CashBoxDialog(Services services, QWidget* parent) : AmountBoardFrame(parent), services_(std::move(services))
 {
 }
 
@@ -67,14 +63,7 @@ QWidget* CashBoxDialog::buildTitle()
     row->setFixedHeight(60);
     auto* layout = new QHBoxLayout(row);
     layout->addStretch(1);
-    auto* close = new kit::TapArea([this] { closeDialog(); });
-    close->setObjectName(QStringLiteral("dialogClose"));
-    close->setFixedWidth(60);
-    auto* closeRow = new QHBoxLayout(close);
-    auto* icon = new kit::IconFont(QStringLiteral("close"), 24);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    closeRow->addWidget(icon, 0, Qt::AlignCenter);
-    layout->addWidget(close);
+    layout->addWidget(buildCloseBox(60, 24));
     return row;
 }
 
@@ -83,32 +72,15 @@ QWidget* CashBoxDialog::buildContent()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 0, 24, 24);
-    auto* amountRow = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("金额"), content);
-    label->setStyleSheet(QStringLiteral("font-size:20px;color:#333333;"));
-    amountRow->addWidget(label);
     kit::ZeltoTextFieldOptions options;
     options.keyboardType = kit::KeyboardType::decimal;
     options.maxLength = 14;
     options.inputFormatters = {kit::DecimalScaleInputFormatter{2, true, -1}};
-    field_ = new kit::ZeltoTextField(12, 22, options, content);
-    field_->setObjectName(QStringLiteral("cashBoxAmount"));
-    field_->setText(QStringLiteral("0"));
-    amountRow->addWidget(field_, 1);
-    column->addLayout(amountRow);
-    keyboard_ = new kit::PriceKeyBoard(field_, {}, content);
-    column->addWidget(keyboard_, 1);
+    addAmountField(content, column, QStringLiteral("金额"), options, QStringLiteral("cashBoxAmount"));
     auto* buttons = new QHBoxLayout;
-    const auto button = [content](const QString& text) {
-        auto* b = new QPushButton(text, content);
-        b->setMinimumHeight(56);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:#2869FD;color:white;border:none;border-radius:4px;font-size:20px;}"));
-        return b;
-    };
-    auto* change = button(QStringLiteral("换零"));
-    auto* takeOut = button(QStringLiteral("取出"));
-    auto* deposit = button(QStringLiteral("存入"));
+    auto* change = boardButton(QStringLiteral("换零"), true, content);
+    auto* takeOut = boardButton(QStringLiteral("取出"), true, content);
+    auto* deposit = boardButton(QStringLiteral("存入"), true, content);
     connect(change, &QPushButton::clicked, this, [this] { openDrawer(); });
     connect(takeOut, &QPushButton::clicked, this, [this] { requestSavePayment(CashBoxMove::TakeOut); });
     connect(deposit, &QPushButton::clicked, this, [this] { requestSavePayment(CashBoxMove::Deposit); });
@@ -129,7 +101,7 @@ QCoro::Task<void> CashBoxDialog::requestSavePayment(CashBoxMove move)
     // must not book the money twice.
     if (sending_)
         co_return;
-    const QString typed = field_->text();
+    const QString typed = field()->text();
     const CashBoxRequest request = cashBoxRequest(typed, move, services_.owner());
     if (!request.record) {
         if (!request.refusal.isEmpty())

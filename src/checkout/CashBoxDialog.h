@@ -1,18 +1,13 @@
 #pragma once
 
+#include "checkout/AmountDialog.h"
 #include "checkout/CashBox.h"
 #include "core/Decimal.h"
-#include "kit/pages/BaseCommonDialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 #include <optional>
-
-namespace kit {
-class PriceKeyBoard;
-class ZeltoTextField;
-} // namespace kit
 
 namespace checkout {
 
@@ -32,7 +27,7 @@ CashBoxRequest cashBoxRequest(const QString& amountText, CashBoxMove move, const
 // The cash box dialog of the home menu ("钱箱"): "换零" opens the drawer,
 // "存入" and "取出" record the amount on the back end, open the drawer and
 // close with the amount.
-class CashBoxDialog : public kit::BaseCommonDialog {
+class CashBoxDialog : public AmountBoardFrame {
     Q_OBJECT
 public:
     struct Services {
@@ -52,7 +47,6 @@ public:
     QCoro::Task<void> openDrawer();
     QCoro::Task<void> requestSavePayment(CashBoxMove move);
 
-    kit::ZeltoTextField* field() const { return field_; }
     QWidget* depositButton() const { return deposit_; }
     QWidget* takeOutButton() const { return takeOut_; }
     QWidget* changeButton() const { return change_; }
@@ -67,8 +61,6 @@ protected:
 
 private:
     Services services_;
-    kit::ZeltoTextField* field_ = nullptr;
-    kit::PriceKeyBoard* keyboard_ = nullptr;
     QWidget* deposit_ = nullptr;
     QWidget* takeOut_ = nullptr;
     QWidget* change_ = nullptr;

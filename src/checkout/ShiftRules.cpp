@@ -33,6 +33,16 @@ Decimal shiftTotalFixed(const Decimal& v)
     return Decimal::parseOr0(pricing::DecimalDisplayHelper::getTotalFixed(v));
 }
 
+// A body over the shift's window in the store, under the call's own keys.
+Json shiftWindowBody(const char* startKey, const char* endKey, const ShiftWindow& w, const ShiftOwner& o)
+{
+    Json b = Json::object();
+    b[startKey] = core::sstr(w.startTime);
+    b[endKey] = core::sstr(w.endTime);
+    b["otypeId"] = core::sstr(o.otypeId);
+    return b;
+}
+
 } // namespace
 
 ShiftWindow ShiftWindow::of(const QDateTime& shiftStart, const QDateTime& now)
@@ -53,20 +63,14 @@ ShiftOwner ShiftOwner::current()
 
 Json ShiftBodies::statistics(const ShiftWindow& w, const ShiftOwner& o)
 {
-    Json b = Json::object();
-    b["startTime"] = core::sstr(w.startTime);
-    b["endTime"] = core::sstr(w.endTime);
-    b["otypeId"] = core::sstr(o.otypeId);
+    Json b = shiftWindowBody("startTime", "endTime", w, o);
     b["cashierId"] = core::sstr(o.cashierId);
     return b;
 }
 
 Json ShiftBodies::billList(const ShiftWindow& w, const ShiftOwner& o)
 {
-    Json b = Json::object();
-    b["postBeginTime"] = core::sstr(w.startTime);
-    b["postEndTime"] = core::sstr(w.endTime);
-    b["otypeId"] = core::sstr(o.otypeId);
+    Json b = shiftWindowBody("postBeginTime", "postEndTime", w, o);
     b["createEtypeId"] = core::sstr(o.employeeId);
     b["vchtypes"] = Json::array({kReturn, kSale, kExchange});
     return b;
@@ -74,10 +78,7 @@ Json ShiftBodies::billList(const ShiftWindow& w, const ShiftOwner& o)
 
 Json ShiftBodies::saleRecord(const ShiftWindow& w, const ShiftOwner& o)
 {
-    Json b = Json::object();
-    b["startTime"] = core::sstr(w.startTime);
-    b["endTime"] = core::sstr(w.endTime);
-    b["otypeId"] = core::sstr(o.otypeId);
+    Json b = shiftWindowBody("startTime", "endTime", w, o);
     b["createEtypeId"] = core::sstr(o.employeeId);
     return b;
 }
@@ -100,18 +101,24 @@ ShiftAccounts ShiftRules::recompute(ShiftChangesDto& s, const std::vector<ShiftC
             if (waySum == &other)
                 s.otherAccountList.push_back(line);
         };
+        // A sale's or an exchange's payment: an unpaid one counts apart, the
+        // rest go to their way; true for a paid one (listed as paid).
+        const auto bookPayment = [&](const Decimal& a) {
+            if (state == 0) {
+                unpaid += a;
+                return false;
+            }
+            addToWay(a);
+            if (state != 1)
+                return false;
+            out.paidLines.push_back(line);
+            return true;
+        };
 
         if (kind == kSale) {
             const Decimal a = Decimal::parseOr0(t);
-            if (state == 0) {
-                unpaid += a;
-                continue;
-            }
-            addToWay(a);
-            if (state == 1) {
-                out.paidLines.push_back(line);
+            if (bookPayment(a))
                 saleOut += a;
-            }
         } else if (kind == kExchange) {
             Decimal a = Decimal::parseOr0(t);
             const auto billTotal = Decimal::parse(row.billTotal.value_or(QString()));
@@ -123,13 +130,7 @@ ShiftAccounts ShiftRules::recompute(ShiftChangesDto& s, const std::vector<ShiftC
                 a = Decimal::parseOr0(negated);
                 line.total = reprinted(negated);
             }
-            if (state == 0) {
-                unpaid += a;
-                continue;
-            }
-            addToWay(a);
-            if (state == 1) {
-                out.paidLines.push_back(line);
+            if (bookPayment(a)) {
                 if (Decimal::parseOr0(t) > Decimal())
                     saleOut += a;
                 else
@@ -142,9 +143,7 @@ ShiftAccounts ShiftRules::recompute(ShiftChangesDto& s, const std::vector<ShiftC
             line.total = reprinted(QStringLiteral("-") + (row.total ? t : QStringLiteral("0")));
             if (!line.atypeId)
                 line.atypeId = QStringLiteral("0");
-            *waySum -= a;
-            if (waySum == &other)
-                s.otherAccountList.push_back(line);
+            addToWay(-a); // the money went back
             out.paidLines.push_back(line);
             refund += a;
         }

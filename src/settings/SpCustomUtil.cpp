@@ -234,12 +234,25 @@ bool SpCustomUtil::contains(const QString& key)
     return s && s->values_.contains(key.toStdString());
 }
 
-QString SpCustomUtil::getString(const QString& key)
+const Json* SpCustomUtil::stored(const QString& key)
+{
+    SpCustomUtil* s = current();
+    return s ? core::find(s->values_, key.toStdString()) : nullptr;
+}
+
+QCoro::Task<bool> SpCustomUtil::put(const QString& key, Json value)
 {
     SpCustomUtil* s = current();
     if (!s)
-        return {};
-    const Json* v = core::find(s->values_, key.toStdString());
+        co_return false;
+    s->values_[key.toStdString()] = std::move(value);
+    s->changed();
+    co_return co_await afterWrite(s);
+}
+
+QString SpCustomUtil::getString(const QString& key)
+{
+    const Json* v = stored(key);
     return v && v->is_string() ? core::qstr(v->get_ref<const std::string&>()) : QString();
 }
 
@@ -249,10 +262,7 @@ bool SpCustomUtil::getBool(const QString& key) { return findBool(key).value_or(f
 
 std::optional<long long> SpCustomUtil::findInt(const QString& key)
 {
-    SpCustomUtil* s = current();
-    if (!s)
-        return std::nullopt;
-    const Json* v = core::find(s->values_, key.toStdString());
+    const Json* v = stored(key);
     if (!v || !v->is_number_integer())
         return std::nullopt;
     return v->get<long long>();
@@ -260,10 +270,7 @@ std::optional<long long> SpCustomUtil::findInt(const QString& key)
 
 std::optional<bool> SpCustomUtil::findBool(const QString& key)
 {
-    SpCustomUtil* s = current();
-    if (!s)
-        return std::nullopt;
-    const Json* v = core::find(s->values_, key.toStdString());
+    const Json* v = stored(key);
     if (!v || !v->is_boolean())
         return std::nullopt;
     return v->get<bool>();
@@ -271,10 +278,7 @@ std::optional<bool> SpCustomUtil::findBool(const QString& key)
 
 std::optional<QStringList> SpCustomUtil::getStringList(const QString& key)
 {
-    SpCustomUtil* s = current();
-    if (!s)
-        return std::nullopt;
-    const Json* v = core::find(s->values_, key.toStdString());
+    const Json* v = stored(key);
     if (!v || !v->is_array())
         return std::nullopt;
     QStringList out;
@@ -286,45 +290,19 @@ std::optional<QStringList> SpCustomUtil::getStringList(const QString& key)
 
 QCoro::Task<bool> SpCustomUtil::putString(const QString& key, const QString& value)
 {
-    SpCustomUtil* s = current();
-    if (!s)
-        co_return false;
-    s->values_[key.toStdString()] = value.toStdString();
-    s->changed();
-    co_return co_await afterWrite(s);
+    return put(key, value.toStdString());
 }
 
-QCoro::Task<bool> SpCustomUtil::putInt(const QString& key, long long value)
-{
-    SpCustomUtil* s = current();
-    if (!s)
-        co_return false;
-    s->values_[key.toStdString()] = value;
-    s->changed();
-    co_return co_await afterWrite(s);
-}
+QCoro::Task<bool> SpCustomUtil::putInt(const QString& key, long long value) { return put(key, value); }
 
-QCoro::Task<bool> SpCustomUtil::putBool(const QString& key, bool value)
-{
-    SpCustomUtil* s = current();
-    if (!s)
-        co_return false;
-    s->values_[key.toStdString()] = value;
-    s->changed();
-    co_return co_await afterWrite(s);
-}
+QCoro::Task<bool> SpCustomUtil::putBool(const QString& key, bool value) { return put(key, value); }
 
 QCoro::Task<bool> SpCustomUtil::putStringList(const QString& key, const QStringList& value)
 {
-    SpCustomUtil* s = current();
-    if (!s)
-        co_return false;
     Json list = Json::array();
     for (const auto& t : value)
         list.push_back(t.toStdString());
-    s->values_[key.toStdString()] = std::move(list);
-    s->changed();
-    co_return co_await afterWrite(s);
+    return put(key, std::move(list));
 }
 
 QCoro::Task<bool> SpCustomUtil::remove(const QString& key)

@@ -119,6 +119,10 @@ private:
     };
 
     static SpCustomUtil* current();
+    // The value kept under a key; null without a store or without the key.
+    static const core::Json* stored(const QString& key);
+    // Keeps a value under a key and awaits its write; false without a store.
+    static QCoro::Task<bool> put(const QString& key, core::Json value);
     void load();
     void changed();
     bool writeFile();

@@ -12,20 +12,19 @@
 #include "model/calls/BillModel.h"
 #include "model/calls/BillModelOther.h"
 #include "goods/PtypeModel.h"
-#include "settings/SpTool.h"
+#include "transfer/StoredSettings.h"
 #include "transfer/TenderBillPage.h"
 #include "transfer/TenderDetail.h"
+#include "transfer/TransferParts.h"
 #include "transfer/TransferScreens.h"
 #include "transfer/TransferShip.h"
 #include "transfer/TransferUi.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,29 +32,9 @@ namespace transfer {
 
 using core::Decimal;
 
-namespace {
-
-model::BillLoadRequest detailRequest(const QString& vchcode)
-{
-    model::BillLoadRequest r;
-    r.vchcode = vchcode;
-    r.vchtype = QStringLiteral("TransferOrder");
-    r.show = true;
-    return r;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- detail rules
 
-RequisitionDetail::RequisitionDetail(QObject* parent) : QObject(parent)
-{
-    try {
-        rights_ = settings::SpTool::getPermission();
-    } catch (const std::exception&) {
-        rights_ = {};
-    }
-}
+RequisitionDetail::RequisitionDetail(QObject* parent) : QObject(parent), rights_(transferRights()) {}
 
 RequisitionButtons RequisitionDetail::buttons() const
 {
@@ -79,7 +58,7 @@ QCoro::Task<void> RequisitionDetail::load(std::optional<QString> vchcode)
     }
     const core::Alive alive(this);
     const int mine = ++loads_;
-    const model::BillLoadRequest request = detailRequest(*vchcode);
+    const model::BillLoadRequest request = requisitionLoad(*vchcode);
     auto got = co_await model::BillModelOther::getOrderBill(this, request);
     if (!alive || mine != loads_ || !got || !got.value())
         co_return;
@@ -148,12 +127,8 @@ QWidget* GoodsEditDialog::buildContent()
     auto* col = new QVBoxLayout(w);
     auto* count = new QHBoxLayout;
     count->addWidget(new QLabel(QStringLiteral("数量")));
-    field_ = new QLineEdit(line_.unitQty.stripped().toQString());
+    field_ = makeQuantityField(line_.unitQty.stripped().toQString());
     field_->setObjectName(QStringLiteral("shipQty"));
-    field_->setAlignment(Qt::AlignCenter);
-    auto* validator = new QDoubleValidator(0, 1e12, 2, field_);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    field_->setValidator(validator);
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { onQtyChange(text); });
     count->addWidget(field_, 1);
     col->addLayout(count);
@@ -188,12 +163,7 @@ void GoodsEditDialog::onQtyChange(const QString& text)
 {
     const ShipQty q = shipQtyChange(text, working_.serialNoList.size(), maxQty_);
     working_.unitQty = q.qty;
-    if (q.text != field_->text()) {
-        field_->setText(q.text);
-        field_->setCursorPosition(int(q.text.size()));
-    }
-    if (!q.toast.isEmpty())
-        kit::ZeltoToast::show(this, q.toast);
+    showSettledQty(this, field_, q.text, q.toast);
 }
 
 void GoodsEditDialog::commit() { closeDialog(QString::fromUtf8(core::dumpJson(working_.toJson()))); }
@@ -288,34 +258,14 @@ QWidget* TransferShipDialog::buildContent()
     auto* col = new QVBoxLayout(w);
     auto* top = new QHBoxLayout;
     top->addStretch();
-    auto* settingsButton = new QPushButton(QStringLiteral("设置"));
-    connect(settingsButton, &QPushButton::clicked, this, [this] {
-        const auto open = openColumnConfig_;
-        closeDialog();
-        if (open)
-            open();
-    });
-    top->addWidget(settingsButton);
+    top->addWidget(columnSettingsButton(this, openColumnConfig_));
     col->addLayout(top);
     auto* titles = new QHBoxLayout;
     for (ColumnType c : config_.shownColumns())
         titles->addWidget(tableCell(columnTitle(int(c))), 1);
     col->addLayout(titles);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    rows_ = new QVBoxLayout(inner);
-    scroll->setWidget(inner);
-    col->addWidget(scroll, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    auto* ok = filledButton(QStringLiteral("确认"));
-    connect(ok, &QPushButton::clicked, this, [this] { confirm().then([] {}); });
-    auto* cancel = outlinedButton(QStringLiteral("取消"));
-    connect(cancel, &QPushButton::clicked, this, [this] { closeDialog(); });
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    col->addLayout(bottom);
+    col->addWidget(scrolledRows(rows_), 1);
+    col->addLayout(confirmCancelRow(this, [this] { confirm().then([] {}); }));
     return w;
 }
 
@@ -332,28 +282,8 @@ void TransferShipDialog::redraw()
         row->setFlat(true);
         row->setMinimumHeight(80);
         auto* h = new QHBoxLayout(row);
-        for (ColumnType c : columns) {
-            QString text;
-            switch (c) {
-            case ColumnType::userCode: text = l.pUserCode.value_or(QString()); break;
-            case ColumnType::barcode: text = l.fullbarcode; break;
-            case ColumnType::ptypeName: text = l.pFullName.value_or(QString()) + l.skuName.value_or(QString()); break;
-            case ColumnType::unit: text = l.unitName; break;
-            case ColumnType::batch: text = l.batchNo; break;
-            case ColumnType::produceDate: text = parseDate(l.produceDate.value_or(QString())); break;
-            case ColumnType::protectDays: text = l.protectDays ? l.protectDays->stripped().toQString() : QString(); break;
-            case ColumnType::sn: {
-                QStringList numbers;
-                for (const auto& sn : l.serialNoList)
-                    numbers << sn.snno.value_or(QString());
-                text = numbers.join(QLatin1Char(','));
-                break;
-            }
-            case ColumnType::qty: text = l.unitQty.stripped().toQString(); break;
-            default: break;
-            }
-            h->addWidget(tableCell(text), 1);
-        }
+        for (ColumnType c : columns)
+            h->addWidget(tableCell(lineColumnText(l, c)), 1);
         connect(row, &QPushButton::clicked, this, [this, i] { editLine(i).then([] {}); });
         rows_->addWidget(row);
     }
@@ -436,26 +366,23 @@ QPushButton* TransferRequestManagePage::button(const QString& text) const
 
 QWidget* TransferRequestManagePage::buildTopBody()
 {
-    auto* bar = new QWidget;
-    bar->setStyleSheet(QStringLiteral("background:white;"));
-    auto* row = new QHBoxLayout(bar);
-    range_ = new kit::FilterTimeRange(QStringLiteral("时间范围: "), [this] { return latest_; });
+    auto* bar = new ManageFilterBar([this] { return latest_; }, [this] { onSearch(); });
+    range_ = bar->range();
     range_->setTexts(filter_.startTime, filter_.endTime);
     connect(range_, &kit::FilterTimeRange::rangeChanged, this, [this] {
         filter_.startTime = range_->startText();
         filter_.endTime = range_->endText();
     });
-    row->addWidget(range_);
-    row->addWidget(new QLabel(QStringLiteral("要货角色:")));
+    bar->addFilter(new QLabel(QStringLiteral("要货角色:")));
     role_ = new QComboBox;
     role_->addItems({kRequester, kSupplier});
     connect(role_, &QComboBox::currentTextChanged, this, [this](const QString& r) {
         filter_.pickRole(r);
         redrawChoices();
     });
-    row->addWidget(role_);
+    bar->addFilter(role_);
     choiceLabel_ = new QLabel;
-    row->addWidget(choiceLabel_);
+    bar->addFilter(choiceLabel_);
     choice_ = new QComboBox;
     connect(choice_, &QComboBox::currentTextChanged, this, [this](const QString& v) {
         if (v.isEmpty())
@@ -465,14 +392,8 @@ QWidget* TransferRequestManagePage::buildTopBody()
         else
             filter_.stateFilter = v;
     });
-    row->addWidget(choice_);
-    row->addWidget(new QLabel(QStringLiteral("单据编号:")));
-    number_ = new QLineEdit;
-    connect(number_, &QLineEdit::returnPressed, this, [this] { onSearch(); });
-    row->addWidget(number_);
-    auto* search = filledButton(QStringLiteral("查询"));
-    connect(search, &QPushButton::clicked, this, [this] { onSearch(); });
-    row->addWidget(search);
+    bar->addFilter(choice_);
+    number_ = bar->numberField();
     redrawChoices();
     return bar;
 }
@@ -503,22 +424,16 @@ void TransferRequestManagePage::onSearch()
 
 QCoro::Task<void> TransferRequestManagePage::loadPage(long long pageIndex)
 {
-    const core::Alive alive(this);
-    const int mine = ++loads_;
     const RequisitionQuery q = requisitionQuery(filter_, storeWarehouse());
-    auto got = co_await model::BillModelOther::getTransferOrderList(this, q.billNumber, q.deliveryState, q.endTime,
-                                                                   q.ktypeId, q.ktypeId2, pageIndex, q.postStateList,
-                                                                   q.startTime);
-    if (!alive || mine != loads_ || !got)
-        co_return;
+    auto reply = model::BillModelOther::getTransferOrderList(this, q.billNumber, q.deliveryState, q.endTime, q.ktypeId,
+                                                             q.ktypeId2, pageIndex, q.postStateList, q.startTime);
+    auto loading = pages_.load(this, pageIndex, std::move(reply));
+    if (!co_await std::move(loading))
+        co_return; // failed, overtaken, or the screen has gone
     if (pageIndex == 1) {
-        rows_.clear();
-        select(got.value().empty() ? std::nullopt : std::optional<QString>(got.value().front().vchcode));
+        const auto& rows = pages_.rows();
+        select(rows.empty() ? std::nullopt : std::optional<QString>(rows.front().vchcode));
     }
-    hasMore_ = got.value().size() >= 20;
-    for (auto& r : got.value())
-        rows_.push_back(std::move(r));
-    nextPage_ = pageIndex + 1;
     redrawList();
 }
 
@@ -533,18 +448,7 @@ void TransferRequestManagePage::select(std::optional<QString> vchcode)
 
 QWidget* TransferRequestManagePage::buildLeftBody()
 {
-    auto* w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background:white;"));
-    auto* col = new QVBoxLayout(w);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    list_ = new QVBoxLayout(inner);
-    scroll->setWidget(inner);
-    col->addWidget(scroll, 1);
-    more_ = new QPushButton(QStringLiteral("加载更多"));
-    connect(more_, &QPushButton::clicked, this, [this] { loadPage(nextPage_).then([] {}); });
-    col->addWidget(more_);
+    list_ = new BillListColumn([this] { loadPage(pages_.nextPage()).then([] {}); });
     if (detail_->rights().shopsaletransferOrdercreate.value_or(false)) {
         auto* add = new QPushButton(QStringLiteral("+新增申请"));
         add->setMinimumHeight(106);
@@ -556,64 +460,30 @@ QWidget* TransferRequestManagePage::buildLeftBody()
                     onSearch();
             });
         });
-        col->addWidget(add);
+        list_->column()->addWidget(add);
     }
     redrawList();
-    return w;
+    return list_;
 }
 
 void TransferRequestManagePage::redrawList()
 {
     if (!list_)
         return;
-    clearLayout(list_);
     const auto own = storeWarehouse();
-    for (const auto& r : rows_) {
-        auto* b = new QPushButton;
-        b->setMinimumHeight(100);
-        b->setStyleSheet(r.vchcode == selected_ ? QStringLiteral("background:#E8F3FF;text-align:left;")
-                                                : QStringLiteral("background:white;text-align:left;"));
-        const RowState state = requisitionRowState(r, own);
-        b->setText(r.billNumber + QLatin1Char('\n') + r.billDate + QStringLiteral("    ") + state.text);
+    std::vector<ListedBill> shown;
+    for (const auto& r : pages_.rows()) {
         const QString code = r.vchcode;
-        connect(b, &QPushButton::clicked, this, [this, code] { select(code); });
-        list_->addWidget(b);
+        shown.push_back({r.billNumber, r.billDate, requisitionRowState(r, own).text, r.vchcode == selected_,
+                         [this, code] { select(code); }});
     }
-    if (rows_.empty())
-        list_->addWidget(emptyView());
-    list_->addStretch();
-    if (more_)
-        more_->setVisible(hasMore_);
+    list_->setRows(shown, pages_.hasMore());
 }
 
 QWidget* TransferRequestManagePage::buildRightBody()
 {
-    auto* w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background:white;"));
-    auto* col = new QVBoxLayout(w);
-    detailEmpty_ = emptyView();
-    col->addWidget(detailEmpty_, 1);
-    detailBody_ = new QWidget;
-    auto* b = new QVBoxLayout(detailBody_);
-    auto* head = new QHBoxLayout;
-    head->addWidget(new QLabel(QStringLiteral("商品信息")));
-    head->addStretch();
-    count_ = new QLabel;
-    head->addWidget(count_);
-    b->addLayout(head);
-    auto* titles = new QHBoxLayout;
-    for (const char* t : {"图", "商品名称", "条码", "单位", "数量"})
-        titles->addWidget(tableCell(QString::fromUtf8(t)), QString::fromUtf8(t) == QStringLiteral("商品名称") ? 2 : 1);
-    b->addLayout(titles);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    detailLines_ = new QVBoxLayout(inner);
-    scroll->setWidget(inner);
-    b->addWidget(scroll, 1);
-    info_ = new QLabel;
-    b->addWidget(info_);
-    auto* buttons = new QHBoxLayout;
+    pane_ = new BillGoodsPane;
+    QHBoxLayout* buttons = pane_->buttonRow();
     remove_ = outlinedButton(QStringLiteral("删除"));
     connect(remove_, &QPushButton::clicked, this, [this] { detail_->remove().then([] {}); });
     buttons->addWidget(remove_);
@@ -627,41 +497,20 @@ QWidget* TransferRequestManagePage::buildRightBody()
     print_ = outlinedButton(QStringLiteral("打印"));
     connect(print_, &QPushButton::clicked, this, [this] { print().then([] {}); });
     buttons->addWidget(print_);
-    b->addLayout(buttons);
-    col->addWidget(detailBody_, 1);
     redrawDetail();
-    return w;
+    return pane_;
 }
 
 void TransferRequestManagePage::redrawDetail()
 {
-    if (!detailBody_)
+    if (!pane_)
         return;
     const auto& bill = detail_->bill();
-    const bool shown = bill && selected_;
-    detailEmpty_->setVisible(!shown);
-    detailBody_->setVisible(shown);
-    clearLayout(detailLines_);
-    if (!shown)
+    if (!bill || !selected_) {
+        pane_->showNothing();
         return;
-    const auto lines = bill->detail.value_or(std::vector<model::GoodsDetailDto>());
-    for (const auto& l : lines) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(tableCell(QString()), 1);
-        row->addWidget(tableCell(l.pFullName.value_or(QString()) + l.skuName.value_or(QString())), 2);
-        row->addWidget(tableCell(l.fullbarcode), 1);
-        row->addWidget(tableCell(l.unitName), 1);
-        row->addWidget(tableCell(l.unitQty.stripped().toQString()), 1);
-        auto* w = new QWidget;
-        w->setLayout(row);
-        detailLines_->addWidget(w);
     }
-    detailLines_->addStretch();
-    count_->setText(countText(lines));
-    info_->setText(QStringLiteral("调出仓库：") + bill->kfullname.value_or(QString()) + QStringLiteral("    调入仓库：")
-                   + bill->kfullname2.value_or(QString()) + QStringLiteral("    经手人：")
-                   + bill->efullname.value_or(QString()) + QStringLiteral("\n单据日期：")
-                   + parseDate(bill->date.value_or(QString())));
+    pane_->showBill(*bill, bill->detail.value_or(std::vector<model::GoodsDetailDto>()));
     const RequisitionButtons buttons = detail_->buttons();
     remove_->setVisible(buttons.remove);
     submit_->setVisible(buttons.submit);

@@ -6,6 +6,7 @@
 #include "model/order/OrderBillDTO.h"
 #include "transfer/TransferColumns.h"
 #include "transfer/TransferLists.h"
+#include "transfer/TransferParts.h"
 #include "transfer/TransferScreens.h"
 #include "transfer/TransferUi.h"
 
@@ -142,7 +143,7 @@ public:
     static void open(QWidget* from);
 
     RequisitionFilter& filter() { return filter_; }
-    const std::vector<model::TransferOrderDTO>& rows() const { return rows_; }
+    const std::vector<model::TransferOrderDTO>& rows() const { return pages_.rows(); }
     const std::optional<QString>& selected() const { return selected_; }
     RequisitionDetail& detail() { return *detail_; }
     QPushButton* button(const QString& text) const;
@@ -170,24 +171,16 @@ private:
 
     RequisitionFilter filter_;
     QDateTime latest_;
-    std::vector<model::TransferOrderDTO> rows_;
+    BillPages<model::TransferOrderDTO> pages_;
     std::optional<QString> selected_;
-    long long nextPage_ = 1;
-    bool hasMore_ = false;
-    int loads_ = 0;
     std::unique_ptr<RequisitionDetail> detail_;
     kit::FilterTimeRange* range_ = nullptr;
     QComboBox* role_ = nullptr;
     QComboBox* choice_ = nullptr;
     QLabel* choiceLabel_ = nullptr;
     QLineEdit* number_ = nullptr;
-    QVBoxLayout* list_ = nullptr;
-    QPushButton* more_ = nullptr;
-    QWidget* detailEmpty_ = nullptr;
-    QWidget* detailBody_ = nullptr;
-    QVBoxLayout* detailLines_ = nullptr;
-    QLabel* count_ = nullptr;
-    QLabel* info_ = nullptr;
+    BillListColumn* list_ = nullptr;
+    BillGoodsPane* pane_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* submit_ = nullptr;
     QPushButton* ship_ = nullptr;

@@ -6,7 +6,7 @@
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "kit/pages/EtypeSelector.h"
-#include "settings/SpTool.h"
+#include "transfer/StoredSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,11 +73,7 @@ protected:
             if (!guard)
                 return;
             *records = std::move(found);
-            while (QLayoutItem* item = rows->takeAt(0)) {
-                if (QWidget* old = item->widget())
-                    old->deleteLater();
-                delete item;
-            }
+            clearLayout(rows);
             for (std::size_t i = 0; i < records->size(); ++i) {
                 const auto& r = (*records)[i];
                 auto* b = new QPushButton(r.fullname + QLatin1Char(' ') + r.fullbarcode);
@@ -327,19 +323,9 @@ void TenderBillPage::rebuildRows()
 {
     if (!rows_)
         return;
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(rows_);
     const Lines& lines = session_->lines();
-    const double max = [] {
-        try {
-            return settings::SpTool::getSystemConfig().sysGlobalDecimalMax;
-        } catch (const std::exception&) {
-            return 0.0;
-        }
-    }();
+    const double max = storedOr(&settings::SpTool::getSystemConfig).sysGlobalDecimalMax;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& l = lines[i];
         auto* row = new QWidget;

@@ -7,33 +7,19 @@
 #include "sale/LineMerge.h"
 #include "sale/ScanTool.h"
 #include "transfer/TransferShip.h"
-#include "settings/SpTool.h"
+#include "transfer/StoredSettings.h"
 
 namespace transfer {
 
 using core::Decimal;
 
-namespace {
-
-template <class F>
-auto readOr(F read, decltype(read()) fallback) -> decltype(read())
-{
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-} // namespace
-
 TenderBillSession::TenderBillSession(TenderBillType mode, TenderBillUi& ui, QObject* parent)
     : QObject(parent), mode_(mode), ui_(ui)
 {
-    rights_ = TenderBillRights::from(readOr([] { return settings::SpTool::getPermission(); }, {}));
-    sender_.store = readOr([] { return settings::SpTool::getStoreInfo(); }, std::nullopt).value_or(settings::StoreInfo());
-    sender_.user = readOr([] { return settings::SpTool::getLoginUser(); }, {});
-    const auto config = readOr([] { return settings::SpTool::getSystemConfig(); }, {});
+    rights_ = TenderBillRights::from(transferRights());
+    sender_.store = storedOr(&settings::SpTool::getStoreInfo).value_or(settings::StoreInfo());
+    sender_.user = storedOr(&settings::SpTool::getLoginUser);
+    const auto config = storedOr(&settings::SpTool::getSystemConfig);
     sender_.salesman = defaultSalesman(config.recordsheetBillEnabledDefaultEtype, sender_.user);
     maxQty_ = Decimal::fromDouble(config.sysGlobalDecimalMax);
     lowerLocalStock = [](const Lines& out) { goods::PtypeModel::changePtypeStockQtyByGoodsBill({}, out); };

@@ -6,7 +6,7 @@
 #include "goods/PtypeModel.h"
 #include "model/calls/BillModel.h"
 #include "model/calls/BillModelOther.h"
-#include "settings/SpTool.h"
+#include "transfer/StoredSettings.h"
 #include "transfer/TenderReceipt.h"
 #include "transfer/TransferColumns.h"
 
@@ -46,28 +46,13 @@ QString countText(const std::vector<model::GoodsDetailDto>& lines)
     return QStringLiteral("总数量:") + sum.stripped().toQString();
 }
 
-namespace {
-
-template <class F>
-auto readOrDefault(F read) -> decltype(read())
-{
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-} // namespace
-
 TenderDetail::TenderDetail(QObject* parent) : QObject(parent)
 {
-    const auto rights = readOrDefault([] { return settings::SpTool::getPermission(); });
+    const auto rights = transferRights();
     receiveRight_ = rights.shopsaletenderManageconfirm.value_or(false);
     printRight_ = rights.shopsaletenderManageprint.value_or(false);
     autoPrintRight_ = rights.shopsaletenderManageautoPrint.value_or(false);
-    if (const auto store = readOrDefault([] { return settings::SpTool::getStoreInfo(); }))
-        ownKtypeId_ = store->ktypeId;
+    ownKtypeId_ = storeWarehouse();
     raiseLocalStock = [](const std::vector<model::GoodsDetailDto>& in) {
         goods::PtypeModel::changePtypeStockQtyByGoodsBill(in, {});
     };

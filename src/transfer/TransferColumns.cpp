@@ -1,6 +1,6 @@
 #include "transfer/TransferColumns.h"
 
-#include "settings/SpTool.h"
+#include "transfer/StoredSettings.h"
 
 #include <array>
 
@@ -18,15 +18,6 @@ ColumnMap mapOf(std::initializer_list<std::pair<const char*, bool>> entries)
     for (const auto& [k, v] : entries)
         m.emplace_back(QString::fromLatin1(k), v);
     return m;
-}
-
-core::Json storedOrNull(core::Json (*read)())
-{
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -128,7 +119,7 @@ core::Json TenderManageConfig::toJson() const
     return j;
 }
 
-TenderManageConfig TenderManageConfig::stored() { return fromJson(storedOrNull(&settings::SpTool::getTenderManageConfig)); }
+TenderManageConfig TenderManageConfig::stored() { return fromJson(storedOr(&settings::SpTool::getTenderManageConfig, nullptr)); }
 
 QCoro::Task<bool> TenderManageConfig::save() const
 {
@@ -169,7 +160,7 @@ core::Json TransferAndAllocateConfig::toJson() const
 
 TransferAndAllocateConfig TransferAndAllocateConfig::stored()
 {
-    return fromJson(storedOrNull(&settings::SpTool::getTransferConfig));
+    return fromJson(storedOr(&settings::SpTool::getTransferConfig, nullptr));
 }
 
 QCoro::Task<bool> TransferAndAllocateConfig::save() const

@@ -6,47 +6,22 @@
 #include "kit/nav/Navigator.h"
 #include "kit/pages/SelectDialogs.h"
 #include "model/calls/BillModelOther.h"
-#include "settings/SpTool.h"
+#include "transfer/StoredSettings.h"
+#include "transfer/TransferParts.h"
 #include "transfer/TransferUi.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace transfer {
 
 using core::Decimal;
-
-namespace {
-
-settings::PermissionDto screenRights()
-{
-    try {
-        return settings::SpTool::getPermission();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-bool strictSerials()
-{
-    try {
-        return settings::SpTool::getSystemConfig().sysIndustryEnabledStrictSerialNumber;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-QString lineName(const model::GoodsDetailDto& l) { return l.pFullName.value_or(QString()) + l.skuName.value_or(QString()); }
-
-} // namespace
 
 // ---------------------------------------------------------------- drawer
 
@@ -96,10 +71,10 @@ QCheckBox* ColumnConfigDrawer::switchOf(const QString& key) const
 // ---------------------------------------------------------------- receipt
 
 TenderConfirmDialog::TenderConfirmDialog(model::GoodsBillDto bill, std::function<void()> openColumnConfig)
-    : receipt_(std::move(bill), strictSerials()), openColumnConfig_(std::move(openColumnConfig)),
-      config_(TenderManageConfig::stored())
+    : receipt_(std::move(bill), storedOr(&settings::SpTool::getSystemConfig).sysIndustryEnabledStrictSerialNumber),
+      openColumnConfig_(std::move(openColumnConfig)), config_(TenderManageConfig::stored())
 {
-    const auto rights = screenRights();
+    const auto rights = transferRights();
     columnRight_ = rights.shopsaletenderManagecolumnConfig.value_or(false);
     autoPrintRight_ = rights.shopsaletenderManageautoPrint.value_or(false);
 }
@@ -119,17 +94,8 @@ QWidget* TenderConfirmDialog::buildTitle()
     t->setStyleSheet(QStringLiteral("font-weight:bold;"));
     h->addWidget(t);
     h->addStretch();
-    if (columnRight_) {
-        auto* settingsButton = new QPushButton(QStringLiteral("设置"));
-        settingsButton->setObjectName(QStringLiteral("columnSettings"));
-        connect(settingsButton, &QPushButton::clicked, this, [this] {
-            const auto open = openColumnConfig_;
-            closeDialog();
-            if (open)
-                open();
-        });
-        h->addWidget(settingsButton);
-    }
+    if (columnRight_)
+        h->addWidget(columnSettingsButton(this, openColumnConfig_));
     return row;
 }
 
@@ -137,43 +103,20 @@ QWidget* TenderConfirmDialog::cellOf(std::size_t line, ColumnType column)
 {
     const auto& l = receipt_.bill().outDetail[line];
     switch (column) {
-    case ColumnType::userCode:
-        return tableCell(l.pUserCode.value_or(QString()));
-    case ColumnType::barcode:
-        return tableCell(l.fullbarcode);
-    case ColumnType::ptypeName:
-        return tableCell(lineName(l));
     case ColumnType::shouldReceiveQty:
         return tableCell(l.unitQty.stripped().toQString());
     case ColumnType::uncomplateQty:
         return tableCell(TenderReceipt::pendingQty(l).stripped().toQString());
     case ColumnType::actualQty: {
-        auto* field = new QLineEdit(receipt_.quantityText(line));
-        field->setAlignment(Qt::AlignCenter);
-        auto* validator = new QDoubleValidator(0, 1e12, 2, field);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        field->setValidator(validator);
+        auto* field = makeQuantityField(receipt_.quantityText(line));
         field->setEnabled(receipt_.editable(line));
         connect(field, &QLineEdit::textEdited, this, [this, field, line](const QString& text) {
             const auto settled = receipt_.typeQty(line, text);
-            if (settled.text != text) {
-                field->setText(settled.text);
-                field->setCursorPosition(int(settled.text.size()));
-            }
-            if (!settled.toast.isEmpty())
-                kit::ZeltoToast::show(this, settled.toast);
+            showSettledQty(this, field, settled.text, settled.toast);
         });
         fields_[line] = field;
         return field;
     }
-    case ColumnType::unit:
-        return tableCell(l.unitName);
-    case ColumnType::batch:
-        return tableCell(l.batchNo);
-    case ColumnType::produceDate:
-        return tableCell(parseDate(l.produceDate.value_or(QString())));
-    case ColumnType::protectDays:
-        return tableCell(l.protectDays ? l.protectDays->stripped().toQString() : QString());
     case ColumnType::sn: {
         auto* label = tableCell(QString());
         serialCells_[line] = label;
@@ -188,10 +131,9 @@ QWidget* TenderConfirmDialog::cellOf(std::size_t line, ColumnType column)
         }
         return label;
     }
-    case ColumnType::qty:
-        return tableCell(l.unitQty.stripped().toQString());
+    default:
+        return tableCell(lineColumnText(l, column));
     }
-    return tableCell(QString());
 }
 
 QWidget* TenderConfirmDialog::buildContent()
@@ -211,13 +153,9 @@ QWidget* TenderConfirmDialog::buildContent()
         for (std::size_t c = 0; c < columns.size(); ++c)
             grid->addWidget(cellOf(i, columns[c]), int(i) + 1, int(c));
     grid->setRowStretch(int(receipt_.size()) + 1, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(table);
-    col->addWidget(scroll, 1);
+    col->addWidget(scrolled(table), 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
+    QHBoxLayout* bottom = confirmCancelRow(this, [this] { confirm(); });
     if (autoPrintRight_) {
         autoPrint_ = new QCheckBox(QStringLiteral("确认后自动打印单据"));
         autoPrint_->setChecked(config_.autoPrint);
@@ -226,14 +164,8 @@ QWidget* TenderConfirmDialog::buildContent()
             config_.autoPrint = on;
             config_.save().then([](bool) {});
         });
-        bottom->addWidget(autoPrint_);
+        bottom->insertWidget(1, autoPrint_); // after the stretch, before "确认"
     }
-    auto* ok = filledButton(QStringLiteral("确认"));
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    auto* cancel = outlinedButton(QStringLiteral("取消"));
-    connect(cancel, &QPushButton::clicked, this, [this] { closeDialog(); });
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
     col->addLayout(bottom);
     return w;
 }
@@ -281,49 +213,17 @@ QCoro::Task<void> TenderConfirmDialog::chooseSerials(std::size_t line)
     }
     if (fields_[line])
         fields_[line]->setText(receipt_.quantityText(line));
-    if (serialCells_[line]) {
-        QStringList numbers;
-        for (const auto& sn : receipt_.chosenSerials(line))
-            numbers << sn.snno.value_or(QString());
-        serialCells_[line]->setText(numbers.join(QLatin1Char(',')));
-    }
+    if (serialCells_[line])
+        serialCells_[line]->setText(serialsText(receipt_.chosenSerials(line)));
 }
 
 // ---------------------------------------------------------------- detail
 
 TenderDetailPages::TenderDetailPages(std::function<void()> openColumnConfig, QWidget* parent)
-    : QWidget(parent), detail_(std::make_unique<TenderDetail>()), openColumnConfig_(std::move(openColumnConfig))
+    : BillGoodsPane(parent), detail_(std::make_unique<TenderDetail>()), openColumnConfig_(std::move(openColumnConfig))
 {
     detail_->toastError = [this](const QString& t) { kit::ZeltoToast::showError(this, t); };
-    setStyleSheet(QStringLiteral("background:white;"));
-    auto* col = new QVBoxLayout(this);
-    empty_ = emptyView();
-    col->addWidget(empty_, 1);
-    body_ = new QWidget;
-    auto* b = new QVBoxLayout(body_);
-    auto* head = new QHBoxLayout;
-    auto* goods = new QLabel(QStringLiteral("商品信息"));
-    goods->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    head->addWidget(goods);
-    head->addStretch();
-    count_ = new QLabel;
-    head->addWidget(count_);
-    b->addLayout(head);
-    auto* titles = new QHBoxLayout;
-    for (const char* t : {"图", "商品名称", "条码", "单位", "数量"})
-        titles->addWidget(tableCell(QString::fromUtf8(t)), QString::fromUtf8(t) == QStringLiteral("商品名称") ? 3 : 2);
-    b->addLayout(titles);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* linesWidget = new QWidget;
-    lines_ = new QVBoxLayout(linesWidget);
-    scroll->setWidget(linesWidget);
-    b->addWidget(scroll, 1);
-    info_ = new QLabel;
-    b->addWidget(info_);
-    date_ = new QLabel;
-    b->addWidget(date_);
-    auto* buttons = new QHBoxLayout;
+    QHBoxLayout* buttons = buttonRow();
     buttons->addStretch();
     receive_ = filledButton(QStringLiteral("确认入库"));
     connect(receive_, &QPushButton::clicked, this, [this] { receive().then([] {}); });
@@ -334,36 +234,16 @@ TenderDetailPages::TenderDetailPages(std::function<void()> openColumnConfig, QWi
     });
     buttons->addWidget(receive_);
     buttons->addWidget(print_);
-    b->addLayout(buttons);
-    col->addWidget(body_, 1);
     connect(detail_.get(), &TenderDetail::billChanged, this, [this] { redraw(); });
     redraw();
 }
 
 void TenderDetailPages::redraw()
 {
-    const bool empty = detail_->isEmpty();
-    empty_->setVisible(empty);
-    body_->setVisible(!empty);
-    clearLayout(lines_);
-    for (const auto& l : detail_->shownLines()) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(tableCell(QString()), 2); // the picture
-        row->addWidget(tableCell(lineName(l)), 3);
-        row->addWidget(tableCell(l.fullbarcode), 2);
-        row->addWidget(tableCell(l.unitName), 2);
-        row->addWidget(tableCell(l.unitQty.stripped().toQString()), 2);
-        auto* w = new QWidget;
-        w->setLayout(row);
-        lines_->addWidget(w);
-    }
-    lines_->addStretch();
-    const auto& bill = detail_->bill();
-    count_->setText(countText(detail_->shownLines()));
-    info_->setText(QStringLiteral("调出仓库：") + bill.kfullname.value_or(QString()) + QStringLiteral("    调入仓库：")
-                   + bill.kfullname2.value_or(QString()) + QStringLiteral("    经手人：")
-                   + bill.efullname.value_or(QString()));
-    date_->setText(QStringLiteral("单据日期：") + parseDate(bill.date.value_or(QString())));
+    if (detail_->isEmpty())
+        showNothing();
+    else
+        showBill(detail_->bill(), detail_->shownLines());
     receive_->setVisible(detail_->enableReceive());
     print_->setVisible(detail_->mayPrint());
 }
@@ -405,10 +285,8 @@ std::optional<QCoro::Task<void>> TenderManagePages::onInitState()
 
 QWidget* TenderManagePages::buildTopBody()
 {
-    auto* bar = new QWidget;
-    bar->setStyleSheet(QStringLiteral("background:white;"));
-    auto* row = new QHBoxLayout(bar);
-    range_ = new kit::FilterTimeRange(QStringLiteral("时间范围: "), [this] { return filter_->latestEnd(); });
+    auto* bar = new ManageFilterBar([this] { return filter_->latestEnd(); }, [this] { query(); });
+    range_ = bar->range();
     range_->setTexts(filter_->startTime(), filter_->endTime());
     connect(range_, &kit::FilterTimeRange::rangeChanged, this, [this] {
         // The range's own checks have passed; the controller keeps the same.
@@ -419,15 +297,14 @@ QWidget* TenderManagePages::buildTopBody()
         if (end)
             filter_->setEndTime(*end);
     });
-    row->addWidget(range_);
-    row->addWidget(new QLabel(QStringLiteral("调拨单据类型:")));
+    bar->addFilter(new QLabel(QStringLiteral("调拨单据类型:")));
     type_ = new QComboBox;
     type_->addItems({kOut, kIn});
-    row->addWidget(type_);
-    row->addWidget(new QLabel(QStringLiteral("单据状态:")));
+    bar->addFilter(type_);
+    bar->addFilter(new QLabel(QStringLiteral("单据状态:")));
     state_ = new QComboBox;
     state_->addItems(stateChoices(filter_->transferType()));
-    row->addWidget(state_);
+    bar->addFilter(state_);
     connect(type_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         const QSignalBlocker block(state_);
         state_->clear();
@@ -438,13 +315,7 @@ QWidget* TenderManagePages::buildTopBody()
         if (!s.isEmpty())
             filter_->setPostState(s);
     });
-    row->addWidget(new QLabel(QStringLiteral("单据编号: ")));
-    number_ = new QLineEdit;
-    connect(number_, &QLineEdit::returnPressed, this, [this] { query(); });
-    row->addWidget(number_);
-    auto* search = filledButton(QStringLiteral("查询"));
-    connect(search, &QPushButton::clicked, this, [this] { query(); });
-    row->addWidget(search);
+    number_ = bar->numberField();
     return bar;
 }
 
@@ -459,20 +330,9 @@ void TenderManagePages::query()
 
 QWidget* TenderManagePages::buildLeftBody()
 {
-    auto* w = new QWidget;
-    w->setStyleSheet(QStringLiteral("background:white;"));
-    auto* col = new QVBoxLayout(w);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    list_ = new QVBoxLayout(inner);
-    scroll->setWidget(inner);
-    col->addWidget(scroll, 1);
-    more_ = new QPushButton(QStringLiteral("加载更多"));
-    connect(more_, &QPushButton::clicked, this, [this] { loadPage(nextPage_).then([] {}); });
-    col->addWidget(more_);
+    list_ = new BillListColumn([this] { loadPage(pages_.nextPage()).then([] {}); });
     redrawList();
-    return w;
+    return list_;
 }
 
 QWidget* TenderManagePages::buildRightBody()
@@ -484,18 +344,11 @@ QWidget* TenderManagePages::buildRightBody()
 
 QCoro::Task<void> TenderManagePages::loadPage(long long pageIndex)
 {
-    const core::Alive alive(this);
-    const int mine = ++loads_;
     const core::Json query = filter_->request(pageIndex, storeWarehouse());
-    auto got = co_await model::BillModelOther::orderBillAllList(this, query);
-    if (!alive || mine != loads_ || !got)
-        co_return;
-    if (pageIndex == 1)
-        rows_.clear();
-    hasMore_ = got.value().size() >= 20;
-    for (auto& r : got.value())
-        rows_.push_back(std::move(r));
-    nextPage_ = pageIndex + 1;
+    auto reply = model::BillModelOther::orderBillAllList(this, query);
+    auto loading = pages_.load(this, pageIndex, std::move(reply));
+    if (!co_await std::move(loading))
+        co_return; // failed, overtaken, or the screen has gone
     redrawList();
     if (pageIndex == 1)
         select(0);
@@ -507,33 +360,25 @@ void TenderManagePages::select(int index)
     redrawList();
     if (!detail_)
         return;
-    const bool valid = index >= 0 && std::size_t(index) < rows_.size();
-    detail_->detail().load(valid ? std::optional<QString>(rows_[std::size_t(index)].vchcode) : std::nullopt).then([] {});
+    const auto& rows = pages_.rows();
+    const bool valid = index >= 0 && std::size_t(index) < rows.size();
+    detail_->detail().load(valid ? std::optional<QString>(rows[std::size_t(index)].vchcode) : std::nullopt).then([] {});
 }
 
 void TenderManagePages::redrawList()
 {
     if (!list_)
         return;
-    clearLayout(list_);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const auto& r = rows_[i];
-        auto* b = new QPushButton;
-        b->setMinimumHeight(100);
-        b->setStyleSheet(int(i) == selected_ ? QStringLiteral("background:#E8F3FF;text-align:left;")
-                                             : QStringLiteral("background:white;text-align:left;"));
+    const auto& rows = pages_.rows();
+    std::vector<ListedBill> shown;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
         const long long state = r.postState.is_number_integer() ? r.postState.get<long long>() : 0;
-        b->setText(r.billNumber.value_or(QString()) + QLatin1Char('\n') + r.billDate.value_or(QString()) + QStringLiteral("    ")
-                   + rowStateText(state));
         const int index = int(i);
-        connect(b, &QPushButton::clicked, this, [this, index] { select(index); });
-        list_->addWidget(b);
+        shown.push_back({r.billNumber.value_or(QString()), r.billDate.value_or(QString()), rowStateText(state),
+                         index == selected_, [this, index] { select(index); }});
     }
-    if (rows_.empty())
-        list_->addWidget(emptyView());
-    list_->addStretch();
-    if (more_)
-        more_->setVisible(hasMore_);
+    list_->setRows(shown, pages_.hasMore());
 }
 
 } // namespace transfer

@@ -6,6 +6,7 @@
 #include "transfer/TenderReceipt.h"
 #include "transfer/TransferColumns.h"
 #include "transfer/TransferLists.h"
+#include "transfer/TransferParts.h"
 #include "transfer/TransferUi.h"
 
 #include <QCheckBox>
@@ -84,15 +85,13 @@ private:
 
 // The transfer beside the list: goods, warehouses, handler, date, and
 // "确认入库" / "打印".
-class TenderDetailPages : public QWidget {
+class TenderDetailPages : public BillGoodsPane {
     Q_OBJECT
 public:
     explicit TenderDetailPages(std::function<void()> openColumnConfig, QWidget* parent = nullptr);
     TenderDetail& detail() { return *detail_; }
     QPushButton* receiveButton() const { return receive_; }
     QPushButton* printButton() const { return print_; }
-    QLabel* countLabel() const { return count_; }
-    QLabel* dateLabel() const { return date_; }
     QCoro::Task<void> receive();
 
 private:
@@ -100,12 +99,6 @@ private:
 
     std::unique_ptr<TenderDetail> detail_;
     std::function<void()> openColumnConfig_;
-    QWidget* body_ = nullptr;
-    QWidget* empty_ = nullptr;
-    QVBoxLayout* lines_ = nullptr;
-    QLabel* count_ = nullptr;
-    QLabel* info_ = nullptr;
-    QLabel* date_ = nullptr;
     QPushButton* receive_ = nullptr;
     QPushButton* print_ = nullptr;
 };
@@ -121,7 +114,7 @@ public:
     static void open(QWidget* from);
 
     TransferFilterController& filter() { return *filter_; }
-    const std::vector<model::OrderBillItem>& rows() const { return rows_; }
+    const std::vector<model::OrderBillItem>& rows() const { return pages_.rows(); }
     int selectedIndex() const { return selected_; }
     TenderDetailPages* detailPages() const { return detail_; }
     QLineEdit* numberField() const { return number_; }
@@ -143,17 +136,13 @@ private:
     void redrawList();
 
     std::unique_ptr<TransferFilterController> filter_;
-    std::vector<model::OrderBillItem> rows_;
+    BillPages<model::OrderBillItem> pages_;
     int selected_ = 0;
-    long long nextPage_ = 1;
-    bool hasMore_ = false;
-    int loads_ = 0;
     kit::FilterTimeRange* range_ = nullptr;
     QComboBox* type_ = nullptr;
     QComboBox* state_ = nullptr;
     QLineEdit* number_ = nullptr;
-    QVBoxLayout* list_ = nullptr;
-    QPushButton* more_ = nullptr;
+    BillListColumn* list_ = nullptr;
     TenderDetailPages* detail_ = nullptr;
 };
 

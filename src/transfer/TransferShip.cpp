@@ -93,6 +93,15 @@ QCoro::Task<bool> saveTransfer(QObject* context, model::GoodsBillDto bill, Tende
     }
 }
 
+model::BillLoadRequest requisitionLoad(std::optional<QString> vchcode)
+{
+    model::BillLoadRequest r;
+    r.vchcode = std::move(vchcode);
+    r.vchtype = QStringLiteral("TransferOrder");
+    r.show = true;
+    return r;
+}
+
 QCoro::Task<std::optional<QString>> transferToShip(QObject* context, model::OrderBillDTO order,
                                                    settings::PermissionDto rights,
                                                    std::function<void(const QString&)> toastError)
@@ -130,10 +139,7 @@ QCoro::Task<std::optional<QString>> transferToShip(QObject* context, model::Orde
     if (code)
         co_return code;
     // Nothing new was made: the bill made from it before, if any.
-    model::BillLoadRequest reload;
-    reload.vchcode = order.vchcode;
-    reload.vchtype = QStringLiteral("TransferOrder");
-    reload.show = true;
+    const model::BillLoadRequest reload = requisitionLoad(order.vchcode);
     auto again = co_await model::BillModelOther::getOrderBill(context, reload);
     if (!alive || !again || !again.value())
         co_return std::nullopt;

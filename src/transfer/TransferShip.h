@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "model/order/OrderBillDTO.h"
+#include "model/page/SmallRequests.h"
 #include "settings/PermissionDto.h"
 #include "transfer/TenderBillSession.h"
 
@@ -44,6 +45,9 @@ std::variant<model::GoodsBillDto, QString> shipBill(const model::GoodsBillDto& e
 // answer shows its first reason.
 QCoro::Task<bool> saveTransfer(QObject* context, model::GoodsBillDto bill, TenderBillUi& ui,
                                std::function<void(const Lines& out)> lowerLocalStock);
+
+// The load of a requisition with its lines.
+model::BillLoadRequest requisitionLoad(std::optional<QString> vchcode);
 
 // The transfer bill a requisition is shipped as: checked, then generated,
 // else the first bill already made from it. A refused check is shown and

@@ -162,14 +162,4 @@ void clearLayout(QLayout* layout)
     }
 }
 
-std::optional<QString> storeWarehouse()
-{
-    try {
-        if (const auto s = settings::SpTool::getStoreInfo())
-            return s->ktypeId;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
 } // namespace transfer

@@ -69,7 +69,5 @@ QWidget* emptyView(QWidget* parent = nullptr);
 QLabel* tableCell(const QString& text);
 // Takes every item out of a layout; its widgets go later.
 void clearLayout(QLayout* layout);
-// The store's own warehouse, none when the store is not known.
-std::optional<QString> storeWarehouse();
 
 } // namespace transfer

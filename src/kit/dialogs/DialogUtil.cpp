@@ -4,7 +4,14 @@
 
 namespace kit {
 
-ZeltoDialog DialogUtil::confirmDialog(QWidget* context, const QStringList& labels, ConfirmDialogOptions options)
+namespace {
+
+// What both everyday dialogs share: their actions (400 units wide each), a
+// grey title of 36 units (`titleSize` in pixels), the text and the content
+// below it, the half-dark barrier, 600 units of margin at each side and
+// actions 100 units high.
+ZeltoDialog everydayDialog(QWidget* context, const QStringList& labels, double titleSize, const QString& title,
+                           const QString& content, QWidget* childContent)
 {
     ZeltoDialog d(context);
     std::vector<CustomButtonModel> actions;
@@ -12,15 +19,24 @@ ZeltoDialog DialogUtil::confirmDialog(QWidget* context, const QStringList& label
         actions.push_back(CustomButtonModel{l, 400});
     TextStyle style;
     style.color = QColor::fromRgba(0xFF9E9E9Eu);
-    style.fontSize = ScreenAdapter::w(36, context);
-    d.title = options.title;
+    style.fontSize = titleSize;
+    d.title = title;
     d.titleTextStyle = style;
-    d.desc = options.content;
-    d.contentWidget = options.childContent;
+    d.desc = content;
+    d.contentWidget = childContent;
+    d.actionModels = std::move(actions);
     d.barrierColor = QColor::fromRgba(0x7F000000u);
     d.marginHorizontal = ScreenAdapter::w(600, context);
     d.actionHeight = ScreenAdapter::w(100, context);
-    d.actionModels = std::move(actions);
+    return d;
+}
+
+} // namespace
+
+ZeltoDialog DialogUtil::confirmDialog(QWidget* context, const QStringList& labels, ConfirmDialogOptions options)
+{
+    ZeltoDialog d = everydayDialog(context, labels, ScreenAdapter::w(36, context), options.title, options.content,
+                                   options.childContent);
     d.okActionListener = std::move(options.confirmCallback);
     d.cancelActionListener = std::move(options.cancelCallback);
     return d;
@@ -28,25 +44,12 @@ ZeltoDialog DialogUtil::confirmDialog(QWidget* context, const QStringList& label
 
 ZeltoDialog DialogUtil::alertDialog(QWidget* context, AlertDialogOptions options)
 {
-    ZeltoDialog d(context);
-    std::vector<CustomButtonModel> actions;
     const QStringList labels = options.actionLabels && !options.actionLabels->isEmpty() ? *options.actionLabels
                                                                                           : QStringList{QStringLiteral("确定")};
-    for (const QString& l : labels)
-        actions.push_back(CustomButtonModel{l, 400});
-    TextStyle style;
-    style.color = QColor::fromRgba(0xFF9E9E9Eu);
-    style.fontSize = ScreenAdapter::sp(36, context);
-    d.title = options.title;
-    d.titleTextStyle = style;
-    d.desc = options.content;
-    d.contentWidget = options.childContent;
+    ZeltoDialog d = everydayDialog(context, labels, ScreenAdapter::sp(36, context), options.title, options.content,
+                                   options.childContent);
     d.child = options.child;
     d.dismissOnTouchOutside = options.dismissOnTouchOutside;
-    d.actionModels = std::move(actions);
-    d.barrierColor = QColor::fromRgba(0x7F000000u);
-    d.marginHorizontal = ScreenAdapter::w(600, context);
-    d.actionHeight = ScreenAdapter::w(100, context);
     auto listener = std::move(options.onActionListener);
     d.onMultiActionListener = listener;
     d.okActionListener = [listener] {

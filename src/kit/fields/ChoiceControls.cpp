@@ -160,14 +160,16 @@ void ZeltoCheckBox::paintEvent(QPaintEvent*)
     p.fillPath(path, QColor("#D5D6D7"));
 }
 
-ZeltoPosSwitch::ZeltoPosSwitch(bool value, std::function<void(bool)> onChanged, double width, double height, QWidget* parent)
-    : QWidget(parent), value_(value), onChanged_(std::move(onChanged))
+IconToggle::IconToggle(bool value, double width, double height, std::function<void(bool)> onChanged, IconNames onIcon,
+                       IconNames offIcon, QWidget* parent)
+    : QWidget(parent), value_(value), onChanged_(std::move(onChanged)), onIcon_(onIcon), offIcon_(offIcon)
 {
     setFixedSize(int(std::lround(width)), int(std::lround(height)));
-    setCursor(Qt::PointingHandCursor);
+    if (onChanged_)
+        setCursor(Qt::PointingHandCursor);
 }
 
-void ZeltoPosSwitch::setValue(bool value)
+void IconToggle::setValue(bool value)
 {
     if (value_ == value)
         return;
@@ -175,25 +177,40 @@ void ZeltoPosSwitch::setValue(bool value)
     update();
 }
 
-QString ZeltoPosSwitch::iconName() const { return IconFont::nameOf(value_ ? IconNames::kai_1 : IconNames::guan); }
-
-void ZeltoPosSwitch::mousePressEvent(QMouseEvent* e) { e->accept(); }
-
-void ZeltoPosSwitch::mouseReleaseEvent(QMouseEvent* e)
+void IconToggle::mousePressEvent(QMouseEvent* e)
 {
+    if (onChanged_)
+        e->accept();
+    else
+        QWidget::mousePressEvent(e);
+}
+
+void IconToggle::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!onChanged_) {
+        QWidget::mouseReleaseEvent(e);
+        return;
+    }
     e->accept();
-    if (onChanged_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         onChanged_(!value_);
 }
 
-void ZeltoPosSwitch::paintEvent(QPaintEvent*)
+void IconToggle::paintEvent(QPaintEvent*)
 {
-    const IconNames name = value_ ? IconNames::kai_1 : IconNames::guan;
+    const IconNames name = shownIcon();
     const icons::IconDrawing& drawing = icons::applicationIcons()[std::size_t(name)];
     QSvgRenderer renderer(IconFont::svgText(name).toUtf8());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     renderer.render(&p, iconDrawRect(drawing, QRectF(rect())));
 }
+
+ZeltoPosSwitch::ZeltoPosSwitch(bool value, std::function<void(bool)> onChanged, double width, double height, QWidget* parent)
+    : IconToggle(value, width, height, std::move(onChanged), IconNames::kai_1, IconNames::guan, parent)
+{
+}
+
+QString ZeltoPosSwitch::iconName() const { return IconFont::nameOf(shownIcon()); }
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/icons/IconData.h"
 #include "kit/theme/AppColorHelper.h"
 
 #include <QColor>
@@ -110,17 +111,19 @@ private:
     double imageSize_;
 };
 
-// The till's on/off switch: the icon "kai_1" when on and "guan" when off,
-// filling a box of the given size. It keeps no state: a tap reports the
-// turned value and the owner sets it.
-class ZeltoPosSwitch : public QWidget {
+// An icon that shows a yes/no value and keeps no state: `onIcon` while the
+// value is true and `offIcon` otherwise, filling a box of the given size.
+// With a callback a tap reports the turned value and the owner sets it;
+// without one it only shows its value and taps go through to what lies below.
+class IconToggle : public QWidget {
     Q_OBJECT
 public:
-    ZeltoPosSwitch(bool value, std::function<void(bool)> onChanged, double width, double height, QWidget* parent = nullptr);
+    IconToggle(bool value, double width, double height, std::function<void(bool)> onChanged, IconNames onIcon,
+               IconNames offIcon, QWidget* parent = nullptr);
 
     bool value() const { return value_; }
     void setValue(bool value);
-    QString iconName() const;
+    IconNames shownIcon() const { return value_ ? onIcon_ : offIcon_; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -130,6 +133,17 @@ protected:
 private:
     bool value_;
     std::function<void(bool)> onChanged_;
+    IconNames onIcon_;
+    IconNames offIcon_;
+};
+
+// The till's on/off switch: the icon "kai_1" when on and "guan" when off.
+class ZeltoPosSwitch : public IconToggle {
+    Q_OBJECT
+public:
+    ZeltoPosSwitch(bool value, std::function<void(bool)> onChanged, double width, double height, QWidget* parent = nullptr);
+
+    QString iconName() const;
 };
 
 } // namespace kit

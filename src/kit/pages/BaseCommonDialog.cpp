@@ -86,20 +86,26 @@ QWidget* BaseCommonDialog::buildTitle()
     rl->addWidget(text);
     rl->addStretch(1);
     if (showCloseButton()) {
-        auto* box = new TapArea([this] { onCloseButtonClick(); });
-        box->setObjectName(QStringLiteral("dialogClose"));
-        box->setFixedWidth(60);
-        auto* bl = new QHBoxLayout(box);
-        bl->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new IconFont(IconNames::close, ZeltoScreenUtil::instance(this).setWidth(25));
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        bl->addWidget(icon, 0, Qt::AlignCenter);
+        QWidget* box = buildCloseBox(60, ZeltoScreenUtil::instance(this).setWidth(25));
         rl->addWidget(box);
         closeButton_ = box;
     }
     column->addWidget(row);
     column->addWidget(divider_);
     return area;
+}
+
+QWidget* BaseCommonDialog::buildCloseBox(int width, double iconSize)
+{
+    auto* box = new TapArea([this] { onCloseButtonClick(); });
+    box->setObjectName(QStringLiteral("dialogClose"));
+    box->setFixedWidth(width);
+    auto* bl = new QHBoxLayout(box);
+    bl->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new IconFont(IconNames::close, iconSize);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bl->addWidget(icon, 0, Qt::AlignCenter);
+    return box;
 }
 
 QCoro::Task<QVariant> BaseCommonDialog::show(const QWidget* context)

@@ -43,6 +43,9 @@ protected:
     virtual QWidget* buildTitle();
     virtual QWidget* buildContent() { return new QWidget; }
     virtual void onCloseButtonClick() { closeDialog(); }
+    // The close icon of a title row, centred in a box `width` wide; a tap
+    // runs onCloseButtonClick.
+    QWidget* buildCloseBox(int width, double iconSize);
 
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

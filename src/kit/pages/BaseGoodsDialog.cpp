@@ -1,6 +1,5 @@
 #include "kit/pages/BaseGoodsDialog.h"
 
-#include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
 #include <QHBoxLayout>
@@ -12,7 +11,6 @@
 
 #include <functional>
 
-#include "kit/widgets/TapArea.h"
 
 namespace kit {
 
@@ -47,15 +45,7 @@ QWidget* BaseGoodsDialog::buildTitle()
     text->setPalette(pal);
     rl->addWidget(text);
     rl->addStretch(1);
-    auto* close = new TapArea([this] { onCloseButtonClick(); });
-    close->setObjectName(QStringLiteral("dialogClose"));
-    close->setFixedWidth(80);
-    auto* cl = new QHBoxLayout(close);
-    cl->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new IconFont(IconNames::close, ScreenAdapter::w(25));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cl->addWidget(icon, 0, Qt::AlignCenter);
-    rl->addWidget(close);
+    rl->addWidget(buildCloseBox(80, ScreenAdapter::w(25)));
     column->addWidget(row);
     if (titleDivider)
         column->addWidget(titleDivider);

@@ -6,6 +6,7 @@
 #include "kit/icons/IconFont.h"
 #include "kit/images/ZeltoImage.h"
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/TapArea.h"
 #include "kit/widgets/ZeltoEmptyContainer.h"
 
 #include <QApplication>
@@ -22,25 +23,14 @@ namespace kit {
 namespace {
 
 // A row that reports a tap anywhere on it (a drag of the list is no tap).
-class TapRow : public QWidget {
+class TapRow : public TapArea {
 public:
-    TapRow(QWidget* content, std::function<void()> onTap) : onTap_(std::move(onTap))
+    TapRow(QWidget* content, std::function<void()> onTap) : TapArea(std::move(onTap))
     {
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(content);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-            onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 // Taps and drags on the list close the on-screen keyboard: a focused field

@@ -5,10 +5,6 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace kit {
@@ -49,53 +45,6 @@ QWidget* titledRowWithDivider(QWidget* row, bool divider)
 }
 
 } // namespace
-
-ZeltoPosCheckBox::ZeltoPosCheckBox(bool value, double width, double height, std::function<void(bool)> onChanged,
-                                   IconNames checkedIcon, IconNames uncheckedIcon, QWidget* parent)
-    : QWidget(parent), value_(value), onChanged_(std::move(onChanged)), checkedIcon_(checkedIcon),
-      uncheckedIcon_(uncheckedIcon)
-{
-    setFixedSize(qRound(width), qRound(height));
-    if (onChanged_)
-        setCursor(Qt::PointingHandCursor);
-}
-
-void ZeltoPosCheckBox::setValue(bool value)
-{
-    if (value_ == value)
-        return;
-    value_ = value;
-    update();
-}
-
-void ZeltoPosCheckBox::mousePressEvent(QMouseEvent* e)
-{
-    if (onChanged_)
-        e->accept();
-    else
-        QWidget::mousePressEvent(e);
-}
-
-void ZeltoPosCheckBox::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (!onChanged_) {
-        QWidget::mouseReleaseEvent(e);
-        return;
-    }
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        onChanged_(!value_);
-}
-
-void ZeltoPosCheckBox::paintEvent(QPaintEvent*)
-{
-    const IconNames name = shownIcon();
-    const icons::IconDrawing& drawing = icons::applicationIcons()[std::size_t(name)];
-    QSvgRenderer renderer(IconFont::svgText(name).toUtf8());
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, iconDrawRect(drawing, QRectF(rect())));
-}
 
 QWidget* buildPageContainer(QWidget* child)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/fields/ChoiceControls.h"
 #include "kit/icons/IconData.h"
 #include "kit/theme/AppColorHelper.h"
 
@@ -18,30 +19,12 @@
 // given TextStyle are design units too.
 namespace kit {
 
-// An icon check box that keeps no state: it shows `checkedIcon` while its
-// value is true and `uncheckedIcon` otherwise, filling a box of the given
-// size. With a callback a tap reports the turned value, and the owner sets
-// it; without one the box only shows its value.
-class ZeltoPosCheckBox : public QWidget {
+// An icon check box of the settings cards: `checkedIcon` while its value is
+// true and `uncheckedIcon` otherwise (see IconToggle).
+class ZeltoPosCheckBox : public IconToggle {
     Q_OBJECT
 public:
-    ZeltoPosCheckBox(bool value, double width, double height, std::function<void(bool)> onChanged,
-                     IconNames checkedIcon, IconNames uncheckedIcon, QWidget* parent = nullptr);
-
-    bool value() const { return value_; }
-    void setValue(bool value);
-    IconNames shownIcon() const { return value_ ? checkedIcon_ : uncheckedIcon_; }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    bool value_;
-    std::function<void(bool)> onChanged_;
-    IconNames checkedIcon_;
-    IconNames uncheckedIcon_;
+    using IconToggle::IconToggle;
 };
 
 // Object names the helpers give their parts, so the cards' owners can find them.

@@ -124,23 +124,32 @@ DiscountUtil::VipPriceOf vipPriceOf(const PromotionMember& member)
     return member.vipPrice ? member.vipPrice : DiscountUtil::VipPriceOf(memberPriceOrPrice);
 }
 
-// The bill's promotion results off the run's lines (the bill's lines and
-// gift coupons are held by them while the run lasts).
-void cleanRunPromotion(PromotionLines& lines, bool cleanGoods, bool cleanRecord, bool cleanCouponGift)
+// The bill's promotion results off it: the promotion entries and hints,
+// the gift record, the gift coupons and the gift lines (`goods` and
+// `coupons` are the bill's own, or the run's while it holds them).
+template <class Goods, class Coupons>
+void cleanPromotionOf(model::GoodsBillDto& bill, Goods& goods, Coupons& coupons, bool cleanGoods, bool cleanRecord,
+                      bool cleanCouponGift)
 {
-    model::GoodsBillDto& bill = lines.bill;
     bill.preferentialHelp.remove(Preferential::billPromotion);
     bill.preferentialHelp.remove(Preferential::goodsPromotion);
     bill.promotionHints.reset();
     if (cleanRecord)
         bill.promotionGiftRecord.reset();
     if (cleanCouponGift)
-        lines.coupons.clear();
+        coupons.clear();
     if (!cleanGoods)
         return;
-    lines.goods.remove_if([](const GoodsDetailDto& l) { return l.gift && l.promotionGift; });
-    for (auto& l : lines.goods)
+    std::erase_if(goods, [](const GoodsDetailDto& l) { return l.gift && l.promotionGift; });
+    for (auto& l : goods)
         PromotionUtil::cleanGoodsPromotion(l);
+}
+
+// The bill's promotion results off the run's lines (the bill's lines and
+// gift coupons are held by them while the run lasts).
+void cleanRunPromotion(PromotionLines& lines, bool cleanGoods, bool cleanRecord, bool cleanCouponGift)
+{
+    cleanPromotionOf(lines.bill, lines.goods, lines.coupons, cleanGoods, cleanRecord, cleanCouponGift);
 }
 
 // Specified gifts of the promotion still free to choose: the gifts won
@@ -488,18 +497,7 @@ std::optional<QDateTime> PromotionUtil::getPromotionActivityTime(const QString& 
 void PromotionUtil::cleanBillPromotion(model::GoodsBillDto& bill, bool cleanGoods, bool cleanRecord,
                                        bool cleanCouponGift)
 {
-    bill.preferentialHelp.remove(Preferential::billPromotion);
-    bill.preferentialHelp.remove(Preferential::goodsPromotion);
-    bill.promotionHints.reset();
-    if (cleanRecord)
-        bill.promotionGiftRecord.reset();
-    if (cleanCouponGift)
-        bill.giftCouponList.clear();
-    if (!cleanGoods || bill.outDetail.empty())
-        return;
-    std::erase_if(bill.outDetail, [](const GoodsDetailDto& l) { return l.gift && l.promotionGift; });
-    for (auto& l : bill.outDetail)
-        cleanGoodsPromotion(l);
+    cleanPromotionOf(bill, bill.outDetail, bill.giftCouponList, cleanGoods, cleanRecord, cleanCouponGift);
 }
 
 PromotionsById PromotionUtil::groupByPromotionId()
