@@ -16,6 +16,7 @@
 #include <bluetooth/sdp.h>
 #include <bluetooth/sdp_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <poll.h>
@@ -73,16 +74,22 @@ std::optional<QString> awaitConnected(int fd, Clock::time_point deadline)
     }
 }
 
-// The RFCOMM channel of the printer's serial port, as its service record
-// says; nothing when it cannot be asked.
-std::optional<uint8_t> serialPortChannel(const bdaddr_t& printer, Clock::time_point deadline)
+// What the printer's service records say of its serial port.
+struct SerialPortLookup {
+    std::optional<uint8_t> channel; // none: the records could not be read
+    std::optional<QString> unreachable; // the printer did not answer at all
+};
+
+// Asks the printer for the RFCOMM channel of its serial port.
+SerialPortLookup serialPortChannel(const bdaddr_t& printer, Clock::time_point deadline)
 {
     const bdaddr_t anyAdapter{};
     sdp_session_t* session = sdp_connect(&anyAdapter, &printer, SDP_NON_BLOCKING);
     if (!session)
-        return std::nullopt;
-    std::optional<uint8_t> channel;
-    if (!awaitConnected(sdp_get_socket(session), deadline)) {
+        return {};
+    SerialPortLookup lookup;
+    lookup.unreachable = awaitConnected(sdp_get_socket(session), deadline);
+    if (!lookup.unreachable) {
         uuid_t serialPort;
         sdp_uuid16_create(&serialPort, SERIAL_PORT_SVCLASS_ID);
         sdp_list_t* search = sdp_list_append(nullptr, &serialPort);
@@ -93,12 +100,13 @@ std::optional<uint8_t> serialPortChannel(const bdaddr_t& printer, Clock::time_po
             for (sdp_list_t* r = records; r; r = r->next) {
                 auto* record = static_cast<sdp_record_t*>(r->data);
                 sdp_list_t* protocols = nullptr;
-                if (!channel && sdp_get_access_protos(record, &protocols) == 0) {
+                if (!lookup.channel && sdp_get_access_protos(record, &protocols) == 0) {
                     const int port = sdp_get_proto_port(protocols, RFCOMM_UUID);
                     if (port > 0 && port <= 30)
-                        channel = static_cast<uint8_t>(port);
-                    sdp_list_foreach(protocols, [](void* list, void*) { sdp_list_free(static_cast<sdp_list_t*>(list), nullptr); },
-                                     nullptr);
+                        lookup.channel = static_cast<uint8_t>(port);
+                    sdp_list_foreach(
+                        protocols, [](void* list, void*) { sdp_list_free(static_cast<sdp_list_t*>(list), nullptr); },
+                        nullptr);
                     sdp_list_free(protocols, nullptr);
                 }
                 sdp_record_free(record);
@@ -109,7 +117,7 @@ std::optional<uint8_t> serialPortChannel(const bdaddr_t& printer, Clock::time_po
         sdp_list_free(attributes, nullptr);
     }
     sdp_close(session);
-    return channel;
+    return lookup;
 }
 
 } // namespace
@@ -201,7 +209,12 @@ RfcommPrinterTransport::Connection RfcommPrinterTransport::connectSerialPort(con
     const auto deadline = Clock::now() + limit;
     bdaddr_t printer{};
     str2ba(address.toLatin1().constData(), &printer);
-    const uint8_t channel = serialPortChannel(printer, deadline).value_or(1);
+    const SerialPortLookup lookup = serialPortChannel(printer, deadline);
+    // A printer that is off or out of reach does not answer the lookup
+    // either: no second wait for the connection.
+    if (lookup.unreachable)
+        return {-1, *lookup.unreachable};
+    const uint8_t channel = lookup.channel.value_or(1);
     const int fd = ::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, BTPROTO_RFCOMM);
     if (fd < 0)
         return {-1, printerio::errnoText("socket", errno)};
