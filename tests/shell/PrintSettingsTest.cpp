@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 
 #include "devices/BluetoothPrinter.h"
+#include "devices/PrintUtil.h"
 #include "devices/PrinterTransport.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
@@ -71,6 +72,7 @@ protected:
         shell::PrintSettingPage::setUsbLister({});
         shell::setReceiptStyleOpener({});
         devices::PrinterConnections::setPairedDeviceSource(nullptr);
+        devices::PrinterConnections::setBluetoothConnector(nullptr);
         settings::SettingsPlatform::setQuery(nullptr);
         settle();
         StoreTest::TearDown();
@@ -452,4 +454,64 @@ TEST_F(PrintSettingsTest, TheBluetoothListSaysWhyItHasNoPrinter)
         answerDialog(-1);
         EXPECT_FALSE(SpTool::getSetting().windowsBluetoothPrinter);
     }
+}
+
+namespace {
+
+// A Bluetooth printer that takes every job, recording where it was sent.
+class PairedPrinterLine : public devices::PrinterTransport {
+public:
+    PairedPrinterLine(QStringList* called, QString address)
+        : called_(called)
+        , address_(std::move(address))
+    {
+    }
+    QCoro::Task<devices::SendResult> send(QByteArray bytes) override
+    {
+        if (!bytes.isEmpty())
+            *called_ << address_;
+        co_return devices::SendResult::done();
+    }
+
+private:
+    QStringList* called_;
+    QString address_;
+};
+
+} // namespace
+
+TEST_F(PrintSettingsTest, TheChosenBluetoothPrinterIsTheOneReceiptsGoTo)
+{
+    QStringList called;
+    devices::PrinterConnections::setBluetoothConnector([&called](const BluetoothDevice& device) {
+        return std::make_unique<PairedPrinterLine>(&called, device.deviceId);
+    });
+    paired.answer.devices = {BluetoothDevice{QStringLiteral("BT-80"), QStringLiteral("11:22:33:44:55:01"), false},
+                             BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("11:22:33:44:55:02"), true}};
+    store([](SettingDto& s) {
+        s.printerType = 1;
+        s.windowsBluetoothPrinter.reset();
+    });
+    openPage();
+    const auto tap = [this](const char* name) {
+        auto* icon = page->findChild<QWidget*>(name);
+        ASSERT_NE(icon, nullptr) << name;
+        QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+        settle();
+    };
+    tap("choosePrinterTypeIcon");
+    EXPECT_EQ(dialogRows(), (QStringList{"bluetooth", "usb"}));
+    answerDialog(0);
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：蓝牙打印机");
+    tap("choosePrinterIcon");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogRows().size() == 2; }));
+    EXPECT_EQ(dialogRows(), (QStringList{"BT-80", "BT-58"}));
+    answerDialog(1);
+    EXPECT_EQ(labelText("chosenPrinterName"), "BT-58");
+
+    devices::PrintConfigDto config;
+    config.pageSize = QStringLiteral("58mm");
+    EXPECT_TRUE(QCoro::waitFor(devices::startPrint(nullptr, {devices::PrintDataDto::text(QStringLiteral("合计 12.50"))}, config)));
+    EXPECT_EQ(called, QStringList{"11:22:33:44:55:02"});
+    EXPECT_TRUE(requestUi.ui.toasts.isEmpty());
 }
