@@ -9,6 +9,7 @@
 #include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
 #include "kit/lists/ZeltoList.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace channel {
@@ -147,7 +149,9 @@ QWidget* BillChannelScan::buildContent()
     auto* row = new QFrame(content);
     row->setStyleSheet(QStringLiteral("QFrame{border:1px solid #DDDDDD;border-radius:4px;}"));
     auto* line = new QHBoxLayout(row);
-    line->addWidget(new QLabel(QStringLiteral("⌗"), row));
+    auto* icon = new kit::IconFont(kit::IconNames::saoma, ScreenAdapter::w(28, this), QStringLiteral("#999999"), row);
+    icon->setObjectName(QStringLiteral("pickupCodeIcon"));
+    line->addWidget(icon);
     input_ = new QLineEdit(row);
     input_->setObjectName(QStringLiteral("pickupCode"));
     input_->setFrame(false);
@@ -162,8 +166,12 @@ QWidget* BillChannelScan::buildContent()
 void BillChannelScan::showEvent(QShowEvent* event)
 {
     kit::BaseCommonDialog::showEvent(event);
-    if (input_)
-        input_->setFocus(Qt::OtherFocusReason);
+    // The dialog's frame takes the focus once it is shown: the code field
+    // takes it after that.
+    QTimer::singleShot(0, this, [this] {
+        if (input_)
+            input_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void BillChannelScan::submit()

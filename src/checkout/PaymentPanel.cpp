@@ -317,7 +317,7 @@ void PaymentPanel::refreshRows()
         const core::Decimal value = isStored ? payment.realTotal : payment.total;
         // The field being typed into keeps its text ("12." stays) while it
         // stands for the line's value.
-        if (!(row.field->hasFocus() && fieldValue(row.field->text()) == value))
+        if (!(holdsFocus(row.field) && fieldValue(row.field->text()) == value))
             row.field->setText(panelAmountText(value));
         row.field->setReadOnly(isStored ? !rules_.storedValueEditable(line) : !payment.isEditable);
 
@@ -356,10 +356,18 @@ QLabel* PaymentPanel::refundHint(int line) const
     return found == rows_.end() ? nullptr : found->second.hint;
 }
 
+// The window's focus widget, not the application's: a window that is not
+// active (a desktop without a window manager never activates the till) has
+// no widget with focus, yet the field it will focus is the one served.
+bool PaymentPanel::holdsFocus(const QWidget* field)
+{
+    return field->window()->focusWidget() == field;
+}
+
 std::optional<int> PaymentPanel::focusedLine() const
 {
     for (const auto& [line, row] : rows_)
-        if (row.field->hasFocus())
+        if (holdsFocus(row.field))
             return line;
     return std::nullopt;
 }

@@ -48,7 +48,8 @@ public:
     QLabel* refundHint(int line) const;
     kit::ZeltoPosSwitch* combiSwitch() const { return combiSwitch_; }
     QWidget* etypeBox() const { return etypeBox_; }
-    // The line whose field holds the keyboard focus.
+    // The line whose field holds the keyboard focus (or will, once the
+    // window is active); the keypad types into it.
     std::optional<int> focusedLine() const;
 
     // Ways are tapped, the switch flipped and a salesman chosen through
@@ -75,6 +76,7 @@ private:
     void refreshRows();
     Row makeRow(int line);
     void applyKey(const QString& text);
+    static bool holdsFocus(const QWidget* field);
     void focusLine(std::optional<int> line);
     void onFieldEdited(int line, const QString& text);
     void openEtypeSelector();

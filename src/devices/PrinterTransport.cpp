@@ -1,5 +1,7 @@
 #include "devices/PrinterTransport.h"
 
+#include "devices/BluetoothPrinter.h"
+#include "devices/PrinterWrites.h"
 #include "settings/PreferenceKeys.h"
 
 #include <QDir>
@@ -14,22 +16,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <pthread.h>
-#include <csignal>
-#include <unistd.h>
 
 namespace devices {
 
 namespace {
 
 PrinterConnections::UsbConnector g_usbConnector;
-BluetoothChannel* g_bluetoothChannel = nullptr;
-
-constexpr auto kUsbTimeoutMs = static_cast<unsigned int>(BlockingPrinterTransport::kIdleTimeout.count());
+PrinterConnections::BluetoothConnector g_bluetoothConnector;
+PairedDeviceSource* g_pairedDeviceSource = nullptr;
 
 QString usbError(const char* step, int rc)
 {
@@ -71,46 +67,84 @@ UsbEndpoint printerEndpoint(libusb_device* device)
     return printer.interface >= 0 ? printer : any;
 }
 
-SendResult sendOverLibusb(quint16 vendorId, quint16 productId, const QByteArray& bytes)
-{
-    libusb_context* context = nullptr;
-    if (const int rc = libusb_init(&context); rc != 0)
-        return SendResult::failed(usbError("libusb_init", rc));
-    const std::unique_ptr<libusb_context, decltype(&libusb_exit)> contextGuard(context, &libusb_exit);
-
-    libusb_device_handle* handle = libusb_open_device_with_vid_pid(context, vendorId, productId);
-    if (!handle)
-        return SendResult::failed(QStringLiteral("USB printer %1:%2 not found or not accessible")
-                                      .arg(vendorId, 4, 16, QLatin1Char('0'))
-                                      .arg(productId, 4, 16, QLatin1Char('0')));
-    const std::unique_ptr<libusb_device_handle, decltype(&libusb_close)> handleGuard(handle, &libusb_close);
-
-    const UsbEndpoint endpoint = printerEndpoint(libusb_get_device(handle));
-    if (endpoint.interface < 0)
-        return SendResult::failed(QStringLiteral("USB device has no bulk-out endpoint"));
-    libusb_set_auto_detach_kernel_driver(handle, 1);
-    if (const int rc = libusb_claim_interface(handle, endpoint.interface); rc != 0)
-        return SendResult::failed(usbError("libusb_claim_interface", rc));
-
-    SendResult result = SendResult::done();
-    int sent = 0;
-    while (sent < bytes.size()) {
-        int written = 0;
-        auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData() + sent));
-        const int rc = libusb_bulk_transfer(handle, endpoint.address, data, static_cast<int>(bytes.size() - sent),
-                                            &written, kUsbTimeoutMs);
-        sent += written;
-        if (rc != 0) {
-            result = SendResult::failed(usbError("libusb_bulk_transfer", rc));
-            break;
+// The bulk-out endpoint of a printer opened through libusb, its interface
+// claimed until the job ends.
+class LibusbBulkOut : public UsbBulkOut {
+public:
+    static std::unique_ptr<UsbBulkOut> open(quint16 vendorId, quint16 productId, QString* why)
+    {
+        auto out = std::unique_ptr<LibusbBulkOut>(new LibusbBulkOut);
+        if (const int rc = libusb_init(&out->context_); rc != 0) {
+            out->context_ = nullptr;
+            *why = usbError("libusb_init", rc);
+            return nullptr;
         }
-        if (written == 0) {
-            result = SendResult::failed(QStringLiteral("USB printer took no bytes"));
-            break;
+        out->handle_ = libusb_open_device_with_vid_pid(out->context_, vendorId, productId);
+        if (!out->handle_) {
+            *why = QStringLiteral("USB printer %1:%2 not found or not accessible")
+                       .arg(vendorId, 4, 16, QLatin1Char('0'))
+                       .arg(productId, 4, 16, QLatin1Char('0'));
+            return nullptr;
         }
+        out->endpoint_ = printerEndpoint(libusb_get_device(out->handle_));
+        if (out->endpoint_.interface < 0) {
+            *why = QStringLiteral("USB device has no bulk-out endpoint");
+            return nullptr;
+        }
+        libusb_set_auto_detach_kernel_driver(out->handle_, 1);
+        if (const int rc = libusb_claim_interface(out->handle_, out->endpoint_.interface); rc != 0) {
+            *why = usbError("libusb_claim_interface", rc);
+            return nullptr;
+        }
+        out->claimed_ = true;
+        return out;
     }
-    libusb_release_interface(handle, endpoint.interface);
-    return result;
+
+    ~LibusbBulkOut() override
+    {
+        if (claimed_)
+            libusb_release_interface(handle_, endpoint_.interface);
+        if (handle_)
+            libusb_close(handle_);
+        if (context_)
+            libusb_exit(context_);
+    }
+
+    int transfer(const unsigned char* data, int size, int* taken, unsigned int timeoutMs) override
+    {
+        return libusb_bulk_transfer(handle_, endpoint_.address, const_cast<unsigned char*>(data), size, taken,
+                                    timeoutMs);
+    }
+
+private:
+    LibusbBulkOut() = default;
+
+    libusb_context* context_ = nullptr;
+    libusb_device_handle* handle_ = nullptr;
+    UsbEndpoint endpoint_;
+    bool claimed_ = false;
+};
+
+// Sends a job through the bulk pipe. Each transfer waits at most the idle
+// limit; a slow printer ends it having taken part of the bytes, and the rest
+// goes in the next one.
+SendResult sendInBulk(UsbBulkOut& out, const QByteArray& bytes, std::chrono::milliseconds idle)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        int taken = 0;
+        const int rc = out.transfer(data + sent, static_cast<int>(bytes.size() - sent), &taken,
+                                    static_cast<unsigned int>(idle.count()));
+        sent += std::max(taken, 0);
+        if (rc == LIBUSB_ERROR_TIMEOUT && taken <= 0)
+            return SendResult::failed(QStringLiteral("USB printer took nothing for %1 ms").arg(idle.count()));
+        if (rc != 0 && rc != LIBUSB_ERROR_TIMEOUT)
+            return SendResult::failed(usbError("libusb_bulk_transfer", rc));
+        if (rc == 0 && taken <= 0)
+            return SendResult::failed(QStringLiteral("USB printer took no bytes"));
+    }
+    return SendResult::done();
 }
 
 // A stored printer that cannot be reached: every send fails with the reason.
@@ -139,16 +173,6 @@ QThreadPool& printerWorker()
     return worker.pool;
 }
 
-struct ClosesFd {
-    int fd;
-    ~ClosesFd() { ::close(fd); }
-};
-
-QString errnoText(const char* step, int error)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
-}
-
 // Writes all bytes to a device node, a pipe or a file, and waits until the
 // device has taken the last of them. Gives up when it takes nothing for
 // `idle`. The writes do not block: a printer's driver may otherwise wait for
@@ -156,54 +180,62 @@ QString errnoText(const char* step, int error)
 SendResult writeWithTimeOut(const QByteArray& path, int openFlags, const QByteArray& bytes,
                             std::chrono::milliseconds idle)
 {
-    // A pipe whose reader went away answers EPIPE instead of ending the till.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | openFlags, 0666);
     if (fd < 0)
-        return SendResult::failed(errnoText("open", errno));
-    const ClosesFd closer{fd};
-    // Writable again once the device has taken what it was given.
-    const auto waitWritable = [&]() -> std::optional<SendResult> {
-        pollfd p{fd, POLLOUT, 0};
-        int ready;
-        do {
-            ready = ::poll(&p, 1, static_cast<int>(idle.count()));
-        } while (ready < 0 && errno == EINTR);
-        if (ready < 0)
-            return SendResult::failed(errnoText("poll", errno));
-        if (ready == 0)
-            return SendResult::failed(QStringLiteral("printer took nothing for %1 ms").arg(idle.count()));
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return SendResult::failed(QStringLiteral("printer connection closed"));
-        return std::nullopt;
-    };
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
-        if (n > 0) {
-            sent += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EPIPE) {
-            const timespec now{0, 0};
-            sigtimedwait(&pipeSignal, nullptr, &now); // the signal this write left pending
-            return SendResult::failed(errnoText("write", EPIPE));
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return SendResult::failed(errnoText("write", errno));
-        if (auto failed = waitWritable())
-            return *failed;
-    }
+        return SendResult::failed(printerio::errnoText("open", errno));
+    const printerio::ClosesFd closer{fd};
+    if (SendResult written = printerio::writeAll(fd, bytes, idle); !written.ok)
+        return written;
     // The printer driver counts a block as written when it starts sending
     // it, and closing cancels what is still under way.
-    if (auto failed = waitWritable())
+    if (auto failed = printerio::waitWritable(fd, idle))
         return *failed;
     return SendResult::done();
+}
+
+// A printer node and where its USB device sits on the bus, in libusb's
+// terms ("usb:<bus>-<device>"; empty when the system does not say).
+struct PrinterNodeSighting {
+    settings::UsbPrinterInfo printer;
+    QString busAddress;
+};
+
+std::vector<PrinterNodeSighting> printerNodeSightings(const QString& nodeDir, const QString& classDir)
+{
+    static const QRegularExpression lpName(QStringLiteral("^lp[0-9]+$"));
+    const auto readAttribute = [](const QString& dir, const char* name) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    std::vector<PrinterNodeSighting> nodes;
+    QStringList names = QDir(nodeDir).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString& name : names) {
+        if (!lpName.match(name).hasMatch())
+            continue;
+        const QString node = nodeDir + QLatin1Char('/') + name;
+        // The class entry links to the printer interface; its parent is the
+        // USB device with the ids, the product name and the bus position.
+        const QString iface = QFileInfo(classDir + QLatin1Char('/') + name + QStringLiteral("/device")).canonicalFilePath();
+        const QString device = iface.isEmpty() ? QString() : QFileInfo(iface).path();
+        const auto attribute = [&](const char* key) { return device.isEmpty() ? QString() : readAttribute(device, key); };
+        const QString product = attribute("product");
+        PrinterNodeSighting sighting;
+        sighting.printer.name = product.isEmpty() ? node : QStringLiteral("%1 (%2)").arg(product, node);
+        sighting.printer.vendorId = attribute("idVendor");
+        sighting.printer.productId = attribute("idProduct");
+        sighting.printer.address = node;
+        bool busOk = false;
+        bool deviceOk = false;
+        const uint bus = attribute("busnum").toUInt(&busOk);
+        const uint address = attribute("devnum").toUInt(&deviceOk);
+        if (busOk && deviceOk)
+            sighting.busAddress = QStringLiteral("usb:%1-%2").arg(bus).arg(address);
+        nodes.push_back(std::move(sighting));
+    }
+    return nodes;
 }
 
 } // namespace
@@ -216,16 +248,23 @@ QCoro::Task<SendResult> BlockingPrinterTransport::send(QByteArray bytes)
     co_return co_await sending;
 }
 
-LibusbPrinterTransport::LibusbPrinterTransport(quint16 vendorId, quint16 productId)
+LibusbPrinterTransport::LibusbPrinterTransport(quint16 vendorId, quint16 productId,
+                                               std::chrono::milliseconds idleTimeout, Opener open)
     : vendorId_(vendorId)
     , productId_(productId)
+    , idleTimeout_(idleTimeout)
+    , open_(open ? std::move(open) : Opener(&LibusbBulkOut::open))
 {
 }
 
 BlockingPrinterTransport::Transfer LibusbPrinterTransport::transfer(QByteArray bytes) const
 {
-    return [vendor = vendorId_, product = productId_, bytes = std::move(bytes)] {
-        return sendOverLibusb(vendor, product, bytes);
+    return [vendor = vendorId_, product = productId_, idle = idleTimeout_, open = open_, bytes = std::move(bytes)] {
+        QString why;
+        const std::unique_ptr<UsbBulkOut> out = open(vendor, product, &why);
+        if (!out)
+            return SendResult::failed(why);
+        return sendInBulk(*out, bytes, idle);
     };
 }
 
@@ -261,19 +300,6 @@ BlockingPrinterTransport::Transfer FileSinkTransport::transfer(QByteArray bytes)
     return [path = QFile::encodeName(path_), idle = idleTimeout_, bytes = std::move(bytes)] {
         return writeWithTimeOut(path, O_CREAT | O_APPEND, bytes, idle);
     };
-}
-
-BluetoothPrinterTransport::BluetoothPrinterTransport(BluetoothChannel* channel, QString deviceId)
-    : channel_(channel)
-    , deviceId_(std::move(deviceId))
-{
-}
-
-QCoro::Task<SendResult> BluetoothPrinterTransport::send(QByteArray bytes)
-{
-    if (!channel_)
-        co_return SendResult::failed(QStringLiteral("no Bluetooth channel"));
-    co_return co_await channel_->print(deviceId_, bytes);
 }
 
 PrinterConnections::Road PrinterConnections::roadOf(const settings::SettingDto& setting)
@@ -324,7 +350,9 @@ std::unique_ptr<PrinterTransport> PrinterConnections::forSetting(const settings:
     }
     if (!setting.windowsBluetoothPrinter)
         return nullptr;
-    return std::make_unique<BluetoothPrinterTransport>(g_bluetoothChannel, setting.windowsBluetoothPrinter->deviceId);
+    if (g_bluetoothConnector)
+        return g_bluetoothConnector(*setting.windowsBluetoothPrinter);
+    return std::make_unique<RfcommPrinterTransport>(setting.windowsBluetoothPrinter->deviceId);
 }
 
 std::vector<settings::UsbPrinterInfo> PrinterConnections::discoverUsbPrinters()
@@ -369,39 +397,31 @@ std::vector<settings::UsbPrinterInfo> PrinterConnections::discoverUsbPrinters()
     if (count >= 0)
         libusb_free_device_list(list, 1);
     libusb_exit(context);
-    for (settings::UsbPrinterInfo& node : printerNodes())
-        found.push_back(std::move(node));
-    return found;
+    return usbPrinterList(std::move(found));
+}
+
+std::vector<settings::UsbPrinterInfo> PrinterConnections::usbPrinterList(std::vector<settings::UsbPrinterInfo> onTheBus,
+                                                                         const QString& nodeDir, const QString& classDir)
+{
+    const std::vector<PrinterNodeSighting> nodes = printerNodeSightings(nodeDir, classDir);
+    std::vector<settings::UsbPrinterInfo> list;
+    for (settings::UsbPrinterInfo& printer : onTheBus) {
+        const bool heldByDriver = std::any_of(nodes.begin(), nodes.end(), [&printer](const PrinterNodeSighting& node) {
+            return !node.busAddress.isEmpty() && printer.address == node.busAddress;
+        });
+        if (!heldByDriver)
+            list.push_back(std::move(printer));
+    }
+    for (const PrinterNodeSighting& node : nodes)
+        list.push_back(node.printer);
+    return list;
 }
 
 std::vector<settings::UsbPrinterInfo> PrinterConnections::printerNodes(const QString& nodeDir, const QString& classDir)
 {
-    static const QRegularExpression lpName(QStringLiteral("^lp[0-9]+$"));
-    const auto readAttribute = [](const QString& dir, const char* name) {
-        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-    };
     std::vector<settings::UsbPrinterInfo> nodes;
-    QStringList names = QDir(nodeDir).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    for (const QString& name : names) {
-        if (!lpName.match(name).hasMatch())
-            continue;
-        const QString node = nodeDir + QLatin1Char('/') + name;
-        // The class entry links to the printer interface; its parent is the
-        // USB device with the ids and the product name.
-        const QString iface = QFileInfo(classDir + QLatin1Char('/') + name + QStringLiteral("/device")).canonicalFilePath();
-        const QString device = iface.isEmpty() ? QString() : QFileInfo(iface).path();
-        const QString product = device.isEmpty() ? QString() : readAttribute(device, "product");
-        settings::UsbPrinterInfo info;
-        info.name = product.isEmpty() ? node : QStringLiteral("%1 (%2)").arg(product, node);
-        info.vendorId = device.isEmpty() ? QString() : readAttribute(device, "idVendor");
-        info.productId = device.isEmpty() ? QString() : readAttribute(device, "idProduct");
-        info.address = node;
-        nodes.push_back(std::move(info));
-    }
+    for (PrinterNodeSighting& node : printerNodeSightings(nodeDir, classDir))
+        nodes.push_back(std::move(node.printer));
     return nodes;
 }
 
@@ -410,14 +430,22 @@ void PrinterConnections::setUsbConnector(UsbConnector connector)
     g_usbConnector = std::move(connector);
 }
 
-void PrinterConnections::setBluetoothChannel(BluetoothChannel* channel)
+void PrinterConnections::setBluetoothConnector(BluetoothConnector connector)
 {
-    g_bluetoothChannel = channel;
+    g_bluetoothConnector = std::move(connector);
 }
 
-BluetoothChannel* PrinterConnections::bluetoothChannel()
+QCoro::Task<PairedDevices> PrinterConnections::getAllPairedDevice()
 {
-    return g_bluetoothChannel;
+    if (g_pairedDeviceSource)
+        co_return co_await g_pairedDeviceSource->getAllPairedDevice();
+    BluezPairedDevices bluez;
+    co_return co_await bluez.getAllPairedDevice();
+}
+
+void PrinterConnections::setPairedDeviceSource(PairedDeviceSource* source)
+{
+    g_pairedDeviceSource = source;
 }
 
 } // namespace devices

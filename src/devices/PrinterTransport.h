@@ -13,6 +13,9 @@
 
 namespace devices {
 
+struct PairedDevices;
+class PairedDeviceSource;
+
 // How a send ended. A printer that takes only part of the bytes, or answers
 // "no", has failed.
 struct SendResult {
@@ -30,7 +33,8 @@ public:
     virtual QCoro::Task<SendResult> send(QByteArray bytes) = 0;
 };
 
-// A transport whose device calls block (libusb, a device node, a file). Each
+// A transport whose device calls block (libusb, a device node, a file, an
+// RFCOMM socket). Each
 // send runs on the printer worker and is awaited, so a slow, stalled or
 // paper-out printer never holds the screen; every transfer ends by its own
 // time-out. The worker serves one transfer at a time, in the order they were
@@ -51,11 +55,28 @@ protected:
     virtual Transfer transfer(QByteArray bytes) const = 0;
 };
 
+// The bulk-out pipe of a USB printer, open for one job.
+class UsbBulkOut {
+public:
+    virtual ~UsbBulkOut() = default;
+    // As libusb_bulk_transfer: 0 once all `size` bytes went, else a
+    // LIBUSB_ERROR code; `taken` tells how many went, on a time-out too.
+    virtual int transfer(const unsigned char* data, int size, int* taken, unsigned int timeoutMs) = 0;
+};
+
 // A USB printer through libusb, found by vendor and product id; the bytes go
-// to the bulk-out endpoint of its printer interface.
+// to the bulk-out endpoint of its printer interface. Each bulk transfer may
+// wait the idle limit: one that ends by it having moved some bytes is a slow
+// printer and the job goes on, one that moved nothing fails the job.
 class LibusbPrinterTransport : public BlockingPrinterTransport {
 public:
-    LibusbPrinterTransport(quint16 vendorId, quint16 productId);
+    // Opens the pipe of the printer with these ids for one job; nullptr, with
+    // the reason, when it cannot. Runs on the worker.
+    using Opener = std::function<std::unique_ptr<UsbBulkOut>(quint16 vendorId, quint16 productId, QString* why)>;
+
+    // No opener: the printer is opened through libusb.
+    LibusbPrinterTransport(quint16 vendorId, quint16 productId, std::chrono::milliseconds idleTimeout = kIdleTimeout,
+                           Opener open = {});
 
 protected:
     Transfer transfer(QByteArray bytes) const override;
@@ -63,6 +84,8 @@ protected:
 private:
     quint16 vendorId_;
     quint16 productId_;
+    std::chrono::milliseconds idleTimeout_;
+    Opener open_;
 };
 
 // A USB printer bound to the kernel's printer driver, written as its device
@@ -95,27 +118,6 @@ private:
     std::chrono::milliseconds idleTimeout_;
 };
 
-// The channel to paired Bluetooth printers. The desktop build has no native
-// side of its own; an implementation is installed where one exists (tests
-// install a fake).
-class BluetoothChannel {
-public:
-    virtual ~BluetoothChannel() = default;
-    virtual QCoro::Task<SendResult> print(QString deviceId, QByteArray bytes) = 0;
-    virtual QCoro::Task<std::vector<settings::BluetoothDevice>> getAllPairedDevice() = 0;
-};
-
-// Sends to one paired printer through the Bluetooth channel.
-class BluetoothPrinterTransport : public PrinterTransport {
-public:
-    BluetoothPrinterTransport(BluetoothChannel* channel, QString deviceId);
-    QCoro::Task<SendResult> send(QByteArray bytes) override;
-
-private:
-    BluetoothChannel* channel_;
-    QString deviceId_;
-};
-
 // The printer connections of this till: which transport a job takes, by the
 // till settings.
 class PrinterConnections {
@@ -126,7 +128,8 @@ public:
     static Road roadOf(const settings::SettingDto& setting);
     // The transport for a job, or nothing when no printer is stored for the
     // road (a stored printer that cannot be reached gives a transport whose
-    // sends fail). A file sink set in the preferences takes every job.
+    // sends fail). A file sink set in the preferences takes every job; a
+    // Bluetooth printer is reached over RFCOMM by its address.
     static std::unique_ptr<PrinterTransport> forSetting(const settings::SettingDto& setting);
     // The file sink path from the preferences; blank when none.
     static QString fileSink();
@@ -134,9 +137,16 @@ public:
     // Ids as kept in the settings: hex digits, with or without "0x".
     static std::optional<quint16> usbId(const std::optional<QString>& text);
 
-    // The USB printers on the bus (interface class 7), then the printer nodes
-    // of the kernel's printer driver, each as it would be stored.
+    // The USB printers of the print tab: the printers libusb finds on the bus
+    // (interface class 7), then the printer nodes of the kernel's printer
+    // driver, each as it would be stored.
     static std::vector<settings::UsbPrinterInfo> discoverUsbPrinters();
+    // The list rule: a printer on the bus that the kernel's driver holds is
+    // listed once, as its node (a node's USB device sits where libusb saw
+    // it, "usb:<bus>-<device>").
+    static std::vector<settings::UsbPrinterInfo> usbPrinterList(std::vector<settings::UsbPrinterInfo> onTheBus,
+                                                                const QString& nodeDir = QStringLiteral("/dev/usb"),
+                                                                const QString& classDir = QStringLiteral("/sys/class/usbmisc"));
     // The printer nodes lpN in `nodeDir`, each with the node as its address,
     // named "<product> (<node>)" (the node alone when the system names no
     // product) and with the ids of its USB device, which the driver's class
@@ -148,9 +158,17 @@ public:
     // real connection back.
     using UsbConnector = std::function<std::unique_ptr<PrinterTransport>(const settings::UsbPrinterInfo&)>;
     static void setUsbConnector(UsbConnector connector);
-    // The Bluetooth channel; nullptr: none (sends fail). Not owned.
-    static void setBluetoothChannel(BluetoothChannel* channel);
-    static BluetoothChannel* bluetoothChannel();
+    // Replaces how a stored Bluetooth printer is reached (tests); nullptr puts
+    // the RFCOMM connection back.
+    using BluetoothConnector = std::function<std::unique_ptr<PrinterTransport>(const settings::BluetoothDevice&)>;
+    static void setBluetoothConnector(BluetoothConnector connector);
+
+    // The paired Bluetooth devices, from the installed source or else from
+    // BlueZ.
+    static QCoro::Task<PairedDevices> getAllPairedDevice();
+    // Replaces where the paired devices come from (tests); nullptr puts BlueZ
+    // back. Not owned.
+    static void setPairedDeviceSource(PairedDeviceSource* source);
 };
 
 } // namespace devices

@@ -1,5 +1,7 @@
 #include "sale/ReturnRules.h"
 
+#include "core/DateUtil.h"
+
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/PriceArith.h"
 #include "pricing/lines/LineKinds.h"
@@ -381,6 +383,12 @@ std::vector<PickerBadge> pickerBadges(const model::OrderBillItem& row)
     else if (memo.contains(QStringLiteral("礼品券")))
         badges.push_back({QStringLiteral("礼品券"), QStringLiteral("#F59A23")});
     return badges;
+}
+
+QString pickerDateText(const std::optional<QString>& billDate)
+{
+    const QString shown = core::DateUtil::formatDateStr(billDate, kPickerTimeFormat);
+    return shown.isEmpty() ? billDate.value_or(QString()) : shown;
 }
 
 } // namespace sale

@@ -121,5 +121,10 @@ struct PickerBadge {
     bool operator==(const PickerBadge&) const = default;
 };
 std::vector<PickerBadge> pickerBadges(const model::OrderBillItem& row);
+// A row's time as the lists show times: local, in kPickerTimeFormat. The
+// back end writes its own bills' times in local time without a zone, the
+// till's sales carry theirs in UTC with a zone; a text that reads as no time
+// is shown as it came.
+QString pickerDateText(const std::optional<QString>& billDate);
 
 } // namespace sale

@@ -438,7 +438,8 @@ void SaleBillToSaleBackBillDialog::redraw()
         QLabel* total = pickerLabel(r.billTotal ? r.billTotal->toQString() : QString(), 22);
         total->setFixedWidth(ScreenAdapter::wi(180));
         line->addWidget(total);
-        QLabel* date = pickerLabel(r.billDate.value_or(QString()), 22);
+        QLabel* date = pickerLabel(pickerDateText(r.billDate), 22);
+        date->setObjectName(QStringLiteral("pickerRowDate"));
         date->setFixedWidth(ScreenAdapter::wi(250));
         line->addWidget(date);
         QLabel* cashier = pickerLabel(r.createEfullname.value_or(QString()), 22);

@@ -5,6 +5,7 @@
 #include "channel/BillChannelOrdersQuery.h"
 #include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
 #include "kit/lists/ZeltoList.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -417,7 +418,14 @@ TEST_F(ChannelOrdersPageTest, PickUpDrawer)
     auto scanning = page->showChannelScanDialog();
     auto* scan = waitForChild<channel::BillChannelScan>();
     ASSERT_TRUE(scan);
-    scan->input()->setText(QStringLiteral("80001234"));
+    // The code field takes the focus as the dialog opens, so a scanner (or
+    // the keyboard) types into it; its icon is one the till can draw.
+    EXPECT_TRUE(waitUntil([&] { return scan->window()->focusWidget() == scan->input(); }));
+    auto* icon = scan->findChild<kit::IconFont*>(QStringLiteral("pickupCodeIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->svgText().isEmpty());
+    QTest::keyClicks(scan->window()->focusWidget(), QStringLiteral("80001234"));
+    EXPECT_EQ(scan->input()->text(), QStringLiteral("80001234"));
     QTest::keyClick(scan->input(), Qt::Key_Return);
     QCoro::waitFor(std::move(scanning));
     ASSERT_TRUE(page->isEndDrawerOpen());

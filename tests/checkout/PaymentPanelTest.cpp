@@ -143,6 +143,40 @@ TEST(PaymentPanelTest, KeypadTypesIntoTheChosenLineThatHoldsTheFocus)
     EXPECT_EQ(owner.remarks, 1);
 }
 
+TEST(PaymentPanelTest, KeypadTypesIntoItsFieldWhileTheWindowIsNotActive)
+{
+    // Without a window manager the till's window is never made active, so
+    // no widget of it has the keyboard focus: the keypad still serves the
+    // field that will have it.
+    auto lines = screenWays();
+    lines[CashWay].isSelected = true;
+    lines[CashWay].isEditable = true;
+    Owner owner(saleOf("100", lines));
+    owner.settle();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_FALSE(owner.window.isActiveWindow());
+
+    auto* field = owner.panel->amountField(CashWay);
+    EXPECT_EQ(owner.panel->focusedLine(), std::optional<int>(CashWay));
+    owner.press("50");
+    EXPECT_EQ(field->text(), QString("50"));
+    owner.press("1");
+    EXPECT_EQ(field->text(), QString("501"));
+    ASSERT_FALSE(owner.changes.empty());
+    EXPECT_EQ(owner.changes.back().paymentList[CashWay].total, Decimal(501));
+
+    // A way whose amount is fixed takes the focus from the field: the
+    // keypad then types nowhere.
+    owner.click(owner.panel->wayButton(BankWay));
+    owner.settle();
+    EXPECT_EQ(owner.panel->focusedLine(), std::nullopt);
+    owner.press("5");
+    EXPECT_EQ(owner.panel->amountField(BankWay)->text(), QString("100"));
+}
+
 TEST(PaymentPanelTest, TappingAWayInSinglePaymentMovesTheWholeAmount)
 {
     auto lines = screenWays();

@@ -1,6 +1,7 @@
 #include "EscPosDecoder.h"
 #include "RecordingRequestUi.h"
 #include "StoreFixture.h"
+#include "devices/BluetoothPrinter.h"
 #include "devices/PrintRender.h"
 #include "devices/PrintTool.h"
 #include "devices/PrintUtil.h"
@@ -51,37 +52,27 @@ private:
     SendResult answer_;
 };
 
-class FakeBluetoothChannel : public devices::BluetoothChannel {
-public:
-    QCoro::Task<SendResult> print(QString deviceId, QByteArray bytes) override
-    {
-        if (!answer.ok)
-            co_return answer;
-        sent.jobs << bytes;
-        sent.targets << deviceId;
-        co_return answer;
-    }
-    QCoro::Task<std::vector<settings::BluetoothDevice>> getAllPairedDevice() override { co_return paired; }
-
-    Sent sent;
-    SendResult answer = SendResult::done();
-    std::vector<settings::BluetoothDevice> paired;
-};
-
 class PrinterConnection : public StoreTest {
 protected:
     void SetUp() override
     {
         StoreTest::SetUp();
+        connectFakes();
+    }
+    // Both roads end at recording printers.
+    void connectFakes()
+    {
         PrinterConnections::setUsbConnector([this](const settings::UsbPrinterInfo& printer) {
             return std::make_unique<RecordingTransport>(&usb, printer.name.value_or(QString()), usbAnswer);
         });
-        PrinterConnections::setBluetoothChannel(&bluetooth);
+        PrinterConnections::setBluetoothConnector([this](const settings::BluetoothDevice& printer) {
+            return std::make_unique<RecordingTransport>(&bluetooth, printer.deviceId, bluetoothAnswer);
+        });
     }
     void TearDown() override
     {
         PrinterConnections::setUsbConnector(nullptr);
-        PrinterConnections::setBluetoothChannel(nullptr);
+        PrinterConnections::setBluetoothConnector(nullptr);
         StoreTest::TearDown();
     }
 
@@ -125,7 +116,8 @@ public:
     QStringList& toasts = requestUi.ui.toasts;
     Sent usb;
     SendResult usbAnswer = SendResult::done();
-    FakeBluetoothChannel bluetooth;
+    Sent bluetooth;
+    SendResult bluetoothAnswer = SendResult::done();
 };
 
 const QByteArray kPulse("\x1b\x70\x00\x3c\xff", 5);
@@ -217,14 +209,14 @@ TEST_F(PrinterConnection, FailuresAreReportedNeverSuccess)
         {"render error", [](PrinterConnection&) { useUsbPrinter(); }, tooWide, "打印失败：一个group最多12列"},
         {"bluetooth send error",
          [](PrinterConnection& t) {
-             useBluetoothPrinter(QStringLiteral("BT:01"));
-             t.bluetooth.answer = SendResult::failed(QStringLiteral("gone"));
+             useBluetoothPrinter(QStringLiteral("11:22:33:44:55:66"));
+             t.bluetoothAnswer = SendResult::failed(QStringLiteral("gone"));
          },
          fine, "打印失败，请检查蓝牙连接"},
-        {"no bluetooth channel",
+        {"stored bluetooth printer that is no address",
          [](PrinterConnection&) {
              useBluetoothPrinter(QStringLiteral("BT:01"));
-             PrinterConnections::setBluetoothChannel(nullptr);
+             PrinterConnections::setBluetoothConnector(nullptr);
          },
          fine, "打印失败，请检查蓝牙连接"},
     };
@@ -232,13 +224,13 @@ TEST_F(PrinterConnection, FailuresAreReportedNeverSuccess)
         SCOPED_TRACE(c.what);
         toasts.clear();
         usbAnswer = SendResult::done();
-        bluetooth.answer = SendResult::done();
-        PrinterConnections::setBluetoothChannel(&bluetooth);
+        bluetoothAnswer = SendResult::done();
+        connectFakes();
         c.arrange(*this);
         EXPECT_FALSE(print(c.items));
         EXPECT_EQ(toasts, QStringList{QString::fromUtf8(c.toast)});
         EXPECT_TRUE(usb.jobs.isEmpty());
-        EXPECT_TRUE(bluetooth.sent.jobs.isEmpty());
+        EXPECT_TRUE(bluetooth.jobs.isEmpty());
     }
 }
 
@@ -247,15 +239,15 @@ TEST_F(PrinterConnection, NoStoredPrinterEndsTheJobSilently)
     useBluetoothPrinter(std::nullopt);
     EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}));
     EXPECT_TRUE(toasts.isEmpty());
-    EXPECT_TRUE(bluetooth.sent.jobs.isEmpty());
+    EXPECT_TRUE(bluetooth.jobs.isEmpty());
 }
 
 TEST_F(PrinterConnection, BluetoothJobGoesToThePairedPrinter)
 {
     useBluetoothPrinter(QStringLiteral("BT:01"));
     EXPECT_TRUE(print({}));
-    EXPECT_EQ(bluetooth.sent.targets, QStringList{QStringLiteral("BT:01")});
-    EXPECT_EQ(bluetooth.sent.jobs, QList<QByteArray>{QByteArray("\x0a\x0a\x0a\x0a\x1b\x69", 6)});
+    EXPECT_EQ(bluetooth.targets, QStringList{QStringLiteral("BT:01")});
+    EXPECT_EQ(bluetooth.jobs, QList<QByteArray>{QByteArray("\x0a\x0a\x0a\x0a\x1b\x69", 6)});
 }
 
 TEST_F(PrinterConnection, DrawerPulseGoesToTheChosenPrinter)
@@ -266,7 +258,7 @@ TEST_F(PrinterConnection, DrawerPulseGoesToTheChosenPrinter)
 
     useBluetoothPrinter(QStringLiteral("BT:01"));
     EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
-    EXPECT_EQ(bluetooth.sent.jobs, QList<QByteArray>{kPulse});
+    EXPECT_EQ(bluetooth.jobs, QList<QByteArray>{kPulse});
     EXPECT_TRUE(toasts.isEmpty());
 }
 
@@ -283,7 +275,7 @@ TEST_F(PrinterConnection, DrawerWithoutPrinterSendsNothing)
     EXPECT_FALSE(QCoro::waitFor(devices::startOpenCashBox(nullptr)));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查蓝牙连接")});
     EXPECT_TRUE(usb.jobs.isEmpty());
-    EXPECT_TRUE(bluetooth.sent.jobs.isEmpty());
+    EXPECT_TRUE(bluetooth.jobs.isEmpty());
 }
 
 TEST_F(PrinterConnection, FileSinkTakesEveryJobWithoutAPrinter)
@@ -380,4 +372,59 @@ TEST_F(PrinterConnection, AChosenPrinterNodeIsWrittenAsADeviceFile)
     });
     const auto transport = PrinterConnections::forSetting(settings::SpTool::getSetting());
     EXPECT_NE(dynamic_cast<devices::LinePrinterTransport*>(transport.get()), nullptr);
+}
+
+TEST(PrinterList, APrinterTheDriverHoldsIsListedOnceAsItsNode)
+{
+    // Two printers on the bus; the kernel's printer driver holds the one at
+    // bus 1, device 7 as lp0. A node whose device the system does not show
+    // cannot be matched and leaves the bus list as it is.
+    QTemporaryDir root;
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath("dev") && dir.mkpath("sys/devices/1-4/1-4:1.0") && dir.mkpath("sys/usbmisc/lp0"));
+    writeText(root.filePath("dev/lp0"), "");
+    writeText(root.filePath("sys/devices/1-4/idVendor"), "0416\n");
+    writeText(root.filePath("sys/devices/1-4/idProduct"), "5011\n");
+    writeText(root.filePath("sys/devices/1-4/product"), "POS-80\n");
+    writeText(root.filePath("sys/devices/1-4/busnum"), "1\n");
+    writeText(root.filePath("sys/devices/1-4/devnum"), "7\n");
+    ASSERT_TRUE(QFile::link(root.filePath("sys/devices/1-4/1-4:1.0"), root.filePath("sys/usbmisc/lp0/device")));
+    const QString lp0 = root.filePath("dev/lp0");
+
+    const settings::UsbPrinterInfo held{"POS-80", "0416", "5011", "usb:1-7"};
+    const settings::UsbPrinterInfo other{"XP-58", "0416", "5011", "usb:1-8"};
+    const settings::UsbPrinterInfo node{"POS-80 (" + lp0 + ")", "0416", "5011", lp0};
+    struct Case {
+        const char* what;
+        std::vector<settings::UsbPrinterInfo> onTheBus;
+        bool deviceShown;
+        std::vector<settings::UsbPrinterInfo> listed;
+    };
+    const Case cases[] = {
+        {"the held printer and another", {held, other}, true, {other, node}},
+        {"the held printer alone", {held}, true, {node}},
+        {"nothing on the bus", {}, true, {node}},
+        {"the node's device not shown", {held}, false,
+         {held, settings::UsbPrinterInfo{lp0, "", "", lp0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString classDir = root.filePath(c.deviceShown ? "sys/usbmisc" : "sys/none");
+        const auto list = PrinterConnections::usbPrinterList(c.onTheBus, root.filePath("dev"), classDir);
+        std::vector<std::string> got;
+        std::vector<std::string> want;
+        for (const auto& p : list)
+            got.push_back(p.toJson().dump());
+        for (const auto& p : c.listed)
+            want.push_back(p.toJson().dump());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(PrinterConnection, AStoredBluetoothPrinterIsReachedOverRfcomm)
+{
+    PrinterConnections::setBluetoothConnector(nullptr);
+    useBluetoothPrinter(QStringLiteral("11:22:33:44:55:66"));
+    const auto transport = PrinterConnections::forSetting(settings::SpTool::getSetting());
+    EXPECT_NE(dynamic_cast<devices::RfcommPrinterTransport*>(transport.get()), nullptr);
 }

@@ -422,6 +422,20 @@ TEST_F(ReturnBillTest, ThePickersTimesMemberAndGoodsNarrowTheListOnlyWhenSearche
     };
     ASSERT_TRUE(listed());
 
+    // Every row's time shows in local time, the till's own sale (written in
+    // UTC with its zone) as much as the back end's bills.
+    QStringList shownTimes;
+    for (auto* label : picker->findChildren<QLabel*>(QStringLiteral("pickerRowDate"))) {
+        shownTimes << label->text();
+        EXPECT_TRUE(QDateTime::fromString(label->text(), sale::kPickerTimeFormat).isValid()) << label->text().toStdString();
+    }
+    for (const model::OrderBillItem& r : picker->rules().rows())
+        if (r.vchcode == QString::fromStdString(sold)) {
+            const QDateTime at = QDateTime::fromString(r.billDate.value_or(QString()), Qt::ISODateWithMs);
+            ASSERT_TRUE(at.isValid()) << r.billDate.value_or(QString()).toStdString();
+            EXPECT_TRUE(shownTimes.contains(at.toLocalTime().toString(sale::kPickerTimeFormat)));
+        }
+
     // The time boxes show the window and refuse an end before the start.
     kit::FilterTimeRange* times = picker->timeRange();
     EXPECT_EQ(times->startText(), picker->rules().startText());

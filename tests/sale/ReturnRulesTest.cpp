@@ -537,6 +537,20 @@ TEST(ReturnPicker, RefusesPointsExchangeAndGiftCouponBillsAndNoChoice)
     EXPECT_EQ(w.end.toString(sale::kPickerTimeFormat), QStringLiteral("2026-12-15 23:59:59"));
 }
 
+TEST(ReturnPicker, RowTimesShowInLocalTime)
+{
+    // The tests run in Asia/Shanghai (UTC+8).
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {QStringLiteral("2026-12-15T12:25:43.120+00:00"), QStringLiteral("2026-12-15 20:25:43")}, // a till's sale
+        {QStringLiteral("2026-12-15T17:25:43Z"), QStringLiteral("2026-12-16 01:25:43")},
+        {QStringLiteral("2026-12-10 09:12:00"), QStringLiteral("2026-12-10 09:12:00")}, // the back end's own
+        {QStringLiteral("昨天"), QStringLiteral("昨天")},
+        {std::nullopt, QString()},
+    };
+    for (const auto& [date, shown] : cases)
+        EXPECT_EQ(sale::pickerDateText(date), shown) << date.value_or(QStringLiteral("none")).toStdString();
+}
+
 TEST(ReturnPicker, PagesSearchesAndTheOneSelectedRow)
 {
     sale::ReturnPickerRules rules(model::BillType::SaleBackBill, QDate(2026, 12, 15));

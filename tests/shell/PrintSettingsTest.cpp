@@ -4,6 +4,8 @@
 #include "RecordingRequestUi.h"
 #include "StoreFixture.h"
 
+#include "devices/BluetoothPrinter.h"
+#include "devices/PrintUtil.h"
 #include "devices/PrinterTransport.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
@@ -16,6 +18,7 @@
 #include "shell/settings/PrintSettings.h"
 #include "shell/settings/SettingsContent.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QTest>
@@ -30,17 +33,19 @@ using settings::UsbPrinterInfo;
 
 namespace {
 
-// Paired printers as the Bluetooth channel lists them.
-class PairedPrinters : public devices::BluetoothChannel {
+// The paired devices as the system lists them. With a gate, the answer waits
+// until the gate's timer fires.
+class PairedPrinters : public devices::PairedDeviceSource {
 public:
-    QCoro::Task<devices::SendResult> print(QString, QByteArray) override { co_return devices::SendResult::done(); }
-    QCoro::Task<std::vector<BluetoothDevice>> getAllPairedDevice() override
+    QCoro::Task<devices::PairedDevices> getAllPairedDevice() override
     {
-        // A copy: the task would move a member it is handed.
-        std::vector<BluetoothDevice> list = paired;
-        co_return list;
+        if (gate)
+            co_await qCoro(gate.data(), &QTimer::timeout);
+        devices::PairedDevices copy = answer;
+        co_return copy;
     }
-    std::vector<BluetoothDevice> paired;
+    devices::PairedDevices answer;
+    QPointer<QTimer> gate;
 };
 
 UsbPrinterInfo usbPrinter(const char* name, const char* vendor)
@@ -59,14 +64,15 @@ protected:
     {
         StoreTest::SetUp();
         shell::PrintSettingPage::setUsbLister([this] { return onTheBus; });
-        devices::PrinterConnections::setBluetoothChannel(&channel);
+        devices::PrinterConnections::setPairedDeviceSource(&paired);
     }
     void TearDown() override
     {
         window.reset();
         shell::PrintSettingPage::setUsbLister({});
         shell::setReceiptStyleOpener({});
-        devices::PrinterConnections::setBluetoothChannel(nullptr);
+        devices::PrinterConnections::setPairedDeviceSource(nullptr);
+        devices::PrinterConnections::setBluetoothConnector(nullptr);
         settings::SettingsPlatform::setQuery(nullptr);
         settle();
         StoreTest::TearDown();
@@ -195,7 +201,7 @@ protected:
     }
 
     testsupport::ScopedRequestUi requestUi;
-    PairedPrinters channel;
+    PairedPrinters paired;
     std::vector<UsbPrinterInfo> onTheBus;
     std::unique_ptr<kit::MainWindow> window;
     QPointer<shell::PrintSettingPage> page;
@@ -325,8 +331,8 @@ TEST_F(PrintSettingsTest, ChoosingATypeKeepsThePrinterOfTheOther)
 TEST_F(PrintSettingsTest, APrinterIsStoredOnlyWhenOneIsChosen)
 {
     onTheBus = {usbPrinter("XP-58", "0x0416"), usbPrinter("", "0x0fe6")};
-    channel.paired = {BluetoothDevice{QStringLiteral("BT-80"), QStringLiteral("bt1"), false},
-                      BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("bt2"), true}};
+    paired.answer.devices = {BluetoothDevice{QStringLiteral("BT-80"), QStringLiteral("bt1"), false},
+                             BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("bt2"), true}};
     struct Case {
         const char* name;
         long long type;
@@ -400,4 +406,112 @@ TEST_F(PrintSettingsTest, APrinterPluggedInWhileTheListIsOpenShowsUp)
     ASSERT_TRUE(SpTool::getSetting().usbPrinter);
     EXPECT_EQ(SpTool::getSetting().usbPrinter->address, "1-5");
     EXPECT_EQ(labelText("chosenPrinterName"), "XP-80");
+}
+
+TEST_F(PrintSettingsTest, TheBluetoothListSaysWhyItHasNoPrinter)
+{
+    using State = devices::PairedDevices::State;
+    using Dialog = shell::BluetoothPrinterSelectDialog;
+    struct Case {
+        const char* what;
+        State state;
+        std::vector<BluetoothDevice> devices;
+        QStringList rows;
+        QString note;
+        QStringList toasts;
+    };
+    const Case cases[] = {
+        {"paired printers", State::listed, {BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("11:22:33:44:55:66"), true}},
+         {"BT-58"}, "", {}},
+        {"none paired", State::listed, {}, {}, Dialog::kNonePaired, {}},
+        {"no adapter", State::noAdapter, {}, {}, "未找到蓝牙适配器", {}},
+        {"the list failed", State::failed, {}, {}, Dialog::kFailed, {"获取蓝牙设备失败，请检查蓝牙是否打开"}},
+    };
+    store([](SettingDto& s) { s.printerType = 0; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paired.answer = devices::PairedDevices{c.state, c.devices, c.state == State::failed ? "org.bluez: timeout" : ""};
+        openPage();
+        // The answer waits: meanwhile the list says it is looking.
+        QTimer gate;
+        gate.setSingleShot(true);
+        paired.gate = &gate;
+        auto* icon = page->findChild<QWidget*>("choosePrinterIcon");
+        ASSERT_NE(icon, nullptr);
+        QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+        auto* dialog = topDialog<Dialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->note(), Dialog::kLooking);
+        EXPECT_FALSE(dialog->answered());
+        gate.start(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->answered(); }));
+        settle();
+        EXPECT_EQ(dialogRows(), c.rows);
+        EXPECT_EQ(dialog->note(), c.note);
+        auto* note = dialog->findChild<QLabel*>("printerListNote");
+        EXPECT_EQ(note ? note->text() : QString(), c.note);
+        EXPECT_EQ(toasts(), c.toasts);
+        answerDialog(-1);
+        EXPECT_FALSE(SpTool::getSetting().windowsBluetoothPrinter);
+    }
+}
+
+namespace {
+
+// A Bluetooth printer that takes every job, recording where it was sent.
+class PairedPrinterLine : public devices::PrinterTransport {
+public:
+    PairedPrinterLine(QStringList* called, QString address)
+        : called_(called)
+        , address_(std::move(address))
+    {
+    }
+    QCoro::Task<devices::SendResult> send(QByteArray bytes) override
+    {
+        if (!bytes.isEmpty())
+            *called_ << address_;
+        co_return devices::SendResult::done();
+    }
+
+private:
+    QStringList* called_;
+    QString address_;
+};
+
+} // namespace
+
+TEST_F(PrintSettingsTest, TheChosenBluetoothPrinterIsTheOneReceiptsGoTo)
+{
+    QStringList called;
+    devices::PrinterConnections::setBluetoothConnector([&called](const BluetoothDevice& device) {
+        return std::make_unique<PairedPrinterLine>(&called, device.deviceId);
+    });
+    paired.answer.devices = {BluetoothDevice{QStringLiteral("BT-80"), QStringLiteral("11:22:33:44:55:01"), false},
+                             BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("11:22:33:44:55:02"), true}};
+    store([](SettingDto& s) {
+        s.printerType = 1;
+        s.windowsBluetoothPrinter.reset();
+    });
+    openPage();
+    const auto tap = [this](const char* name) {
+        auto* icon = page->findChild<QWidget*>(name);
+        ASSERT_NE(icon, nullptr) << name;
+        QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+        settle();
+    };
+    tap("choosePrinterTypeIcon");
+    EXPECT_EQ(dialogRows(), (QStringList{"bluetooth", "usb"}));
+    answerDialog(0);
+    EXPECT_EQ(labelText("printerTypeText"), "打印机类型：蓝牙打印机");
+    tap("choosePrinterIcon");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogRows().size() == 2; }));
+    EXPECT_EQ(dialogRows(), (QStringList{"BT-80", "BT-58"}));
+    answerDialog(1);
+    EXPECT_EQ(labelText("chosenPrinterName"), "BT-58");
+
+    devices::PrintConfigDto config;
+    config.pageSize = QStringLiteral("58mm");
+    EXPECT_TRUE(QCoro::waitFor(devices::startPrint(nullptr, {devices::PrintDataDto::text(QStringLiteral("合计 12.50"))}, config)));
+    EXPECT_EQ(called, QStringList{"11:22:33:44:55:02"});
+    EXPECT_TRUE(requestUi.ui.toasts.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "shell/settings/PrintSettings.h"
 
 #include "core/Alive.h"
+#include "devices/BluetoothPrinter.h"
 #include "devices/PrinterTransport.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
@@ -41,6 +42,19 @@ QCoro::Task<std::optional<int>> pickPrintEntry(QWidget* context, QString title, 
         indexes.push_back(i);
     co_return co_await kit::selectOne(context, std::move(title), std::move(indexes),
                                       [&texts](int i) { return texts.at(i); });
+}
+
+// Shows a printer list; completes with the tapped printer, or none when
+// closed. The list outlives the dialog, which goes when it closes.
+template <typename Printer>
+QCoro::Task<std::optional<Printer>> pickListedPrinter(PrinterListDialog* dialog,
+                                                      std::shared_ptr<std::vector<Printer>> printers,
+                                                      const QWidget* context)
+{
+    const QVariant result = co_await dialog->show(context);
+    if (!result.isValid() || result.toInt() < 0 || std::size_t(result.toInt()) >= printers->size())
+        co_return std::nullopt;
+    co_return (*printers)[std::size_t(result.toInt())];
 }
 
 // Printers are told apart by where they sit on the bus and what they are.
@@ -234,21 +248,8 @@ QCoro::Task<void> PrintSettingPage::choosePrinter()
             rebuild();
         co_return;
     }
-    // Without a Bluetooth channel there is nothing paired to list.
-    devices::BluetoothChannel* channel = devices::PrinterConnections::bluetoothChannel();
-    std::vector<BluetoothDevice> paired;
-    if (channel) {
-        std::vector<BluetoothDevice> listed = co_await channel->getAllPairedDevice();
-        paired = std::move(listed);
-    }
-    if (!alive)
-        co_return;
-    QStringList names;
-    for (const BluetoothDevice& d : paired)
-        names << d.name;
-    const std::optional<int> chosen = co_await pickPrintEntry(this, kPickPrinterTitle, names);
-    if (alive && chosen && *chosen >= 0 && std::size_t(*chosen) < paired.size()
-        && state_.chooseBluetoothPrinter(paired[std::size_t(*chosen)]))
+    const std::optional<BluetoothDevice> chosen = co_await BluetoothPrinterSelectDialog::pick(this);
+    if (alive && chosen && state_.chooseBluetoothPrinter(*chosen))
         rebuild();
 }
 
@@ -346,10 +347,82 @@ void PrintSettingPage::rebuild()
     layout()->addWidget(content);
 }
 
-// ---------------------------------------------------------------- USB printer list
+// ---------------------------------------------------------------- printer lists
+
+PrinterListDialog::PrinterListDialog(QWidget* parent)
+    : kit::SingleSelectDialog(kPickPrinterTitle, {}, parent)
+{
+}
+
+void PrinterListDialog::showRows(const QStringList& names, const QString& note)
+{
+    names_ = names;
+    note_ = names.isEmpty() ? note : QString();
+    redraw();
+}
+
+QWidget* PrinterListDialog::buildContent()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    scroll->setWidget(holder);
+    list_ = holder;
+    redraw();
+    return scroll;
+}
+
+void PrinterListDialog::redraw()
+{
+    if (!list_)
+        return;
+    auto* rows = new QWidget;
+    auto* col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const auto padded = [](QBoxLayout* line) {
+        line->setContentsMargins(kit::ScreenAdapter::wi(32), kit::ScreenAdapter::hi(20), kit::ScreenAdapter::wi(30),
+                                 kit::ScreenAdapter::hi(20));
+    };
+    for (int i = 0; i < names_.size(); ++i) {
+        if (i > 0)
+            col->addWidget(kit::buildDivider());
+        auto* row = new kit::TapArea([this, i] { closeDialog(i); });
+        row->setObjectName(QStringLiteral("selectRow%1").arg(i));
+        auto* line = new QHBoxLayout(row);
+        padded(line);
+        auto* name = kit::buildTitleText(names_[i], kit::TextStyle{QColor(0x33, 0x33, 0x33), 22.0, 400});
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(name);
+        line->addStretch(1);
+        col->addWidget(row);
+    }
+    if (!note_.isEmpty()) {
+        auto* holder = new QWidget;
+        auto* line = new QHBoxLayout(holder);
+        padded(line);
+        auto* text = kit::buildTitleText(note_, kit::TextStyle{QColor(0x99, 0x99, 0x99), 22.0, 400});
+        text->setObjectName(QStringLiteral("printerListNote"));
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        col->addWidget(holder);
+    }
+    col->addStretch(1);
+    // The old rows may be delivering a tap.
+    for (QWidget* old : list_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    list_->layout()->addWidget(rows);
+}
 
 UsbPrinterSelectDialog::UsbPrinterSelectDialog(QWidget* parent)
-    : kit::SingleSelectDialog(kPickPrinterTitle, {}, parent)
+    : PrinterListDialog(parent)
     , printers_(std::make_shared<std::vector<UsbPrinterInfo>>())
 {
     setObjectName(QStringLiteral("UsbPrinterSelectDialog"));
@@ -372,67 +445,79 @@ void UsbPrinterSelectDialog::scan()
         }
     }
     if (added)
-        redraw();
+        redrawPrinters();
 }
 
-QWidget* UsbPrinterSelectDialog::buildContent()
+void UsbPrinterSelectDialog::redrawPrinters()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* col = new QVBoxLayout(holder);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    scroll->setWidget(holder);
-    list_ = holder;
-    redraw();
-    return scroll;
-}
-
-void UsbPrinterSelectDialog::redraw()
-{
-    if (!list_)
-        return;
-    auto* rows = new QWidget;
-    auto* col = new QVBoxLayout(rows);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    for (std::size_t i = 0; i < printers_->size(); ++i) {
-        if (i > 0)
-            col->addWidget(kit::buildDivider());
-        const int index = int(i);
-        auto* row = new kit::TapArea([this, index] { closeDialog(index); });
-        row->setObjectName(QStringLiteral("selectRow%1").arg(index));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(kit::ScreenAdapter::wi(32), kit::ScreenAdapter::hi(20), kit::ScreenAdapter::wi(30),
-                                 kit::ScreenAdapter::hi(20));
-        auto* name = kit::buildTitleText((*printers_)[i].name.value_or(QString()),
-                                         kit::TextStyle{QColor(0x33, 0x33, 0x33), 22.0, 400});
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(name);
-        line->addStretch(1);
-        col->addWidget(row);
-    }
-    col->addStretch(1);
-    // The old rows may be delivering a tap.
-    for (QWidget* old : list_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
-    list_->layout()->addWidget(rows);
+    QStringList names;
+    for (const UsbPrinterInfo& p : *printers_)
+        names << p.name.value_or(QString());
+    showRows(names, QString());
 }
 
 QCoro::Task<std::optional<UsbPrinterInfo>> UsbPrinterSelectDialog::pick(const QWidget* context)
 {
     auto* dialog = new UsbPrinterSelectDialog;
-    // The list outlives the dialog, which goes when it closes.
-    const std::shared_ptr<std::vector<UsbPrinterInfo>> printers = dialog->printers_;
-    const QVariant result = co_await dialog->show(context);
-    if (!result.isValid() || result.toInt() < 0 || std::size_t(result.toInt()) >= printers->size())
-        co_return std::nullopt;
-    co_return (*printers)[std::size_t(result.toInt())];
+    co_return co_await pickListedPrinter(dialog, dialog->printers_, context);
+}
+
+const QString BluetoothPrinterSelectDialog::kLooking = QStringLiteral("正在获取已配对的蓝牙设备…");
+const QString BluetoothPrinterSelectDialog::kNonePaired =
+    QStringLiteral("没有已配对的蓝牙设备，请先在系统的蓝牙设置中配对打印机");
+const QString BluetoothPrinterSelectDialog::kNoAdapter = QStringLiteral("未找到蓝牙适配器");
+const QString BluetoothPrinterSelectDialog::kFailed = QStringLiteral("获取蓝牙设备失败，请检查蓝牙是否打开");
+
+BluetoothPrinterSelectDialog::BluetoothPrinterSelectDialog(QWidget* parent)
+    : PrinterListDialog(parent)
+    , printers_(std::make_shared<std::vector<BluetoothDevice>>())
+{
+    setObjectName(QStringLiteral("BluetoothPrinterSelectDialog"));
+    showRows({}, kLooking);
+}
+
+void BluetoothPrinterSelectDialog::showEvent(QShowEvent* event)
+{
+    PrinterListDialog::showEvent(event);
+    // Asked once, when the cashier sees the list (and its toast).
+    if (!asked_) {
+        asked_ = true;
+        auto loading = load();
+        Q_UNUSED(loading);
+    }
+}
+
+QCoro::Task<void> BluetoothPrinterSelectDialog::load()
+{
+    const core::Alive alive(this);
+    const devices::PairedDevices paired = co_await devices::PrinterConnections::getAllPairedDevice();
+    if (!alive)
+        co_return;
+    answered_ = true;
+    switch (paired.state) {
+    case devices::PairedDevices::State::listed: {
+        *printers_ = paired.devices;
+        QStringList names;
+        for (const BluetoothDevice& d : paired.devices)
+            names << d.name;
+        showRows(names, kNonePaired);
+        break;
+    }
+    case devices::PairedDevices::State::noAdapter:
+        showRows({}, kNoAdapter);
+        break;
+    case devices::PairedDevices::State::failed:
+        qWarning() << "paired Bluetooth devices not listed:" << paired.error;
+        showRows({}, kFailed);
+        kit::ZeltoToast::showError(this, kFailed);
+        break;
+    }
+}
+
+QCoro::Task<std::optional<BluetoothDevice>> BluetoothPrinterSelectDialog::pick(const QWidget* context)
+{
+    auto* dialog = new BluetoothPrinterSelectDialog;
+    co_return co_await pickListedPrinter(dialog, dialog->printers_, context);
 }
 
 } // namespace shell

@@ -81,7 +81,7 @@ public:
     // The type dialog lists "bluetooth" and "usb"; a choice is stored.
     QCoro::Task<void> chooseType();
     // The printer dialog of the shown type: the USB printers on the bus, or
-    // the paired Bluetooth printers. A choice is stored; closing the dialog
+    // the paired Bluetooth devices. A choice is stored; closing the dialog
     // stores nothing.
     QCoro::Task<void> choosePrinter();
 
@@ -97,11 +97,34 @@ private:
     QPointer<QWidget> content_;
 };
 
+// A printer list of the print tab: one row per printer, by name, or a line
+// that says why there is none. A tap closes it with the row's index.
+class PrinterListDialog : public kit::SingleSelectDialog {
+    Q_OBJECT
+public:
+    explicit PrinterListDialog(QWidget* parent = nullptr);
+
+    // The line shown instead of rows; "" when there is none.
+    QString note() const { return note_; }
+
+protected:
+    QWidget* buildContent() override;
+    // Shows these rows, or the note when there are none.
+    void showRows(const QStringList& names, const QString& note);
+
+private:
+    void redraw();
+
+    QStringList names_;
+    QString note_;
+    QPointer<QWidget> list_;
+};
+
 // The USB printer list of the print tab: the printers on the bus, looked for
 // again every second while it is open, so that a printer plugged in
 // meanwhile shows up at once (printers unplugged meanwhile stay listed). A
 // tap closes it with the row's index into printers().
-class UsbPrinterSelectDialog : public kit::SingleSelectDialog {
+class UsbPrinterSelectDialog : public PrinterListDialog {
     Q_OBJECT
 public:
     explicit UsbPrinterSelectDialog(QWidget* parent = nullptr);
@@ -113,15 +136,44 @@ public:
     // Opens the list; completes with the tapped printer, or none when closed.
     static QCoro::Task<std::optional<settings::UsbPrinterInfo>> pick(const QWidget* context);
 
-protected:
-    QWidget* buildContent() override;
-
 private:
-    void redraw();
+    void redrawPrinters();
 
     std::shared_ptr<std::vector<settings::UsbPrinterInfo>> printers_;
     QTimer rescan_;
-    QPointer<QWidget> list_;
+};
+
+// The Bluetooth printer list of the print tab: the devices paired with this
+// computer, asked for when it opens. Until they come it says it is looking;
+// then it lists them, or says that none is paired or that the computer has
+// no Bluetooth adapter. A list that cannot be had is told in a toast
+// ("获取蓝牙设备失败，请检查蓝牙是否打开").
+class BluetoothPrinterSelectDialog : public PrinterListDialog {
+    Q_OBJECT
+public:
+    explicit BluetoothPrinterSelectDialog(QWidget* parent = nullptr);
+
+    static const QString kLooking;
+    static const QString kNonePaired;
+    static const QString kNoAdapter;
+    static const QString kFailed;
+
+    const std::vector<settings::BluetoothDevice>& printers() const { return *printers_; }
+    // Whether the paired devices have come (or failed to).
+    bool answered() const { return answered_; }
+
+    // Opens the list; completes with the tapped device, or none when closed.
+    static QCoro::Task<std::optional<settings::BluetoothDevice>> pick(const QWidget* context);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+
+    std::shared_ptr<std::vector<settings::BluetoothDevice>> printers_;
+    bool asked_ = false;
+    bool answered_ = false;
 };
 
 } // namespace shell
