@@ -1,9 +1,9 @@
 // A till killed (kill -9) in the middle of a goods download: the generation
 // in use before stays the current one and reads as before, and the
-// half-written one is never named by the configuration. This test binary is started again as the till,
-// running the disabled download below against this test's simulator, and
-// is killed at different points of it.
-#include "SimFixture.h"
+// half-written one is never named by the configuration. This test binary
+// is started again as the till, running the disabled download below against
+// this test's simulator, and is killed at different points of it.
+#include "LocalDbSimFixture.h"
 
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
@@ -90,19 +90,7 @@ TEST(GoodsDownloadKillChild, DISABLED_DownloadsUntilKilled)
     settings::SpCustomUtil::close();
 }
 
-class GoodsDownloadKillTest : public SimTest {
-protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-    }
-    void TearDown() override
-    {
-        localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
-    }
-};
+class GoodsDownloadKillTest : public LocalDbSimTest {};
 
 TEST_F(GoodsDownloadKillTest, AKilledDownloadLeavesTheOldGenerationInUse)
 {

@@ -1,7 +1,7 @@
 // The goods download against the simulator: the ten tables into a new
 // generation, its text and progress, and what a failure, a cancel or a
 // second start leave behind.
-#include "SimFixture.h"
+#include "LocalDbSimFixture.h"
 #include "backendsim/Store.h"
 
 #include "localdb/BillDBManager.h"
@@ -103,19 +103,8 @@ struct Reports {
     }
 };
 
-class GoodsDownloadTest : public SimTest {
+class GoodsDownloadTest : public LocalDbSimTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-    }
-    void TearDown() override
-    {
-        localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
-    }
-
     GoodsDownloadResult download(Reports& reports, DownloadCancel cancel = {})
     {
         return run(GoodsDownload::startSync(reports.callback(), cancel));
