@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
 
@@ -89,6 +91,10 @@ Setup& setup()
         static char* argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
         auto* s = new Setup;
+        // The setup lives to the end of the program, its folder (hundreds
+        // of megabytes at this size) is removed at the exit.
+        static const QString folder = s->dir.path();
+        std::atexit([] { QDir(folder).removeRecursively(); });
         qputenv("XDG_DATA_HOME", s->dir.path().toUtf8());
         settings::SpCustomUtil::open();
 
