@@ -13,7 +13,9 @@
 // download asks for them, without reading the replies (sim_pages_s).
 //
 // The screen's share: the longest time the event loop went without turning
-// during the download (stall_ms, a zero-interval timer's longest gap).
+// during the download (stall_ms, a zero-interval timer's longest gap), and
+// the scans and searches of the screen while a download writes
+// (BM_ScanAndSearchWhileDownloading).
 //
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
@@ -25,12 +27,16 @@
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsDownloadApi.h"
+#include "localdb/PtypeDbManager.h"
+#include "model/item/PtypeListModel.h"
+#include "model/page/SmallRequests.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +50,9 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -83,6 +91,10 @@ Setup& setup()
         static char* argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
         auto* s = new Setup;
+        // The setup lives to the end of the program, its folder (hundreds
+        // of megabytes at this size) is removed at the exit.
+        static const QString folder = s->dir.path();
+        std::atexit([] { QDir(folder).removeRecursively(); });
         qputenv("XDG_DATA_HOME", s->dir.path().toUtf8());
         settings::SpCustomUtil::open();
 
@@ -209,6 +221,169 @@ void BM_FullGoodsDownload(benchmark::State& state)
     state.counters["sim_pages_s"] = QCoro::waitFor(fetchAllPages());
 }
 
+// The screen's scans and searches on the current generation, one after the
+// other: a scan of one of the barcodes, then a text search (unit/SKU level,
+// 40 a page) for one of the texts, in turn.
+class ScreenCalls {
+public:
+    ScreenCalls()
+    {
+        const auto g = localdb::PtypeDbManager::currentGeneration();
+        if (!g)
+            return;
+        QSqlQuery q(g->db);
+        q.exec(QStringLiteral("SELECT fullbarcode FROM \"%1\" ORDER BY random() LIMIT 500")
+                   .arg(g->table(localdb::GoodsTable::FullBarcode)));
+        while (q.next())
+            barcodes_ << q.value(0).toString();
+    }
+    bool ready() const { return !barcodes_.isEmpty(); }
+
+    // One call: its wall and CPU time, and how often the thread slept in it
+    // (a lock or the disk waited for) or was put aside for another
+    // (the machine busy).
+    struct Timed {
+        double ms = 0;
+        double cpuMs = 0;
+        long waits = 0;
+        long preempted = 0;
+    };
+    Timed next()
+    {
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        QElapsedTimer timer;
+        timer.start();
+        const bool scan = n_ % 2 == 0;
+        model::BillPtypeRequest r;
+        r.filterValue = scan ? barcodes_.at((n_ / 2) % barcodes_.size()) : texts_.at((n_ / 2) % texts_.size());
+        r.fullBarCode = scan;
+        r.otypeId = QStringLiteral("300001");
+        r.ktypeId = QStringLiteral("600001");
+        r.etypeId = QStringLiteral("200001");
+        ++n_;
+        // As the screen asks: the generation the configuration names now.
+        try {
+            if (const auto g = localdb::PtypeDbManager::currentGeneration())
+                benchmark::DoNotOptimize(localdb::PtypeDbManager::searchUnitSku(*g, true, 1, 40, 0, r));
+        } catch (const std::exception&) {
+            ++failures;
+        }
+        Timed t;
+        t.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        const auto msOf = [](const timeval& v) { return static_cast<double>(v.tv_sec) * 1e3 + static_cast<double>(v.tv_usec) / 1e3; };
+        t.cpuMs = msOf(after.ru_utime) + msOf(after.ru_stime) - msOf(before.ru_utime) - msOf(before.ru_stime);
+        t.waits = after.ru_nvcsw - before.ru_nvcsw;
+        t.preempted = after.ru_nivcsw - before.ru_nivcsw;
+        return t;
+    }
+    int failures = 0; // calls that failed (a locked database)
+
+private:
+    QStringList barcodes_;
+    const QStringList texts_{QStringLiteral("伊利"),     QStringLiteral("纯牛奶"), QStringLiteral("康师傅红烧"),
+                             QStringLiteral("可乐"),     QStringLiteral("奶"),     QStringLiteral("ksf"),
+                             QStringLiteral("雪碧可乐"), QStringLiteral("500ml")};
+    long long n_ = 0;
+};
+
+double percentile(std::vector<double> ms, int p)
+{
+    if (ms.empty())
+        return -1;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, ms.size() * static_cast<std::size_t>(p) / 100)];
+}
+
+// The figures of a set of calls under `prefix`: median, 99th percentile and
+// longest wall time; the longest call's CPU time and its sleeps and
+// preemptions; and the longest call that was never preempted (what the call
+// itself held the screen, whatever else the machine ran).
+void reportCalls(benchmark::State& state, const std::string& prefix, const std::vector<ScreenCalls::Timed>& calls)
+{
+    std::vector<double> ms;
+    const ScreenCalls::Timed* longest = nullptr;
+    double unpreempted = 0;
+    for (const auto& c : calls) {
+        ms.push_back(c.ms);
+        if (!longest || c.ms > longest->ms)
+            longest = &c;
+        if (c.preempted == 0)
+            unpreempted = std::max(unpreempted, c.ms);
+    }
+    state.counters[prefix + "calls"] = static_cast<double>(calls.size());
+    state.counters[prefix + "median_ms"] = percentile(ms, 50);
+    state.counters[prefix + "p99_ms"] = percentile(ms, 99);
+    state.counters[prefix + "max_ms"] = longest ? longest->ms : -1;
+    state.counters[prefix + "max_cpu_ms"] = longest ? longest->cpuMs : -1;
+    state.counters[prefix + "max_sleeps"] = longest ? static_cast<double>(longest->waits) : -1;
+    state.counters[prefix + "max_preempted"] = longest ? static_cast<double>(longest->preempted) : -1;
+    state.counters[prefix + "max_unpreempted_ms"] = unpreempted;
+}
+
+// Scans and searches while a download writes its pages and builds its
+// indexes from its own connection: one call every 10 ms of the event loop,
+// each timed (it holds the screen that long; reportCalls), and the loop's
+// longest stall over the whole download (stall_ms). During the index build
+// (finish_*) the writer holds its one long transaction. The anchor, in the
+// same run: the same calls with nothing else running (idle_*).
+void BM_ScanAndSearchWhileDownloading(benchmark::State& state)
+{
+    setup();
+    // A generation to read: the one the first benchmark left, else one now.
+    if (!localdb::PtypeDbManager::currentGeneration()
+        && !QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok()) {
+        state.SkipWithError("no generation to read");
+        return;
+    }
+    ScreenCalls calls;
+    if (!calls.ready()) {
+        state.SkipWithError("no barcodes to scan");
+        return;
+    }
+    std::vector<ScreenCalls::Timed> idle, during, finish;
+    double stallMs = 0;
+    for (auto _ : state) {
+        idle.clear();
+        for (int i = 0; i < 400; ++i)
+            idle.push_back(calls.next());
+
+        during.clear();
+        finish.clear();
+        bool building = false;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const ScreenCalls::Timed t = calls.next();
+            during.push_back(t);
+            if (building)
+                finish.push_back(t);
+        });
+        benchsupport::StallProbe probe;
+        tick.start();
+        const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(
+            [&building](double, const QString& text) {
+                // After the last table's last page, until the switch.
+                building = text.count(QStringLiteral("同步完成")) == 10 && !text.contains(QStringLiteral("删除过期数据"));
+            },
+            {}));
+        tick.stop();
+        stallMs = probe.stop();
+        if (!result.ok())
+            state.SkipWithError(result.error.toUtf8().constData());
+    }
+    reportCalls(state, "idle_", idle);
+    reportCalls(state, "", during);
+    reportCalls(state, "finish_", finish);
+    state.counters["stall_ms"] = stallMs;
+    state.counters["failed_calls"] = calls.failures;
+    const QString path = localdb::DatabaseHelper::filePath(QStringLiteral("100001"));
+    state.counters["wal_MB"] = static_cast<double>(QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_FullGoodsDownload)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScanAndSearchWhileDownloading)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

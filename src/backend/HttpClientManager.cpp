@@ -268,16 +268,24 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         sendTimer.stop();
         progress();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, progress);
-    QObject::connect(reply, &QNetworkReply::readyRead, &guard, progress);
-    // A body above the limit is not read on: the announced length ends it
-    // at once, a body without one once that much has come.
+    // A body above the limit is not read on: an announced length ends the
+    // call with the headers, a body without one (chunked) with the delivery
+    // that passes the limit. (Qt's progress signal comes at most every
+    // 100 ms: on loopback a body runs to hundreds of megabytes meanwhile.)
     bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [&](qint64 received, qint64 total) {
-        if (o.maxReplyBytes <= 0 || tooLarge || std::max(received, total) <= o.maxReplyBytes)
+    const auto checkSize = [&](qint64 size) {
+        if (o.maxReplyBytes <= 0 || tooLarge || size <= o.maxReplyBytes)
             return;
         tooLarge = true;
         abortLater();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&, progress] {
+        progress();
+        checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, progress] {
+        progress();
+        checkSize(reply->bytesAvailable());
     });
     connectTimer.start(std::max(o.connectTimeout, 1));
     receiveTimer.start(std::max(o.receiveTimeout, 1));

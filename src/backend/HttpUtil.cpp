@@ -97,12 +97,19 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
         e.reported = true;
         co_return e;
     }
+    co_return co_await reportFailure(screen, std::move(e), options.autoHandleError);
+}
+
+QCoro::Task<RequestError> HttpUtil::reportFailure(core::Alive screen, RequestError e, bool autoHandleError)
+{
+    if (e.reported)
+        co_return e;
     const bool beyondRange = e.message.contains(QStringLiteral("超过系统的支持范围"));
     if (e.reply) {
         QString text = co_await failureText(e);
         e.message = std::move(text);
     }
-    if (!options.autoHandleError)
+    if (!autoHandleError)
         co_return e;
     if (beyondRange || e.message.contains(QStringLiteral("超过系统的支持范围"))) {
         toastIf(screen, QString::fromUtf8(kBeyondRangeMessage));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/HttpClientManager.h"
+#include "core/Alive.h"
 
 #include <QObject>
 #include <QString>
@@ -55,6 +56,14 @@ public:
     static QCoro::Task<Result<ResponseModel>> request(QObject* context, QString path, Options options = {});
     static QCoro::Task<Result<ResponseModel>> request(QObject* context, QString path, NetMethod method,
                                                       std::optional<core::Json> data = {}, bool isLoading = true);
+
+    // The entry's failure rules for a failure the caller found itself in a
+    // body it took unread (`rawBody`): an envelope that refused (kind Other)
+    // or cannot be read (kind Format, its message the client's text), with
+    // the reply. The message becomes the text the cashier reads and, unless
+    // `autoHandleError` is false, is shown while `screen` exists; the
+    // failure comes back `reported` then.
+    static QCoro::Task<RequestError> reportFailure(core::Alive screen, RequestError error, bool autoHandleError);
 
     // Outside text (an id, a number) as one path segment: percent-encoded so
     // that it can never add segments or a query.

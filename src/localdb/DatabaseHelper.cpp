@@ -185,6 +185,9 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
         try {
             if (!db.open())
                 throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
+            // Outside any transaction: SQLite refuses to change the journal
+            // within one.
+            useWriteAheadLog(db);
             // The schema in one commit: a new file is made at a login, and a
             // sync per table would hold the screen that long.
             if (!db.transaction())
@@ -245,16 +248,33 @@ void DatabaseHelper::onUpgrade(QSqlDatabase& db, int oldVersion, int newVersion)
     }
 }
 
-void DatabaseHelper::onOpen(QSqlDatabase& db)
+void DatabaseHelper::useWriteAheadLog(QSqlDatabase& db)
 {
     // The goods tables are read at random (a scan of any barcode): mapped
     // into memory, their pages are read without a system call each.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes));
-    // A write-ahead log: the goods download writes its pages from a
-    // connection of its own while this one reads and writes on (bills kept
-    // offline); a reader never waits for a writer. This connection keeps
-    // waiting for the disk at each commit.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // A write-ahead log: the goods download writes its pages and builds its
+    // indexes from a connection of its own while this one reads and writes
+    // on (scans, searches, bills kept offline); a reader never waits for a
+    // writer. The mode is kept in the file, so only its first open changes
+    // it. This connection keeps waiting for the disk at each commit.
+    //
+    // Should the switch be refused (a file system without shared memory,
+    // another program holding the file locked at the first open), the file
+    // keeps its rollback journal: everything works on, only readers then
+    // wait for the download's commits. That is logged, not a failed open.
+    QSqlQuery q(db);
+    const bool answered = q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && q.next();
+    const QString mode = answered ? q.value(0).toString().toLower() : QString();
+    if (mode != QStringLiteral("wal"))
+        qCWarning(lcLocalDb).noquote() << "no write-ahead log for the local database:"
+                                       << (answered ? mode : q.lastError().text());
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kKeptLogBytes));
+}
+
+void DatabaseHelper::onOpen(QSqlDatabase& db)
+{
     if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::createPermissionConfigTable(db)
         || !BillDBManager::createSaleBillTable(db))
         throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());

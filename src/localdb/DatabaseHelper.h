@@ -42,6 +42,10 @@ private:
 class DatabaseHelper {
 public:
     static constexpr int kSchemaVersion = 1;
+    // What the write-ahead log keeps of its file once its pages are in the
+    // database file: a download's index build runs it up to the size of
+    // the goods, which is not kept on the disk beside them.
+    static constexpr qint64 kKeptLogBytes = 64LL * 1024 * 1024;
 
     static DatabaseHelper& instance();
 
@@ -101,6 +105,8 @@ private:
     static void onCreate(QSqlDatabase& db, int version);
     static void onUpgrade(QSqlDatabase& db, int oldVersion, int newVersion);
     static void onOpen(QSqlDatabase& db);
+    // Switches the file to its write-ahead log (outside any transaction).
+    static void useWriteAheadLog(QSqlDatabase& db);
 
     QString profileId_;
     QString connection_;

@@ -26,7 +26,9 @@ struct RunningMark {
 
 QString downloadFailureText(const backend::RequestError& e)
 {
-    return e.message.isEmpty() ? e.toString() : e.message;
+    if (!e.message.isEmpty())
+        return e.message;
+    return e.reply ? QString::fromUtf8(backend::kUnknownErrorMessage) : e.toString();
 }
 
 GoodsDownloadResult failed(QString error) { return {GoodsDownloadResult::Status::Failed, std::move(error)}; }
@@ -119,6 +121,17 @@ QCoro::Task<bool> GoodsDownload::sync(PageFunction page, QString* buffer, Downlo
             co_return false;
         if (!step.head.hasNextPage)
             break;
+        // An empty page holds the end of the data, and the head's page count
+        // bounds the pages asked for (by our index: a back end that answers
+        // every index with page 1 is bounded as well).
+        if (step.head.rows == 0 || (step.head.pages > 0 && n >= step.head.pages)) {
+            qCWarning(lcLocalDb).noquote()
+                << QStringLiteral("page %1 (%2 rows, %3 pages) announces a next page: the paging ends here")
+                       .arg(n)
+                       .arg(step.head.rows)
+                       .arg(step.head.pages);
+            break;
+        }
         report(pageProgress(step.head.pageNum, step.head.pages));
     }
     if (buffer)
@@ -169,9 +182,10 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
                 co_return DownloadPageStep::failed(downloadFailureText(body.error()));
             const auto written = co_await writer.writePage(table, stamp, n, std::move(body.value()));
             if (!written) {
-                if (!cancel.isCancelled())
-                    GoodsDownloadApi::reportRefusal(screen, table, written.error());
-                co_return DownloadPageStep::failed(downloadFailureText(written.error()));
+                // Nothing is shown to a closed screen.
+                const backend::RequestError told =
+                    co_await GoodsDownloadApi::tellPageFailure(screen, table, written.error(), cancel.isCancelled());
+                co_return DownloadPageStep::failed(downloadFailureText(told));
             }
             co_return DownloadPageStep::page(written.value());
         };

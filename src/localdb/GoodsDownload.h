@@ -83,10 +83,14 @@ public:
     static bool isRunning();
 
     // The paging loop over one table: calls `page` for pages 1, 2, ... until
-    // a page without a next page (true), a stop (false) or a failure (false,
-    // `error` set). With a buffer it writes "开始同步" and "同步完成" lines;
-    // with a callback it reports 0 first, the page's progress after each page
-    // that has a next one and 1 at the end.
+    // the last page (true), a stop (false) or a failure (false, `error` set).
+    // The last page is one without a next page, and also, whatever it says
+    // of a next page, one without rows or the one whose index reaches the
+    // page count of its head: a back end that announced next pages forever
+    // would otherwise keep the download asking until its dialog closed. With
+    // a buffer it writes "开始同步" and "同步完成" lines; with a callback it
+    // reports 0 first, the page's progress after each page that has a next
+    // one and 1 at the end.
     using PageFunction = std::function<QCoro::Task<DownloadPageStep>(int pageIndex)>;
     static QCoro::Task<bool> sync(PageFunction page, QString* buffer, DownloadProgress callback, QString* error);
 

@@ -3,7 +3,6 @@
 #include "localdb/GoodsDownload.h"
 
 #include "backend/HttpUtil.h"
-#include "backend/RequestUi.h"
 #include "model/page/PageInfo.h"
 
 #include <exception>
@@ -87,13 +86,18 @@ Json GoodsDownloadApi::pageBody(GoodsTable t, int pageIndex)
     return body;
 }
 
+bool GoodsDownloadApi::failsQuietly(GoodsTable t)
+{
+    // The goods list; the dialog's text tells the cashier.
+    return t == GoodsTable::Ptype;
+}
+
 backend::HttpUtil::Options GoodsDownloadApi::pageOptions(GoodsTable t, int pageIndex)
 {
     backend::HttpUtil::Options o;
     o.data = pageBody(t, pageIndex);
     o.isLoading = false;
-    // The goods list fails quietly; the dialog's text tells the cashier.
-    o.autoHandleError = t != GoodsTable::Ptype;
+    o.autoHandleError = !failsQuietly(t);
     return o;
 }
 
@@ -107,13 +111,14 @@ QCoro::Task<Result<QByteArray>> GoodsDownloadApi::rawPage(QObject* context, Good
     co_return r.value().rawBody.value_or(QByteArray());
 }
 
-void GoodsDownloadApi::reportRefusal(const core::Alive& screen, GoodsTable t, const RequestError& error)
+QCoro::Task<RequestError> GoodsDownloadApi::tellPageFailure(core::Alive screen, GoodsTable t, RequestError error,
+                                                           bool quiet)
 {
-    // A refusal in the envelope comes with the reply it was read from.
-    if (t == GoodsTable::Ptype || error.kind != RequestError::Kind::Other || !error.reply || !screen)
-        return;
-    if (backend::RequestUi* ui = backend::requestUi())
-        ui->showToast(error.message.isEmpty() ? QString::fromUtf8(backend::kUnknownErrorMessage) : error.message);
+    // The envelope's failures come with the reply they were read from.
+    if (!error.reply)
+        co_return error;
+    const bool told = !quiet && !failsQuietly(t);
+    co_return co_await backend::HttpUtil::reportFailure(screen, std::move(error), told);
 }
 
 QCoro::Task<Result<GoodsPage>> GoodsDownloadApi::page(QObject* context, GoodsTable t, int pageIndex)

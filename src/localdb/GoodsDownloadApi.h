@@ -43,10 +43,14 @@ public:
     // The same request, its reply body handed back unread (the download
     // reads it on its worker, GoodsPageReader).
     static QCoro::Task<backend::Result<QByteArray>> rawPage(QObject* context, GoodsTable t, int pageIndex);
-    // Shows the server's message of a page that the server refused in its
-    // envelope (what the request entry shows for the other calls), unless the
-    // table fails quietly (the goods list) or the screen is gone.
-    static void reportRefusal(const core::Alive& screen, GoodsTable t, const backend::RequestError& error);
+    // Tells the failure of a page's body (rawPage) as the request entry
+    // tells every call's (HttpUtil::reportFailure): an envelope that refused
+    // or cannot be read gets the cashier's text, shown while the screen
+    // exists unless the table fails quietly (the goods list) or `quiet`. A
+    // failure of the rows or of the database comes back as it is: the
+    // download's text tells it.
+    static QCoro::Task<backend::RequestError> tellPageFailure(core::Alive screen, GoodsTable t,
+                                                              backend::RequestError error, bool quiet);
 
     // Every row of the given goods ("shopsale/posptype/getPtypeAllInfoByIds",
     // the body is the list of ids); none when the reply's data is null.
@@ -54,6 +58,7 @@ public:
                                                                                           QStringList ptypeIds);
 
 private:
+    static bool failsQuietly(GoodsTable t);
     static backend::HttpUtilOptions pageOptions(GoodsTable t, int pageIndex);
 };
 

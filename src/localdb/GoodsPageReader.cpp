@@ -2,6 +2,7 @@
 
 #include "localdb/DatabaseHelper.h"
 
+#include "backend/ReplyReader.h"
 #include "backend/ResponseModel.h"
 #include "core/BaseTypeUtil.h"
 #include "core/Json.h"
@@ -612,28 +613,37 @@ backend::Result<DownloadPageHead> GoodsPageReader::read(const QByteArray& body)
     sqlite3_reset(d_->insert);
     if (sax.databaseError)
         return pageFormatError(*sax.databaseError);
+    // The envelope's failures are the request entry's, with the reply, for
+    // the caller to tell as it tells every call's (HttpUtil::reportFailure).
+    const auto envelopeFailure = [&body](backend::RequestError::Kind kind, const QString& message) {
+        backend::RequestError e;
+        e.kind = kind;
+        e.message = message;
+        e.reply = backend::RequestError::Reply{200, QString(), body};
+        return e;
+    };
+    // No envelope: the client's text, with the body's own message only
+    // where it was read whole.
     if (sax.syntaxError || sax.topNotObject)
-        return pageFormatError(QStringLiteral("reply is not a JSON object"));
+        return envelopeFailure(backend::RequestError::Kind::Format, backend::replyFailureText(200, QString()));
     backend::ResponseModel envelope;
     try {
         envelope = backend::ResponseModel::fromJson(sax.envelope);
-    } catch (const std::exception& e) {
-        return backend::RequestError::fromException(e);
+    } catch (const std::exception&) {
+        return envelopeFailure(backend::RequestError::Kind::Format,
+                               backend::replyFailureText(200, backend::bodyMessage(sax.envelope)));
     }
-    if (!envelope.isSuccess()) {
-        backend::RequestError refused;
-        refused.kind = backend::RequestError::Kind::Other;
-        refused.message = envelope.message.value_or(QString());
-        refused.reply = backend::RequestError::Reply{200, QString(), body};
-        return refused;
-    }
+    // A refusal: the server's message as sent (the request entry decides
+    // what of it is shown).
+    if (!envelope.isSuccess())
+        return envelopeFailure(backend::RequestError::Kind::Other, envelope.message.value_or(QString()));
     if (!sax.dataSeen || sax.dataNotObject || sax.secondData)
         return pageFormatError(QStringLiteral("返回数据格式有误"));
     if (sax.rowError)
         return pageFormatError(QString::fromStdString(*sax.rowError));
     try {
         const auto page = model::PageInfo<Json>::fromMap(sax.head, [](const Json& row) { return row; });
-        return DownloadPageHead{page.pageNum, page.pages, page.hasNextPage};
+        return DownloadPageHead{page.pageNum, page.pages, page.hasNextPage, d_->rows};
     } catch (const std::exception& e) {
         return backend::RequestError::fromException(e);
     }

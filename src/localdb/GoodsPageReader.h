@@ -17,6 +17,7 @@ struct DownloadPageHead {
     long long pageNum = 0;
     long long pages = 0;
     bool hasNextPage = false;
+    long long rows = 0; // rows the page held
 };
 
 // Reads the reply of one page of the goods download (the envelope, the page
@@ -27,9 +28,12 @@ struct DownloadPageHead {
 // as its writer stores them (texts, integers, reals, 1/0 for booleans, NULL
 // for an absent optional value).
 //
-// The envelope follows the request entry's rules: a body that is no JSON
-// object, a code or message of the wrong type fail as Format; a code other
-// than 200 fails as Other with the server's message and the reply. Then
+// The envelope follows the request entry's rules, and its failures come
+// with the reply as the request entry's would, for the caller to tell
+// (HttpUtil::reportFailure): a body that is no JSON object, a code or
+// message of the wrong type fail as Format with the client's text
+// ("服务器返回异常（HTTP 200）", or the body's message with the status); a
+// code other than 200 fails as Other with the server's message. Then
 // "data" must be an object, its head is read as a page head, "list" holds
 // the rows. A failed page may have inserted some of its rows: the caller
 // runs each page in a savepoint of its own and rolls the page back.

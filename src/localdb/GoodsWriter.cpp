@@ -80,6 +80,10 @@ struct GoodsWriter::State {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (auto e = exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB).toUtf8()))
             return e;
+        // The index build fills the log with the whole generation; once
+        // that is in the database file, the file of the log shrinks again.
+        if (auto e = exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(DatabaseHelper::kKeptLogBytes).toUtf8()))
+            return e;
         // With the write-ahead log (DatabaseHelper sets it) a page's commit
         // need not wait for the disk: a crash may lose the last pages, never
         // the file. `finish` commits with the disk again.

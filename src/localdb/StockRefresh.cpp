@@ -89,7 +89,8 @@ QCoro::Task<bool> StockSyncTimer::syncStock(QString* error)
             } catch (const std::exception& e) {
                 co_return DownloadPageStep::failed(QString::fromUtf8(e.what()));
             }
-            co_return DownloadPageStep::page({r.value().pageNum, r.value().pages, r.value().hasNextPage});
+            co_return DownloadPageStep::page(
+                {r.value().pageNum, r.value().pages, r.value().hasNextPage, r.value().rows.size()});
         };
         complete = co_await GoodsDownload::sync(std::move(page), nullptr, {}, &failure);
     }

@@ -130,6 +130,41 @@ TEST_F(BadReplyTest, TheSizeLimitIsEachCallsOwn)
     EXPECT_EQ(ui_.ui.toasts.size(), 1);
 }
 
+// A body without a length (sent in chunks) is refused with the part that
+// passes the limit: the back end sends half the limit, pauses, then just
+// past the limit in one burst and holds the rest back. The call ends while
+// the rest is held back, having taken no more than that burst; a client that
+// looked only now and then (Qt's progress signal, at most every 100 ms)
+// would still be waiting, and on a fast connection read on for hundreds of
+// megabytes.
+TEST_F(BadReplyTest, ABodyWithoutALengthIsRefusedAsItPassesTheLimit)
+{
+    const qint64 limit = 1024 * 1024;
+    const long long burstEnd = limit + 256 * 1024;
+    for (int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        backendsim::Fault fault = testsupport::badAnswer(status, R"({"code":200,"message":"成功","data":"0123456789"})");
+        fault.chunkedBytes = 512LL * 1024 * 1024;
+        fault.chunkedPauses = {{limit / 2, 300}, {burstEnd, 30000}};
+        fault.chunkedSend = std::make_shared<backendsim::ChunkedSend>();
+        sim().setFault("/sale/shopsale/test/endless", fault);
+        ui_.ui.toasts.clear();
+
+        HttpUtil::Options o;
+        o.maxReplyBytes = limit;
+        auto r = run(HttpUtil::request(nullptr, QStringLiteral("shopsale/test/endless"), o));
+        EXPECT_EQ(fault.chunkedSend->bytes.load(), burstEnd) << "the call ended only after more came";
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, RequestError::Kind::Format);
+        EXPECT_EQ(ui_.ui.toasts, QStringList{"服务器返回的数据过大（超过1MB）"});
+
+        // Sending on, the back end soon finds the connection closed.
+        fault.chunkedSend->resume = true;
+        ASSERT_TRUE(waitUntil([&] { return fault.chunkedSend->over.load(); }, 10000));
+        EXPECT_LT(fault.chunkedSend->bytes.load(), 32LL * 1024 * 1024);
+    }
+}
+
 TEST_F(BadReplyTest, AFailureNeverReadsAsSuccess)
 {
     // The back end's own words, but the reply failed: never "成功".

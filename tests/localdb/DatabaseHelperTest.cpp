@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -92,6 +93,52 @@ TEST_F(DatabaseHelperTest, FirstOpenCreatesTheFileWithTheFixedTablesAndReopening
         EXPECT_EQ(g_log, QStringList{QStringLiteral("open database")});
         EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM offline_sale_bill")), 1);
     }
+}
+
+// The file keeps a write-ahead log, a file an earlier version left with a
+// rollback journal too: the screen's connection reads on while another
+// connection (the goods download's) holds a write transaction, and sees
+// only what that one committed.
+TEST_F(DatabaseHelperTest, TheFileKeepsAWriteAheadLogSoAReaderNeverWaitsForTheWriter)
+{
+    const QString path = DatabaseHelper::filePath(QStringLiteral("100001"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QString writerName = QStringLiteral("wal-test-writer");
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        old.setDatabaseName(path);
+        ASSERT_TRUE(old.open());
+        QSqlQuery q(old);
+        for (const char* sql : {"PRAGMA journal_mode = DELETE", "CREATE TABLE notes (x INTEGER)", "INSERT INTO notes VALUES (1)"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        old.close();
+    }
+
+    QSqlDatabase db = DatabaseHelper::instance().database(QStringLiteral("100001"));
+    QSqlQuery mode(db);
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    mode.finish();
+    // A read that would have to wait fails at once instead.
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+
+    {
+        QSqlDatabase writer = QSqlDatabase::database(writerName, false);
+        ASSERT_TRUE(writer.open());
+        QSqlQuery w(writer);
+        ASSERT_TRUE(w.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(w.exec(QStringLiteral("INSERT INTO notes VALUES (2)")));
+
+        QSqlQuery read(db);
+        EXPECT_TRUE(read.exec(QStringLiteral("SELECT COUNT(*) FROM notes"))) << read.lastError().text().toStdString();
+        EXPECT_TRUE(read.next() && read.value(0).toInt() == 1);
+        read.finish();
+
+        ASSERT_TRUE(w.exec(QStringLiteral("COMMIT")));
+        EXPECT_EQ(scalarOf(db, QStringLiteral("SELECT COUNT(*) FROM notes")), 2);
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(writerName);
 }
 
 TEST_F(DatabaseHelperTest, TheHandleIsKeptAndFollowsTheProfile)

@@ -1,7 +1,7 @@
 // The goods download against the simulator: the ten tables into a new
 // generation, its text and progress, and what a failure, a cancel or a
 // second start leave behind.
-#include "SimFixture.h"
+#include "LocalDbSimFixture.h"
 #include "backendsim/Store.h"
 
 #include "localdb/BillDBManager.h"
@@ -103,19 +103,8 @@ struct Reports {
     }
 };
 
-class GoodsDownloadTest : public SimTest {
+class GoodsDownloadTest : public LocalDbSimTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-    }
-    void TearDown() override
-    {
-        localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
-    }
-
     GoodsDownloadResult download(Reports& reports, DownloadCancel cancel = {})
     {
         return run(GoodsDownload::startSync(reports.callback(), cancel));
@@ -272,52 +261,130 @@ TEST_F(GoodsDownloadTest, pagesAreFollowedAndReportedPerPage)
         EXPECT_LT(line.size(), 70 * 1024);
 }
 
-// A failing page of the fourth table: every kind of failure leaves the
-// configuration, the current generation and the text as they were.
-TEST_F(GoodsDownloadTest, aFailingPageChangesNothing)
+// A back end that announces a next page forever: the table ends at a page
+// without rows, or at the page whose index reaches the head's page count (a
+// back end that answers every index with its first page), and the download
+// completes with what came.
+TEST_F(GoodsDownloadTest, pagingEndsAtAnEmptyPageOrAtThePageCount)
 {
+    const char* const unitPath = "/sale/shopsale/posptype/getUnitList";
+    const struct {
+        const char* name;
+        const char* body;
+        long long rows;
+    } cases[] = {
+        {"empty pages with a count", R"({"code":200,"data":{"list":[],"pageNum":1,"pages":5,"hasNextPage":true}})", 0},
+        {"empty pages without a count", R"({"code":200,"data":{"list":[],"hasNextPage":true}})", 0},
+        {"the first page for every index",
+         R"({"code":200,"data":{"list":[{"id":"u1","ptypeId":"p1"}],"pageNum":1,"pages":1,"hasNextPage":true}})", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backendsim::Fault endless;
+        endless.status = 200;
+        endless.body = c.body;
+        sim().setFault(unitPath, endless);
+
+        // Stopped by hand should the paging not end by itself.
+        DownloadCancel giveUp;
+        Reports reports;
+        auto callback = reports.callback();
+        const auto result = run(GoodsDownload::startSync(
+            [&](double p, const QString& text) {
+                callback(p, text);
+                if (reports.calls.size() > 200)
+                    giveUp.cancel();
+            },
+            giveUp));
+        sim().clearFaults();
+
+        EXPECT_EQ(result.status, Status::Complete) << result.error.toStdString();
+        EXPECT_EQ(sim().requestsTo(unitPath).size(), 1u);
+        sim().clearRequests();
+        const qint64 stamp = DatabaseConfig::load().ptypeTableTimestamp;
+        EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Unit, stamp)), c.rows);
+        EXPECT_EQ(reports.calls.back().second, completeText());
+    }
+}
+
+// A failing page: every kind of failure leaves the configuration, the
+// current generation and the text as they were. What the cashier reads of a
+// reply is the request entry's text for any call: shown for the store's
+// permissions (the fourth table), the download's failure alone for the goods
+// list (the first), which fails quietly. A failure of the rows is the
+// download's own and is not shown.
+TEST_F(GoodsDownloadTest, aFailingPageChangesNothingAndIsToldAsAnyCall)
+{
+    const QString longMessage = QString(250, QChar(u'错'));
     struct Case {
         const char* name;
         int status;
-        const char* body;
+        std::string body;
+        QString told; // what the cashier reads; empty: nothing is shown
     };
     const Case cases[] = {
-        {"server error", 500, R"({"code":500,"message":"服务器错误"})"},
-        {"refused in the envelope", 200, R"({"code":500,"message":"查询失败","data":null})"},
-        {"data not an object", 200, R"({"code":200,"message":"","data":[1,2]})"},
-        {"a row of the wrong shape", 200, R"({"code":200,"message":"","data":{"list":[{"id":7}],"pageNum":1,"pages":1}})"},
+        {"server error", 500, R"({"code":500,"message":"服务器错误"})", QStringLiteral("服务器错误（HTTP 500）")},
+        {"refused in the envelope", 200, R"({"code":500,"message":"查询失败","data":null})", QStringLiteral("查询失败")},
+        {"refused claiming success", 200, R"({"code":500,"message":"成功"})", QStringLiteral("未知错误")},
+        {"refused with a blank message", 200, R"({"code":500,"message":"  "})", QStringLiteral("未知错误")},
+        {"refused without a message", 200, R"({"code":401})", QStringLiteral("未知错误")},
+        {"refused with a long message", 200, R"({"code":500,"message":")" + longMessage.toStdString() + R"("})",
+         longMessage.left(200) + QStringLiteral("…")},
+        {"an HTML page", 200, "<html><body>502 Bad Gateway</body></html>", QStringLiteral("服务器返回异常（HTTP 200）")},
+        {"a fractional code", 200, R"({"code":500.0,"message":"服务器错误"})", QStringLiteral("服务器错误（HTTP 200）")},
+        {"data not an object", 200, R"({"code":200,"message":"","data":[1,2]})", {}},
+        {"a row of the wrong shape", 200, R"({"code":200,"message":"","data":{"list":[{"id":7}],"pageNum":1,"pages":1}})", {}},
+    };
+    const struct {
+        GoodsTable table;
+        const char* path;
+        const char* next; // the table after it, never asked for
+        bool shown;
+    } tables[] = {
+        {GoodsTable::PtypeLimit, kLimitPath, "/sale/shopsale/posptype/getStockList", true},
+        {GoodsTable::Ptype, "/sale/shopsale/posptype/getPtypeList", "/sale/shopsale/posptype/getPriceList", false},
     };
     previousGeneration();
     const core::Json configBefore = DatabaseConfig::load().toJson();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        backendsim::Fault fault;
-        fault.status = c.status;
-        fault.body = c.body;
-        sim().setFault(kLimitPath, fault);
+    for (const auto& t : tables) {
+        const QString header = GoodsDownload::headerLine(t.table);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(header.toStdString() + ": " + c.name);
+            backendsim::Fault fault;
+            fault.status = c.status;
+            fault.body = c.body;
+            fault.contentType = c.body.front() == '<' ? "text/html" : "application/json;charset=UTF-8";
+            sim().setFault(t.path, fault);
+            ui_.ui.toasts.clear();
+            const QRegularExpression failing(QStringLiteral("^%1_\\d+$").arg(PtypeDbManager::baseName(t.table)));
+            const QStringList failingBefore = tableNames().filter(failing);
 
-        Reports reports;
-        const GoodsDownloadResult result = download(reports);
-        sim().clearFaults();
+            Reports reports;
+            const GoodsDownloadResult result = download(reports);
+            sim().clearFaults();
 
-        EXPECT_EQ(result.status, Status::Failed);
-        EXPECT_FALSE(result.error.isEmpty());
-        EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
-        // Nothing after the failing table was asked for.
-        EXPECT_TRUE(sim().requestsTo("/sale/shopsale/posptype/getStockList").empty());
-        sim().clearRequests();
-        ASSERT_FALSE(reports.calls.empty());
-        EXPECT_TRUE(reports.calls.back().second.endsWith(QStringLiteral("同步商品权限\n开始同步\n")));
+            EXPECT_EQ(result.status, Status::Failed);
+            EXPECT_FALSE(result.error.isEmpty());
+            if (!c.told.isEmpty()) {
+                EXPECT_EQ(result.error, c.told);
+            }
+            if (t.shown && !c.told.isEmpty())
+                EXPECT_EQ(ui_.ui.toasts, QStringList{c.told});
+            else
+                EXPECT_TRUE(ui_.ui.toasts.isEmpty()) << ui_.ui.toasts.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+            // Nothing after the failing table was asked for.
+            EXPECT_TRUE(sim().requestsTo(t.next).empty());
+            sim().clearRequests();
+            ASSERT_FALSE(reports.calls.empty());
+            EXPECT_TRUE(reports.calls.back().second.endsWith(header + QStringLiteral("\n开始同步\n")));
 
-        const QStringList tables = tableNames();
-        for (const QString& t : generation(1000))
-            EXPECT_TRUE(tables.contains(t)) << t.toStdString();
-        // The partial generation: the three tables before, not the failing one.
-        int partial = 0;
-        for (const QString& t : tables)
-            if (t.startsWith(QStringLiteral("ptype_limit_")) && !t.endsWith(QStringLiteral("_1000")))
-                ++partial;
-        EXPECT_EQ(partial, 0);
+            const QStringList present = tableNames();
+            for (const QString& name : generation(1000))
+                EXPECT_TRUE(present.contains(name)) << name.toStdString();
+            // The partial generation has no table of the failing one.
+            EXPECT_EQ(present.filter(failing).join(u' ').toStdString(), failingBefore.join(u' ').toStdString());
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The hourly stock refresh: its one timer, and what a run writes, against
 // the simulator.
-#include "SimFixture.h"
+#include "LocalDbSimFixture.h"
 #include "backendsim/Store.h"
 
 #include "localdb/DatabaseConfig.h"
@@ -45,19 +45,13 @@ private:
     QtMessageHandler previous_;
 };
 
-class StockRefreshTest : public SimTest {
+class StockRefreshTest : public LocalDbSimTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-    }
     void TearDown() override
     {
         StockSyncTimer::stop();
         StockSyncTimer::setContextSource({});
-        localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
+        LocalDbSimTest::TearDown();
     }
 
     // A complete download: the local stock table holds the simulator's rows.

@@ -137,6 +137,44 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         res.status = fault->status;
         if (!fault->location.empty())
             res.set_header("Location", fault->location);
+        if (fault->chunkedBytes >= 0) {
+            // Chunks of 256 KiB, the body repeated (made once: the sending
+            // goes as fast as the connection takes it).
+            auto chunk = std::make_shared<std::string>();
+            const std::string piece = fault->body.empty() ? std::string(" ") : fault->body;
+            while (chunk->size() < 256 * 1024)
+                chunk->append(piece);
+            chunk->resize(256 * 1024);
+            const auto total = static_cast<size_t>(fault->chunkedBytes);
+            auto sent = fault->chunkedSend ? fault->chunkedSend : std::make_shared<ChunkedSend>();
+            auto pauses = std::make_shared<std::vector<ChunkedPause>>(fault->chunkedPauses);
+            res.set_chunked_content_provider(
+                fault->contentType, [this, chunk, total, sent, pauses](size_t offset, httplib::DataSink& sink) {
+                    if (!pauses->empty() && offset >= static_cast<size_t>(pauses->front().atBytes)) {
+                        for (int waited = 0; waited < pauses->front().ms && !sent->resume; waited += 5)
+                            if (!waitDelay(5))
+                                return false;
+                        pauses->erase(pauses->begin());
+                    }
+                    if (offset >= total) {
+                        sent->over = true;
+                        sink.done();
+                        return true;
+                    }
+                    size_t n = std::min(total - offset, chunk->size());
+                    if (!pauses->empty() && static_cast<long long>(offset) < pauses->front().atBytes)
+                        n = std::min(n, static_cast<size_t>(pauses->front().atBytes) - offset);
+                    // Counted before it goes: the till may have it before
+                    // the write returns.
+                    sent->bytes += static_cast<long long>(n);
+                    if (!sink.write(chunk->data(), n)) {
+                        sent->over = true;
+                        return false;
+                    }
+                    return true;
+                });
+            return;
+        }
         if (fault->cutAfterBytes < 0) {
             res.set_content(fault->body, fault->contentType.c_str());
             return;

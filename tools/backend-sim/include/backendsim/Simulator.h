@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,20 @@ struct RecordedRequest {
     Json json() const;
 };
 
+// How far a body sent in chunks (Fault::chunkedBytes) went.
+struct ChunkedSend {
+    std::atomic<long long> bytes{0}; // body bytes handed to the connection
+    std::atomic<bool> over{false};   // the body ended, or the till hung up
+    std::atomic<bool> resume{false}; // ends every pause of the sending at once
+};
+
+// A pause in the middle of a chunked body: after `atBytes` bytes nothing
+// more is sent for `ms` milliseconds (or until ChunkedSend::resume).
+struct ChunkedPause {
+    long long atBytes = 0;
+    int ms = 0;
+};
+
 // A reply forced on a path (tests use it for errors, time-outs, redirects,
 // bodies that are no envelope and replies cut off): the status and body are
 // sent instead of the route's answer, after the delay.
@@ -47,6 +62,16 @@ struct Fault {
     // many bytes of it are sent before the connection closes (a reply cut
     // off on its way).
     long long cutAfterBytes = -1;
+    // When not negative: the headers announce no length and the body goes
+    // out in chunks, repeated until this many bytes were sent (a reply that
+    // only ends long after the till should have stopped reading).
+    long long chunkedBytes = -1;
+    // The pauses of a chunked body, in the order of their places (a back end
+    // that sends a burst and then holds the rest back).
+    std::vector<ChunkedPause> chunkedPauses;
+    // When set, follows the sending of a chunked body: how much the till
+    // took before it hung up.
+    std::shared_ptr<ChunkedSend> chunkedSend;
     // The route handles the request as usual (a save is stored) and its own
     // answer goes out after the delay; status and body are not used. A slow
     // back end, or one whose answer comes after the till has given up.
