@@ -71,3 +71,13 @@ TEST(DisplayReceiverTest, theFirstConnectionIsTheOnlyOneAndItsLinesAreCalls)
     till.disconnectFromServer();
     EXPECT_TRUE(gone.count() == 1 || gone.wait(2000));
 }
+
+// The till on the second of two screens leaves the first to the display.
+TEST(DisplayPlacementTest, TheDisplayTakesTheFirstScreenThatIsNotTheTills)
+{
+    const std::vector<QRect> screens{QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)};
+    const auto place = shell::display::placeDisplay(screens, 1, QSize(1280, 720));
+    EXPECT_TRUE(place.ownScreen);
+    EXPECT_EQ(place.screen, 0u);
+    EXPECT_EQ(place.geometry, screens[0]);
+}
