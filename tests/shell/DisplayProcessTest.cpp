@@ -85,47 +85,34 @@ TEST(DisplayProcessTest, theWindowShowsItsStartArgumentThenTheRowsAndTotalsItIsS
     EXPECT_FALSE(process.hasWindow());
 }
 
-// Where the window goes: a screen of its own when there is one, else below
-// the till on the till's screen; it never takes the keyboard from the till.
-TEST(DisplayProcessTest, theWindowGoesToTheSecondScreenAndNeverOverTheTill)
+// On the till's only screen the window lies below the till, centred at its
+// design size, and never takes the keyboard from the till. (Which screen it
+// takes among several is DisplayPlacementTest's: this platform's offscreen
+// screens all report the first one's place.)
+TEST(DisplayProcessTest, theWindowNeverLiesOverTheTillOnItsScreen)
 {
     QTemporaryDir home;
-    const struct {
-        const char* what;
-        const char* screens; // the offscreen platform's screens, the first primary
-        Json geometry;
-        bool below;
-    } cases[] = {
-        {"one screen: centred below the till",
-         R"([{"name":"till","x":0,"y":0,"width":1920,"height":1080}])", Json::array({320, 180, 1280, 720}), true},
-        {"two screens: the whole second one",
-         R"([{"name":"till","x":0,"y":0,"width":1920,"height":1080},{"name":"shopper","x":1920,"y":0,"width":1366,"height":768}])",
-         Json::array({1920, 0, 1366, 768}), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString config = home.filePath(QStringLiteral("screens.json"));
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray(R"({"screens":)") + c.screens + "}");
-        file.close();
+    const QString config = home.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"screens":[{"name":"till","x":0,"y":0,"width":1920,"height":1080}]})");
+    file.close();
 
-        DisplayProcess process;
-        process.setProgram(QStringLiteral(TILL_EXECUTABLE));
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TILL_DISPLAY_PROBE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        process.setExtraEnvironment(env);
-        QSignalSpy connected(&process, &DisplayProcess::connectedToWindow);
-        ASSERT_TRUE(process.createWindow(Json::object()));
-        ASSERT_TRUE(connected.wait(20000));
-        process.setWindowVisible(true);
-        const Json reply = probe(process);
-        EXPECT_EQ(reply.value("visible", false), true);
-        EXPECT_EQ(reply.value("geometry", Json()), c.geometry);
-        EXPECT_EQ(reply.value("below", !c.below), c.below);
-        EXPECT_EQ(reply.value("takesFocus", true), false);
-        process.close();
-    }
+    DisplayProcess process;
+    process.setProgram(QStringLiteral(TILL_EXECUTABLE));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TILL_DISPLAY_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    process.setExtraEnvironment(env);
+    QSignalSpy connected(&process, &DisplayProcess::connectedToWindow);
+    ASSERT_TRUE(process.createWindow(Json::object()));
+    ASSERT_TRUE(connected.wait(20000));
+    process.setWindowVisible(true);
+    const Json reply = probe(process);
+    EXPECT_EQ(reply.value("visible", false), true);
+    EXPECT_EQ(reply.value("geometry", Json()), Json::array({320, 180, 1280, 720}));
+    EXPECT_EQ(reply.value("below", false), true);
+    EXPECT_EQ(reply.value("takesFocus", true), false);
+    process.close();
 }
