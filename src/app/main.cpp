@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     if (shell::runSecondaryWindowApp(QApplication::arguments()))
         return 0; // the customer display runs its own window
     // The till drives its customer display as a second process of itself.
-    devices::display::SecondaryWindows::setFacility(std::make_shared<devices::display::DisplayProcess>());
+    shell::installCustomerDisplay();
     // Let go of it while the application still runs: the window then ends too.
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { devices::display::SecondaryWindows::setFacility(nullptr); });

@@ -116,5 +116,6 @@ QCoro::Task<UpdateCheck> VersionCheck::checkUpdate(QObject* context)
 }
 
 void VersionCheck::setUi(UpdateUi* ui) { updateUi() = ui; }
+UpdateUi* VersionCheck::ui() { return updateUi(); }
 
 } // namespace backend

@@ -70,6 +70,7 @@ public:
 
     // The screens' side; not owned. Without one nothing is shown.
     static void setUi(UpdateUi* ui);
+    static UpdateUi* ui();
 };
 
 } // namespace backend

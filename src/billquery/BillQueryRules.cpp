@@ -226,6 +226,8 @@ void setMemberDetailOpener(MemberDetailOpener opener)
     memberOpener() = std::move(opener);
 }
 
+const MemberDetailOpener& memberDetailOpener() { return memberOpener(); }
+
 bool hasMember(const model::GoodsBillDto& bill)
 {
     return bill.vipCardId && !bill.vipCardId->isEmpty() && *bill.vipCardId != QLatin1String("0");

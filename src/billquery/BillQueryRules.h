@@ -101,6 +101,7 @@ double columnWeight(const QString& title, std::size_t shownColumns);
 // member pages fill it in; until then the row opens nothing.
 using MemberDetailOpener = std::function<void(QWidget* from, const QString& vipId)>;
 void setMemberDetailOpener(MemberDetailOpener opener);
+const MemberDetailOpener& memberDetailOpener();
 // The member row's tap: opens the member of a bill that has one (true);
 // nothing for a bill without a member or without an opener.
 bool openBillMember(QWidget* from, const model::GoodsBillDto& bill);

@@ -5,9 +5,12 @@
 #include "devices/display/SecondaryScreen.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/pages/SelectDialogs.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/DottedLine.h"
 #include "checkout/StoredValueCheck.h"
 #include "member/MemberPageOpeners.h"
 #include "member/RechargeSettlement.h"
@@ -15,7 +18,6 @@
 #include "member/VipAddPage.h"
 #include "settings/SpTool.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,17 @@
 namespace checkout {
 
 namespace {
+
+QLabel* memberPageLabel(const QString& text, double size, const QString& color, bool bold = false)
+{
+    auto* label = new QLabel(text);
+    QFont f = label->font();
+    f.setPixelSize(qMax(1, qRound(kit::ScreenAdapter::sp(size))));
+    f.setBold(bold);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color));
+    return label;
+}
 
 std::vector<settings::StorePayway> memberPaymentWays()
 {
@@ -57,30 +70,45 @@ QCoro::Task<bool> MemberPaymentPage::open(QWidget* from, member::MemberPaymentRe
 
 QWidget* MemberPaymentPage::buildAppBar()
 {
+    using kit::ScreenAdapter;
     auto* bar = new QWidget;
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
     pal.setColor(QPalette::Window, Qt::white);
     bar->setPalette(pal);
+    const int height = ScreenAdapter::hi(80);
+    bar->setFixedHeight(height);
     auto* row = new QHBoxLayout(bar);
-    auto* back = new QPushButton(QStringLiteral("←"));
+    row->setContentsMargins(0, 0, ScreenAdapter::wi(30), 0);
+    auto* back = new QPushButton;
     back->setFlat(true);
+    back->setFocusPolicy(Qt::NoFocus);
     back->setObjectName(QStringLiteral("memberPaymentBack"));
+    back->setFixedSize(ScreenAdapter::wi(80), height);
+    back->setIcon(QIcon(kit::IconFont::pixmap(kit::IconNames::qxr_left_back, ScreenAdapter::w(32), QStringLiteral("#333333"))));
+    back->setIconSize(QSize(ScreenAdapter::wi(32), ScreenAdapter::wi(32)));
+    back->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
     connect(back, &QPushButton::clicked, this, [this] { handleBack(); });
     back_ = back;
     row->addWidget(back);
     row->addStretch(1);
-    row->addWidget(new QLabel(QStringLiteral("收银机")));
+    row->addWidget(memberPageLabel(QStringLiteral("收银机"), 34, QStringLiteral("#333333"), true));
     row->addStretch(1);
-    row->addWidget(new QLabel(QStringLiteral("业务员:")));
+    row->addWidget(memberPageLabel(QStringLiteral("业务员:"), 26, QStringLiteral("#666666")));
     auto* pick = new QPushButton;
     pick->setFlat(true);
-    salesman_ = new QLabel;
+    pick->setFocusPolicy(Qt::NoFocus);
+    pick->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #E1E1E5;border-radius:%1px;background:white;}")
+                            .arg(ScreenAdapter::hi(8)));
+    pick->setFixedHeight(ScreenAdapter::hi(56));
+    salesman_ = memberPageLabel(QString(), 26, QStringLiteral("#333333"));
     auto* pickRow = new QHBoxLayout(pick);
-    pickRow->setContentsMargins(4, 0, 4, 0);
-    pickRow->addWidget(salesman_);
-    pickRow->addWidget(new QLabel(QStringLiteral("▾")));
-    pick->setMinimumWidth(120);
+    pickRow->setContentsMargins(ScreenAdapter::wi(16), 0, ScreenAdapter::wi(12), 0);
+    pickRow->addWidget(salesman_, 1);
+    auto* arrow = new kit::IconFont(kit::IconNames::guolvxiala, ScreenAdapter::sp(20), QStringLiteral("#999999"));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pickRow->addWidget(arrow);
+    pick->setMinimumWidth(ScreenAdapter::wi(200));
     connect(pick, &QPushButton::clicked, this, &MemberPaymentPage::chooseSalesman);
     row->addWidget(pick);
     refresh();
@@ -120,15 +148,23 @@ void MemberPaymentPage::chooseSalesman()
 
 QWidget* MemberPaymentPage::buildLeftBody()
 {
+    using kit::ScreenAdapter;
     const member::MemberPaymentRequest& r = payment_->request();
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("memberPaymentInfo"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#memberPaymentInfo{background:white;border-radius:%1px;}").arg(ScreenAdapter::hi(10)));
     auto* column = new QVBoxLayout(body);
-    auto* avatar = new QLabel(QStringLiteral("👤"));
+    column->setContentsMargins(ScreenAdapter::wi(40), ScreenAdapter::hi(40), ScreenAdapter::wi(40), ScreenAdapter::hi(30));
+    column->setSpacing(ScreenAdapter::hi(18));
+    auto* avatar = new kit::IconFont(kit::IconNames::morentouxiang, ScreenAdapter::sp(120));
+    avatar->setObjectName(QStringLiteral("memberPaymentAvatar"));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     auto addPair = [this, column](const QString& title, const QString& value) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(title));
-        auto* v = new QLabel(value);
+        row->addWidget(memberPageLabel(title, 26, QStringLiteral("#666666")));
+        auto* v = memberPageLabel(value, 26, QStringLiteral("#333333"));
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         info_.push_back(v);
         row->addWidget(v, 1);
         column->addLayout(row);
@@ -136,8 +172,9 @@ QWidget* MemberPaymentPage::buildLeftBody()
     addPair(QStringLiteral("会员姓名："), r.name);
     addPair(QStringLiteral("会员电话："), r.phone);
     addPair(QStringLiteral("会员等级："), r.levelName);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = new QWidget;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background:#E1E1E5;"));
     column->addWidget(divider);
     if (!r.rows.empty()) {
         for (const auto& [label, value] : r.rows)
@@ -148,14 +185,11 @@ QWidget* MemberPaymentPage::buildLeftBody()
         if (r.credit > core::Decimal(0))
             addPair(QStringLiteral("未到期会费折算：￥"), r.credit.toQString());
     }
-    auto* dotted = new QFrame;
-    dotted->setFrameShape(QFrame::HLine);
-    dotted->setFrameShadow(QFrame::Sunken);
-    column->addWidget(dotted);
+    column->addWidget(new kit::DottedLine(1, QColor(QStringLiteral("#CCCCCC")), {6, 4}));
     auto* dueRow = new QHBoxLayout;
-    dueRow->addWidget(new QLabel(QStringLiteral("应收金额")));
+    dueRow->addWidget(memberPageLabel(QStringLiteral("应收金额"), 28, QStringLiteral("#333333"), true));
     dueRow->addStretch(1);
-    auto* due = new QLabel(QStringLiteral("￥") + r.due.toQString());
+    auto* due = memberPageLabel(QStringLiteral("￥") + r.due.toQString(), 40, QStringLiteral("#FF4141"), true);
     info_.push_back(due);
     dueRow->addWidget(due);
     column->addLayout(dueRow);

@@ -30,12 +30,6 @@ using model::GoodsDetailDto;
 
 namespace {
 
-PtypeDetailPage::PriceRefresher& refresherSlot()
-{
-    static PtypeDetailPage::PriceRefresher refresher;
-    return refresher;
-}
-
 PtypeDetailPage::RetailPriceInput& retailInputSlot()
 {
     static PtypeDetailPage::RetailPriceInput input;
@@ -60,8 +54,8 @@ QLabel* textLabel(const QString& text, double points, const QString& color = QSt
 
 } // namespace
 
-void PtypeDetailPage::setPriceRefresher(PriceRefresher refresher) { refresherSlot() = std::move(refresher); }
 void PtypeDetailPage::setRetailPriceInput(RetailPriceInput input) { retailInputSlot() = std::move(input); }
+const PtypeDetailPage::RetailPriceInput& PtypeDetailPage::retailPriceInput() { return retailInputSlot(); }
 
 PtypeDetailPage::PtypeDetailPage(int index, const model::GoodsBillDto& bill, model::BillType billType, bool editable,
                                  QWidget* parent)
@@ -75,9 +69,10 @@ PtypeDetailPage::PtypeDetailPage(int index, const model::GoodsBillDto& bill, mod
 
 QCoro::Task<std::optional<PtypeDetailResult>> PtypeDetailPage::open(const QWidget* context, int index,
                                                                     model::GoodsBillDto bill, model::BillType billType,
-                                                                    bool editable)
+                                                                    bool editable, PriceRefresher refresher)
 {
     auto* page = new PtypeDetailPage(index, bill, billType, editable);
+    page->refresher_ = std::move(refresher);
     if (!page->rules().valid()) {
         delete page;
         co_return std::nullopt;
@@ -405,7 +400,7 @@ QCoro::Task<void> PtypeDetailPage::chooseUnit()
             kit::ZeltoPopWindow::disMiss();
             [](PtypeDetailPage* self, model::PtypeUnitDto chosen) -> QCoro::Task<void> {
                 const core::Alive alive(self);
-                const bool changed = co_await self->rules_.changeUnit(self, std::move(chosen), refresherSlot());
+                const bool changed = co_await self->rules_.changeUnit(self, std::move(chosen), self->refresher_);
                 if (alive && changed)
                     self->showValues();
             }(this, unit).then([] {});

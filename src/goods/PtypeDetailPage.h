@@ -24,14 +24,14 @@ class PtypeDetailPage : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
     // Loads the store prices of the one line after a unit change (the sale
-    // folder fills it); without it a unit cannot be changed.
+    // tables hand theirs to `open`); without it a unit cannot be changed.
     using PriceRefresher = PtypeDetailRules::UnitPriceLoader;
     // Asks for a new retail price starting from the given text with the
     // given places; nothing when cancelled. Without it there is no retail
     // price edit.
     using RetailPriceInput = std::function<QCoro::Task<std::optional<QString>>(QWidget* from, QString start, int places)>;
-    static void setPriceRefresher(PriceRefresher refresher);
     static void setRetailPriceInput(RetailPriceInput input);
+    static const RetailPriceInput& retailPriceInput();
 
     PtypeDetailPage(int index, const model::GoodsBillDto& bill, model::BillType billType, bool editable,
                     QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ public:
     // Opens the dialog modally; the result of "确定", or nothing.
     static QCoro::Task<std::optional<PtypeDetailResult>> open(const QWidget* context, int index,
                                                               model::GoodsBillDto bill, model::BillType billType,
-                                                              bool editable);
+                                                              bool editable, PriceRefresher refresher = {});
 
     PtypeDetailRules& rules() { return rules_; }
     PtypeTextField* discountField() const { return discount_; }
@@ -79,6 +79,7 @@ private:
     QPointer<QLabel> priceLabel_;
     QPointer<QLabel> unitLabel_;
     std::vector<model::PtypeUnitDto> units_;
+    PriceRefresher refresher_;
 };
 
 } // namespace goods

@@ -91,6 +91,8 @@ void setHomePageFactory(std::function<QWidget*()> factory)
     g_homeFactory = std::move(factory);
 }
 
+const std::function<QWidget*()>& homePageFactory() { return g_homeFactory; }
+
 QWidget* makeHomePage()
 {
     return g_homeFactory ? g_homeFactory() : new QWidget;

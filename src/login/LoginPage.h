@@ -27,6 +27,7 @@ class ZeltoCheckCode;
 
 // The screen the home screen replaces the login screen with (the shell sets it).
 void setHomePageFactory(std::function<QWidget*()> factory);
+const std::function<QWidget*()>& homePageFactory();
 QWidget* makeHomePage();
 
 // The login screen: account or phone login, the privacy box, the offline

@@ -270,15 +270,16 @@ QWidget* CreditsExchangePage::buildLeftBody()
 QCoro::Task<void> CreditsExchangePage::initData()
 {
     const core::Alive alive(this);
-    const int page = state_.page();
-    auto received = co_await CreditsModel::getPromotionCreditsList(this, page, state_.sortIndex(), state_.lowest(),
-                                                                   state_.highest());
+    const CreditsExchangeState::PageRequest asked = state_.request();
+    auto received = co_await CreditsModel::getPromotionCreditsList(this, asked.page, state_.sortIndex(),
+                                                                   state_.lowest(), state_.highest());
     if (!alive)
         co_return;
-    // A page that no longer matches the options (another choice was made
-    // meanwhile) is dropped; its own load follows.
-    if (received.ok() && received.value() && page == state_.page()) {
-        state_.receive(*received.value());
+    // The answer of an earlier choice that comes late is dropped: the newest
+    // choice's own load shows on the screen and on the customer display.
+    if (!received.ok()) {
+        state_.loadFailed(asked);
+    } else if (received.value() && state_.receive(asked, *received.value())) {
         rebuildGrid();
         devices::display::SecondaryWindows::showScoreExchangeForWin(state_.displayRows());
     }

@@ -28,7 +28,7 @@ CreditsExchangeState::CreditsExchangeState(VipWithLevelAssertsRightsCardDTO vip)
 void CreditsExchangeState::chooseSort(int index)
 {
     sortIndex_ = index;
-    page_ = 1;
+    refresh();
 }
 
 void CreditsExchangeState::chooseRange(int index)
@@ -36,12 +36,19 @@ void CreditsExchangeState::chooseRange(int index)
     if (index < 0 || index >= static_cast<int>(creditsRanges().size()))
         return;
     rangeIndex_ = index;
+    refresh();
+}
+
+void CreditsExchangeState::refresh()
+{
+    ++search_;
     page_ = 1;
+    loadedPage_ = 0;
 }
 
 bool CreditsExchangeState::loadMore()
 {
-    if (!firstPageLoaded_)
+    if (loadedPage_ != page_)
         return false;
     ++page_;
     return true;
@@ -57,16 +64,25 @@ std::optional<long long> CreditsExchangeState::highest() const
     return creditsRanges()[static_cast<std::size_t>(rangeIndex_)].highest;
 }
 
-void CreditsExchangeState::receive(const PromotionCreditsEntity& received)
+bool CreditsExchangeState::receive(const PageRequest& asked, const PromotionCreditsEntity& received)
 {
+    if (asked.search != search_ || asked.page != page_)
+        return false;
     if (page_ == 1) {
         items_.clear();
-        firstPageLoaded_ = true;
         selected_.reset();
     }
+    loadedPage_ = page_;
     if (received.list)
         items_.insert(items_.end(), received.list->begin(), received.list->end());
     std::erase_if(items_, [](const PromotionCreditsDTO& item) { return !item.creditsName; });
+    return true;
+}
+
+void CreditsExchangeState::loadFailed(const PageRequest& asked)
+{
+    if (asked.search == search_ && asked.page == page_ && loadedPage_ > 0)
+        page_ = loadedPage_;
 }
 
 std::vector<devices::display::ScoreExchangeForWindows> CreditsExchangeState::displayRows() const

@@ -45,21 +45,34 @@ public:
     int sortIndex() const { return sortIndex_; }
     int rangeIndex() const { return rangeIndex_; }
     int page() const { return page_; }
-    bool firstPageLoaded() const { return firstPageLoaded_; }
     std::optional<int> selected() const { return selected_; }
 
-    // Each choice starts again at page 1 (the caller then loads).
+    // Each choice is a new search that starts again at page 1 (the caller
+    // then loads); the pages still on their way for an earlier search are
+    // dropped when they come.
     void chooseSort(int index);
     void chooseRange(int index);
-    void refresh() { page_ = 1; }
-    // One page more; false (nothing changes) before the first page came.
+    void refresh();
+    // One page more; false (nothing changes) until the search's last asked
+    // page came.
     bool loadMore();
     std::optional<long long> lowest() const;
     std::optional<long long> highest() const;
 
-    // A page that came: page 1 replaces the items; items without a name are
-    // dropped.
-    void receive(const PromotionCreditsEntity& page);
+    // A load asked for: the search it belongs to and its page.
+    struct PageRequest {
+        long long search = 0;
+        int page = 1;
+    };
+    // What the next load asks for.
+    PageRequest request() const { return {search_, page_}; }
+    // A page that came for `asked`. A page of the current search at the
+    // current page index is taken (page 1 replaces the items; items without
+    // a name are dropped); one of an earlier search, or one load-more has
+    // gone past, is dropped (false), so the newest search wins.
+    bool receive(const PageRequest& asked, const PromotionCreditsEntity& page);
+    // A page that did not come: the items stay, and load-more asks for it again.
+    void loadFailed(const PageRequest& asked);
 
     void select(std::optional<int> index) { selected_ = index; }
 
@@ -90,7 +103,8 @@ private:
     int sortIndex_ = 0;
     int rangeIndex_ = 0;
     int page_ = 1;
-    bool firstPageLoaded_ = false;
+    long long search_ = 0;
+    int loadedPage_ = 0; // the last page of the search that came; 0: none yet
     bool exchanging_ = false;
     std::optional<int> selected_;
 };

@@ -152,8 +152,10 @@ QCoro::Task<void> VipAddPage::startUp()
 
 QCoro::Task<void> VipAddPage::loadLevels()
 {
+    const core::Alive alive(this);
     auto levels = co_await VipModel::getVipLevelList(this);
-    if (levels.ok())
+    // The page may have been closed while the levels loaded.
+    if (alive && levels.ok())
         form_.setLevels(levels.value().value_or(std::vector<VipLevelDto>{}));
 }
 

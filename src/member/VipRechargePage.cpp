@@ -3,14 +3,15 @@
 #include "core/Alive.h"
 #include "core/NumberText.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
+#include "kit/pages/BaseCommonDialog.h"
 #include "kit/pages/SelectDialogs.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 #include "member/MemberPaymentOpener.h"
 #include "member/VipSearchDialogs.h"
 
 #include <QButtonGroup>
-#include <QCoro/QCoroSignal>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,19 +25,130 @@ namespace member::recharge {
 
 namespace {
 
+using kit::ScreenAdapter;
+
+const QString kRechargeBlue = QStringLiteral("#3478FF");
+const QString kRechargeRed = QStringLiteral("#FF4141");
+
 QString balanceText(const VipWithLevelAssertsRightsCardDTO& vip)
 {
     const double total = vip.ssVipAsserts ? vip.ssVipAsserts->totalMoney() : 0.0;
     return QStringLiteral("￥") + core::NumberText::qOfDouble(total);
 }
 
-QPushButton* linkButton(const QString& text)
+QFont rechargeFont(double size, bool bold = false)
+{
+    QFont f;
+    f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(size))));
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* rechargeLabel(const QString& text, double size, const QString& color = QStringLiteral("#333333"),
+                      bool bold = false)
+{
+    auto* label = new QLabel(text);
+    label->setFont(rechargeFont(size, bold));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color));
+    return label;
+}
+
+// The kit's buttons: filled blue for the page's action, outlined blue for
+// the others, a link without a frame.
+enum class RechargeButton { filled, outlined, link };
+
+QPushButton* rechargeButton(const QString& text, RechargeButton kind, double height = 64, double size = 24)
 {
     auto* b = new QPushButton(text);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("color:#2F6FED;"));
+    b->setFont(rechargeFont(size, kind == RechargeButton::filled));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    const int radius = ScreenAdapter::hi(8);
+    switch (kind) {
+    case RechargeButton::filled:
+        b->setFixedHeight(ScreenAdapter::hi(height));
+        b->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:%2px;padding:0 %3px;}"
+                                        "QPushButton:disabled{background:#A9C4FF;}")
+                             .arg(kRechargeBlue)
+                             .arg(radius)
+                             .arg(ScreenAdapter::wi(40)));
+        break;
+    case RechargeButton::outlined:
+        b->setFixedHeight(ScreenAdapter::hi(height));
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:white;border:1px solid %1;border-radius:%2px;"
+                                        "padding:0 %3px;}"
+                                        "QPushButton:disabled{color:#BBBBBB;background:#F5F5F5;border-color:#E1E1E5;}")
+                             .arg(kRechargeBlue)
+                             .arg(radius)
+                             .arg(ScreenAdapter::wi(20)));
+        break;
+    case RechargeButton::link:
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;}").arg(kRechargeBlue));
+        break;
+    }
     return b;
 }
+
+// A white card of the page's grey ground.
+QWidget* rechargeCard()
+{
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("rechargeCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#rechargeCard{background:white;border-radius:%1px;}").arg(ScreenAdapter::hi(10)));
+    return card;
+}
+
+QWidget* rechargeDivider()
+{
+    auto* line = new QWidget;
+    line->setFixedSize(1, ScreenAdapter::hi(30));
+    line->setStyleSheet(QStringLiteral("background:#E1E1E5;"));
+    return line;
+}
+
+// "选择赠品": one row per option with its radio mark and goods text;
+// "取消" closes with nothing, "确定" with the selected option's index.
+class GiftGoodsDialog : public kit::BaseCommonDialog {
+public:
+    GiftGoodsDialog(QStringList rows, int selected) : rows_(std::move(rows)), selected_(selected) {}
+
+protected:
+    double dialogWidth() const override { return ScreenAdapter::w(760); }
+    double dialogHeight() const override { return ScreenAdapter::h(620); }
+    QString title() const override { return QStringLiteral("选择赠品"); }
+    QWidget* buildContent() override
+    {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(ScreenAdapter::wi(30), ScreenAdapter::hi(20), ScreenAdapter::wi(30), ScreenAdapter::hi(20));
+        auto* group = new QButtonGroup(body);
+        for (int i = 0; i < rows_.size(); ++i) {
+            auto* radio = new QRadioButton(rows_[i]);
+            radio->setFont(rechargeFont(24));
+            radio->setMinimumHeight(ScreenAdapter::hi(60));
+            radio->setChecked(i == selected_);
+            group->addButton(radio, i);
+            column->addWidget(radio);
+        }
+        column->addStretch(1);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = rechargeButton(QStringLiteral("取消"), RechargeButton::outlined);
+        auto* ok = rechargeButton(QStringLiteral("确定"), RechargeButton::filled);
+        connect(cancel, &QPushButton::clicked, this, [this] { closeDialog(); });
+        connect(ok, &QPushButton::clicked, this, [this, group] { closeDialog(group->checkedId()); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(ok);
+        column->addLayout(buttons);
+        return body;
+    }
+
+private:
+    QStringList rows_;
+    int selected_;
+};
 
 } // namespace
 
@@ -70,22 +182,25 @@ std::optional<QCoro::Task<void>> VipRechargePage::onInitState() { return state_-
 
 QWidget* VipRechargePage::buildTopBody()
 {
-    auto* bar = new QWidget;
+    auto* bar = rechargeCard();
+    bar->setFixedHeight(ScreenAdapter::hi(110));
     auto* row = new QHBoxLayout(bar);
-    row->addWidget(new QLabel(QStringLiteral("👤")));
-    name_ = new QLabel;
-    name_->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    row->setContentsMargins(ScreenAdapter::wi(30), 0, ScreenAdapter::wi(30), 0);
+    row->setSpacing(ScreenAdapter::wi(20));
+    auto* avatar = new kit::IconFont(kit::IconNames::morentouxiang, ScreenAdapter::sp(64));
+    avatar->setObjectName(QStringLiteral("rechargeAvatar"));
+    row->addWidget(avatar);
+    name_ = rechargeLabel(QString(), 30, QStringLiteral("#333333"), true);
     row->addWidget(name_);
-    row->addWidget(new QLabel(QStringLiteral("|")));
-    phone_ = new QLabel;
+    row->addWidget(rechargeDivider());
+    phone_ = rechargeLabel(QString(), 28, QStringLiteral("#666666"));
     row->addWidget(phone_);
-    row->addWidget(new QLabel(QStringLiteral("|")));
-    row->addWidget(new QLabel(QStringLiteral("当前储值金额：")));
-    balance_ = new QLabel;
-    balance_->setStyleSheet(QStringLiteral("color:#E53935;font-weight:bold;"));
+    row->addWidget(rechargeDivider());
+    row->addWidget(rechargeLabel(QStringLiteral("当前储值金额："), 28));
+    balance_ = rechargeLabel(QString(), 30, kRechargeRed, true);
     row->addWidget(balance_);
     row->addStretch(1);
-    auto* change = new QPushButton(QStringLiteral("更换会员"));
+    auto* change = rechargeButton(QStringLiteral("更换会员"), RechargeButton::outlined, 64, 26);
     connect(change, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = changeMember(); });
     row->addWidget(change);
     refresh();
@@ -94,10 +209,21 @@ QWidget* VipRechargePage::buildTopBody()
 
 QWidget* VipRechargePage::buildLeftBody()
 {
-    auto* body = new QWidget;
+    auto* body = rechargeCard();
     auto* column = new QVBoxLayout(body);
-    column->addWidget(new QLabel(QStringLiteral("选择赠送方案")));
+    column->setContentsMargins(ScreenAdapter::wi(30), ScreenAdapter::hi(24), ScreenAdapter::wi(30), ScreenAdapter::hi(24));
+    column->setSpacing(ScreenAdapter::hi(16));
+    column->addWidget(rechargeLabel(QStringLiteral("选择赠送方案"), 28, QStringLiteral("#333333"), true));
     gears_ = new QListWidget;
+    gears_->setFont(rechargeFont(24));
+    gears_->setFocusPolicy(Qt::NoFocus);
+    gears_->setStyleSheet(QStringLiteral("QListWidget{border:1px solid #E1E1E5;border-radius:%1px;background:white;"
+                                         "outline:none;}"
+                                         "QListWidget::item{padding:%2px %3px;border-bottom:1px solid #F0F0F0;color:#333333;}"
+                                         "QListWidget::item:selected{background:#F4F7FF;color:#333333;}")
+                              .arg(ScreenAdapter::hi(8))
+                              .arg(ScreenAdapter::hi(14))
+                              .arg(ScreenAdapter::wi(20)));
     connect(gears_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = gears_->row(item);
         if (row >= 0 && row < static_cast<int>(state_->visible().size()))
@@ -105,12 +231,23 @@ QWidget* VipRechargePage::buildLeftBody()
     });
     column->addWidget(gears_, 1);
 
-    auto amountColumn = [this](const QString& label, QLineEdit*& field, std::vector<QPushButton*>& keys,
-                               std::initializer_list<int> values, bool gift) {
+    const QString fieldStyle =
+        QStringLiteral("QLineEdit{color:#333333;background:white;border:1px solid #E1E1E5;border-radius:%1px;padding:0 %2px;}"
+                       "QLineEdit:focus{border-color:%3;}"
+                       "QLineEdit:disabled{color:#999999;background:#F5F5F5;border-color:#E1E1E5;}")
+            .arg(ScreenAdapter::hi(8))
+            .arg(ScreenAdapter::wi(16))
+            .arg(kRechargeBlue);
+    auto amountColumn = [this, &fieldStyle](const QString& label, QLineEdit*& field, std::vector<QPushButton*>& keys,
+                                            std::initializer_list<int> values, bool gift) {
         auto* box = new QVBoxLayout;
-        box->addWidget(new QLabel(label));
+        box->setSpacing(ScreenAdapter::hi(12));
+        box->addWidget(rechargeLabel(label, 26));
         field = new QLineEdit(QStringLiteral("0"));
         field->setMaxLength(RechargePageState::kMaxAmountChars);
+        field->setFont(rechargeFont(30));
+        field->setFixedHeight(ScreenAdapter::hi(80));
+        field->setStyleSheet(fieldStyle);
         QLineEdit* f = field;
         connect(field, &QLineEdit::textEdited, this, [this, f, gift](const QString& typed) {
             const QString before = gift ? state_->giftText() : state_->amountText();
@@ -123,8 +260,9 @@ QWidget* VipRechargePage::buildLeftBody()
                 f->setText(kept);
         });
         auto* keyRow = new QHBoxLayout;
+        keyRow->setSpacing(ScreenAdapter::wi(12));
         for (int v : values) {
-            auto* key = new QPushButton(QStringLiteral("￥") + QString::number(v));
+            auto* key = rechargeButton(QStringLiteral("￥") + QString::number(v), RechargeButton::outlined, 64, 24);
             connect(key, &QPushButton::clicked, this, [this, v, gift] {
                 if (gift) {
                     if (state_->giftEditable())
@@ -134,46 +272,56 @@ QWidget* VipRechargePage::buildLeftBody()
                 }
             });
             keys.push_back(key);
-            keyRow->addWidget(key);
+            keyRow->addWidget(key, 1);
         }
         box->addWidget(field);
         box->addLayout(keyRow);
         return box;
     };
     auto* fields = new QHBoxLayout;
-    fields->addLayout(amountColumn(QStringLiteral("充值金额"), amount_, amountKeys_, {100, 200, 500, 1000}, false));
-    fields->addLayout(amountColumn(QStringLiteral("赠送金额"), gift_, giftKeys_, {5, 10, 50, 100}, true));
+    fields->setSpacing(ScreenAdapter::wi(40));
+    fields->addLayout(amountColumn(QStringLiteral("充值金额"), amount_, amountKeys_, {100, 200, 500, 1000}, false), 1);
+    fields->addLayout(amountColumn(QStringLiteral("赠送金额"), gift_, giftKeys_, {5, 10, 50, 100}, true), 1);
     column->addLayout(fields);
 
-    column->addWidget(new QLabel(QStringLiteral("赠送商品")));
-    auto* goodsRow = new QHBoxLayout;
-    goods_ = new QLabel;
+    column->addWidget(rechargeLabel(QStringLiteral("赠送商品"), 28, QStringLiteral("#333333"), true));
+    auto* goodsBox = new QWidget;
+    goodsBox->setObjectName(QStringLiteral("rechargeGoodsBox"));
+    goodsBox->setAttribute(Qt::WA_StyledBackground);
+    goodsBox->setFixedHeight(ScreenAdapter::hi(72));
+    goodsBox->setStyleSheet(QStringLiteral("#rechargeGoodsBox{background:#F6F7FB;border-radius:%1px;}").arg(ScreenAdapter::hi(8)));
+    auto* goodsRow = new QHBoxLayout(goodsBox);
+    goodsRow->setContentsMargins(ScreenAdapter::wi(20), 0, ScreenAdapter::wi(10), 0);
+    goods_ = rechargeLabel(QString(), 24);
     goods_->setMinimumWidth(10);
     goodsRow->addWidget(goods_, 1);
-    auto* changeGoods = linkButton(QStringLiteral("更换赠品"));
+    auto* changeGoods = rechargeButton(QStringLiteral("更换赠品"), RechargeButton::link, 0, 24);
     connect(changeGoods, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = changeGiftGoods(); });
     goodsRow->addWidget(changeGoods);
-    column->addLayout(goodsRow);
+    column->addWidget(goodsBox);
     refresh();
     return body;
 }
 
 QWidget* VipRechargePage::buildBottomBody()
 {
-    auto* bar = new QWidget;
+    auto* bar = rechargeCard();
+    bar->setFixedHeight(ScreenAdapter::hi(120));
     auto* row = new QHBoxLayout(bar);
-    memo_ = new QLabel;
-    memo_->setMaximumWidth(400);
+    row->setContentsMargins(ScreenAdapter::wi(30), 0, ScreenAdapter::wi(30), 0);
+    row->setSpacing(ScreenAdapter::wi(16));
+    memo_ = rechargeLabel(QString(), 24, QStringLiteral("#666666"));
+    memo_->setMaximumWidth(ScreenAdapter::wi(600));
     row->addWidget(memo_);
-    memoLink_ = linkButton(QString());
+    memoLink_ = rechargeButton(QString(), RechargeButton::link, 0, 24);
     connect(memoLink_, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = editMemo(); });
     row->addWidget(memoLink_);
     row->addStretch(1);
-    row->addWidget(new QLabel(QStringLiteral("应付：")));
-    due_ = new QLabel;
-    due_->setStyleSheet(QStringLiteral("color:#E53935;"));
+    row->addWidget(rechargeLabel(QStringLiteral("应付："), 28));
+    due_ = rechargeLabel(QString(), 36, kRechargeRed, true);
     row->addWidget(due_);
-    auto* confirmButton = new QPushButton(QStringLiteral("确认充值"));
+    auto* confirmButton = rechargeButton(QStringLiteral("确认充值"), RechargeButton::filled, 88, 30);
+    confirmButton->setMinimumWidth(ScreenAdapter::wi(260));
     connect(confirmButton, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = confirm(); });
     row->addWidget(confirmButton);
     refresh();
@@ -250,37 +398,22 @@ QCoro::Task<void> VipRechargePage::changeGiftGoods()
 {
     const core::Alive alive(this);
     const auto options = state_->giftOptions();
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("选择赠品"));
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(new QLabel(QStringLiteral("选择赠品")));
-    auto* group = new QButtonGroup(dialog);
+    QStringList rows;
+    int selected = -1;
     for (std::size_t i = 0; i < options.size(); ++i) {
-        auto* radio = new QRadioButton(formatGoodsName(options[i].details));
-        radio->setChecked(options[i].isCurrent && !group->checkedButton());
-        group->addButton(radio, static_cast<int>(i));
-        column->addWidget(radio);
+        rows << formatGoodsName(options[i].details);
+        if (options[i].isCurrent && selected < 0)
+            selected = static_cast<int>(i);
     }
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
-    QPointer<QButtonGroup> picks(group);
-    int chosen = -1;
-    connect(dialog, &QDialog::accepted, this, [picks, &chosen] {
-        if (picks)
-            chosen = picks->checkedId();
-    });
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!alive || result != QDialog::Accepted || chosen < 0 || chosen >= static_cast<int>(options.size()))
+    auto* dialog = new GiftGoodsDialog(std::move(rows), selected);
+    auto choosing = dialog->show(this);
+    const QVariant chosen = co_await std::move(choosing);
+    if (!alive || !chosen.isValid())
         co_return;
-    state_->chooseGiftOption(options[static_cast<std::size_t>(chosen)]);
+    const int index = chosen.toInt();
+    if (index < 0 || index >= static_cast<int>(options.size()))
+        co_return;
+    state_->chooseGiftOption(options[static_cast<std::size_t>(index)]);
 }
 
 QCoro::Task<void> VipRechargePage::confirm()

@@ -15,6 +15,7 @@
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
 #include "sale/ReturnScreenParts.h"
+#include "sale/SalePageParts.h"
 #include "settings/PermissionDto.h"
 #include "settings/SpTool.h"
 
@@ -45,21 +46,10 @@ void detachBack(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
 
 } // namespace
 
-class BillEditSaleBackPage::BackSubmitUi : public SubmitUi {
-public:
-    explicit BackSubmitUi(BillEditSaleBackPage& page) : page_(page) {}
-    bool pageShown() override { return page_.isVisible(); }
-    void toast(const QString& text) override { kit::ZeltoToast::showInfo(&page_, text); }
-    void errorToast(const QString& text) override { kit::ZeltoToast::showError(&page_, text); }
-
-private:
-    BillEditSaleBackPage& page_;
-};
-
 BillEditSaleBackPage::BillEditSaleBackPage(model::OrderBillItem source, QWidget* parent)
     : SaleBusinessPage(SaleScreen::back, parent)
     , source_(std::move(source))
-    , ui_(std::make_unique<BackSubmitUi>(*this))
+    , ui_(std::make_unique<ReturnScreenSubmitUi>(*this))
 {
     setObjectName(QStringLiteral("BillEditSaleBackPage"));
     business().billType = model::BillType::SaleBackBill;
@@ -82,6 +72,8 @@ BillEditSaleBackPage::~BillEditSaleBackPage()
 }
 
 std::optional<QCoro::Task<void>> BillEditSaleBackPage::onInitState() { return loadData(); }
+
+SubmitUi& BillEditSaleBackPage::submitUi() { return *ui_; }
 
 QCoro::Task<void> BillEditSaleBackPage::loadData()
 {
@@ -178,8 +170,6 @@ QCoro::Task<void> BillEditSaleBackPage::submit()
     bill.tips = copy.tips;
     if (!saved)
         co_return;
-    if (onSaved)
-        onSaved();
     if (kit::Navigator* nav = kit::Navigator::of(this))
         nav->pop();
 }

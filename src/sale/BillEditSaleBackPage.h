@@ -22,6 +22,7 @@ namespace sale {
 
 class BillSubmit;
 class CheckoutOpener;
+class ReturnScreenSubmitUi;
 class SubmitUi;
 
 // The return screen: the lines of one earlier sale, each at what is still
@@ -44,8 +45,9 @@ public:
     // The member panel ("无会员" without a member); the page takes ownership
     // (and drops it when the page has no bottom area).
     void setMemberPanel(QWidget* panel);
-    // After a saved return (the page itself is then closed).
-    std::function<void()> onSaved;
+    // What the return's checkout shows over this screen (its promotion
+    // update among it).
+    SubmitUi& submitUi();
 
     // Loads the sold bill and builds the return lines.
     QCoro::Task<void> loadData();
@@ -78,7 +80,6 @@ protected:
     QWidget* buildBottomBody() override;
 
 private:
-    class BackSubmitUi;
     void showToast(const QString& text);
 
     model::OrderBillItem source_;
@@ -86,7 +87,7 @@ private:
     core::Decimal storedValueScale_;
     bool wholeReturn_ = true;
     std::optional<model::VipAssertsBillDtoBean> vipAssertsBill_;
-    std::unique_ptr<BackSubmitUi> ui_;
+    std::unique_ptr<ReturnScreenSubmitUi> ui_;
     BillSubmit* submit_ = nullptr;
     CheckoutOpener* checkout_ = nullptr;
     bool submitting_ = false;

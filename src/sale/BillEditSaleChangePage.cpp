@@ -20,6 +20,7 @@
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
 #include "sale/ReturnScreenParts.h"
+#include "sale/SalePageParts.h"
 #include "sale/SaleScanUi.h"
 #include "sale/ScanTool.h"
 #include "settings/PermissionDto.h"
@@ -78,21 +79,10 @@ void detachChange(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
 
 } // namespace
 
-class BillEditSaleChangePage::ChangeSubmitUi : public SubmitUi {
-public:
-    explicit ChangeSubmitUi(BillEditSaleChangePage& page) : page_(page) {}
-    bool pageShown() override { return page_.isVisible(); }
-    void toast(const QString& text) override { kit::ZeltoToast::showInfo(&page_, text); }
-    void errorToast(const QString& text) override { kit::ZeltoToast::showError(&page_, text); }
-
-private:
-    BillEditSaleChangePage& page_;
-};
-
 BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWidget* parent)
     : SaleBusinessPage(SaleScreen::change, parent)
     , source_(std::move(source))
-    , ui_(std::make_unique<ChangeSubmitUi>(*this))
+    , ui_(std::make_unique<ReturnScreenSubmitUi>(*this))
     , scanUi_(std::make_unique<SaleScanUi>(this))
 {
     setObjectName(QStringLiteral("BillEditSaleChangePage"));
@@ -134,6 +124,8 @@ BillEditSaleChangePage::~BillEditSaleChangePage()
 }
 
 std::optional<QCoro::Task<void>> BillEditSaleChangePage::onInitState() { return loadData(); }
+
+SubmitUi& BillEditSaleChangePage::submitUi() { return *ui_; }
 
 QCoro::Task<void> BillEditSaleChangePage::loadData()
 {
@@ -313,8 +305,6 @@ QCoro::Task<void> BillEditSaleChangePage::submit()
     bill.tips = copy.tips;
     if (!saved)
         co_return;
-    if (onSaved)
-        onSaved();
     if (kit::Navigator* nav = kit::Navigator::of(this))
         nav->pop();
 }

@@ -23,6 +23,7 @@ namespace sale {
 
 class BillSubmit;
 class CheckoutOpener;
+class ReturnScreenSubmitUi;
 class SaleScanUi;
 class SubmitUi;
 
@@ -45,7 +46,9 @@ public:
     // The member panel ("无会员" without a member); the page takes ownership
     // (and drops it when the page has no bottom area).
     void setMemberPanel(QWidget* panel);
-    std::function<void()> onSaved;
+    // What the exchange's checks and checkout show over this screen ("没有
+    // 配置账户", the promotion update among it).
+    SubmitUi& submitUi();
 
     // "选择商品": the goods and combo choice for the new goods (also goods
     // without a barcode); the record chosen, none when closed without one.
@@ -92,7 +95,6 @@ protected:
     QWidget* buildBottomBody() override;
 
 private:
-    class ChangeSubmitUi;
     void showToast(const QString& text);
     // Reprices the new goods (manual amount and erase-zero only) and
     // recomputes the exchange totals.
@@ -105,7 +107,7 @@ private:
     model::BillSaleBillDetailDto billDetailDto_;
     core::Decimal storedValueScale_;
     std::optional<model::VipAssertsBillDtoBean> vipAssertsBill_;
-    std::unique_ptr<ChangeSubmitUi> ui_;
+    std::unique_ptr<ReturnScreenSubmitUi> ui_;
     std::unique_ptr<SaleScanUi> scanUi_;
     BillSubmit* submit_ = nullptr;
     CheckoutOpener* checkout_ = nullptr;

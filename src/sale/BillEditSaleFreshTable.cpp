@@ -460,11 +460,13 @@ QCoro::Task<void> BillEditSaleFreshTable::showItemDetail(int index)
     core::Alive alive(this);
     const quint64 generation = generation_;
     const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[std::size_t(index)]);
-    goods::PtypeDetailPage::setPriceRefresher([](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
-        return BillTool::loadPtypePrice(context, lines);
-    });
     const model::GoodsBillDto bill = rules_->bill();
-    auto result = co_await goods::PtypeDetailPage::open(this, index, bill, model::BillType::SaleBill, editable);
+    // A changed unit takes the store's price of that unit.
+    goods::PtypeDetailPage::PriceRefresher prices = [](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
+        return BillTool::loadPtypePrice(context, lines);
+    };
+    auto opening = goods::PtypeDetailPage::open(this, index, bill, model::BillType::SaleBill, editable, std::move(prices));
+    auto result = co_await std::move(opening);
     if (!alive || !result || generation != generation_)
         co_return;
     model::GoodsDetailDto priced = result->line;

@@ -133,9 +133,6 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
         this, [](QObject* context, std::vector<model::GoodsDetailDto>& lines) { return BillTool::getPtypePrice(context, lines); });
     giftRightsView_ = std::make_unique<ScreenGiftRights>(*this);
     actions_ = std::make_unique<BillActions>(business(), couponGifts_.get(), this);
-    // The promotion hints' "查看详情" opens the read-only gift view.
-    if (!PromotionTipsMixin::giftCheckOpener())
-        PromotionTipsMixin::setGiftCheckOpener(&goods::PromotionGiftCheckDialog::open);
     submit_ = new BillSubmit(business(), *submitUi_, forward_.get(), this);
     scanPay_ = new ScanPay(*submit_, ScanPayServices::fromTill(), this);
     scanPay_->setScanPaySuccess();

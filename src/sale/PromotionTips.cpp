@@ -1,5 +1,6 @@
 #include "sale/PromotionTips.h"
 
+#include "goods/PromotionGiftDialogs.h"
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
@@ -13,12 +14,6 @@ namespace sale {
 namespace {
 
 const QColor kHintOrange(QStringLiteral("#FF6501"));
-
-PromotionTipsMixin::GiftCheckOpener& openerSlot()
-{
-    static PromotionTipsMixin::GiftCheckOpener opener;
-    return opener;
-}
 
 QFont hintFont(bool underline = false)
 {
@@ -51,10 +46,7 @@ QWidget* hintRow(const model::PromotionHints& hint)
 
     if (hint.showDetail) {
         const QString id = hint.promotionId;
-        auto* link = new kit::TapArea([row, id] {
-            if (const auto& open = PromotionTipsMixin::giftCheckOpener())
-                open(row, id);
-        });
+        auto* link = new kit::TapArea([row, id] { goods::PromotionGiftCheckDialog::open(row, id); });
         link->setObjectName(QStringLiteral("promotionHintDetail"));
         auto* linkLayout = new QHBoxLayout(link);
         linkLayout->setContentsMargins(0, 0, 0, 0);
@@ -68,10 +60,6 @@ QWidget* hintRow(const model::PromotionHints& hint)
 }
 
 } // namespace
-
-void PromotionTipsMixin::setGiftCheckOpener(GiftCheckOpener opener) { openerSlot() = std::move(opener); }
-
-const PromotionTipsMixin::GiftCheckOpener& PromotionTipsMixin::giftCheckOpener() { return openerSlot(); }
 
 QWidget* PromotionTipsMixin::buildPromotionHints(const std::vector<model::PromotionHints>& hints, double leftInset,
                                                  QWidget* parent)

@@ -390,11 +390,11 @@ void SaleBillToSaleBackBillDialog::submit()
         kit::ZeltoToast::showInfo(this, *choice.refusal);
         return;
     }
-    const model::OrderBillItem row = *choice.row;
-    auto chosen = onChosen_;
+    // The row is handed over before the picker closes, so whoever awaits
+    // the picker finds it when it has closed.
+    if (onChosen_)
+        onChosen_(*choice.row);
     closeDialog();
-    if (chosen)
-        chosen(row);
 }
 
 QWidget* SaleBillToSaleBackBillDialog::rowWidget(std::size_t index) const
@@ -463,41 +463,40 @@ void SaleBillToSaleBackBillDialog::redraw()
 
 namespace {
 
-// Pushes the screen for the chosen sale with the checkout of the till.
+// The screen for the chosen sale with the checkout of the till, whose
+// dialogs (the promotion update among them) the screen answers.
 template <class Page>
-void openFlowPage(QWidget* from, model::OrderBillItem row)
+QWidget* makeFlowPage(model::OrderBillItem row)
 {
-    kit::Navigator* nav = kit::Navigator::of(from);
-    if (!nav)
-        return;
     auto* page = new Page(std::move(row));
-    auto* opener = new CheckoutDialogOpener(page, nullptr, CheckoutServices::fromTill());
+    auto* opener = new CheckoutDialogOpener(page, &page->submitUi(), CheckoutServices::fromTill());
     page->setCheckoutOpener(opener);
     // The opener lives as long as the page.
     QObject::connect(page, &QObject::destroyed, [opener] { delete opener; });
-    nav->push(page).then([](const QVariant&) {});
+    return page;
 }
 
-void openFlow(QWidget* from, model::BillType kind)
+QCoro::Task<void> runFlow(QWidget* from, model::BillType kind)
 {
-    const bool change = kind == model::BillType::SaleChangeBill;
     if (!from)
-        return;
-    QPointer<QWidget> origin(from);
-    auto* dialog = new SaleBillToSaleBackBillDialog(kind, [origin, change](model::OrderBillItem row) {
-        if (!origin)
-            return;
-        if (change)
-            openFlowPage<BillEditSaleChangePage>(origin, std::move(row));
-        else
-            openFlowPage<BillEditSaleBackPage>(origin, std::move(row));
-    });
-    dialog->show(from).then([](const QVariant&) {});
+        co_return;
+    const QPointer<QWidget> origin(from);
+    auto chosen = std::make_shared<std::optional<model::OrderBillItem>>();
+    auto* dialog = new SaleBillToSaleBackBillDialog(kind, [chosen](model::OrderBillItem row) { *chosen = std::move(row); });
+    auto picking = dialog->show(from);
+    co_await std::move(picking);
+    kit::Navigator* nav = origin ? kit::Navigator::of(origin) : nullptr;
+    if (!nav || !*chosen)
+        co_return;
+    QWidget* page = kind == model::BillType::SaleChangeBill ? makeFlowPage<BillEditSaleChangePage>(std::move(**chosen))
+                                                            : makeFlowPage<BillEditSaleBackPage>(std::move(**chosen));
+    auto shown = nav->push(page);
+    co_await std::move(shown);
 }
 
 } // namespace
 
-void ReturnFlows::openSaleBack(QWidget* from) { openFlow(from, model::BillType::SaleBackBill); }
-void ReturnFlows::openSaleChange(QWidget* from) { openFlow(from, model::BillType::SaleChangeBill); }
+QCoro::Task<void> ReturnFlows::openSaleBack(QWidget* from) { return runFlow(from, model::BillType::SaleBackBill); }
+QCoro::Task<void> ReturnFlows::openSaleChange(QWidget* from) { return runFlow(from, model::BillType::SaleChangeBill); }
 
 } // namespace sale

@@ -172,10 +172,12 @@ private:
 // The return and exchange flows from the home menu or a sale screen: the
 // picker, then the screen for the chosen sale with the till's checkout. The
 // caller checks the rights first (the menu's refusals, the sale screen's
-// return button).
+// return button). Each completes when the flow is over: the picker closed
+// without a choice, or the screen of the chosen sale closed (after its save
+// or without one), so the caller reads the member again only then.
 struct ReturnFlows {
-    static void openSaleBack(QWidget* from);   // "退货单"
-    static void openSaleChange(QWidget* from); // "换货单"
+    static QCoro::Task<void> openSaleBack(QWidget* from);   // "退货单"
+    static QCoro::Task<void> openSaleChange(QWidget* from); // "换货单"
 };
 
 } // namespace sale

@@ -50,6 +50,7 @@ QCoro::Task<bool> askSaveContinue(QWidget* over, QString title, std::vector<Save
 }
 
 void ScreenSubmitUi::toast(const QString& text) { kit::ZeltoToast::show(&page_, text); }
+void ReturnScreenSubmitUi::toast(const QString& text) { kit::ZeltoToast::showInfo(&page_, text); }
 void ScreenSubmitUi::errorToast(const QString& text) { kit::ZeltoToast::showError(&page_, text); }
 
 QCoro::Task<void> ScreenSubmitUi::alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions)

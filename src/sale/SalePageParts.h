@@ -42,9 +42,20 @@ public:
     // check in the checkout.
     QCoro::Task<bool> updatePromotions() override;
 
-private:
+protected:
     QWidget& page_;
+
+private:
     checkout::ScreenPaymentWaiting waiting_;
+};
+
+// What closing a return or an exchange shows over its screen: the same
+// dialogs (the save's alerts, the promotion update after a failed
+// promotion check), with information toasts.
+class ReturnScreenSubmitUi : public ScreenSubmitUi {
+public:
+    using ScreenSubmitUi::ScreenSubmitUi;
+    void toast(const QString& text) override;
 };
 
 // The checkout and the held-bill list of a sale screen go to what is set at

@@ -3,20 +3,14 @@
 #include "backend/HttpUtil.h"
 #include "core/Alive.h"
 #include "devices/voice/NotifyVoice.h"
-#include "devices/voice/Speech.h"
-#include "kit/dialogs/KitRequestUi.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
 #include "login/LoginPage.h"
-#include "model/calls/PaymentVoice.h"
 #include "model/support/TotalRounding.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
-#include "shell/home/HomeFrame.h"
-#include "shell/home/MenuScreens.h"
-#include "shell/home/SaleBodies.h"
 #include "shell/display/DisplayApp.h"
 #include "shell/receipt/ReceiptStylePage.h"
 #include "shell/settings/LocalGoodsSettings.h"
@@ -147,25 +141,6 @@ void WelcomeWidget::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("QarvoPondix"));
 }
 
-void installAppScreens()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // One platform switch for every layer.
-    kit::PlatformUtil::install();
-    static kit::KitRequestUi requestUi([] { return new login::LoginPage; });
-    backend::setRequestUi(&requestUi);
-    login::setHomePageFactory([] { return new HomeFrame; });
-    installSaleBodies();
-    installMenuScreens();
-    installUpdateUi();
-    // The scan-pay confirmation of the bill calls is spoken.
-    model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
-    installSettingsScreens();
-}
-
 void installSettingsScreens()
 {
     setGeneralSettingCard(GeneralSettingCard::localGoods, [] { return new LocalGoodsSettingCard; });
@@ -194,6 +169,8 @@ void showRoot(kit::MainWindow* window)
 
 std::unique_ptr<kit::MainWindow> StartUpPage::build(StartUpSteps steps)
 {
+    // One platform switch for every layer.
+    kit::PlatformUtil::install();
     installAppScreens();
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto window = std::make_unique<kit::MainWindow>();

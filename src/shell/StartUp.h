@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/TillSeams.h"
+
 #include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QWidget>
@@ -58,12 +60,9 @@ public:
     static std::unique_ptr<kit::MainWindow> build(StartUpSteps steps = StartUpSteps::standard());
 };
 
-// The screens the lower layers reach without knowing them: the request
-// layer's toasts, loading dialogs and way back to the login screen, and the
-// home screen a login ends on. Done once.
-void installAppScreens();
-// Part of it: the settings screen's general-tab cards, its print and
-// customer-display tabs, and the receipt style editor behind the print tab.
+// The settings screen's general-tab cards, its print and customer-display
+// tabs, and the receipt style editor behind the print tab (one step of
+// installAppScreens, see TillSeams.h).
 void installSettingsScreens();
 
 // The customer-display window runs in a second process of this program; its

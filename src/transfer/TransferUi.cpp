@@ -1,6 +1,7 @@
 #include "transfer/TransferUi.h"
 
 #include "core/Alive.h"
+#include "devices/voice/NotifyVoice.h"
 #include "goods/GoodsBindBatchPage.h"
 #include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/DialogUtil.h"
@@ -91,6 +92,8 @@ private:
 } // namespace
 
 void WidgetScanUi::toast(const QString& text) { kit::ZeltoToast::showError(host_, text); }
+
+void WidgetScanUi::playFailure() { devices::NotifyVoicePlugin::failure(); }
 
 QCoro::Task<std::optional<model::PtypeListModel>> WidgetScanUi::chooseGoods(QString,
                                                                            std::vector<model::PtypeListModel> records)

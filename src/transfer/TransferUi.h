@@ -42,6 +42,8 @@ public:
     explicit WidgetScanUi(QWidget* host) : host_(host) {}
     bool isShown() const override { return host_ && host_->isVisible(); }
     void toast(const QString& text) override;
+    // A code that finds no goods sounds the failure tone; a found one is silent.
+    void playFailure() override;
     QCoro::Task<std::optional<model::PtypeListModel>> chooseGoods(QString code,
                                                                  std::vector<model::PtypeListModel> records) override;
     QCoro::Task<std::optional<model::GoodsDetailDto>> bindBatch(model::GoodsDetailDto line,

@@ -1,8 +1,13 @@
 // The goods creation screen and its class tree on screen, over the
 // simulator: the classes load at start, a class is chosen from the tree, an
-// empty name is refused and a saved goods item closes the screen.
+// empty name is refused and a saved goods item closes the screen, also when
+// it could not be pulled into the local goods tables.
 #include "SimFixture.h"
 #include "goods/AddGoodsPage.h"
+#include "goods/GoodsCreation.h"
+#include "localdb/DatabaseConfig.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/PtypeDbManager.h"
 #include "kit/fields/ZeltoNumberTextField.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/nav/MainWindow.h"
@@ -50,6 +55,23 @@ protected:
         window.navigator()->push(new QLabel("home"));
         window.resize(1400, 900);
         window.show();
+    }
+    void TearDown() override
+    {
+        localdb::DatabaseHelper::instance().close();
+        SimTest::TearDown();
+    }
+
+    // The screen pushed over the window, its classes loaded.
+    AddGoodsPage* openPage()
+    {
+        auto* page = new AddGoodsPage;
+        const QWidget* context = &window;
+        QWidget* shown = page;
+        kit::NavigateUtil::navigateTo(context, shown).then([](const QVariant&) {});
+        page->ensureBuilt();
+        EXPECT_TRUE(waitUntil([&] { return !page->classes().empty(); }));
+        return page;
     }
 
     kit::MainWindow window;
@@ -113,4 +135,36 @@ TEST_F(AddGoodsPageTest, AnEmptyNameStaysAndASavedItemCloses)
     EXPECT_EQ(body["ptype"]["partypeid"], "00001");
     EXPECT_EQ(body["otype"]["undefinedList"][0]["salePrice"], "4.5");
     ASSERT_TRUE(waitUntil([&] { return window.navigator()->depth() == 1; }));
+}
+
+// Saved on the back end, but the pull into the local goods tables in use
+// fails: the cashier is told, and the screen closes all the same (saving
+// again would create the goods twice).
+TEST_F(AddGoodsPageTest, ASavedItemClosesAlsoWhenItsPullFails)
+{
+    constexpr qint64 stamp = 1700000000000;
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    localdb::PtypeDbManager::createGeneration(db, stamp);
+    localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+    config.setPtypeTimestamp(stamp);
+    config.enableLocalPtype = true;
+    config.hasPtypeData = true;
+    ASSERT_TRUE(run(config.save()));
+    backendsim::Fault refused;
+    refused.status = 500;
+    refused.body = R"({"message":"服务异常"})";
+    refused.times = 1;
+    sim().setFault("/sale/shopsale/posptype/getPtypeAllInfoByIds", refused);
+
+    AddGoodsPage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("自制豆浆"));
+    QApplication::sendEvent(page->nameField(), &typed);
+    page->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return ui_.ui.toasts.contains(goods::GoodsCreation::kNotLocal); }))
+        << ui_.ui.toasts.join(u'|').toStdString();
+    EXPECT_TRUE(ui_.ui.toasts.contains(goods::GoodsCreation::kSaved));
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getPtypeAllInfoByIds").size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return window.navigator()->depth() == 1; })) << "the screen stayed after its save";
 }

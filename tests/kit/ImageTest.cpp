@@ -9,6 +9,10 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMap>
@@ -21,6 +25,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
+#include <memory>
 
 using namespace kit;
 
@@ -123,7 +128,6 @@ TEST_F(ImageTest, TheKitDrawsItsOwnPicturesAndNamesNoFileElsewhere)
         {"assets/images/lipingquan.png", {320, 320}},
         {"assets/images/lipinquan.png", {320, 320}}, // the gift-coupon list's spelling
         {"assets/images/none-such.png", {0, 0}},
-        {"../assets/images/nodata.png", {0, 0}},
     };
     for (const Case& c : cases) {
         const QImage img = KitPictures::asset(QString::fromLatin1(c.path));
@@ -137,6 +141,15 @@ TEST_F(ImageTest, TheKitDrawsItsOwnPicturesAndNamesNoFileElsewhere)
     const QString elsewhere = home.path() + QStringLiteral("/elsewhere.png");
     ASSERT_TRUE(QImage::fromData(pngBytes()).save(elsewhere));
     EXPECT_TRUE(KitPictures::asset(elsewhere).isNull());
+    // Nor is one right outside the program's folder, reached by climbing out.
+    const QString outside = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../kit-image-test-%1.png").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QImage::fromData(pngBytes()).save(outside));
+    const std::shared_ptr<void> removeOutside(nullptr, [&outside](void*) { QFile::remove(outside); });
+    ASSERT_FALSE(QImage(outside).isNull());
+    const QString climbing = QStringLiteral("../") + QFileInfo(outside).fileName();
+    for (const QString& path : {climbing, QStringLiteral("assets/../") + climbing})
+        EXPECT_TRUE(KitPictures::asset(path).isNull()) << path.toStdString();
 
     ZeltoImage noData(QStringLiteral("assets/images/nodata.png"));
     ASSERT_TRUE(waitForState(noData, ZeltoImage::State::loaded));

@@ -168,3 +168,39 @@ TEST_F(CreditsExchangeScreenTest, EveryCardShowsItsPicture)
     EXPECT_FALSE(noData->shownPicture().isNull());
     sim().clearFaults();
 }
+
+// A range chosen while the answer for the one before is still on its way:
+// the late answer changes neither the cards nor the customer display.
+TEST_F(CreditsExchangeScreenTest, ALateAnswerForAnEarlierChoiceIsDropped)
+{
+    testsupport::ScopedRecordingDisplay display;
+    member::CreditsExchangePage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    int loads = 0;
+    QObject::connect(page, &member::CreditsExchangePage::loaded, page, [&] { ++loads; });
+    ASSERT_TRUE(waitUntil([&] { return page->state().items().size() == 7; }));
+    const std::size_t shownBefore = display->sent("showScoreExchange").size();
+
+    // "1-100" answers late with a list of its own; "101-500" answers at once.
+    sim().setFault(kCreditsListPath,
+                   {200,
+                    R"({"code":200,"message":"成功","data":{"list":[{"creditsName":"迟到的兑换品","ptypeGroup":7,)"
+                    R"("price":1,"preferential":"1"}],"total":"1"}})",
+                    1500, 1});
+    QTest::mouseClick(page->rangeButton(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(kCreditsListPath).size() == 2; }));
+    QTest::mouseClick(page->rangeButton(2), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return loads == 2; }, 10000)) << "the late answer never came";
+
+    EXPECT_EQ(page->state().rangeIndex(), 2);
+    std::vector<std::string> shown;
+    for (const auto& item : page->state().items())
+        shown.push_back(item.creditsName.value_or(QString()).toStdString());
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "迟到的兑换品"), 0);
+    // The display got the newest list once and nothing after it.
+    ASSERT_EQ(display->sent("showScoreExchange").size(), shownBefore + 1);
+    const std::vector<std::string> onDisplay = displayNames(display->sent("showScoreExchange").back());
+    EXPECT_EQ(onDisplay.size(), shown.size());
+    EXPECT_EQ(std::count(onDisplay.begin(), onDisplay.end(), "迟到的兑换品"), 0);
+}

@@ -163,19 +163,54 @@ TEST(CreditsExchangeStateTest, PagesAndOptions)
 {
     CreditsExchangeState s(memberWith(100));
     EXPECT_FALSE(s.loadMore()); // not before the first page
-    s.receive(pageOf({itemOf(R"({"creditsName":"a"})"), itemOf(R"({"price":1})"), itemOf(R"({"creditsName":"b"})")}));
+    s.receive(s.request(), pageOf({itemOf(R"({"creditsName":"a"})"), itemOf(R"({"price":1})"), itemOf(R"({"creditsName":"b"})")}));
     ASSERT_EQ(s.items().size(), 2u); // the item without a name is dropped
     ASSERT_TRUE(s.loadMore());
     EXPECT_EQ(s.page(), 2);
-    s.receive(pageOf({itemOf(R"({"creditsName":"c"})")}));
+    s.receive(s.request(), pageOf({itemOf(R"({"creditsName":"c"})")}));
     EXPECT_EQ(s.items().size(), 3u);
     s.chooseRange(4);
     EXPECT_EQ(s.page(), 1);
     EXPECT_EQ(s.lowest(), 3001);
     EXPECT_EQ(s.highest(), std::nullopt);
     EXPECT_EQ(s.items().size(), 3u); // kept until the new first page comes
-    s.receive(pageOf({itemOf(R"({"price":1})")}));
+    s.receive(s.request(), pageOf({itemOf(R"({"price":1})")}));
     EXPECT_TRUE(s.items().empty()); // a first page without names: the empty view
+}
+
+TEST(CreditsExchangeStateTest, TheNewestSearchWinsOverLateAnswers)
+{
+    CreditsExchangeState s(memberWith(100));
+    const auto first = s.request();
+    s.chooseSort(1);
+    const auto byPoints = s.request();
+    s.chooseRange(2);
+    const auto inRange = s.request();
+    // The newest choice's page comes first; the two earlier ones come late
+    // and change nothing.
+    ASSERT_TRUE(s.receive(inRange, pageOf({itemOf(R"({"creditsName":"range"})")})));
+    EXPECT_FALSE(s.receive(byPoints, pageOf({itemOf(R"({"creditsName":"sort"})")})));
+    EXPECT_FALSE(s.receive(first, pageOf({itemOf(R"({"creditsName":"first"})")})));
+    ASSERT_EQ(s.items().size(), 1u);
+    EXPECT_EQ(s.items()[0].creditsName.value_or(QString()), QStringLiteral("range"));
+
+    // One load-more at a time: the next page only after the asked one came.
+    ASSERT_TRUE(s.loadMore());
+    const auto second = s.request();
+    EXPECT_FALSE(s.loadMore());
+    EXPECT_EQ(s.page(), 2);
+    // A page that did not come is asked for again.
+    s.loadFailed(second);
+    EXPECT_EQ(s.page(), 1);
+    ASSERT_TRUE(s.loadMore());
+    ASSERT_TRUE(s.receive(s.request(), pageOf({itemOf(R"({"creditsName":"more"})")})));
+    EXPECT_EQ(s.items().size(), 2u);
+    // A new choice drops the page still on its way for the old one.
+    ASSERT_TRUE(s.loadMore());
+    const auto third = s.request();
+    s.refresh();
+    EXPECT_FALSE(s.receive(third, pageOf({itemOf(R"({"creditsName":"stale"})")})));
+    EXPECT_EQ(s.items().size(), 2u);
 }
 
 TEST(CreditsExchangeStateTest, RefusalsBeforeSending)
@@ -197,7 +232,7 @@ TEST(CreditsExchangeStateTest, RefusalsBeforeSending)
     };
     for (const auto& c : cases) {
         CreditsExchangeState s(memberWith(c.available, c.paid, c.validDate));
-        s.receive(pageOf({itemOf((std::string(R"({"creditsName":"a","ptypeGroup":7,"price":1,"preferential":")")
+        s.receive(s.request(), pageOf({itemOf((std::string(R"({"creditsName":"a","ptypeGroup":7,"price":1,"preferential":")")
                                   + c.points + "\"}")
                                      .c_str())}));
         EXPECT_EQ(s.refusalOf(0, now), c.refusal) << c.points << " " << (c.validDate ? c.validDate : "");
@@ -225,7 +260,7 @@ protected:
                                                               s.highest()));
         EXPECT_TRUE(page.ok());
         if (page.ok() && page.value())
-            s.receive(*page.value());
+            s.receive(s.request(), *page.value());
         return s;
     }
 
@@ -298,7 +333,7 @@ TEST_F(CreditsExchangeCallsTest, ThirtyOfAHundredLeavesSeventy)
 {
     // A stored-value item of 30 points, as the back end lists it.
     CreditsExchangeState s(memberWith(100));
-    s.receive(pageOf({itemOf(R"({"creditsName":"储值","ptypeGroup":7,"price":10,"preferential":"30",
+    s.receive(s.request(), pageOf({itemOf(R"({"creditsName":"储值","ptypeGroup":7,"price":10,"preferential":"30",
         "promotionPtypeId":"PP30"})")}));
     sim().setFault("/sale/shopsale/promotion/exchangeCreditsGoods", {200, R"({"code":200,"data":null})"});
     QWidget page;
@@ -326,7 +361,7 @@ TEST_F(CreditsExchangeCallsTest, FailuresChangeNothing)
     };
     for (const auto& c : cases) {
         CreditsExchangeState s(memberWith(100));
-        s.receive(pageOf({itemOf(R"({"creditsName":"券","ptypeGroup":6,"price":0,"preferential":"30",
+        s.receive(s.request(), pageOf({itemOf(R"({"creditsName":"券","ptypeGroup":6,"price":0,"preferential":"30",
             "promotionPtypeId":"PP880003"})")}));
         sim().clearFaults();
         if (c.reply)

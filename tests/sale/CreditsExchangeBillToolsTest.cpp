@@ -47,7 +47,7 @@ protected:
         auto first = run(member::CreditsModel::getPromotionCreditsList(nullptr, 1, 0, {}, {}));
         EXPECT_TRUE(first.ok() && first.value());
         if (first.ok() && first.value())
-            s.receive(*first.value());
+            s.receive(s.request(), *first.value());
         return s;
     }
     static int indexOf(const member::CreditsExchangeState& s, const char* key)
@@ -92,7 +92,7 @@ TEST_F(CreditsExchangeBillToolsTest, AComboTheBackEndDoesNotKnowIsNotExchanged)
         R"({"creditsName":"套餐","ptypeGroup":2,"ptypeId":"899999","price":9,"preferential":"90",
             "promotionPtypeId":"PP880007"})"))};
     s.refresh();
-    s.receive(unknown);
+    s.receive(s.request(), unknown);
     const auto out = run(member::runCreditsExchange(&page, s, 0));
     EXPECT_EQ(out.kind, CreditsExchangeOutcome::Kind::Abandoned);
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/promotion/exchangeCreditsGoods").empty());

@@ -236,11 +236,9 @@ TEST_F(NormalSaleBenefitsTest, CouponsGrantedWithTheBillOpenFromTheirBadge)
     EXPECT_EQ(rights->rules().textsOf(0).kind, QStringLiteral("代金券"));
 }
 
-TEST_F(NormalSaleBenefitsTest, APromotionHintsDetailLinkOpensTheGiftView)
+TEST_F(NormalSaleBenefitsTest, TheGiftViewOfAPromotionNoLongerKeptShowsNothing)
 {
-    const auto& open = sale::PromotionTipsMixin::giftCheckOpener();
-    ASSERT_TRUE(open) << "the screen gives the hints their gift view";
-    open(page, QStringLiteral("no-such-promotion"));
+    goods::PromotionGiftCheckDialog::open(page, QStringLiteral("no-such-promotion"));
     auto* view = dialog<goods::PromotionGiftCheckDialog>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->promotion(), nullptr);

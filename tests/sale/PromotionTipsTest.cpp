@@ -2,6 +2,10 @@
 // only where the hint offers it, and no room taken without hints.
 #include "sale/PromotionTips.h"
 
+#include "goods/PromotionGiftDialogs.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -23,18 +27,17 @@ model::PromotionHints tipsHint(const char* id, bool showDetail)
 
 TEST(PromotionTipsTest, OneRowPerHintAndTheLinkOnlyWhereOffered)
 {
-    QString opened;
-    sale::PromotionTipsMixin::setGiftCheckOpener([&opened](QWidget*, const QString& id) { opened = id; });
-
     std::unique_ptr<QWidget> empty(sale::PromotionTipsMixin::buildPromotionHints({}));
     EXPECT_TRUE(empty->findChildren<QWidget*>(QStringLiteral("promotionHint")).isEmpty());
     EXPECT_EQ(empty->layout()->contentsMargins(), QMargins());
     EXPECT_EQ(empty->sizeHint().height(), 0);
 
     // Two hints of the same promotion give two rows; one offers its gifts.
-    std::unique_ptr<QWidget> block(
-        sale::PromotionTipsMixin::buildPromotionHints({tipsHint("41", false), tipsHint("41", true)}));
-    block->show();
+    kit::MainWindow window;
+    window.resize(800, 600);
+    QWidget* block = sale::PromotionTipsMixin::buildPromotionHints({tipsHint("41", false), tipsHint("41", true)});
+    window.navigator()->push(block).then([](const QVariant&) {});
+    window.show();
     const auto rows = block->findChildren<QWidget*>(QStringLiteral("promotionHint"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_FALSE(rows[0]->findChild<QWidget*>(QStringLiteral("promotionHintDetail")));
@@ -42,9 +45,11 @@ TEST(PromotionTipsTest, OneRowPerHintAndTheLinkOnlyWhereOffered)
     ASSERT_TRUE(link);
     EXPECT_EQ(link->findChild<QLabel*>()->text(), QStringLiteral("查看详情"));
     EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("promotionHintTag"))->text(), QStringLiteral("满件赠"));
+    // The link opens the read-only gift view over the window.
     QTest::mouseClick(link, Qt::LeftButton);
-    EXPECT_EQ(opened, QStringLiteral("41"));
+    QApplication::processEvents();
+    EXPECT_EQ(window.findChildren<goods::PromotionGiftCheckDialog*>().size(), 1);
+    EXPECT_EQ(window.navigator()->depth(), 2);
     // The normal table puts no left inset; the weighed-goods table 12.
     EXPECT_EQ(block->layout()->contentsMargins().left(), 0);
-    sale::PromotionTipsMixin::setGiftCheckOpener({});
 }

@@ -367,7 +367,7 @@ TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)
 {
     const std::string sold = sell();
     ASSERT_FALSE(sold.empty());
-    sale::ReturnFlows::openSaleBack(salePage);
+    sale::ReturnFlows::openSaleBack(salePage).then([] {});
     sale::SaleBillToSaleBackBillDialog* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
@@ -404,7 +404,7 @@ TEST_F(ReturnBillTest, ThePickersTimesMemberAndGoodsNarrowTheListOnlyWhenSearche
 {
     const std::string sold = sell();
     ASSERT_FALSE(sold.empty());
-    sale::ReturnFlows::openSaleChange(salePage);
+    sale::ReturnFlows::openSaleChange(salePage).then([] {});
     sale::SaleBillToSaleBackBillDialog* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
@@ -531,7 +531,7 @@ TEST_F(ReturnBillTest, ASearchWhileAPageLoadsWinsAndTheOldPageNeverShows)
                               R"({"code":200,"message":"成功","data":{"list":[{"vchcode":"STALE-1",)"
                               R"("billNumber":"STALE-1","billDate":"2026-12-01 10:00:00","vchtype":2000}]}})",
                               1000, 1});
-    sale::ReturnFlows::openSaleBack(salePage);
+    sale::ReturnFlows::openSaleBack(salePage).then([] {});
     sale::SaleBillToSaleBackBillDialog* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();

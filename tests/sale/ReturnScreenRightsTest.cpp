@@ -1,6 +1,7 @@
 // What the return and exchange screens show for the rights of the employee:
-// the return's goods area needs the return right, and both bottom areas (so
-// any submit) need the right to make sale bills.
+// the return's goods area needs the return right, the exchange's the
+// exchange right, and both bottom areas (so any submit) need the right to
+// make sale bills.
 #include "SimFixture.h"
 
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -39,22 +40,28 @@ protected:
 TEST_F(ReturnScreenRightsTest, GoodsAndBottomAreasFollowTheRights)
 {
     const QString backRefusal = QStringLiteral("此账号没有退货单权限");
+    const QString changeRefusal = QStringLiteral("此账号没有换货单权限");
     struct Case {
         const char* what;
         core::Json rights;
         bool backTable;  // the return's goods area is its table
         bool submitting; // both screens have their bottom with the total button
+        bool changeTables = true; // the exchange's goods area is its two tables
     } cases[] = {
         {"both rights", {{"recordsheetSaleBackBillcreate", true}, {"recordsheetSaleBillcreate", true}}, true, true},
         {"no sale right", {{"recordsheetSaleBackBillcreate", true}, {"recordsheetSaleBillcreate", false}}, true, false},
         {"sale right missing", {{"recordsheetSaleBackBillcreate", true}}, true, false},
         {"no return right", {{"recordsheetSaleBackBillcreate", false}, {"recordsheetSaleBillcreate", true}}, false, true},
         {"nothing granted", core::Json::object(), false, false},
+        {"no exchange right",
+         {{"recordsheetSaleBackBillcreate", true}, {"recordsheetSaleBillcreate", true}, {"recordsheetSaleChangeBillcreate", false}},
+         true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         core::Json rights = c.rights;
-        rights["recordsheetSaleChangeBillcreate"] = true; // the exchange's goods area
+        if (!rights.contains("recordsheetSaleChangeBillcreate"))
+            rights["recordsheetSaleChangeBillcreate"] = true; // the exchange's goods area
         ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(rights)));
         model::OrderBillItem row;
         row.vchcode = QStringLiteral("870002");
@@ -66,9 +73,12 @@ TEST_F(ReturnScreenRightsTest, GoodsAndBottomAreasFollowTheRights)
         EXPECT_EQ(back->memberPanel() != nullptr, c.submitting);
 
         const auto change = std::make_unique<sale::BillEditSaleChangePage>(row);
+        EXPECT_EQ(change->inTable() != nullptr, c.changeTables);
+        EXPECT_EQ(change->outTable() != nullptr, c.changeTables);
+        EXPECT_EQ(showsText(change.get(), changeRefusal), !c.changeTables);
         EXPECT_EQ(change->totalButton() != nullptr, c.submitting);
         EXPECT_EQ(change->memberPanel() != nullptr, c.submitting);
         // The new goods are chosen whatever the sale right.
-        EXPECT_NE(change->selectGoodsButton(), nullptr);
+        EXPECT_EQ(change->selectGoodsButton() != nullptr, c.changeTables);
     }
 }

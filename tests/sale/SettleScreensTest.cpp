@@ -70,7 +70,10 @@ TEST_F(SettleScreensTest, QuickScanPayByAltFPaysAndStartsANewBill)
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payOrderAndSaveBill")[0].json()["payInfo"]["authCode"],
               "13456789011");
     EXPECT_EQ(paidBills(), 1u);
-    EXPECT_EQ(printed.size(), 1u);
+    // The receipt comes out of the printer, and the payment is spoken.
+    EXPECT_TRUE(waitUntil([&] { return receipts() == 1u; })) << paper().dump().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return spoken.contains(QStringLiteral("扫码支付成功收款6元")); }))
+        << spoken.join(u'|').toStdString();
 }
 
 TEST_F(SettleScreensTest, QuickScanPayOnTheWeighedGoodsScreen)
@@ -80,7 +83,6 @@ TEST_F(SettleScreensTest, QuickScanPayOnTheWeighedGoodsScreen)
     ASSERT_TRUE(run(settings::SpTool::saveSetting(setting)));
     auto* fresh = new sale::BillEditSaleFreshPage;
     page = fresh;
-    quiet(fresh->scanPay().services());
     show(fresh);
     model::BillPtypeRequest r;
     r.otypeId = QStringLiteral("300001");
@@ -250,7 +252,7 @@ TEST_F(SettleScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)
     EXPECT_FALSE(checkoutOpen());
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(paidBills(), 1u);
-    EXPECT_EQ(drawers, 1);
+    EXPECT_TRUE(waitUntil([&] { return drawers() == 1u; })) << paper().dump().toStdString();
 }
 
 // ---- the screen's own dialogs of the checkout

@@ -212,7 +212,7 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
     EXPECT_EQ(save["storedValue"], "4.91");
     EXPECT_EQ(save["giveStoredValue"], "0.49");
     EXPECT_EQ(save["goodsBill"]["vipCardId"], "950001");
-    EXPECT_EQ(drawers, 0); // no cash taken
+    EXPECT_EQ(drawers(), 0u); // no cash taken
     EXPECT_FALSE(logged(QStringLiteral("123456")));
     EXPECT_FALSE(logged(digestOf(QStringLiteral("123456"))));
 }
@@ -415,13 +415,13 @@ TEST_P(CheckoutSaveExceptionsTest, TheCashierSeesTheExceptionsAndDecides)
         ASSERT_TRUE(waitUntil([&] { return lines().empty() && !checkoutOpen(); }, 10000)) << "not saved after 继续";
         EXPECT_EQ(paidBills(), 1u);
         EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json()["goodsBill"]["confirm"], true);
-        EXPECT_EQ(drawers, 1);
+        EXPECT_TRUE(waitUntil([&] { return drawers() == 1u; })) << paper().dump().toStdString();
     } else {
         ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }));
         EXPECT_TRUE(checkoutOpen());
         EXPECT_EQ(paidBills(), 0u);
         EXPECT_FALSE(lines().empty());
-        EXPECT_EQ(drawers, 0);
+        EXPECT_EQ(drawers(), 0u);
     }
 }
 

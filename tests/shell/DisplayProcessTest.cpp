@@ -3,6 +3,7 @@
 #include "devices/display/DisplayProcess.h"
 #include "devices/display/DisplayRecords.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,4 +83,36 @@ TEST(DisplayProcessTest, theWindowShowsItsStartArgumentThenTheRowsAndTotalsItIsS
     // When the till lets go, the window ends by itself.
     process.close();
     EXPECT_FALSE(process.hasWindow());
+}
+
+// On the till's only screen the window lies below the till, centred at its
+// design size, and never takes the keyboard from the till. (Which screen it
+// takes among several is DisplayPlacementTest's: this platform's offscreen
+// screens all report the first one's place.)
+TEST(DisplayProcessTest, theWindowNeverLiesOverTheTillOnItsScreen)
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"screens":[{"name":"till","x":0,"y":0,"width":1920,"height":1080}]})");
+    file.close();
+
+    DisplayProcess process;
+    process.setProgram(QStringLiteral(TILL_EXECUTABLE));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TILL_DISPLAY_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    process.setExtraEnvironment(env);
+    QSignalSpy connected(&process, &DisplayProcess::connectedToWindow);
+    ASSERT_TRUE(process.createWindow(Json::object()));
+    ASSERT_TRUE(connected.wait(20000));
+    process.setWindowVisible(true);
+    const Json reply = probe(process);
+    EXPECT_EQ(reply.value("visible", false), true);
+    EXPECT_EQ(reply.value("geometry", Json()), Json::array({320, 180, 1280, 720}));
+    EXPECT_EQ(reply.value("below", false), true);
+    EXPECT_EQ(reply.value("takesFocus", true), false);
+    process.close();
 }

@@ -71,3 +71,28 @@ TEST(DisplayReceiverTest, theFirstConnectionIsTheOnlyOneAndItsLinesAreCalls)
     till.disconnectFromServer();
     EXPECT_TRUE(gone.count() == 1 || gone.wait(2000));
 }
+
+// Where the display window goes among the desktop's screens.
+TEST(DisplayPlacementTest, TheDisplayTakesTheFirstScreenThatIsNotTheTills)
+{
+    const QRect wide(0, 0, 1920, 1080), small(1920, 0, 1366, 768);
+    const struct {
+        const char* what;
+        std::vector<QRect> screens;
+        std::size_t till;
+        std::size_t screen;
+        QRect geometry;
+        bool own;
+    } cases[] = {
+        {"the till on the first of two", {wide, small}, 0, 1, small, true},
+        {"the till on the second of two", {small, wide}, 1, 0, small, true},
+        {"one screen: centred at its design size", {wide}, 0, 0, QRect(320, 180, 1280, 720), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto place = shell::display::placeDisplay(c.screens, c.till, QSize(1280, 720));
+        EXPECT_EQ(place.ownScreen, c.own);
+        EXPECT_EQ(place.screen, c.screen);
+        EXPECT_EQ(place.geometry, c.geometry);
+    }
+}

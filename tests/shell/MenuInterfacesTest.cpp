@@ -10,6 +10,8 @@
 // tabs, and the requisition screen picks among a code's goods and tells its
 // save.
 #include "EscPosDecoder.h"
+#include "RecordingDisplay.h"
+#include "TestSupport.h"
 #include "TillWiring.h"
 
 #include "backend/HttpInterceptor.h"
@@ -48,9 +50,11 @@
 #include "shell/settings/SystemConfigPage.h"
 #include "shell/sync/SyncInfoDialog.h"
 #include "shell/update/UpdateDialogs.h"
+#include "sale/ScanTool.h"
 #include "transfer/TenderBillPage.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -229,13 +233,8 @@ TEST_F(MenuInterfacesTest, TheCashBoxBooksTheMoneyAndOpensTheDrawer)
 // an expired login asks for a new one and ends on the login screen alone.
 TEST_F(MenuInterfacesTest, AFailedCallIsToldAndAnExpiredLoginEndsOnTheLoginScreen)
 {
-    kit::KitRequestUi tillRequestUi([] { return new login::LoginPage; });
-    backend::setRequestUi(&tillRequestUi);
     login::LoginPage::setShowPrivacyNotice(false);
-    const std::shared_ptr<void> restore(nullptr, [this](void*) {
-        backend::setRequestUi(&requestUi);
-        login::LoginPage::setShowPrivacyNotice(true);
-    });
+    const std::shared_ptr<void> restore(nullptr, [](void*) { login::LoginPage::setShowPrivacyNotice(true); });
     const std::string path = "/sale/shopsale/cashbox/insertPayment";
 
     tapMenuEntry(QStringLiteral("打开钱箱"));
@@ -270,10 +269,8 @@ TEST_F(MenuInterfacesTest, AFailedCallIsToldAndAnExpiredLoginEndsOnTheLoginScree
 // After the handover every way out ends on the login screen.
 TEST_F(MenuInterfacesTest, TheHandoverEndsOnTheLoginScreen)
 {
-    // The request layer's way back to the login screen, as the program installs it.
-    kit::KitRequestUi tillRequestUi([] { return new login::LoginPage; });
-    backend::setRequestUi(&tillRequestUi);
     login::LoginPage::setShowPrivacyNotice(false);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { login::LoginPage::setShowPrivacyNotice(true); });
     tapMenuEntry(QStringLiteral("交接班"));
     checkout::ShiftChangesPage* page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<checkout::ShiftChangesPage*>(top())) != nullptr; }));
@@ -284,8 +281,6 @@ TEST_F(MenuInterfacesTest, TheHandoverEndsOnTheLoginScreen)
     tap(done->exitButton());
     EXPECT_TRUE(waitUntil([&] { return qobject_cast<login::LoginPage*>(top()) != nullptr; }));
     EXPECT_EQ(window->navigator()->depth(), 1);
-    backend::setRequestUi(&requestUi);
-    login::LoginPage::setShowPrivacyNotice(true);
 }
 
 // The bill query's member row opens the member's detail page, and the
@@ -319,8 +314,10 @@ TEST_F(MenuInterfacesTest, TheBillQueryOpensTheMemberAndReprints)
 // A recharge for a member without a payment password: the password is set
 // in the stored-value dialog before the money is taken; once recorded the
 // gift goods leave the local stock and the sale screens hear "updateVip".
+// The customer display follows the recharge page from its start to its end.
 TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens)
 {
+    testsupport::ScopedRecordingDisplay display;
     useLocalGoods();
     ASSERT_FALSE(HasFatalFailure());
     const double water = localStock(QStringLiteral("500003"));
@@ -342,6 +339,12 @@ TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens
     QTest::mouseClick(gears->viewport(), Qt::LeftButton, {}, gears->visualItemRect(gear200).center());
     settle();
     ASSERT_EQ(page->amountField()->text(), QStringLiteral("200"));
+    EXPECT_EQ(display->sent("showRecharge").size(), 1u);
+    ASSERT_FALSE(display->sent("changeRechargeStrategyList").empty());
+    EXPECT_GE(display->sent("changeRechargeStrategyList").back()["list"].size(), 2u);
+    ASSERT_FALSE(display->sent("changeRechargeInfo").empty());
+    EXPECT_EQ(display->sent("changeRechargeInfo").back()["rechargeAmount"], "200");
+    window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("member-recharge-1920x1080.png")));
     QPushButton* confirm = nullptr;
     for (auto* b : page->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("确认充值"))
@@ -352,6 +355,7 @@ TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens
     ASSERT_TRUE(waitUntil([&] { return (payment = qobject_cast<checkout::MemberPaymentPage*>(top())) != nullptr; }));
     payment->ensureBuilt();
     settle();
+    window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("member-recharge-payment-1920x1080.png")));
     // Cash (the store's first payment way) carries the amount due: the
     // keypad's "确定".
     tap(payment->panel()->wayButton(0));
@@ -368,6 +372,8 @@ TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/baseInfo/updateVipPassword").size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return memberUpdates == 1; }));
     EXPECT_EQ(localStock(QStringLiteral("500003")), water - 1);
+    backToHome();
+    EXPECT_TRUE(waitUntil([&] { return display->sent("hideRecharge").size() == 1u; }));
 }
 
 // A points exchange of goods sends the goods bill the sale folder makes,
@@ -494,4 +500,23 @@ TEST_F(MenuInterfacesTest, TheRequisitionScreenPicksAmongACodesGoodsAndTellsItsS
         const QStringList shown = toasts();
         return shown.contains(QStringLiteral("已提交要货申请")) || shown.contains(QStringLiteral("已保存要货申请"));
     })) << toasts().join(u'|').toStdString();
+}
+
+// The transfer screens' scanner sounds the failure tone for a code that finds
+// no goods, and nothing for one that does.
+TEST_F(MenuInterfacesTest, TheTransferScannerSoundsWhenACodeFindsNothing)
+{
+    tapMenuEntry(QStringLiteral("库存调拨"));
+    auto* page = waitFor<transfer::TenderBillPage>();
+    ASSERT_NE(page, nullptr) << top()->metaObject()->className();
+    ASSERT_TRUE(waitUntil([&] { return page->goodsField() && page->goodsField()->isVisible(); }));
+    page->goodsField()->setFocus();
+    typeCode(page->goodsField(), QStringLiteral("0000"));
+    ASSERT_TRUE(waitUntil([&] { return toasts().contains(sale::ScanTool::notFoundText); }))
+        << toasts().join(u'|').toStdString();
+    EXPECT_EQ(sounds, QStringList{devices::NotifyVoicePlugin::kFailureClip});
+
+    typeCode(page->goodsField(), QStringLiteral("6900000000028"));
+    ASSERT_TRUE(waitUntil([&] { return page->session().lines().size() == 1; })) << toasts().join(u'|').toStdString();
+    EXPECT_EQ(sounds, QStringList{devices::NotifyVoicePlugin::kFailureClip});
 }

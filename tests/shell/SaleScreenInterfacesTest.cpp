@@ -12,6 +12,9 @@
 #include "billquery/BillQueryPage.h"
 #include "checkout/AmountDialog.h"
 #include "checkout/CardSelectDialog.h"
+#include "checkout/CheckoutDialog.h"
+#include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "goods/BillGoodsAndKeyboardWidget.h"
 #include "goods/CouponGiftSelect.h"
@@ -22,6 +25,7 @@
 #include "goods/PromotionGiftDialogs.h"
 #include "goods/PtypeSelector.h"
 #include "goods/UnitSkuSelectDialog.h"
+#include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
 #include "kit/widgets/ZeltoButton.h"
@@ -36,12 +40,16 @@
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTable.h"
+#include "sale/BillSubmit.h"
+#include "sale/SaleBillToSaleBackBillDialog.h"
+#include "sale/SaleEventBus.h"
 #include "sale/SaleHotkeys.h"
 #include "sale/ScanTool.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using core::Decimal;
@@ -126,6 +134,45 @@ protected:
         QTest::keyClick(dialog->phoneField(), Qt::Key_Return);
         settle();
     }
+    // The shown, enabled button with this text, once there is one.
+    QAbstractButton* buttonShown(const QString& text) const
+    {
+        QAbstractButton* found = nullptr;
+        waitUntil([&] {
+            for (auto* b : window->findChildren<QAbstractButton*>())
+                if (b->text() == text && b->isVisible() && b->isEnabled())
+                    found = b;
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The open checkout, once there is one.
+    checkout::CheckoutDialog* checkoutShown() const
+    {
+        checkout::CheckoutDialog* found = nullptr;
+        waitUntil([&] {
+            for (auto* d : window->findChildren<checkout::CheckoutDialog*>())
+                if (window->navigator()->contains(d))
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool checkoutOpen() const
+    {
+        for (auto* d : window->findChildren<checkout::CheckoutDialog*>())
+            if (window->navigator()->contains(d))
+                return true;
+        return false;
+    }
+    // The question or alert on top, once there is one.
+    kit::CustomDialog* questionShown() const
+    {
+        kit::CustomDialog* found = nullptr;
+        waitUntil([&] { return (found = shown<kit::CustomDialog>()) != nullptr; });
+        return found;
+    }
+
     // The member panel's clear button takes the member off the bill.
     template <class Page>
     void clearMember(Page* page)
@@ -233,12 +280,8 @@ TEST_F(SaleScreenInterfacesTest, TheGiftChoicesOfBothSaleScreens)
         std::function<QWidget*(sale::SaleBusinessPage*, const char*)> button;
         std::function<QWidget*(sale::SaleBusinessPage*)> grantedCoupons;
     };
+    // The weighed screen first: a till set to it never builds the normal one.
     const Screen screens[] = {
-        {"normal sale",
-         [this] { return openNormal(); },
-         [](sale::SaleBusinessPage* p) { typeCode(static_cast<sale::BillEditSaleNormalPage*>(p)->scanField(), kSaleShirt); },
-         [](sale::SaleBusinessPage* p, const char* name) { return p->findChild<QWidget*>(QString::fromLatin1(name)); },
-         [](sale::SaleBusinessPage* p) -> QWidget* { return static_cast<sale::BillEditSaleNormalPage*>(p)->giftRightsButton(); }},
         {"weighed goods",
          [this] { return openWeighed(); },
          // The goods panel's search: a single hit goes to the bill.
@@ -252,6 +295,11 @@ TEST_F(SaleScreenInterfacesTest, TheGiftChoicesOfBothSaleScreens)
              auto* panel = p->findChild<member::VipPanel*>();
              return panel ? panel->giftBadge() : nullptr;
          }},
+        {"normal sale",
+         [this] { return openNormal(); },
+         [](sale::SaleBusinessPage* p) { typeCode(static_cast<sale::BillEditSaleNormalPage*>(p)->scanField(), kSaleShirt); },
+         [](sale::SaleBusinessPage* p, const char* name) { return p->findChild<QWidget*>(QString::fromLatin1(name)); },
+         [](sale::SaleBusinessPage* p) -> QWidget* { return static_cast<sale::BillEditSaleNormalPage*>(p)->giftRightsButton(); }}
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
@@ -579,4 +627,138 @@ TEST_F(SaleScreenInterfacesTest, TheWeighedScreensGoodsPanelAsksForTheUnit)
     auto* batch = waitFor<goods::GoodsBindBatchPage>();
     ASSERT_NE(batch, nullptr) << "the chosen unit goes on to its batch";
     EXPECT_EQ(batch->rules().line().unitName, chosen);
+}
+
+// The exchange from the menu, as the cashier makes it: the picker, then the
+// exchange screen with the till's checkout. A failed promotion check offers
+// "更新促销", which brings the promotions up to date and closes the checkout
+// over the screen. The member is read again once the exchange is saved and
+// its screen has closed, not before.
+TEST_F(SaleScreenInterfacesTest, TheExchangeFromTheMenuUpdatesPromotionsAndReadsTheMemberAfterItsSave)
+{
+    shell::HomeFrame* frame = openHome();
+    int memberReads = 0;
+    sale::SaleEventBus::listen(sale::SaleEvents::updateVip, frame, [&] { ++memberReads; });
+    // The picker lists the demo sale as a plain sale (the demo data marks it
+    // as a points exchange, which the picker refuses).
+    sim().setFault("/sale/shopsale/orderbill/getAllBillList",
+                   {200,
+                    R"({"code":200,"message":"成功","data":{"total":"1","list":[{"billDate":"2026-12-10 10:05:00",)"
+                    R"("billNumber":"XSD-20261210-0002","billTotal":128.5,"currencyBillTotal":128.5,"otypeId":"300001",)"
+                    R"("postState":8,"vchcode":"870002","vchtype":2000,"vchtypeEnum":"SaleBill","businessType":"201"}]}})"});
+    shell::HomeMenu::open(frame, QStringLiteral("换货单")).then([] {});
+    auto* picker = waitFor<sale::SaleBillToSaleBackBillDialog>();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->billNumberField(), QStringLiteral("XSD-20261210-0002"));
+    tap(picker->searchButton());
+    // The search's own answer, not the first page's that came before it.
+    ASSERT_TRUE(waitUntil([&] {
+        return sim().requestsTo("/sale/shopsale/orderbill/getAllBillList").size() == 2u && !picker->rules().loading()
+            && picker->rules().rows().size() == 1u;
+    }));
+    QTest::mouseClick(picker->rowWidget(0), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    ASSERT_EQ(picker->rules().selected(), 0u);
+    tap(picker->okButton());
+    sale::BillEditSaleChangePage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = qobject_cast<sale::BillEditSaleChangePage*>(top());
+        return page && !page->business().goodsBillDto.inDetail.empty();
+    })) << toasts().join(u'|').toStdString();
+    settle();
+    EXPECT_EQ(memberReads, 0) << "the member was read before the exchange was made";
+
+    page->scanField()->setFocus();
+    typeCode(page->scanField(), kSaleSprite);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }))
+        << toasts().join(u'|').toStdString();
+    sim().setFault("/sale/shopsale/bill/validationGoodsBill",
+                   {200, R"({"code":200,"message":"","data":{"resultType":"CONFIRM","message":"促销核验不通过，请更新促销"}})",
+                    0, 1});
+    tap(page->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    tap(buttonShown(QStringLiteral("更新促销")));
+    ASSERT_TRUE(waitUntil([&] { return !checkoutOpen(); }, 10000)) << "the checkout stayed after the update";
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/promotionExecute/getFullPromotionList").size(), 1u);
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), 0u);
+    ASSERT_EQ(top(), page) << "the exchange screen went with the checkout";
+    EXPECT_EQ(memberReads, 0);
+
+    // Settled the second time: the screen closes, and only then is the
+    // member read again.
+    const QPointer<sale::BillEditSaleChangePage> alive(page);
+    tap(page->totalButton());
+    dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull() || !alive->isVisible(); }, 10000))
+        << toasts().join(u'|').toStdString();
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return memberReads == 1; }));
+}
+
+// Without payment ways the exchange stops at its first check and tells why.
+TEST_F(SaleScreenInterfacesTest, TheExchangeWithoutPaymentWaysSaysSo)
+{
+    sale::BillEditSaleChangePage* page = openExchange();
+    ASSERT_NE(page, nullptr);
+    settings::StoreInfo store = *settings::SpTool::getStoreInfo();
+    store.paywayList = std::vector<settings::StorePayway>{};
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    typeCode(page->scanField(), kSaleSprite);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }));
+    tap(page->totalButton());
+    kit::CustomDialog* alert = questionShown();
+    ASSERT_NE(alert, nullptr) << "nothing told the cashier";
+    EXPECT_EQ(alert->descLabel()->property("plainText").toString(), sale::BillSubmit::kNoAccount);
+    EXPECT_FALSE(checkoutOpen());
+}
+
+// Escape twice in time leaves the till; with goods on the bill the cashier
+// is asked first, and "取消" keeps the till and the bill.
+TEST_F(SaleScreenInterfacesTest, LeavingWithGoodsOnTheBillAsksFirst)
+{
+    int exits = 0;
+    qint64 nowMicros = 1'000'000;
+    shell::HomeFrame::setExitHookForTests([&] { ++exits; });
+    shell::HomeFrame::setClockForTests([&] { return nowMicros; });
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        shell::HomeFrame::setExitHookForTests({});
+        shell::HomeFrame::setClockForTests({});
+    });
+    auto* page = openNormal();
+    ASSERT_NE(page, nullptr);
+    // Two presses half a second apart, well after any earlier press.
+    const auto escapeTwice = [&] {
+        for (const qint64 gap : {10'000'000, 500'000}) {
+            nowMicros += gap;
+            QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+            QTest::keyClick(at, Qt::Key_Escape);
+            settle();
+        }
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+    typeCode(page->scanField(), kSaleSprite);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }));
+    escapeTwice();
+    kit::CustomDialog* ask = questionShown();
+    ASSERT_NE(ask, nullptr) << "the till left with goods on the bill";
+    EXPECT_EQ(ask->descLabel()->property("plainText").toString(), shell::HomeFrame::kLeaveWithLinesText);
+    EXPECT_EQ(exits, 0);
+    tap(buttonShown(QStringLiteral("取消")));
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(page->business().goodsBillDto.outDetail.size(), 1u);
+
+    escapeTwice();
+    tap(buttonShown(QStringLiteral("退出")));
+    EXPECT_EQ(exits, 1);
+
+    // An empty bill leaves at once.
+    page->business().doClear();
+    settle();
+    escapeTwice();
+    EXPECT_EQ(exits, 2);
 }

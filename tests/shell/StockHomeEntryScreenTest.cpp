@@ -3,7 +3,6 @@
 #include "settings/SpTool.h"
 #include "shell/StartUp.h"
 #include "shell/home/HomeMenu.h"
-#include "shell/home/MenuScreens.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,9 +10,6 @@
 TEST_F(StoreTest, MenuOffersStocktakingOnlyWithTheViewRight)
 {
     shell::installAppScreens(); // every menu entry with its screen, as in the till
-    // installAppScreens runs once a process; a test before may have emptied
-    // the menu's openers since.
-    shell::installMenuScreens();
     const QString title = QStringLiteral("库存盘点");
     EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
     QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudStockCheckRecordview":true})")));

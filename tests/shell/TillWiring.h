@@ -1,10 +1,12 @@
 #pragma once
 
-// The screens as the running till wires them: the sale bodies of the home
-// frame and the menu's screens with the openers the feature folders reach
-// each other through (installSaleBodies, installMenuScreens), a logged-in
-// cashier of the demo store against the simulator, and a 1920 x 1080 window.
-// Tests reach each interface by pressing the real screen's control.
+// The screens as the running till wires them: every seam the program fills
+// (installAppScreens: the request layer's own toasts and loading dialogs,
+// the sale bodies of the home frame, the menu's screens and the openers the
+// feature folders reach each other through, the settings screen), a
+// logged-in cashier of the demo store against the simulator, and a
+// 1920 x 1080 window. Only the sound device is replaced. Tests reach each
+// interface by pressing the real screen's control.
 
 #include "LoginSimFixture.h"
 
@@ -26,8 +28,7 @@
 #include "settings/SpTool.h"
 #include "shell/home/HomeFrame.h"
 #include "shell/home/HomeMenu.h"
-#include "shell/home/MenuScreens.h"
-#include "shell/home/SaleBodies.h"
+#include "shell/TillSeams.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,8 +65,7 @@ protected:
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-        shell::installSaleBodies();
-        shell::installMenuScreens();
+        shell::installAppScreens();
         // The sound device only: what the till plays is recorded.
         devices::NotifyVoicePlugin::setPlayerFactory([this](const QString& path) {
             return std::make_unique<RecordedClip>(QFileInfo(path).fileName(), sounds);
@@ -86,28 +86,12 @@ protected:
         window.reset();
         settle();
         kit::Navigator::setGlobal(nullptr);
-        unwire();
+        shell::clearTillSeams();
         devices::NotifyVoicePlugin::setPlayerFactory({});
         kit::HotkeyManager::resetForTests();
         kit::HotkeyManager::setClockForTests({});
         localdb::DatabaseHelper::instance().close();
         SimTest::TearDown();
-    }
-
-    // What installSaleBodies and installMenuScreens filled, emptied again for
-    // the tests that follow.
-    static void unwire()
-    {
-        shell::HomeMenu::resetForTests();
-        shell::HomeFrame::setBodyFactory(shell::HomeFrame::kNormalKind, {});
-        shell::HomeFrame::setBodyFactory(shell::HomeFrame::kWeighedKind, {});
-        member::memberPageOpeners() = {};
-        member::memberPaymentOpener() = {};
-        member::vipDetailOpeners() = {};
-        member::recharge::rechargeHooks() = {};
-        member::creditsExchangeHooks() = {};
-        billquery::setMemberDetailOpener({});
-        goods::PtypeDetailPage::setRetailPriceInput({});
     }
 
     static void settle(int rounds = 10)

@@ -2,11 +2,14 @@
 
 // A sale on the real screens against the simulator, as a cashier makes it:
 // the main window with the sale hotkeys, the normal sale page with the real
-// checkout (printer, drawer and voice noted, not used), goods scanned into
-// the scan field, and what the cashier then sees: the checkout, the buttons
-// of the dialog on top, toasts, and what the simulator kept.
+// checkout and the till's own print, drawer and voice services, goods
+// scanned into the scan field, and what the cashier then sees: the checkout,
+// the buttons of the dialog on top, toasts, and what the simulator kept.
+// Only the devices are replaced: the printer is a file whose bytes are read
+// back as paper, the sound device and the speech engine record.
 
 #include "DemoStore.h"
+#include "EscPosDecoder.h"
 #include "ScanPayScreens.h"
 #include "SimFixture.h"
 #include "backend/RequestUi.h"
@@ -15,25 +18,67 @@
 #include "checkout/CheckoutDialog.h"
 #include "checkout/PaymentPanel.h"
 #include "checkout/SettlementKeypad.h"
+#include "devices/voice/NotifyVoice.h"
+#include "devices/voice/Speech.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseHelper.h"
+#include "model/calls/PaymentVoice.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
 #include "sale/SaleHotkeys.h"
 #include "sale/ScanPay.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+namespace salescreens {
+
+// The speech engine: what the till says, in order.
+class SpokenEngine : public devices::SpeechEngine {
+public:
+    explicit SpokenEngine(QStringList& spoken) : spoken_(spoken) {}
+    std::optional<QStringList> languages() override { return QStringList{QStringLiteral("zh-CN")}; }
+    void setLanguage(const QString&) override {}
+    void setVolume(double) override {}
+    void setSpeechRate(double) override {}
+    void setPitch(double) override {}
+    void stop() override {}
+    void speak(const QString& text) override
+    {
+        if (!text.isEmpty())
+            spoken_ << text;
+    }
+
+private:
+    QStringList& spoken_;
+};
+
+// The sound device: the clip file names in order.
+class PlayedClip : public devices::ClipPlayer {
+public:
+    PlayedClip(QString name, QStringList& played) : name_(std::move(name)), played_(played) {}
+    void play() override { played_ << name_; }
+
+private:
+    QString name_;
+    QStringList& played_;
+};
+
+} // namespace salescreens
 
 class SaleScreensFixture : public SimTest {
 protected:
@@ -50,8 +95,18 @@ protected:
         ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
             settings::SettingDto s = settings::SpTool::getSetting();
             s.hotkeyMap = settings::SettingDto::defaultHotkeys();
+            s.openTTS = true;
             return s;
         }())));
+        // The devices behind the till's own services.
+        ASSERT_TRUE(printerDir.isValid());
+        ASSERT_TRUE(run(settings::prefs::save(settings::keys::printerFileSink, printerDir.filePath(QStringLiteral("printer.bin")))));
+        devices::TTSUtil::setEngineFactory([this] { return std::make_unique<salescreens::SpokenEngine>(spoken); });
+        devices::NotifyVoicePlugin::setPlayerFactory([this](const QString& path) {
+            return std::make_unique<salescreens::PlayedClip>(QFileInfo(path).fileName(), sounds);
+        });
+        // The scan-pay confirmation of the bill calls, as the program installs it.
+        model::setPaymentVoice(&devices::TtsPaymentVoice::instance());
         kit::HotkeyManager::resetForTests();
         kit::HotkeyManager::setClockForTests([this] { return keyClock; });
         kit::HotkeyManager::registerAllHotkey();
@@ -67,6 +122,9 @@ protected:
         kit::Navigator::setGlobal(nullptr);
         kit::HotkeyManager::resetForTests();
         kit::HotkeyManager::setClockForTests({});
+        model::setPaymentVoice(nullptr);
+        devices::NotifyVoicePlugin::setPlayerFactory({});
+        devices::TTSUtil::setEngineFactory({});
         localdb::DatabaseHelper::instance().close();
         SimTest::TearDown();
     }
@@ -79,16 +137,22 @@ protected:
         QApplication::processEvents();
     }
 
-    // The till's printer, drawer and voice are noted, not used.
-    void quiet(sale::ScanPayServices& s)
+    // What came out of the printer so far.
+    testsupport::VirtualPaper paper() const
     {
-        s.speak = [this](const QString& text) { spoken << text; };
-        s.sound = [](bool) {};
-        s.print = [this](QObject*, model::GoodsBillDto bill, core::Decimal) -> QCoro::Task<void> {
-            printed.push_back(bill);
-            co_return;
-        };
+        QFile f(printerDir.filePath(QStringLiteral("printer.bin")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return testsupport::decodeEscPos(f.readAll());
     }
+    std::size_t paperLines(testsupport::PaperLine::Kind kind) const
+    {
+        const auto lines = paper().lines;
+        return std::size_t(std::count_if(lines.begin(), lines.end(), [kind](const auto& l) { return l.kind == kind; }));
+    }
+    // Receipts end with a cut; the drawer opens with its pulse.
+    std::size_t receipts() const { return paperLines(testsupport::PaperLine::Kind::cut); }
+    std::size_t drawers() const { return paperLines(testsupport::PaperLine::Kind::drawer); }
     void show(sale::SaleBusinessPage* shown)
     {
         window->navigator()->push(shown).then([](const QVariant&) {});
@@ -102,19 +166,7 @@ protected:
     {
         normal = new sale::BillEditSaleNormalPage;
         page = normal;
-        sale::CheckoutServices services = sale::CheckoutServices::fromTill();
-        quiet(services.scan);
-        services.print = [this](QObject*, model::BillType, model::GoodsBillDto bill,
-                                devices::BillPrintJob::Options) -> QCoro::Task<void> {
-            printed.push_back(bill);
-            co_return;
-        };
-        services.openCashBox = [this](QObject*) -> QCoro::Task<void> {
-            ++drawers;
-            co_return;
-        };
-        normal->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(normal, &normal->submitUi(), services));
-        quiet(normal->scanPay().services());
+        normal->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(normal, &normal->submitUi()));
         show(normal);
         ASSERT_TRUE(waitUntil([&] { return normal->hotkeys().registered(); }));
     }
@@ -189,7 +241,7 @@ protected:
     sale::SaleBusinessPage* page = nullptr;
     sale::BillEditSaleNormalPage* normal = nullptr;
     qint64 keyClock = 1'000'000;
-    QStringList spoken;
-    std::vector<model::GoodsBillDto> printed;
-    int drawers = 0;
+    QTemporaryDir printerDir;
+    QStringList spoken; // what the speech engine was given
+    QStringList sounds; // the clips the sound device played
 };

@@ -126,6 +126,11 @@ void DisplayReceiver::handle(const core::Json& call)
         core::Json reply = core::Json::object();
         reply["ready"] = window_->isReady();
         reply["visible"] = window_->isVisible();
+        const QRect at = window_->geometry();
+        reply["geometry"] = core::Json::array({at.x(), at.y(), at.width(), at.height()});
+        reply["below"] = window_->windowFlags().testFlag(Qt::WindowStaysOnBottomHint);
+        reply["takesFocus"] = !window_->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
+            && !window_->testAttribute(Qt::WA_ShowWithoutActivating);
         reply["texts"] = core::Json::array();
         for (const QString& t : window_->shownTexts())
             reply["texts"].push_back(core::sstr(t));
@@ -149,6 +154,17 @@ void DisplayReceiver::handle(const core::Json& call)
         window_->state().onMethodCall(method, arguments);
 }
 
+DisplayPlacement placeDisplay(const std::vector<QRect>& screens, std::size_t tillScreen, QSize designSize)
+{
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (i != tillScreen)
+            return {i, screens[i], true};
+    const QRect shared = tillScreen < screens.size() ? screens[tillScreen] : QRect(QPoint(), designSize);
+    QRect centred(QPoint(), designSize);
+    centred.moveCenter(shared.center());
+    return {tillScreen, centred, false};
+}
+
 bool runSecondaryWindowApp(const QStringList& arguments)
 {
     const DisplayStart start = parseDisplayStart(arguments);
@@ -157,12 +173,25 @@ bool runSecondaryWindowApp(const QStringList& arguments)
     if (start.kind == DisplayStart::Kind::otherWindow)
         return true;
 
-    const QSize size(1280, 720);
-    kit::ScreenAdapter::setup(size);
+    // The till takes the primary screen.
+    std::vector<QRect> screens;
+    std::size_t tillScreen = 0;
+    const QList<QScreen*> all = QGuiApplication::screens();
+    for (QScreen* s : all) {
+        if (s == QGuiApplication::primaryScreen())
+            tillScreen = screens.size();
+        screens.push_back(s->geometry());
+    }
+    const DisplayPlacement place = placeDisplay(screens, tillScreen, QSize(1280, 720));
+    kit::ScreenAdapter::setup(place.geometry.size());
     DisplayWindow window;
-    window.resize(size);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    if (!place.ownScreen)
+        window.setWindowFlag(Qt::WindowStaysOnBottomHint);
+    if (place.screen < std::size_t(all.size()))
+        window.setScreen(all.at(qsizetype(place.screen)));
+    window.setGeometry(place.geometry);
     DisplayReceiver receiver(&window);
     const QString socketPath = qEnvironmentVariable(devices::display::kSocketEnvironment);
     QObject::connect(&receiver, &DisplayReceiver::tillGone, qApp, &QCoreApplication::quit);

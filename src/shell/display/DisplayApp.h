@@ -3,9 +3,11 @@
 #include "core/Json.h"
 
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -23,6 +25,19 @@ struct DisplayStart {
     core::Json startArgument = core::Json::object();
 };
 DisplayStart parseDisplayStart(const QStringList& arguments);
+
+// Where the display window goes. With a screen besides the till's (the
+// first other one) it fills that screen, where the shopper looks. On the
+// till's own screen it keeps its design size, centred, and lies below the
+// till's window, so it never covers the till's dialogs. It never takes the
+// keyboard from the till in either case (a keyboard-wedge scanner types into
+// the till).
+struct DisplayPlacement {
+    std::size_t screen = 0; // index into the screens given
+    QRect geometry;
+    bool ownScreen = false;
+};
+DisplayPlacement placeDisplay(const std::vector<QRect>& screens, std::size_t tillScreen, QSize designSize);
 
 // The display side of the private socket: it listens under the name the till
 // gave it, with access for this user only, takes the first connection that

@@ -3,6 +3,8 @@
 #include "backend/Connectivity.h"
 #include "backend/VersionCheck.h"
 #include "devices/display/SecondaryScreen.h"
+#include "core/Alive.h"
+#include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/hotkeys/HotkeyManager.h"
@@ -11,6 +13,7 @@
 #include "kit/widgets/TapArea.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "login/offline/OfflineDialog.h"
+#include "sale/SaleBusinessPage.h"
 #include "sale/SaleEventBus.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
@@ -310,14 +313,47 @@ void HomeFrame::handleBack()
         closeDrawer();
         return;
     }
-    if (back_.press()) {
-        if (exitHook())
-            exitHook()();
-        else
-            QCoreApplication::quit();
+    if (!back_.press()) {
+        kit::ZeltoToast::show(this, BackPressRule::kHint);
         return;
     }
-    kit::ZeltoToast::show(this, BackPressRule::kHint);
+    // Goods on the bill are not kept anywhere: the cashier decides first.
+    if (hasUnsettledLines()) {
+        askLeave().then([] {});
+        return;
+    }
+    leave();
+}
+
+bool HomeFrame::hasUnsettledLines() const
+{
+    auto* sale = qobject_cast<sale::SaleBusinessPage*>(body_);
+    return sale && !sale->business().goodsBillDto.outDetail.empty();
+}
+
+QCoro::Task<void> HomeFrame::askLeave()
+{
+    if (askingLeave_)
+        co_return;
+    askingLeave_ = true;
+    const core::Alive alive(this);
+    kit::ConfirmDialogOptions o;
+    o.content = kLeaveWithLinesText;
+    const QStringList labels{QStringLiteral("取消"), QStringLiteral("退出")};
+    const QVariant chosen = co_await kit::DialogUtil::showConfirmDialog(this, labels, std::move(o));
+    if (!alive)
+        co_return;
+    askingLeave_ = false;
+    if (chosen.isValid() && chosen.toInt() == 1)
+        leave();
+}
+
+void HomeFrame::leave()
+{
+    if (exitHook())
+        exitHook()();
+    else
+        QCoreApplication::quit();
 }
 
 } // namespace shell

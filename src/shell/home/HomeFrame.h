@@ -67,14 +67,20 @@ public:
     void messageClick();
     void onlineClick();
 
+    // The second press in time leaves; with goods on the sale screen's bill
+    // it asks first (the bill is not kept past the end of the program).
     void handleBack() override;
 
     static inline const QString kMessagesUnsupported = QStringLiteral("暂时不支持消息功能");
+    static inline const QString kLeaveWithLinesText = QStringLiteral("当前单据还有商品未结算，退出后不会保留，确定退出吗？");
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool hasUnsettledLines() const;
+    QCoro::Task<void> askLeave();
+    void leave();
     void rebuildAppBar();
     void rebuildBody();
     void placeDrawer();
@@ -88,6 +94,7 @@ private:
     QPointer<HomeMenuDrawer> drawer_;
     QPointer<QWidget> scrim_;
     int subscription_ = 0;
+    bool askingLeave_ = false;
 };
 
 } // namespace shell

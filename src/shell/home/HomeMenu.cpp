@@ -70,16 +70,10 @@ std::vector<MenuEntry> builtTable()
     std::vector<MenuEntry> t = {
         {cash, QStringLiteral("打开钱箱"), QStringLiteral("dakaiqianxiang.svg"), grantedOne(&P::shopsalecashboxopen), {}, {}, false},
         {cash, QStringLiteral("退货单"), QStringLiteral("tuihuo.svg"), always(),
-         [](QWidget* from) -> QCoro::Task<void> {
-             sale::ReturnFlows::openSaleBack(from);
-             co_return;
-         },
+         [](QWidget* from) { return sale::ReturnFlows::openSaleBack(from); },
          &HomeMenu::saleBackRefusal, true},
         {cash, QStringLiteral("换货单"), QStringLiteral("tuihuo.svg"), always(),
-         [](QWidget* from) -> QCoro::Task<void> {
-             sale::ReturnFlows::openSaleChange(from);
-             co_return;
-         },
+         [](QWidget* from) { return sale::ReturnFlows::openSaleChange(from); },
          &HomeMenu::saleChangeRefusal, true},
         {cash, QStringLiteral("全渠道订单"), QStringLiteral("quanjudaodingdan.svg"), always(), {}, {}, false},
         {stock, QStringLiteral("库存查询"), QStringLiteral("kucunchaxun.svg"), grantedOne(&P::analysiscloudinventoryPositionview),

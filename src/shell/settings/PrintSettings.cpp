@@ -199,6 +199,7 @@ bool PrintSettingState::paperWidthTapped(int index, bool value)
 // ---------------------------------------------------------------- page
 
 void setReceiptStyleOpener(ReceiptStyleOpener opener) { g_receiptStyleOpener = std::move(opener); }
+const ReceiptStyleOpener& receiptStyleOpener() { return g_receiptStyleOpener; }
 
 void PrintSettingPage::setUsbLister(UsbLister lister) { g_usbLister = std::move(lister); }
 

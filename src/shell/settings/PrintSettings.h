@@ -64,6 +64,7 @@ private:
 // installs it; without one the tab shows no link to the editor.
 using ReceiptStyleOpener = std::function<void(QWidget* context)>;
 void setReceiptStyleOpener(ReceiptStyleOpener opener);
+const ReceiptStyleOpener& receiptStyleOpener();
 
 // The print tab of the settings screen ("打印设置"): four cards, from top to
 // bottom the automatic printing switch, the printer connection, the copies

@@ -204,11 +204,13 @@ public:
 
 } // namespace
 
-void installUpdateUi()
+backend::UpdateUi* shellUpdateUi()
 {
     static ShellUpdateUi ui;
-    backend::VersionCheck::setUi(&ui);
+    return &ui;
 }
+
+void installUpdateUi() { backend::VersionCheck::setUi(shellUpdateUi()); }
 
 NewVersionDot::NewVersionDot(int side, QWidget* parent) : QWidget(parent)
 {

@@ -84,6 +84,7 @@ inline const QString kCheckNotRunMessage = QStringLiteral("未能获取版本信
 
 // Makes the version check show its offer with UpdateDialog.
 void installUpdateUi();
+backend::UpdateUi* shellUpdateUi();
 
 // The red dot that tells a newer version is known (the app bar's update
 // button, the version card); it takes no taps.
