@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -43,9 +45,13 @@ struct PollPace {
 
 class PendingPaymentPoller : public QObject {
 public:
-    // Asked again at this pace, for this long.
+    // Asked again at this pace, for this long, unless the installation
+    // settings "pay_query_interval_ms" and "pay_query_limit_ms" say otherwise.
     static constexpr int kIntervalMs = 3000;
     static constexpr int kLimitMs = 60000;
+    // The pace and the limit in use (the settings, read at each poll).
+    static int intervalMs();
+    static int limitMs();
 
     explicit PendingPaymentPoller(PollPace pace = PollPace::fromTill(), QObject* parent = nullptr);
 
@@ -58,8 +64,8 @@ public:
         PayOutcome outcome() const;
     };
 
-    // Asks about the payment `outNo` at once, then every kIntervalMs until
-    // its outcome is known, the cashier leaves or kLimitMs have passed;
+    // Asks about the payment `outNo` at once, then every intervalMs() until
+    // its outcome is known, the cashier leaves or limitMs() have passed;
     // `waiting` (may be null) shows meanwhile. A question that fails is
     // asked again at the next turn. `billMap` is the bill the payment is for
     // (an empty map for a payment without bill).
@@ -79,11 +85,12 @@ public:
 private:
     QCoro::Task<void> pause(int ms);
 
-    struct Wake;
     PollPace pace_;
     bool leave_ = false;
     bool running_ = false;
-    std::shared_ptr<Wake> wake_;
+    // The till's own pause between two questions, while it runs; the
+    // cashier's leave makes it time out at once.
+    QPointer<QTimer> pauseTimer_;
 };
 
 } // namespace checkout

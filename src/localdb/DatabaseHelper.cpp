@@ -4,6 +4,7 @@
 #include "localdb/BillDBManager.h"
 #include "localdb/LocalSql.h"
 #include "localdb/LoginUserDBManager.h"
+#include "localdb/PaymentsInFlight.h"
 #include "settings/SpTool.h"
 
 #include <QDir>
@@ -256,7 +257,7 @@ void DatabaseHelper::onOpen(QSqlDatabase& db)
     // waiting for the disk at each commit.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::createPermissionConfigTable(db)
-        || !BillDBManager::createSaleBillTable(db))
+        || !BillDBManager::createSaleBillTable(db) || !PaymentsInFlight::createTable(db))
         throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
     qCDebug(lcLocalDb) << "open database";
 }
