@@ -5,7 +5,6 @@
 #include "settings/PreferenceKeys.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -14,16 +13,6 @@
 #include <utility>
 
 namespace checkout {
-
-namespace {
-
-QHash<QString, QString>& unsettledTrades()
-{
-    static QHash<QString, QString> trades;
-    return trades;
-}
-
-} // namespace
 
 PollPace PollPace::fromTill()
 {
@@ -75,7 +64,7 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
     const qint64 start = pace_.nowMs();
     const int interval = intervalMs();
     const int limit = limitMs();
-    for (;;) {
+    for (int asked = 1;; ++asked) {
         // Quiet: the waiting dialog shows the wait, and a question that
         // fails is only asked again.
         auto reply = co_await model::BillModel::queryPayStatus(this, outNo, paywayId, billMap, true);
@@ -86,6 +75,8 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
         if (answer.outcome() != PayOutcome::Pending || leave_
             || pace_.nowMs() - start + interval > limit)
             break;
+        if (waiting)
+            waiting->paymentAsked(asked);
         co_await pause(interval);
         if (!alive)
             co_return answer;
@@ -125,21 +116,5 @@ void PendingPaymentPoller::leave()
     if (pauseTimer_ && pauseTimer_->isActive())
         pauseTimer_->start(0);
 }
-
-std::optional<QString> PendingPaymentPoller::unsettledTrade(const QString& vchcode)
-{
-    const auto it = unsettledTrades().constFind(vchcode);
-    if (vchcode.isEmpty() || it == unsettledTrades().constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void PendingPaymentPoller::keepUnsettledTrade(const QString& vchcode, const QString& outNo)
-{
-    if (!vchcode.isEmpty() && !outNo.isEmpty())
-        unsettledTrades().insert(vchcode, outNo);
-}
-
-void PendingPaymentPoller::forgetUnsettledTrade(const QString& vchcode) { unsettledTrades().remove(vchcode); }
 
 } // namespace checkout

@@ -5,8 +5,8 @@
 // about again before it counts as failed, so that the customer is never
 // charged a second time for money that is still on its way. The quick scan
 // pay of the sale screens, the checkout and the member payment page all ask
-// through the one poller here, and keep the trade number of such a payment
-// for the next try at the same bill.
+// through the one poller here; the payment itself stays in the record of
+// payments in flight (localdb::PaymentsInFlight) until it is settled.
 
 #include "checkout/PaymentResult.h"
 #include "core/Json.h"
@@ -32,6 +32,9 @@ public:
     virtual ~PaymentWaitingUi() = default;
     virtual void showPaymentWaiting(std::function<void()> leave) = 0;
     virtual void hidePaymentWaiting() = 0;
+    // The provider was asked `times` times so far and the payment is still
+    // not known; the next question follows after the pause.
+    virtual void paymentAsked(int /*times*/) {}
 };
 
 // The clock and the pause between two questions; tests put their own in.
@@ -74,13 +77,6 @@ public:
     void leave();
     bool running() const { return running_; }
 
-    // Trade numbers of pay-and-save payments whose outcome is not known, by
-    // the code of their bill: another try at the same bill sends the same
-    // number, so the provider cannot take the money twice. A number is
-    // forgotten once its payment is known paid, or known failed for good.
-    static std::optional<QString> unsettledTrade(const QString& vchcode);
-    static void keepUnsettledTrade(const QString& vchcode, const QString& outNo);
-    static void forgetUnsettledTrade(const QString& vchcode);
 
 private:
     QCoro::Task<void> pause(int ms);

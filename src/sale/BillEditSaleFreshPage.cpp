@@ -582,8 +582,7 @@ void BillEditSaleFreshPage::doDraft()
 
 void BillEditSaleFreshPage::doClear()
 {
-    business().doClear();
-    business().reCalcStatisticAndResetSecondaryScreen();
+    detachFresh(submit_->clearBill());
     requestSearchFocus();
 }
 

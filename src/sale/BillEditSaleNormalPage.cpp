@@ -789,8 +789,7 @@ void BillEditSaleNormalPage::doGetDraft() { detach(held_->doGetDraft()); }
 
 void BillEditSaleNormalPage::doClear()
 {
-    business().doClear();
-    business().reCalcStatisticAndResetSecondaryScreen();
+    detach(submit_->clearBill());
     requestSearchFocus();
 }
 

@@ -101,6 +101,7 @@ protected:
         shell::HomeMenu::resetForTests();
         shell::HomeFrame::setBodyFactory(shell::HomeFrame::kNormalKind, {});
         shell::HomeFrame::setBodyFactory(shell::HomeFrame::kWeighedKind, {});
+        shell::HomeFrame::setStartCheck({});
         member::memberPageOpeners() = {};
         member::memberPaymentOpener() = {};
         member::vipDetailOpeners() = {};
