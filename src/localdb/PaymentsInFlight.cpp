@@ -145,7 +145,7 @@ backend::Result<qint64> PaymentsInFlight::begin(QSqlDatabase& db, PaymentInFligh
     q.addBindValue(r.code);
     q.addBindValue(r.paywayId);
     q.addBindValue(r.wayName);
-    q.addBindValue(r.amount.toPlainString());
+    q.addBindValue(QString::fromStdString(r.amount.toPlainString()));
     q.addBindValue(r.outNo);
     q.addBindValue(r.refundOutNo);
     q.addBindValue(flightStateText(r.state));
@@ -159,7 +159,7 @@ backend::Result<qint64> PaymentsInFlight::begin(QSqlDatabase& db, PaymentInFligh
     const qint64 id = q.lastInsertId().toLongLong();
     qCInfo(lcPaymentsInFlight).noquote()
         << QStringLiteral("payment %1 asked: %2 %3, way %4, amount %5, trade %6%7, by %8")
-               .arg(QString::number(id), flightKindText(r.kind), r.code, r.paywayId, r.amount.toPlainString(), r.outNo,
+               .arg(QString::number(id), flightKindText(r.kind), r.code, r.paywayId, QString::fromStdString(r.amount.toPlainString()), r.outNo,
                     r.refundOutNo.isEmpty() ? QString() : QStringLiteral(" refund ") + r.refundOutNo, r.employeeId);
     return id;
 }
