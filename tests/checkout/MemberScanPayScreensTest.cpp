@@ -35,6 +35,7 @@
 #include "settings/SpTool.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -316,6 +317,9 @@ TEST_F(MemberScanPayScreensTest, AnUnknownPaymentEndsOnlyByTheCashiersLoggedChoi
         // The next confirm asks again; still not known, the cashier decides.
         confirm();
         stopWaitingInAPause(queries(), false);
+        ASSERT_NE(buttonShown(QStringLiteral("稍后再查")), nullptr);
+        if (received)
+            window.grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("member-payment-unknown.png")));
         tapMemberPayButton(buttonShown(received ? QStringLiteral("已收到钱款") : QStringLiteral("未收到钱款")));
         tapMemberPayButton(dialogButton(QStringLiteral("确定")));
         if (received) {
