@@ -59,7 +59,7 @@ TEST_F(PaymentsInFlightTest, ARecordIsOpenUntilItEndsAndKeepsWhatWasWritten)
     EXPECT_EQ(r.profileId, QStringLiteral("100001"));
     EXPECT_EQ(r.employeeId, QStringLiteral("200001"));
     EXPECT_EQ(r.state, FlightState::Asked);
-    EXPECT_EQ(r.amount.toPlainString(), QStringLiteral("63.50"));
+    EXPECT_EQ(r.amount.toPlainString(), "63.50");
     EXPECT_EQ(r.outNo, QStringLiteral("B1-1"));
     EXPECT_EQ(r.wayName, QStringLiteral("聚合支付"));
     EXPECT_GT(r.askedAtMs, 0);

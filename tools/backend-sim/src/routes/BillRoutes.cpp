@@ -457,16 +457,29 @@ Reply refundAndSave(Call& call)
     return Reply::ok(payAnswer("1", refundOutNo, amount, saved));
 }
 
+// A member order (recharge, paid membership): there is no bill to save when
+// it is paid. The till's own trade number is kept when it sends one; sent
+// again under a kept number, nothing is charged again.
 Reply payOrder(Call& call)
 {
     const Json body = call.bodyObject();
     const std::string authCode = field(body, "authCode");
     const std::string status = lastDigitStatus(authCode);
-    const std::string outNo = "PAY" + nextNumber(call.store, "pay_seq");
-    // A member order: there is no bill to save when it is paid.
-    keepScanPay(call.store, outNo, call.session->profileId, status == "9" ? waitingState(authCode) : status,
-                field(body, "tradeAmount"), "");
-    Json a = payAnswer(status, outNo, field(body, "tradeAmount"), nullptr);
+    std::string outNo = field(body, "outNo");
+    if (isEmptyText(outNo))
+        outNo = "PAY" + nextNumber(call.store, "pay_seq");
+    const std::string amount = field(body, "tradeAmount");
+    const std::string profileId = call.session->profileId;
+    if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
+                                        {outNo, profileId})) {
+        const auto [state, error] = settleKept(call.store, profileId, outNo, *kept, std::nullopt);
+        Json a = payAnswer(state, outNo, amount, nullptr);
+        a.erase("resultDTO");
+        a["tradeResult"] = tradeResultOf(state, amount, error);
+        return Reply::ok(a);
+    }
+    keepScanPay(call.store, outNo, profileId, status == "9" ? waitingState(authCode) : status, amount, "");
+    Json a = payAnswer(status, outNo, amount, nullptr);
     a.erase("resultDTO");
     return Reply::ok(a);
 }
