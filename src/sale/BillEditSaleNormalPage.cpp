@@ -1,6 +1,7 @@
 #include "sale/BillEditSaleNormalPage.h"
 
 #include "backend/OfflineMode.h"
+#include "backend/OfflineModeChanges.h"
 #include "checkout/AmountDialog.h"
 #include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
@@ -212,6 +213,8 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
         if (bar)
             for (auto* button : bar->findChildren<QAbstractButton*>())
                 button->setFocusPolicy(Qt::NoFocus);
+    // The buttons that work only online follow the offline switch.
+    connect(&backend::OfflineModeChanges::instance(), &backend::OfflineModeChanges::changed, this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -563,6 +563,20 @@ TEST_F(NormalSalePageTest, TheBottomBarFollowsTheRightsTheMemberAndTheConnection
     }
 }
 
+// Offline and back online with the bill untouched: the quick scan pay
+// follows the switch, not only the next change of the bill.
+TEST_F(NormalSalePageTest, TheScanPaymentButtonFollowsTheSwitchWithoutABillChange)
+{
+    open();
+    scan(sprite);
+    ASSERT_TRUE(page->scanPayButton()->isVisibleTo(page));
+    backend::OfflineMode::setOffline(true);
+    EXPECT_FALSE(page->scanPayButton()->isVisibleTo(page));
+    backend::OfflineMode::setOffline(false);
+    EXPECT_TRUE(page->scanPayButton()->isVisibleTo(page)) << "back online, the scan payment stayed hidden";
+    EXPECT_EQ(page->business().goodsBillDto.outDetail.size(), 1u);
+}
+
 TEST_F(NormalSalePageTest, WithoutTheRightToSellThereIsNoScanFieldAndARefusal)
 {
     setRights({{"recordsheetSaleBillcreate", false}});

@@ -234,6 +234,9 @@ TEST_F(ScanPayTest, ABackEndErrorShowsItsMessageOrTheUnknownError)
     for (const auto& c : cases) {
         sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", {500, c.body, 0, 1});
         screen_.failures.clear();
+        // The payment before may have gone through: the cashier gives it up.
+        screen_.flightChoices = {sale::PaymentsInFlightUi::FlightChoice::GiveUp};
+        screen_.flightConfirms = {true};
         payWith(QStringLiteral("13456789011"));
         ASSERT_EQ(screen_.failures.size(), 1u) << c.message;
         EXPECT_EQ(screen_.failures[0].content, failureContent(QString::fromUtf8(c.message)));

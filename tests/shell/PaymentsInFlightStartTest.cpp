@@ -7,6 +7,7 @@
 // test program again as the till, let it ring up a sale and pay or save it
 // on the real screens, and kill it (SIGKILL) while the request is in flight;
 // the next start here loses nothing and doubles nothing.
+#include "DemoStore.h"
 #include "EscPosDecoder.h"
 #include "ScanPayScreens.h"
 #include "TillWiring.h"

@@ -116,12 +116,10 @@ QCoro::Task<long long> BillPrintJob::_printBill(QObject* context, model::GoodsBi
 
     long long sent = 0;
     for (long long copy = 0; copy < count && alive; ++copy) {
-        // Each copy carries the next number; the bill counts it only once
-        // the printer took it, so a refused copy's number comes again.
-        model::GoodsBillDto numbered = bill;
-        if (!preview)
-            numbered.printCount = bill.printCount.value_or(0) + 1;
-        PrintItems items = co_await ReceiptLayout::_buildBillPrintData(context, numbered, preview, sources);
+        // Each copy carries the number after the bill's count (the layout
+        // adds it); the bill counts it only once the printer took it, so a
+        // refused copy's number comes again.
+        PrintItems items = co_await ReceiptLayout::_buildBillPrintData(context, bill, preview, sources);
         items.push_back(PrintDataDto::empty(2));
         if (!alive)
             break;
@@ -129,7 +127,8 @@ QCoro::Task<long long> BillPrintJob::_printBill(QObject* context, model::GoodsBi
         // and the count below holds only what the printer took.
         if (co_await services.send(context, std::move(items), *config)) {
             ++sent;
-            bill.printCount = numbered.printCount;
+            if (!preview)
+                bill.printCount = bill.printCount.value_or(0) + 1;
         }
     }
     // Copies that left count even when the screen has closed meanwhile (the
