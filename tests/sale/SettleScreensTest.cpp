@@ -396,21 +396,35 @@ TEST_F(SettleScreensTest, CheckoutAsksAgainAfterItsOwnPauseUntilItIsPaid)
     EXPECT_EQ(paidBills(), 1u);
 }
 
-// The back key on the waiting dialog is its "停止等待": during the pause it
-// ends the wait at once, and the checkout stays for the cashier's choice.
-TEST_F(SettleScreensTest, EscapeDuringThePauseEndsTheCheckoutsWait)
+// "停止等待", or the back key that stands for it, during the pause ends the
+// wait at once, and the checkout stays for the cashier's choice.
+class CheckoutWaitLeft : public SettleScreensTest {
+protected:
+    void leaveDuringThePause(const std::function<void(checkout::PaymentWaitingDialog*)>& leave)
+    {
+        paceQuestions(50000);
+        openNormal();
+        ringUp();
+        checkoutByScan();
+        scanPaymentCode(QStringLiteral("13456789099"));
+        checkout::PaymentWaitingDialog* waiting = pausedAfter(1);
+        ASSERT_NE(waiting, nullptr);
+        leave(waiting);
+        EXPECT_FALSE(failureShown().isEmpty()) << "the wait did not end";
+        EXPECT_TRUE(waitingGone());
+        EXPECT_TRUE(checkoutOpen());
+        EXPECT_EQ(sent("queryPayStatus"), 1u);
+    }
+};
+
+TEST_F(CheckoutWaitLeft, StopWaitingDuringThePauseEndsTheCheckoutsWait)
 {
-    paceQuestions(50000);
-    openNormal();
-    ringUp();
-    checkoutByScan();
-    scanPaymentCode(QStringLiteral("13456789099"));
-    ASSERT_NE(pausedAfter(1), nullptr);
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_FALSE(failureShown().isEmpty()) << "the wait did not end";
-    EXPECT_TRUE(waitingGone());
-    EXPECT_TRUE(checkoutOpen());
-    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    leaveDuringThePause([this](checkout::PaymentWaitingDialog* waiting) { tap(waiting->leaveButton()); });
+}
+
+TEST_F(CheckoutWaitLeft, EscapeDuringThePauseEndsTheCheckoutsWait)
+{
+    leaveDuringThePause([this](checkout::PaymentWaitingDialog*) { QTest::keyClick(window.get(), Qt::Key_Escape); });
 }
 
 // After "取消" on a scan payment of unknown outcome the checkout stays open,
