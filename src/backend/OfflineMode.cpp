@@ -1,5 +1,7 @@
 #include "backend/OfflineMode.h"
 
+#include "backend/OfflineModeChanges.h"
+
 namespace backend {
 
 namespace {
@@ -8,6 +10,18 @@ bool g_offline = false;
 
 bool OfflineMode::isOffline() { return g_offline; }
 
-void OfflineMode::setOffline(bool offline) { g_offline = offline; }
+void OfflineMode::setOffline(bool offline)
+{
+    if (g_offline == offline)
+        return;
+    g_offline = offline;
+    emit OfflineModeChanges::instance().changed(offline);
+}
+
+OfflineModeChanges& OfflineModeChanges::instance()
+{
+    static OfflineModeChanges changes;
+    return changes;
+}
 
 } // namespace backend

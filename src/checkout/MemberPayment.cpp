@@ -1,6 +1,7 @@
 #include "checkout/MemberPayment.h"
 
 #include "checkout/CashBox.h"
+#include "checkout/MemberFlights.h"
 #include "checkout/PayCodeDialog.h"
 #include "checkout/PaymentResult.h"
 #include "checkout/ScanPayDialogs.h"
@@ -8,13 +9,16 @@
 #include "devices/PrintTool.h"
 #include "devices/voice/NotifyVoice.h"
 #include "devices/voice/Speech.h"
+#include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "model/calls/BillModel.h"
 #include "model/calls/BillModelOther.h"
+#include "backend/OfflineMode.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(lcMemberPayment, "till.checkout.memberpayment")
 
@@ -56,6 +60,26 @@ MemberPaymentServices MemberPaymentServices::fromTill(QWidget* page)
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     s.waiting = std::make_shared<ScreenPaymentWaiting>(page);
     s.log = [](const QString& text) { qCInfo(lcMemberPayment).noquote() << text; };
+    s.askUnknown = [at](QString content) -> QCoro::Task<UnknownChoice> {
+        if (!at)
+            co_return UnknownChoice::Later;
+        kit::AlertDialogOptions o;
+        o.title = QStringLiteral("支付结果未知");
+        o.content = content;
+        o.actionLabels = QStringList{QStringLiteral("已收到钱款"), QStringLiteral("未收到钱款"), QStringLiteral("稍后再查")};
+        o.dismissOnTouchOutside = false;
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(at.data(), o);
+        if (!chosen.isValid())
+            co_return UnknownChoice::Later;
+        co_return chosen.toInt() == 0 ? UnknownChoice::Received
+                : chosen.toInt() == 1 ? UnknownChoice::NotReceived
+                                      : UnknownChoice::Later;
+    };
+    s.confirm = [at](QString text) -> QCoro::Task<bool> {
+        if (!at)
+            co_return false;
+        co_return co_await confirmMoneyReceived(at.data(), std::move(text));
+    };
     return s;
 }
 
@@ -135,11 +159,35 @@ std::optional<std::size_t> MemberPayment::scanLine() const
     return std::nullopt;
 }
 
+namespace {
+
+QString whoIsIt()
+{
+    const settings::LoginUserModel user = settings::SpTool::getLoginUser();
+    return user.user.value_or(user.employeeId.value_or(QString()));
+}
+
+} // namespace
+
+QString MemberPayment::newTradeNo(qint64 nowMs)
+{
+    return QStringLiteral("M") + QString::number(nowMs)
+         + QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(10000), 4, 10, QLatin1Char('0'));
+}
+
+QString MemberPayment::flightTitle(const member::MemberPost& post) const
+{
+    return QStringList{post.title(), request_.name, request_.phone}.join(QLatin1Char(' ')).trimmed();
+}
+
 QCoro::Task<bool> MemberPayment::submit()
 {
-    if (paying_ || committing_)
+    if (busy())
         co_return false;
     const core::Alive alive(this);
+    const Consult consult = co_await consultOpenPayment();
+    if (!alive || consult == Consult::Stop)
+        co_return false;
     if (request_.due > received_) {
         services_.toast(shortMessage);
         co_return false;
@@ -164,86 +212,288 @@ QCoro::Task<bool> MemberPayment::submit()
     co_return co_await commit();
 }
 
+QCoro::Task<PayOutcome> MemberPayment::askAbout(const localdb::PaymentInFlight& record)
+{
+    const PendingPaymentPoller::Answer answer =
+        co_await poller_->poll(services_.waiting.get(), memberFlightTradeNo(record), record.paywayId, core::Json::object());
+    co_return answer.outcome();
+}
+
+bool MemberPayment::adopt(const localdb::PaymentInFlight& record)
+{
+    for (AtypeInfoBean& l : lines_) {
+        if (l.paywayId() != record.paywayId)
+            continue;
+        l.total = record.amount;
+        l.isSelected = true;
+        l.outNo = memberFlightTradeNo(record);
+        paid_ = true;
+        unknown_ = false;
+        paidLine_ = l;
+        refreshMoney();
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<MemberPayment::Consult> MemberPayment::consultOpenPayment()
+{
+    using localdb::FlightState;
+    using localdb::PaymentsInFlight;
+    if (request_.flightCode.isEmpty())
+        co_return Consult::Go;
+    const auto found = PaymentsInFlight::openFor(localdb::FlightKind::Member, request_.flightCode);
+    if (!found) {
+        services_.errorToast(notRecordedMessage);
+        co_return Consult::Stop;
+    }
+    if (!found.value())
+        co_return Consult::Go;
+    localdb::PaymentInFlight record = *found.value();
+    const bool own = flightId_ != 0 && record.id == flightId_;
+    if (own && paid_)
+        co_return Consult::Go; // paid here: its save follows
+    const core::Alive alive(this);
+    paying_ = true;
+    if (record.state != FlightState::Paid) {
+        const PayOutcome outcome = co_await askAbout(record);
+        if (!alive)
+            co_return Consult::Stop;
+        if (outcome == PayOutcome::Paid) {
+            noteFlightWrite(PaymentsInFlight::update(record.id, FlightState::Paid), record.id);
+            record.state = FlightState::Paid;
+        } else if (outcome != PayOutcome::Pending) {
+            noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Failed, QStringLiteral("支付未成功")),
+                            record.id);
+            if (own)
+                unknown_ = false;
+            paying_ = false;
+            services_.toast(earlierFailedMessage);
+            co_return Consult::Go;
+        } else {
+            const QString content = QStringLiteral("扫码支付（单号 %1，￥%2）的结果还未确认。\n"
+                                                   "可以稍后再次确认查询；确认顾客已付款请选“已收到钱款”，"
+                                                   "确认顾客未付款请选“未收到钱款”。")
+                                        .arg(memberFlightTradeNo(record), record.amount.toQString());
+            using Choice = MemberPaymentServices::UnknownChoice;
+            Choice choice = Choice::Later;
+            for (;;) {
+                choice = services_.askUnknown ? co_await services_.askUnknown(content) : Choice::Later;
+                if (!alive)
+                    co_return Consult::Stop;
+                if (choice == Choice::Later)
+                    break;
+                const bool sure = services_.confirm && co_await services_.confirm(
+                                      choice == Choice::Received ? receivedQuestion : notReceivedQuestion);
+                if (!alive)
+                    co_return Consult::Stop;
+                if (sure)
+                    break;
+            }
+            if (choice == Choice::Later) {
+                paying_ = false;
+                co_return Consult::Stop;
+            }
+            if (choice == Choice::NotReceived) {
+                log(QStringLiteral("member scan payment marked not received by hand"), memberFlightTradeNo(record),
+                    record.amount);
+                noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Cancelled,
+                                                          QStringLiteral("收银员确认未收到钱款（%1）").arg(whoIsIt())),
+                                record.id);
+                if (own)
+                    unknown_ = false;
+                paying_ = false;
+                co_return Consult::Go;
+            }
+            log(QStringLiteral("member scan payment marked received by hand"), memberFlightTradeNo(record),
+                record.amount);
+            noteFlightWrite(PaymentsInFlight::update(record.id, FlightState::Paid), record.id);
+            record.state = FlightState::Paid;
+        }
+    }
+    if (own) {
+        paying_ = false;
+        if (adopt(record))
+            co_return Consult::Go;
+        services_.errorToast(notRecordedMessage);
+        co_return Consult::Stop;
+    }
+    // An earlier page's payment, known paid: what it paid for is posted
+    // now (once), and the cashier looks again before taking more money.
+    const QString title = core::find(record.payload, "title") && record.payload["title"].is_string()
+                            ? core::qstr(record.payload["title"].get<std::string>())
+                            : record.code;
+    const FlightState end = co_await finishPaidMemberFlight(this, record);
+    if (!alive)
+        co_return Consult::Stop;
+    paying_ = false;
+    services_.toast(end == FlightState::Saved ? QStringLiteral("上一笔已收款的%1已入账").arg(title)
+                                              : QStringLiteral("上一笔已收款的%1还未入账，请稍后再试").arg(title));
+    co_return Consult::Stop;
+}
+
 QCoro::Task<bool> MemberPayment::scanPay(QString code)
 {
+    using localdb::FlightState;
+    using localdb::PaymentsInFlight;
     const auto index = scanLine();
     if (paying_ || !index)
         co_return false;
     const core::Alive alive(this);
+    if (backend::OfflineMode::isOffline()) {
+        // Nothing would be sent: no record, no question.
+        services_.sound(false);
+        services_.toast(QString::fromUtf8(backend::kOfflineMessage));
+        co_return false;
+    }
     paying_ = true;
     const QString amount = lines_[*index].total.toQString();
     const QString paywayId = lines_[*index].paywayId();
+    const QString tradeNo = newTradeNo(services_.nowMs ? services_.nowMs() : QDateTime::currentMSecsSinceEpoch());
+
+    // The record comes first: what the money is for, as it would be posted
+    // now, so that it is posted even when this page is gone.
+    std::vector<model::PaymentDto> withTrade = paidLines();
+    for (model::PaymentDto& p : withTrade)
+        if (p.paywayId == paywayId)
+            p.outNo = tradeNo;
+    member::MemberPost what;
+    if (request_.post) {
+        what = co_await request_.post(std::move(withTrade), salesman_, memo);
+        if (!alive)
+            co_return false;
+    }
+    localdb::PaymentInFlight record;
+    record.kind = localdb::FlightKind::Member;
+    record.code = request_.flightCode.isEmpty() ? QStringLiteral("member:") + tradeNo : request_.flightCode;
+    record.paywayId = paywayId;
+    record.wayName = lines_[*index].paywayName();
+    record.amount = lines_[*index].total;
+    record.outNo = tradeNo;
+    record.state = FlightState::Asked;
+    flightTitle_ = flightTitle(what);
+    record.payload = memberFlightPayload(flightTitle_, what, std::nullopt);
+    const auto begun = PaymentsInFlight::begin(record);
+    if (!begun) {
+        paying_ = false;
+        services_.sound(false);
+        services_.errorToast(notRecordedMessage);
+        co_return false;
+    }
+    flightId_ = begun.value();
+
     core::Json body = core::Json::object();
     body["tradeAmount"] = core::sstr(amount);
     body["authCode"] = core::sstr(code);
     if (request_.recharge)
         body["paywayId"] = core::sstr(paywayId);
+    body["outNo"] = core::sstr(tradeNo);
     body["polling"] = true;
     auto reply = co_await model::BillModel::payOrder(this, std::move(body));
     if (!alive)
         co_return false;
-    if (request_.recharge && !reply.ok()) {
-        paying_ = false;
-        services_.sound(false);
-        const QString message = reply.error().message;
-        services_.toast(message.isEmpty() ? QStringLiteral("支付失败-未知错误") : message);
-        services_.speak(QStringLiteral("扫码支付失败，请稍后再试"));
-        co_return false;
-    }
     std::optional<QString> status;
-    std::optional<QString> outNo;
-    if (reply.ok() && reply.value()) {
+    QString outNo = tradeNo;
+    QString refusal;
+    bool refused = false;
+    if (!reply.ok()) {
+        // A refusal the back end wrote took nothing; a request that got no
+        // answer may have, and is asked about.
+        refused = member::isAnsweredRefusal(reply.error());
+        refusal = reply.error().message;
+        if (!refused)
+            status = QStringLiteral("9");
+    } else if (!reply.value()) {
+        status = QStringLiteral("9"); // an answer without a state: asked about
+    } else {
         const model::PayResult r = PaymentResult::read(*reply.value());
-        status = r.status;
-        outNo = r.outNo;
+        status = r.status ? std::optional<QString>(r.status->trimmed()) : std::nullopt;
+        if (r.outNo && !r.outNo->isEmpty())
+            outNo = *r.outNo;
     }
+    if (outNo != tradeNo)
+        noteFlightWrite(PaymentsInFlight::update(flightId_, FlightState::Asked,
+                                                 memberFlightPayload(flightTitle_, what, std::nullopt, outNo)),
+                        flightId_);
     // A pending payment may still go through: its state is asked for before
-    // it counts as failed, so that the customer is not charged twice.
-    if (PaymentResult::outcomeOf(status) == PayOutcome::Pending && outNo) {
+    // it counts as anything, so that the customer is not charged twice.
+    if (!refused && PaymentResult::outcomeOf(status) == PayOutcome::Pending) {
         const PendingPaymentPoller::Answer answer =
-            co_await poller_->poll(services_.waiting.get(), *outNo, paywayId, core::Json::object());
+            co_await poller_->poll(services_.waiting.get(), outNo, paywayId, core::Json::object());
         if (!alive)
             co_return false;
-        if (answer.last)
-            status = answer.last->status.trimmed();
+        status = answer.last ? std::optional<QString>(answer.last->status.trimmed()) : QStringLiteral("9");
     }
     paying_ = false;
-    switch (PaymentResult::outcomeOf(status)) {
+    switch (refused ? PayOutcome::Failed : PaymentResult::outcomeOf(status)) {
     case PayOutcome::Paid:
+        noteFlightWrite(PaymentsInFlight::update(flightId_, FlightState::Paid), flightId_);
         services_.sound(true);
         lines_[*index].outNo = outNo;
         paid_ = true;
+        unknown_ = false;
         paidLine_ = lines_[*index];
         services_.toast(QStringLiteral("支付成功"));
         services_.speak(QStringLiteral("扫码支付成功收款") + amount + QStringLiteral("元"));
         emit changed();
         co_return true;
+    case PayOutcome::Pending:
+        // Not failed: the next confirm asks about it before anything else.
+        noteFlightWrite(PaymentsInFlight::update(flightId_, FlightState::Unknown), flightId_);
+        unknown_ = true;
+        services_.sound(false);
+        services_.toast(unknownMessage);
+        emit changed();
+        co_return false;
     case PayOutcome::Cancelled:
+        noteFlightWrite(PaymentsInFlight::resolve(flightId_, FlightState::Failed, QStringLiteral("顾客取消支付")),
+                        flightId_);
         services_.speak(QStringLiteral("顾客取消扫码支付"));
         co_return false;
-    default:
-        services_.sound(false);
-        services_.toast(QStringLiteral("支付失败"));
-        services_.speak(QStringLiteral("扫码支付失败，请稍后再试"));
-        co_return false;
+    case PayOutcome::Failed:
+        break;
     }
+    const QString failure = refusal.isEmpty() ? QStringLiteral("支付失败") : QStringLiteral("支付失败：") + refusal;
+    noteFlightWrite(PaymentsInFlight::resolve(flightId_, FlightState::Failed, failure), flightId_);
+    services_.sound(false);
+    if (request_.recharge && refused)
+        services_.toast(refusal.isEmpty() ? QStringLiteral("支付失败-未知错误") : refusal);
+    else
+        services_.toast(QStringLiteral("支付失败"));
+    services_.speak(QStringLiteral("扫码支付失败，请稍后再试"));
+    co_return false;
 }
 
 QString MemberPayment::paidOutNo() const { return paidLine_ ? paidLine_->outNo.value_or(QString()) : QString(); }
 
 core::Decimal MemberPayment::paidAmount() const { return paidLine_ ? paidLine_->total : Decimal(0); }
 
-void MemberPayment::logLeftUnsaved() const
+void MemberPayment::log(const QString& what, const QString& outNo, const core::Decimal& amount) const
 {
     if (!services_.log)
         return;
     const settings::LoginUserModel user = settings::SpTool::getLoginUser();
-    services_.log(QStringLiteral("paid scan payment left unsaved: outside number %1, amount %2, user %3 (employee %4), at %5")
-                      .arg(paidOutNo(), paidAmount().toQString(), user.user.value_or(QString()),
+    services_.log(QStringLiteral("%1: %2, outside number %3, amount %4, user %5 (employee %6), at %7")
+                      .arg(what, request_.flightCode, outNo, amount.toQString(), user.user.value_or(QString()),
                            user.employeeId.value_or(QString()),
                            QDateTime::fromMSecsSinceEpoch(services_.nowMs ? services_.nowMs()
                                                                           : QDateTime::currentMSecsSinceEpoch())
                                .toString(Qt::ISODateWithMs)));
+}
+
+void MemberPayment::logLeftOpen() const
+{
+    if (paidUnsaved()) {
+        log(QStringLiteral("paid scan payment left unsaved"), paidOutNo(), paidAmount());
+        return;
+    }
+    if (!unknown_)
+        return;
+    const auto record = flightId_ ? localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, request_.flightCode)
+                                  : backend::Result<std::optional<localdb::PaymentInFlight>>();
+    const bool known = record && record.value() && record.value()->id == flightId_;
+    log(QStringLiteral("scan payment of unknown outcome left open"),
+        known ? memberFlightTradeNo(*record.value()) : QString(), known ? record.value()->amount : Decimal(0));
 }
 
 std::vector<model::PaymentDto> MemberPayment::paidLines() const
@@ -268,22 +518,47 @@ std::vector<model::PaymentDto> MemberPayment::paidLines() const
 
 QCoro::Task<bool> MemberPayment::commit()
 {
+    using localdb::FlightState;
+    using localdb::PaymentsInFlight;
+    using Outcome = member::MemberPostAnswer::Outcome;
     if (committing_)
         co_return false;
     const core::Alive alive(this);
     committing_ = true;
-    auto lines = paidLines();
-    auto salesman = salesman_;
-    QString remark = memo;
-    const bool saved = co_await request_.commit(std::move(lines), std::move(salesman), std::move(remark));
+    // A paid outside payment's record keeps what is posted and what the
+    // back end held before, so that a lost answer is checked, not posted
+    // again, wherever it is finished.
+    const bool flying = flightId_ != 0 && paid_;
+    const qint64 id = flightId_;
+    const QString title = flightTitle_;
+    const QString payOutNo = paidOutNo();
+    auto announce = [flying, id, title, payOutNo](const member::MemberPost& post, const core::Json& evidence) {
+        if (!flying)
+            return true;
+        return PaymentsInFlight::update(id, FlightState::Paid, memberFlightPayload(title, post, evidence, payOutNo))
+            .ok();
+    };
+    const member::MemberPostAnswer answer =
+        co_await member::commitMemberPayment(this, request_, once_, paidLines(), salesman_, memo, announce);
     if (!alive)
-        co_return saved;
-    saved_ = saved_ || saved;
-    if (saved)
+        co_return answer.recorded();
+    if (answer.recorded()) {
+        saved_ = true;
+        if (flying)
+            noteFlightWrite(PaymentsInFlight::resolve(id, FlightState::Saved, savedResolution(title, answer)), id);
         co_await checkCash();
-    if (alive)
-        committing_ = false;
-    co_return saved;
+        if (alive)
+            committing_ = false;
+        co_return true;
+    }
+    committing_ = false;
+    if (answer.outcome == Outcome::Unknown) {
+        const bool own = answer.message == member::PostOnce::cannotTell || answer.message == member::PostOnce::notKept;
+        services_.toast(own ? answer.message : member::PostOnce::noAnswer);
+    } else if (!answer.reported && !answer.message.isEmpty()) {
+        services_.toast(answer.message);
+    }
+    co_return false;
 }
 
 QCoro::Task<void> MemberPayment::checkCash()

@@ -2,6 +2,7 @@
 
 #include "checkout/PaymentLine.h"
 #include "checkout/PendingPayment.h"
+#include "localdb/PaymentsInFlight.h"
 #include "member/MemberPaymentOpener.h"
 #include "model/pay/PayResult.h"
 
@@ -32,6 +33,12 @@ struct MemberPaymentServices {
     std::shared_ptr<PaymentWaitingUi> waiting;
     // The till's log (a paid outside payment left unsaved, by whom, when).
     std::function<void(const QString&)> log;
+    // What the cashier says of a payment whose outcome the provider cannot
+    // tell (`content` says which): it was received, it was not, or ask later.
+    // Either claim is confirmed by `confirm` (true for "确定") and logged.
+    enum class UnknownChoice { Later, Received, NotReceived };
+    std::function<QCoro::Task<UnknownChoice>(QString content)> askUnknown;
+    std::function<QCoro::Task<bool>(QString text)> confirm;
 
     // The till's own, over the page `page`.
     static MemberPaymentServices fromTill(QWidget* page);
@@ -55,13 +62,19 @@ public:
     bool paid() const { return paid_; }
     bool busy() const { return paying_ || committing_; }
     // A scan payment went through and no save has recorded it yet: leaving
-    // now loses the money's record.
+    // now leaves it to be posted later.
     bool paidUnsaved() const { return paid_ && !saved_; }
+    // A scan payment of this page whose outcome is not known: not failed,
+    // and asked about again before anything else is taken.
+    bool outcomeUnknown() const { return unknown_; }
     // The outside number and amount of that payment; empty without one.
     QString paidOutNo() const;
     core::Decimal paidAmount() const;
-    // Logs the paid outside payment being left unsaved, with who and when.
-    void logLeftUnsaved() const;
+    // The record of this page's outside payment (0 before one was asked).
+    qint64 flightId() const { return flightId_; }
+    // Logs the page being left with its paid or unknown outside payment
+    // open, with who and when; the record stays open.
+    void logLeftOpen() const;
 
     const std::optional<settings::StoreEtype>& salesman() const { return salesman_; }
     void setSalesman(std::optional<settings::StoreEtype> etype) { salesman_ = std::move(etype); }
@@ -71,10 +84,17 @@ public:
     // keeps the amount charged and stays chosen.
     void onChange(const PaymentEditChange& change);
 
-    // The confirm key: checks the money, takes a scan payment when one is
-    // due, then the save. True once the save was recorded (the page then
-    // closes). A confirm while a payment or a save runs does nothing.
+    // The confirm key: first a payment of the same thing left open (on
+    // this page or an earlier one) is asked about and settled; then it
+    // checks the money, takes a scan payment when one is due (its record
+    // written before the request goes out, with a trade number of the
+    // till's own), then the save. True once the save was recorded (the page
+    // then closes). A confirm while a payment or a save runs does nothing.
     QCoro::Task<bool> submit();
+
+    // A trade number of the till's own for a member payment: "M", the time
+    // in milliseconds and four random digits.
+    static QString newTradeNo(qint64 nowMs);
 
     // The lines the save carries: the chosen ones in order, a cash line at
     // its amount less the change.
@@ -83,18 +103,34 @@ public:
     static inline const QString shortMessage = QStringLiteral("还未收齐款项，请检查付款金额");
     static inline const QString cashBoxFailed = QStringLiteral("新增钱箱记录失败");
     static inline const QString zeroScanMessage = QStringLiteral("聚合支付金额不能为0，请重新输入！");
-    static inline const QString leaveUnsavedQuestion =
-        QStringLiteral("扫码支付已收款，但还未保存成功。离开后这笔收款需要人工处理，确定离开吗？");
+    static inline const QString leaveUnsavedQuestion = QStringLiteral(
+        "扫码支付已收款，但还未保存成功。离开后这笔收款保留在未完成的支付中，下次收款或启动时会再次提交，确定离开吗？");
+    static inline const QString leaveUnknownQuestion = QStringLiteral(
+        "扫码支付的结果还未确认。离开后这笔支付保留在未完成的支付中，下次收款或启动时会再次查询，确定离开吗？");
+    static inline const QString busyMessage = QStringLiteral("正在收款，请稍候");
+    static inline const QString unknownMessage = QStringLiteral("支付结果未知，请稍后再次确认");
+    static inline const QString notRecordedMessage = QStringLiteral("无法记录这笔支付，请稍后再试");
+    static inline const QString earlierFailedMessage = QStringLiteral("上一笔扫码支付未成功，请重新收款");
+    static inline const QString receivedQuestion = QStringLiteral("确认已收到顾客的这笔扫码付款？确认后将按已收款保存。");
+    static inline const QString notReceivedQuestion =
+        QStringLiteral("确认顾客没有付这笔款？确认后这笔支付作废，可以重新收款。");
 
 signals:
     void changed();
 
 private:
+    enum class Consult { Go, Stop };
+
     void refreshMoney();
     std::optional<std::size_t> scanLine() const;
+    QCoro::Task<Consult> consultOpenPayment();
+    QCoro::Task<PayOutcome> askAbout(const localdb::PaymentInFlight& record);
+    bool adopt(const localdb::PaymentInFlight& record);
+    QString flightTitle(const member::MemberPost& post) const;
     QCoro::Task<bool> scanPay(QString code);
     QCoro::Task<bool> commit();
     QCoro::Task<void> checkCash();
+    void log(const QString& what, const QString& outNo, const core::Decimal& amount) const;
 
     member::MemberPaymentRequest request_;
     MemberPaymentServices services_;
@@ -105,8 +141,12 @@ private:
     bool isPrint_ = false;
     bool paid_ = false;
     bool saved_ = false;
+    bool unknown_ = false;
     bool paying_ = false;
     bool committing_ = false;
+    qint64 flightId_ = 0;
+    QString flightTitle_;
+    member::PostOnce once_;
     PendingPaymentPoller* poller_ = nullptr;
     std::optional<AtypeInfoBean> paidLine_;
     std::optional<settings::StoreEtype> salesman_;

@@ -6,6 +6,7 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/icons/IconFont.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/pages/SelectDialogs.h"
@@ -117,18 +118,23 @@ QWidget* MemberPaymentPage::buildAppBar()
 
 QCoro::Task<bool> MemberPaymentPage::backWillPop()
 {
-    if (!payment_->paidUnsaved())
+    // A payment or its save in flight: its answer must find the page.
+    if (payment_->busy()) {
+        kit::ZeltoToast::show(this, MemberPayment::busyMessage);
+        co_return false;
+    }
+    if (!payment_->paidUnsaved() && !payment_->outcomeUnknown())
         co_return true;
     const core::Alive alive(this);
     kit::AlertDialogOptions o;
     o.title = QStringLiteral("提示");
-    o.content = MemberPayment::leaveUnsavedQuestion;
+    o.content = payment_->paidUnsaved() ? MemberPayment::leaveUnsavedQuestion : MemberPayment::leaveUnknownQuestion;
     o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("离开")};
     o.dismissOnTouchOutside = false;
     const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(this, o);
-    if (!alive || !chosen.isValid() || chosen.toInt() != 1)
+    if (!alive || !chosen.isValid() || chosen.toInt() != 1 || payment_->busy())
         co_return false;
-    payment_->logLeftUnsaved();
+    payment_->logLeftOpen();
     co_return true;
 }
 

@@ -41,8 +41,10 @@ protected:
     QWidget* buildAppBar() override;
     QWidget* buildLeftBody() override;
     QWidget* buildRightBody() override;
-    // The back arrow and the back key: a scan payment that went through
-    // and is not saved yet makes the cashier confirm leaving, and is logged.
+    // The back arrow and the back key: refused while a payment or its save
+    // runs; a scan payment that went through and is not saved yet, or whose
+    // outcome is not known, makes the cashier confirm leaving, and is logged
+    // (its record stays open).
     QCoro::Task<bool> backWillPop() override;
 
 private:

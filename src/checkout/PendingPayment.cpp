@@ -2,46 +2,17 @@
 
 #include "core/Alive.h"
 #include "model/calls/BillModel.h"
+#include "settings/PreferenceKeys.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
-#include <coroutine>
+#include <QCoro/QCoroTimer>
+
 #include <utility>
 
 namespace checkout {
-
-namespace {
-
-QHash<QString, QString>& unsettledTrades()
-{
-    static QHash<QString, QString> trades;
-    return trades;
-}
-
-} // namespace
-
-// The till's own pause: a timer, or the cashier's leave, whichever comes
-// first. It outlives the poller, so a poller deleted while it waits is
-// resumed by the timer and finds itself gone.
-struct PendingPaymentPoller::Wake {
-    std::coroutine_handle<> waiter;
-    bool woken = false;
-
-    void wakeUp()
-    {
-        if (woken)
-            return;
-        woken = true;
-        if (waiter)
-            std::exchange(waiter, {}).resume();
-    }
-    bool await_ready() const noexcept { return woken; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { waiter = h; }
-    void await_resume() const noexcept {}
-};
 
 PollPace PollPace::fromTill()
 {
@@ -64,6 +35,18 @@ PendingPaymentPoller::PendingPaymentPoller(PollPace pace, QObject* parent)
         pace_.nowMs = PollPace::fromTill().nowMs;
 }
 
+int PendingPaymentPoller::intervalMs()
+{
+    const long long ms = settings::prefs::get(settings::keys::payQueryIntervalMs);
+    return ms > 0 && ms <= kLimitMs ? int(ms) : kIntervalMs;
+}
+
+int PendingPaymentPoller::limitMs()
+{
+    const long long ms = settings::prefs::get(settings::keys::payQueryLimitMs);
+    return ms > 0 && ms <= 10 * kLimitMs ? int(ms) : kLimitMs;
+}
+
 QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWaitingUi* waiting, QString outNo,
                                                                     QString paywayId, core::Json billMap)
 {
@@ -79,7 +62,9 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
         });
     }
     const qint64 start = pace_.nowMs();
-    for (;;) {
+    const int interval = intervalMs();
+    const int limit = limitMs();
+    for (int asked = 1;; ++asked) {
         // Quiet: the waiting dialog shows the wait, and a question that
         // fails is only asked again.
         auto reply = co_await model::BillModel::queryPayStatus(this, outNo, paywayId, billMap, true);
@@ -88,9 +73,11 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
         if (reply.ok())
             answer.last = reply.value();
         if (answer.outcome() != PayOutcome::Pending || leave_
-            || pace_.nowMs() - start + kIntervalMs > kLimitMs)
+            || pace_.nowMs() - start + interval > limit)
             break;
-        co_await pause(kIntervalMs);
+        if (waiting)
+            waiting->paymentAsked(asked);
+        co_await pause(interval);
         if (!alive)
             co_return answer;
         if (leave_)
@@ -109,34 +96,25 @@ QCoro::Task<void> PendingPaymentPoller::pause(int ms)
         co_await pace_.sleep(this, ms);
         co_return;
     }
-    auto wake = std::make_shared<Wake>();
-    wake_ = wake;
-    QTimer::singleShot(ms, [wake] { wake->wakeUp(); });
-    co_await *wake;
+    // QCoro's own timer await: the waiting coroutine is registered on the
+    // timer itself, which nothing can copy away. The timer belongs to no
+    // one, so a poller deleted meanwhile is still resumed when it fires and
+    // finds itself gone.
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    pauseTimer_ = timer;
+    timer->start(ms);
+    co_await timer;
+    timer->deleteLater();
 }
 
 void PendingPaymentPoller::leave()
 {
     leave_ = true;
-    // Resumed from the event loop, not from inside the button's click.
-    if (auto wake = std::exchange(wake_, nullptr))
-        QTimer::singleShot(0, [wake] { wake->wakeUp(); });
+    // The pause times out on the next turn of the event loop, not from
+    // inside the button's click.
+    if (pauseTimer_ && pauseTimer_->isActive())
+        pauseTimer_->start(0);
 }
-
-std::optional<QString> PendingPaymentPoller::unsettledTrade(const QString& vchcode)
-{
-    const auto it = unsettledTrades().constFind(vchcode);
-    if (vchcode.isEmpty() || it == unsettledTrades().constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void PendingPaymentPoller::keepUnsettledTrade(const QString& vchcode, const QString& outNo)
-{
-    if (!vchcode.isEmpty() && !outNo.isEmpty())
-        unsettledTrades().insert(vchcode, outNo);
-}
-
-void PendingPaymentPoller::forgetUnsettledTrade(const QString& vchcode) { unsettledTrades().remove(vchcode); }
 
 } // namespace checkout

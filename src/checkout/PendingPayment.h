@@ -5,8 +5,8 @@
 // about again before it counts as failed, so that the customer is never
 // charged a second time for money that is still on its way. The quick scan
 // pay of the sale screens, the checkout and the member payment page all ask
-// through the one poller here, and keep the trade number of such a payment
-// for the next try at the same bill.
+// through the one poller here; the payment itself stays in the record of
+// payments in flight (localdb::PaymentsInFlight) until it is settled.
 
 #include "checkout/PaymentResult.h"
 #include "core/Json.h"
@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -30,6 +32,9 @@ public:
     virtual ~PaymentWaitingUi() = default;
     virtual void showPaymentWaiting(std::function<void()> leave) = 0;
     virtual void hidePaymentWaiting() = 0;
+    // The provider was asked `times` times so far and the payment is still
+    // not known; the next question follows after the pause.
+    virtual void paymentAsked(int /*times*/) {}
 };
 
 // The clock and the pause between two questions; tests put their own in.
@@ -43,9 +48,13 @@ struct PollPace {
 
 class PendingPaymentPoller : public QObject {
 public:
-    // Asked again at this pace, for this long.
+    // Asked again at this pace, for this long, unless the installation
+    // settings "pay_query_interval_ms" and "pay_query_limit_ms" say otherwise.
     static constexpr int kIntervalMs = 3000;
     static constexpr int kLimitMs = 60000;
+    // The pace and the limit in use (the settings, read at each poll).
+    static int intervalMs();
+    static int limitMs();
 
     explicit PendingPaymentPoller(PollPace pace = PollPace::fromTill(), QObject* parent = nullptr);
 
@@ -58,8 +67,8 @@ public:
         PayOutcome outcome() const;
     };
 
-    // Asks about the payment `outNo` at once, then every kIntervalMs until
-    // its outcome is known, the cashier leaves or kLimitMs have passed;
+    // Asks about the payment `outNo` at once, then every intervalMs() until
+    // its outcome is known, the cashier leaves or limitMs() have passed;
     // `waiting` (may be null) shows meanwhile. A question that fails is
     // asked again at the next turn. `billMap` is the bill the payment is for
     // (an empty map for a payment without bill).
@@ -68,22 +77,16 @@ public:
     void leave();
     bool running() const { return running_; }
 
-    // Trade numbers of pay-and-save payments whose outcome is not known, by
-    // the code of their bill: another try at the same bill sends the same
-    // number, so the provider cannot take the money twice. A number is
-    // forgotten once its payment is known paid, or known failed for good.
-    static std::optional<QString> unsettledTrade(const QString& vchcode);
-    static void keepUnsettledTrade(const QString& vchcode, const QString& outNo);
-    static void forgetUnsettledTrade(const QString& vchcode);
 
 private:
     QCoro::Task<void> pause(int ms);
 
-    struct Wake;
     PollPace pace_;
     bool leave_ = false;
     bool running_ = false;
-    std::shared_ptr<Wake> wake_;
+    // The till's own pause between two questions, while it runs; the
+    // cashier's leave makes it time out at once.
+    QPointer<QTimer> pauseTimer_;
 };
 
 } // namespace checkout

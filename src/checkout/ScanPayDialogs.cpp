@@ -27,8 +27,10 @@ QWidget* PaymentWaitingDialog::buildContent()
     waiting->setStyleSheet(QStringLiteral("font-size:24px;color:#333333;"));
     column->addWidget(waiting, 0, Qt::AlignHCenter);
     auto* asking = new QLabel(kAsking, body);
+    asking->setObjectName(QStringLiteral("paymentWaitingAsking"));
     asking->setStyleSheet(QStringLiteral("font-size:20px;color:#999999;"));
     column->addWidget(asking, 0, Qt::AlignHCenter);
+    asking_ = asking;
     auto* leave = new QPushButton(kLeave, body);
     leave->setObjectName(QStringLiteral("paymentWaitingLeave"));
     leave->setFocusPolicy(Qt::NoFocus);
@@ -39,6 +41,15 @@ QWidget* PaymentWaitingDialog::buildContent()
     leave_ = leave;
     column->addWidget(leave, 0, Qt::AlignHCenter);
     return body;
+}
+
+QString PaymentWaitingDialog::askingText() const { return asking_ ? asking_->text() : QString(); }
+
+void PaymentWaitingDialog::setAsked(int times)
+{
+    ensureBuilt();
+    if (asking_)
+        asking_->setText(askedText(times));
 }
 
 void PaymentWaitingDialog::onCloseButtonClick()
@@ -59,6 +70,12 @@ void ScreenPaymentWaiting::showPaymentWaiting(std::function<void()> leave)
     auto* dialog = new PaymentWaitingDialog(std::move(leave));
     dialog_ = dialog;
     dialog->show(over_).then([](const QVariant&) {});
+}
+
+void ScreenPaymentWaiting::paymentAsked(int times)
+{
+    if (dialog_)
+        dialog_->setAsked(times);
 }
 
 void ScreenPaymentWaiting::hidePaymentWaiting()

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLabel;
 
 namespace checkout {
 
@@ -25,9 +26,13 @@ public:
     explicit PaymentWaitingDialog(std::function<void()> leave, QWidget* parent = nullptr);
 
     QAbstractButton* leaveButton() const { return leave_; }
+    // The second line: asking, then how often the provider was asked.
+    QString askingText() const;
+    void setAsked(int times);
 
     static inline const QString kWaiting = QStringLiteral("等待顾客支付...");
     static inline const QString kAsking = QStringLiteral("正在查询支付结果，请稍候");
+    static QString askedText(int times) { return QStringLiteral("已查询%1次，仍在等待支付结果").arg(times); }
     static inline const QString kLeave = QStringLiteral("停止等待");
 
 protected:
@@ -40,6 +45,7 @@ protected:
 private:
     std::function<void()> onLeave_;
     QAbstractButton* leave_ = nullptr;
+    QLabel* asking_ = nullptr;
 };
 
 // The waiting dialog over a screen: opened over `over` when the asking
@@ -54,6 +60,7 @@ public:
     void setOver(QWidget* over) { over_ = over; }
     void showPaymentWaiting(std::function<void()> leave) override;
     void hidePaymentWaiting() override;
+    void paymentAsked(int times) override;
 
 private:
     QPointer<QWidget> over_;

@@ -4,6 +4,7 @@
 #include "localdb/BillDBManager.h"
 #include "localdb/LocalSql.h"
 #include "localdb/LoginUserDBManager.h"
+#include "localdb/PaymentsInFlight.h"
 #include "settings/SpTool.h"
 
 #include <QDir>
@@ -276,7 +277,7 @@ void DatabaseHelper::useWriteAheadLog(QSqlDatabase& db)
 void DatabaseHelper::onOpen(QSqlDatabase& db)
 {
     if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::createPermissionConfigTable(db)
-        || !BillDBManager::createSaleBillTable(db))
+        || !BillDBManager::createSaleBillTable(db) || !PaymentsInFlight::createTable(db))
         throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
     qCDebug(lcLocalDb) << "open database";
 }

@@ -34,7 +34,7 @@ private:
 // login to another company closes the old file and opens that company's.
 //
 // Every open makes sure the fixed tables (offline logins, permissions,
-// offline bills) exist, so files written by earlier versions gain them too.
+// offline bills, payments in flight) exist, so files written by earlier versions gain them too.
 // The schema version lives in the file's user_version.
 //
 // All calls come from the thread that first opened the database (the event

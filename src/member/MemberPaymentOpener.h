@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "member/MemberPosts.h"
 #include "model/bill/PaymentDto.h"
 #include "settings/StoreInfo.h"
 
@@ -24,14 +25,22 @@ struct MemberPaymentRequest {
     QString validityEnd; // "会员到期时间:"
     core::Decimal credit{0}; // "未到期会费折算：￥", shown when above 0
     core::Decimal due{0};    // "应收金额"
-    // The save the money is taken for, run once the money is in: given the
-    // selected payment lines (a cash line at its amount less the change),
-    // the salesman (none when not chosen) and the remark, completes with
-    // true only when the back end recorded it. The page books the cash and
-    // opens the drawer only after a recorded save, and closes then.
-    std::function<QCoro::Task<bool>(std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
-                                    QString memo)>
-        commit;
+    // What the money pays for, as it is posted: built from the selected
+    // payment lines (a cash line at its amount less the change), the salesman
+    // (none when not chosen) and the remark. The page posts it once the money
+    // is in, at most once however often the cashier confirms (a post whose
+    // answer was lost is looked for first), and books the cash and opens the
+    // drawer only after the back end recorded it, and closes then.
+    std::function<QCoro::Task<MemberPost>(std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
+                                          QString memo)>
+        post;
+    // What follows a recorded post, before the cash is booked (a recharge's
+    // gift stock, event and slip; a new member's id); may be empty.
+    std::function<QCoro::Task<void>(MemberPostAnswer answer)> posted;
+    // What is paid for, as the record of payments in flight keys it
+    // (MemberPost::flightCode): a payment of it left open, on this page or an
+    // earlier one, is settled before another is taken.
+    QString flightCode;
 
     // ---- for payments other than a membership's (a stored-value recharge) ----
     // The left side's rows (label, value) in place of the membership's.
@@ -54,5 +63,16 @@ struct MemberPaymentRequest {
 // not offered.
 using MemberPaymentOpener = std::function<QCoro::Task<bool>(QWidget* from, MemberPaymentRequest request)>;
 MemberPaymentOpener& memberPaymentOpener();
+
+// The save a payment runs once its money is in: builds what `request` pays
+// for from the lines, sends it through `once` (never twice: a post whose
+// answer was lost is looked for first) and, once recorded, runs its
+// follow-up. `context` owns `once`. `announce` sees the post and the evidence
+// taken before it goes out (the record of payments in flight keeps them);
+// false sends nothing.
+QCoro::Task<MemberPostAnswer> commitMemberPayment(
+    QObject* context, const MemberPaymentRequest& request, PostOnce& once, std::vector<model::PaymentDto> lines,
+    std::optional<settings::StoreEtype> salesman, QString memo,
+    std::function<bool(const MemberPost& post, const core::Json& evidence)> announce = {});
 
 } // namespace member

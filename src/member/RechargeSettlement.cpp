@@ -217,39 +217,39 @@ Json RechargeSettlement::body(const std::vector<model::PaymentDto>& payments,
     return j;
 }
 
-QCoro::Task<bool> RechargeSettlement::commit(std::vector<model::PaymentDto> lines,
-                                             std::optional<settings::StoreEtype> salesman, QString memo)
+QCoro::Task<MemberPost> RechargeSettlement::post(std::vector<model::PaymentDto> lines,
+                                                 std::optional<settings::StoreEtype> salesman, QString memo)
 {
     const core::Alive alive(this);
     if (!bill_) {
         co_await prepareGiftBill(salesman);
         if (!alive)
-            co_return false;
+            co_return MemberPost{};
     }
     const QString cut = cutMemo(memo);
+    const auto& vip = args_.vip.vip;
     if (bill_) {
         bill_->etypeId = salesman ? salesman->etypeId : std::nullopt;
         bill_->efullname = salesman ? salesman->etypeName : std::nullopt;
         const auto store = settings::SpTool::getStoreInfo();
-        const auto& vip = args_.vip.vip;
         bill_->memo = cut;
         bill_->summary = summary(vip ? textOf(vip->phone) : QString(),
                                  store ? textOf(store->fullname) : QString(), args_.amount);
         bill_->date = services_.now();
         bill_->storeManagerId = store ? textOf(store->ownerId) : QString();
     }
-    Json request = body(lines, salesman, cut);
-    auto answer = co_await VipRechargeModel::recharge(this, std::move(request));
-    if (!alive)
-        co_return false;
-    if (!answer.ok())
-        co_return false; // reported by the back-end call
-    if (!answer.value().done) {
-        if (!answer.value().message.isEmpty())
-            services_.toast(answer.value().message);
-        co_return false;
-    }
-    services_.toast(QStringLiteral("充值成功") + answer.value().dataText.value_or(QString()));
+    MemberPost p;
+    p.kind = MemberPostKind::Recharge;
+    p.vipId = vip ? textOf(vip->id) : QString();
+    p.phone = vip ? textOf(vip->phone) : QString();
+    p.body = body(lines, salesman, cut);
+    lastLines_ = std::move(lines);
+    co_return p;
+}
+
+QCoro::Task<void> RechargeSettlement::posted(MemberPostAnswer answer)
+{
+    services_.toast(QStringLiteral("充值成功") + answer.dataText.value_or(QString()));
     if (const auto& take = rechargeHooks().takeStock)
         take(bill_ ? bill_->outDetail : std::vector<model::GoodsDetailDto>{});
     if (const auto& fire = rechargeHooks().fireEvent)
@@ -266,13 +266,27 @@ QCoro::Task<bool> RechargeSettlement::commit(std::vector<model::PaymentDto> line
         t.balanceAfter = balanceAfter().toQString();
         t.paidAmount = QString::number(args_.amount);
         QStringList ways;
-        for (const model::PaymentDto& p : lines)
+        for (const model::PaymentDto& p : lastLines_)
             if (Decimal::parseOr0(p.currencyAtypeTotal) > Decimal(0))
                 ways << textOf(p.paywayFullname);
         t.paymentWays = ways.join(QStringLiteral("、"));
         services_.printSlip(t);
     }
-    co_return true;
+    co_return;
+}
+
+QCoro::Task<bool> RechargeSettlement::commit(std::vector<model::PaymentDto> lines,
+                                             std::optional<settings::StoreEtype> salesman, QString memo)
+{
+    const core::Alive alive(this);
+    const MemberPaymentRequest request = paymentRequest();
+    const MemberPostAnswer answer =
+        co_await commitMemberPayment(this, request, once_, std::move(lines), std::move(salesman), std::move(memo));
+    if (!alive)
+        co_return false;
+    if (!answer.recorded() && !answer.reported && !answer.message.isEmpty())
+        services_.toast(answer.message);
+    co_return answer.recorded();
 }
 
 QCoro::Task<bool> RechargeSettlement::checkPassword(QWidget* page)
@@ -309,12 +323,17 @@ MemberPaymentRequest RechargeSettlement::paymentRequest()
             co_return false;
         co_return co_await self->checkPassword(page);
     };
-    r.commit = [self](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
-                      QString memo) -> QCoro::Task<bool> {
+    r.post = [self](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
+                    QString memo) -> QCoro::Task<MemberPost> {
         if (!self)
-            co_return false;
-        co_return co_await self->commit(std::move(lines), std::move(salesman), std::move(memo));
+            co_return MemberPost{};
+        co_return co_await self->post(std::move(lines), std::move(salesman), std::move(memo));
     };
+    r.posted = [self](MemberPostAnswer answer) -> QCoro::Task<void> {
+        if (self)
+            co_await self->posted(std::move(answer));
+    };
+    r.flightCode = MemberPost::flightCode(MemberPostKind::Recharge, vip ? textOf(vip->id) : QString(), r.phone);
     return r;
 }
 

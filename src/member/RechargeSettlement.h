@@ -106,9 +106,17 @@ public:
     core::Json body(const std::vector<model::PaymentDto>& payments, const std::optional<settings::StoreEtype>& salesman,
                     const QString& memo) const;
 
-    // The save the payment page runs once the money is in: posts the
-    // recharge; on a recorded one takes the gift stock, fires "updateVip",
-    // prints the slip when printing is on and answers true. A refusal (and
+    // What the money pays for: the recharge request with the gift goods
+    // bill (obtained first when it is not held yet) carrying the salesman,
+    // the memo, the summary and the date.
+    QCoro::Task<MemberPost> post(std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
+                                 QString memo);
+    // What follows a recorded recharge: "充值成功", the gift stock taken,
+    // "updateVip", the slip when printing is on.
+    QCoro::Task<void> posted(MemberPostAnswer answer);
+    // The whole save as the payment page runs it once the money is in: posts
+    // the recharge (once: a post whose answer was lost is looked for first),
+    // then what follows a recorded one, and answers true. A refusal (and
     // offline) answers false with its message shown: never "充值成功".
     QCoro::Task<bool> commit(std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
                              QString memo);
@@ -122,6 +130,8 @@ private:
     RechargeArgs args_;
     RechargeServices services_;
     std::optional<model::GoodsBillDto> bill_;
+    std::vector<model::PaymentDto> lastLines_;
+    PostOnce once_;
 };
 
 } // namespace member::recharge

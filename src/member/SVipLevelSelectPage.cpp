@@ -255,18 +255,21 @@ QCoro::Task<bool> SVipLevelSelectPage::cashier()
     request.validityEnd = VipLevelPrice::validityEnd(rule.validity.value_or(0), price.validityStart);
     request.credit = price.credit;
     request.due = price.due;
-    request.commit = [vip, level, rule](std::vector<model::PaymentDto> lines,
-                                        std::optional<settings::StoreEtype> salesman, QString memo) -> QCoro::Task<bool> {
+    const QString vipId = vip.vip->id.value_or(QString());
+    request.post = [vip, level, rule](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
+                                      QString memo) -> QCoro::Task<MemberPost> {
         const auto store = settings::SpTool::getStoreInfo();
-        const core::Json body = VipModel::renewBody(
-            vip.vip->id.value_or(QString()), level.id.value_or(QString()), rule.id.value_or(QString()), lines,
-            store ? store->btypeId.value_or(QString()) : QString(), salesman ? salesman->etypeId : std::nullopt,
-            store ? store->otypeId : std::nullopt, memo);
-        auto done = co_await VipModel::renewOrUpgradeSVIP(nullptr, body);
-        if (!done.ok() && !done.error().reported)
-            kit::ZeltoToast::show(nullptr, BaseStatefulPage::failureText(done.error().message));
-        co_return done.ok();
+        MemberPost p;
+        p.kind = MemberPostKind::Renewal;
+        p.vipId = vip.vip->id.value_or(QString());
+        p.phone = vip.vip->phone.value_or(QString());
+        p.body = VipModel::renewBody(p.vipId, level.id.value_or(QString()), rule.id.value_or(QString()), lines,
+                                     store ? store->btypeId.value_or(QString()) : QString(),
+                                     salesman ? salesman->etypeId : std::nullopt, store ? store->otypeId : std::nullopt,
+                                     memo);
+        co_return p;
     };
+    request.flightCode = MemberPost::flightCode(MemberPostKind::Renewal, vipId, request.phone);
     const bool recorded = co_await opener(this, std::move(request));
     if (!alive)
         co_return recorded;

@@ -535,8 +535,8 @@ QCoro::Task<std::optional<QString>> VipAddPage::payAndSave()
     request.due = r.moneyReceived;
     auto savedId = std::make_shared<std::optional<QString>>();
     AddOrEditVipDTO base = r;
-    request.commit = [base, savedId](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
-                                     QString) -> QCoro::Task<bool> {
+    request.post = [base](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
+                          QString) -> QCoro::Task<MemberPost> {
         AddOrEditVipDTO record = base;
         record.etypeId = salesman ? salesman->etypeId : std::nullopt;
         record.efullname = salesman ? salesman->etypeName : std::nullopt;
@@ -549,15 +549,17 @@ QCoro::Task<std::optional<QString>> VipAddPage::payAndSave()
             record.btypeId = store->btypeId;
             record.otypeId = store->otypeId;
         }
-        auto saved = co_await VipModel::addOrEditVip(nullptr, std::move(record));
-        if (!saved.ok()) {
-            if (!saved.error().reported)
-                kit::ZeltoToast::show(nullptr, saved.error().message);
-            co_return false;
-        }
-        *savedId = saved.value();
-        co_return true;
+        MemberPost p;
+        p.kind = MemberPostKind::Registration;
+        p.phone = record.phone;
+        p.body = record.toJson();
+        co_return p;
     };
+    request.posted = [savedId](MemberPostAnswer answer) -> QCoro::Task<void> {
+        *savedId = answer.memberId;
+        co_return;
+    };
+    request.flightCode = MemberPost::flightCode(MemberPostKind::Registration, QString(), r.phone);
     const bool done = co_await opener(this, std::move(request));
     if (!alive || !done)
         co_return std::nullopt;

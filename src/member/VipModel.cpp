@@ -182,7 +182,12 @@ QCoro::Task<Result<MaybeList<model::SsCardDto>>> VipModel::getCardByVipId(QObjec
 
 QCoro::Task<Result<QString>> VipModel::addOrEditVip(QObject* context, AddOrEditVipDTO record)
 {
-    auto r = co_await postMember(context, "member/vip/addOrEditVip", record.toJson());
+    co_return co_await addVip(context, record.toJson());
+}
+
+QCoro::Task<Result<QString>> VipModel::addVip(QObject* context, Json body)
+{
+    auto r = co_await postMember(context, "member/vip/addOrEditVip", std::move(body));
     if (!r)
         co_return r.error();
     const Json* data = r.value().dataOrNull();

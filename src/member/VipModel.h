@@ -59,6 +59,8 @@ public:
     // Saves a new or an edited member; the member's id. A reply without an
     // id fails with the reply's message, not yet shown (`reported` false).
     static QCoro::Task<backend::Result<QString>> addOrEditVip(QObject* context, AddOrEditVipDTO record);
+    // The same save with its body as sent (AddOrEditVipDTO::toJson).
+    static QCoro::Task<backend::Result<QString>> addVip(QObject* context, core::Json body);
     // One change of the member's assets (the points adjustment's body, sent
     // unchanged). True only when the back end answered code 200; offline
     // nothing is sent and the answer is false.

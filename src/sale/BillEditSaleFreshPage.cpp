@@ -1,6 +1,7 @@
 #include "sale/BillEditSaleFreshPage.h"
 
 #include "backend/OfflineMode.h"
+#include "backend/OfflineModeChanges.h"
 #include "checkout/AmountDialog.h"
 #include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
@@ -159,6 +160,8 @@ BillEditSaleFreshPage::BillEditSaleFreshPage(QWidget* parent)
             detachFresh(gifts_->checkGiftCoupon(*giftRightsView_));
     });
     setMemberPanel(vipPanel);
+    // The buttons that work only online follow the offline switch.
+    connect(&backend::OfflineModeChanges::instance(), &backend::OfflineModeChanges::changed, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -582,8 +585,7 @@ void BillEditSaleFreshPage::doDraft()
 
 void BillEditSaleFreshPage::doClear()
 {
-    business().doClear();
-    business().reCalcStatisticAndResetSecondaryScreen();
+    detachFresh(submit_->clearBill());
     requestSearchFocus();
 }
 

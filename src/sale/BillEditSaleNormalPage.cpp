@@ -1,6 +1,7 @@
 #include "sale/BillEditSaleNormalPage.h"
 
 #include "backend/OfflineMode.h"
+#include "backend/OfflineModeChanges.h"
 #include "checkout/AmountDialog.h"
 #include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
@@ -209,6 +210,8 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
         if (bar)
             for (auto* button : bar->findChildren<QAbstractButton*>())
                 button->setFocusPolicy(Qt::NoFocus);
+    // The buttons that work only online follow the offline switch.
+    connect(&backend::OfflineModeChanges::instance(), &backend::OfflineModeChanges::changed, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -786,8 +789,7 @@ void BillEditSaleNormalPage::doGetDraft() { detach(held_->doGetDraft()); }
 
 void BillEditSaleNormalPage::doClear()
 {
-    business().doClear();
-    business().reCalcStatisticAndResetSecondaryScreen();
+    detach(submit_->clearBill());
     requestSearchFocus();
 }
 

@@ -10,6 +10,7 @@
 #include "model/calls/BillModelOther.h"
 #include "pricing/CouponUtil.h"
 #include "sale/BillTool.h"
+#include "sale/PaymentsInFlightCheck.h"
 #include "settings/SpTool.h"
 
 #include <QStringList>
@@ -180,15 +181,42 @@ BillSubmit::BillSubmit(SaleBusiness& sale, SubmitUi& ui, CheckoutOpener* checkou
     , sale_(sale)
     , ui_(ui)
     , checkout_(checkout)
+    , flights_(new PaymentsInFlightCheck(ui, PaymentsInFlightCheck::Services::fromTill(), this))
 {
 }
 
 QCoro::Task<void> BillSubmit::doSubmit()
 {
     const core::Alive alive(this);
+    if (!co_await clearToSettle() || !alive)
+        co_return;
     const bool ok = co_await checkNextStep(sale_.goodsBillDto);
     if (ok && alive)
         co_await submitBill();
+}
+
+QCoro::Task<bool> BillSubmit::clearToSettle()
+{
+    if (paying_) {
+        ui_.toast(kPaying);
+        co_return false;
+    }
+    const core::Alive alive(this);
+    const QString code = sale_.goodsBillDto.vchcode.value_or(QString());
+    const PaymentsInFlightCheck::Gate gate = co_await flights_->beforeSettling(code);
+    if (!alive)
+        co_return false;
+    switch (gate) {
+    case PaymentsInFlightCheck::Gate::Clear:
+        co_return true;
+    case PaymentsInFlightCheck::Gate::Settled:
+        // Saved and paid after all: this bill is done.
+        startNewBill();
+        co_return false;
+    case PaymentsInFlightCheck::Gate::Blocked:
+        break;
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> BillSubmit::checkNextStep(GoodsBillDto& bill)
@@ -270,6 +298,16 @@ QCoro::Task<void> BillSubmit::submitBill()
             co_return;
     }
     startNewBill();
+}
+
+QCoro::Task<void> BillSubmit::clearBill()
+{
+    const core::Alive alive(this);
+    const bool clear = co_await clearToSettle();
+    if (!alive || !clear)
+        co_return;
+    sale_.doClear();
+    sale_.reCalcStatisticAndResetSecondaryScreen();
 }
 
 void BillSubmit::startNewBill()

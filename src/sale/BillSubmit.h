@@ -8,6 +8,7 @@
 #include "model/goodsbill/BillSaleBillDetailDto.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "model/pay/PayResult.h"
+#include "sale/BillInFlight.h"
 #include "sale/SaleBusiness.h"
 #include "settings/StoreInfo.h"
 
@@ -21,6 +22,8 @@
 
 namespace sale {
 
+class PaymentsInFlightCheck;
+
 // One entry of the exception list of a validation dialog: a title the
 // cashier sees and a detail text shown when the entry is expanded.
 struct SaveExceptionEntry {
@@ -30,14 +33,14 @@ struct SaveExceptionEntry {
 };
 
 // What closing a bill asks of the screen. Dialogs are awaited; the defaults
-// show nothing and answer as a cashier who closes every dialog would.
-class SubmitUi : public checkout::PaymentWaitingUi {
+// show nothing and answer as a cashier who closes every dialog would. The
+// toasts and the questions about a payment left in flight come from
+// PaymentsInFlightUi.
+class SubmitUi : public checkout::PaymentWaitingUi, public PaymentsInFlightUi {
 public:
     virtual ~SubmitUi() = default;
     // Whether the sale page is still on screen (some toasts only show then).
     virtual bool pageShown() { return true; }
-    virtual void toast(const QString& /*text*/) {}
-    virtual void errorToast(const QString& /*text*/) {}
     // An alert with the single button "确定"; the list may be empty.
     virtual QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> exceptions);
     // A confirmation with "取消" and "继续"; true for "继续".
@@ -156,6 +159,19 @@ public:
 
     // The settle action: the checks, then the checkout.
     QCoro::Task<void> doSubmit();
+    // Whether another settling action (a payment, the checkout, a clear, a
+    // hold or a take-back) may replace or close the bill now. Not while quick
+    // scan pay runs ("正在支付，请稍候"); a payment of the bill left in flight
+    // is asked about first, and while it stays open the action does not run.
+    // A bill found saved meanwhile makes way for a new one.
+    QCoro::Task<bool> clearToSettle();
+    // "清空": the page's bill emptied, once clearToSettle allows it.
+    QCoro::Task<void> clearBill();
+    // Quick scan pay marks its run, from its start until it is idle again.
+    void setPaying(bool paying) { paying_ = paying; }
+    bool paying() const { return paying_; }
+    // The check of payments in flight of this page's bills.
+    PaymentsInFlightCheck& flights() { return *flights_; }
     // Drops zero-quantity lines, then refuses a bill without payment ways,
     // without lines or with a line below 0. The refusal is shown.
     // The bill must outlive the task.
@@ -197,11 +213,14 @@ public:
     static inline const QString kNegativePrice = QStringLiteral("有商品价格为负");
     static inline const QString kBadPayways = QStringLiteral("支付方式设置有误");
     static inline const QString kOfflineSaveFailed = QStringLiteral("离线单据保存失败：");
+    static inline const QString kPaying = QStringLiteral("正在支付，请稍候");
 
 private:
     SaleBusiness& sale_;
     SubmitUi& ui_;
     CheckoutOpener* checkout_;
+    PaymentsInFlightCheck* flights_ = nullptr;
+    bool paying_ = false;
 };
 
 } // namespace sale

@@ -22,6 +22,8 @@
 #include "pricing/PriceCompute.h"
 #include "pricing/lines/LineKinds.h"
 #include "sale/BillTool.h"
+#include "sale/OpenPaymentsDialog.h"
+#include "sale/PaymentsInFlightCheck.h"
 #include "sale/SaleEventBus.h"
 #include "sale/SalePageParts.h"
 #include "settings/SpTool.h"
@@ -355,6 +357,15 @@ CheckoutSubmit::CheckoutSubmit(SubmitUi& ui, CheckoutServices services, QObject*
     : QObject(parent), ui_(ui), services_(std::move(services))
     , poller_(new checkout::PendingPaymentPoller(services_.scan.pace(), this))
 {
+    PaymentsInFlightCheck::Services flights = PaymentsInFlightCheck::Services::fromTill();
+    const auto print = services_.print;
+    flights.print = [print](QObject* context, GoodsBillDto bill) {
+        const BillType kind = model::fromWire<BillType>(bill.vchtype).value_or(BillType::SaleBill);
+        return print(context, kind, std::move(bill), devices::BillPrintJob::Options{});
+    };
+    flights.log = services_.scan.log;
+    flights.nowMs = services_.scan.nowMs;
+    flights_ = new PaymentsInFlightCheck(ui_, std::move(flights), this);
 }
 
 QCoro::Task<bool> CheckoutSubmit::submit(QObject* screen, CheckoutRules& rules)
@@ -365,6 +376,15 @@ QCoro::Task<bool> CheckoutSubmit::submit(QObject* screen, CheckoutRules& rules)
         ui_.toast(*refused);
         co_return false;
     }
+    // A payment or save of this bill still in flight is settled before any
+    // other: a bill found saved closes the checkout as settled, one that
+    // stays open takes no other payment.
+    const PaymentsInFlightCheck::Gate gate =
+        co_await flights_->beforeSettling(rules.bill().vchcode.value_or(QString()));
+    if (!alive || !self || gate == PaymentsInFlightCheck::Gate::Blocked)
+        co_return false;
+    if (gate == PaymentsInFlightCheck::Gate::Settled)
+        co_return true;
     const AtypeInfoBean* storedLine = selectedStoredValueLine(rules);
     const BillType kind = rules.request().billType;
     if (storedLine
@@ -451,6 +471,15 @@ QCoro::Task<bool> CheckoutSubmit::checkPassword(QObject* screen, CheckoutRules& 
 
 QCoro::Task<bool> CheckoutSubmit::offLineSubmitBill(QObject*, CheckoutRules& rules, GoodsBillDto copy)
 {
+    // The checkout may have opened online: a way that cannot be taken
+    // offline is refused rather than kept as paid.
+    const bool untakeable = std::any_of(copy.payment.begin(), copy.payment.end(), [](const model::PaymentDto& p) {
+        return (p.paywayType == 2 || p.paywayType == 3) && !p.currencyAtypeTotalValue().isZero();
+    });
+    if (untakeable) {
+        ui_.toast(kOfflineWays);
+        co_return false;
+    }
     if (const auto refused = offlineRefusal(copy, rules.hasMember())) {
         ui_.toast(*refused);
         co_return false;
@@ -598,10 +627,23 @@ QCoro::Task<bool> CheckoutSubmit::saveGoodsBill(QObject* screen, CheckoutRules& 
     extras.cardDetailIds = cardIds;
     const GoodsBillDto sent = copy;
     const model::PaySaveBillEnum mode = model::PaySaveBillEnum::COMMON;
+    // On record before it goes, cash included: a till that goes down before
+    // the answer finds out at its next start whether the bill was saved.
+    if (const auto recorded = flight_.begin(sent, mode, core::Json::object()); !recorded) {
+        ui_.errorToast(ScanPay::kNotRecorded + recorded.error().message);
+        co_return false;
+    }
     auto answer = co_await model::BillModel::saveGoodsBill(screen, sent, mode, extras);
     if (!alive || !self)
         co_return false;
     if (!answer.ok()) {
+        // The back end's refusal saved nothing; without an answer the bill's
+        // fate is not known, and the next try looks it up first.
+        const auto& reply = answer.error().reply;
+        if (reply && reply->status == 200)
+            flight_.end(localdb::FlightState::Failed, QStringLiteral("refused: ") + answer.error().message);
+        else
+            flight_.unknown();
         if (!answer.error().reported)
             ui_.errorToast(answer.error().message);
         co_return false;
@@ -612,6 +654,9 @@ QCoro::Task<bool> CheckoutSubmit::saveGoodsBill(QObject* screen, CheckoutRules& 
     const std::vector<SaveExceptionEntry> entries = result ? saveExceptionEntries(*result) : std::vector<SaveExceptionEntry>{};
     const auto type = result ? result->resultType.value_or(model::BillSaveResultType::INIOVER)
                              : model::BillSaveResultType::INIOVER;
+    if (type != model::BillSaveResultType::SUCCESS)
+        flight_.end(localdb::FlightState::Failed,
+                    QStringLiteral("not saved: %1 %2").arg(model::wireText(type), title));
     switch (type) {
     case model::BillSaveResultType::SUCCESS:
         break;
@@ -650,6 +695,9 @@ QCoro::Task<bool> CheckoutSubmit::saveGoodsBill(QObject* screen, CheckoutRules& 
             co_return false;
     }
     services_.changeStock(copy);
+    // Ended once the cashier has the receipt and the drawer: a crash before
+    // leaves it to the next start, which finds the bill saved and says so.
+    flight_.end(localdb::FlightState::Saved, QStringLiteral("saved"));
     co_return true;
 }
 
@@ -667,12 +715,7 @@ QCoro::Task<std::optional<bool>> CheckoutSubmit::checkPay(QObject* screen, Check
     const size_t index = size_t(payment - copy.payment.begin());
     const QString paywayId = *payment->paywayId;
     const QString amount = payment->currencyAtypeTotal;
-    // A payment of this bill whose outcome is not known keeps its number, so
-    // the provider cannot take the money twice.
-    tradeBill_ = copy.vchcode.value_or(QString());
-    const QString outNo = checkout::PendingPaymentPoller::unsettledTrade(tradeBill_).value_or(
-        tradeBill_ + QString::number(services_.scan.nowMs()));
-    tradeNo_ = outNo;
+    const QString outNo = copy.vchcode.value_or(QString()) + QString::number(services_.scan.nowMs());
     const BillType kind = rules.request().billType;
     const bool refund = kind == BillType::SaleBackBill
                      || (kind == BillType::SaleChangeBill && payment->currencyAtypeTotalValue() < kZero);
@@ -736,6 +779,12 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
     extras.cardDetailIds = cardIds;
     const GoodsBillDto sent = copy;
     const model::PaySaveBillEnum mode = refund ? model::PaySaveBillEnum::SCANREFUND : model::PaySaveBillEnum::SCANPAY;
+    // On record before it goes (a refund with its own trade number).
+    if (const auto recorded = flight_.begin(sent, mode, payInfo); !recorded) {
+        rules.isPaying = false;
+        ui_.errorToast(ScanPay::kNotRecorded + recorded.error().message);
+        co_return false;
+    }
     auto answer = co_await model::BillModel::saveGoodsBill(screen, sent, mode, extras);
     if (!alive || !self)
         co_return false;
@@ -746,12 +795,12 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
         if (!failed.unreadableData.isEmpty())
             services_.scan.log(QStringLiteral("unreadable pay answer: ") + failed.unreadableData);
         backFillBillAfterSubmit(failed.carried, copy, rules.bill());
+        flight_.unknown();
         if (!failed.answered) {
             // No answer at all (a time-out): the money may have been taken,
-            // so the provider is asked about the known trade number first.
+            // so the provider is asked about the payment's own trade number.
             co_return co_await pollPending(screen, rules, std::move(copy), failed.message);
         }
-        keepTrade(false);
         const FailedScanPayment unknown{failed.message, false, false};
         co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
     }
@@ -768,15 +817,15 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
     const QString shown = checkout::PaymentResult::failureText(*result);
     switch (checkout::PaymentResult::outcomeOf(result->status)) {
     case checkout::PayOutcome::Paid:
-        keepTrade(true);
         co_return co_await paid(screen, rules, std::move(copy), refund);
     case checkout::PayOutcome::Pending:
+        flight_.unknown();
         co_return co_await pollPending(screen, rules, std::move(copy), checkout::PaymentResult::tradeFailed);
     case checkout::PayOutcome::Cancelled:
     case checkout::PayOutcome::Failed:
         break;
     }
-    keepTrade(true);
+    flight_.end(localdb::FlightState::Failed, QStringLiteral("did not go through: ") + shown);
     const bool cancelled = checkout::PaymentResult::outcomeOf(result->status) == checkout::PayOutcome::Cancelled;
     const FailedScanPayment failed{shown, cancelled, true};
     co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
@@ -787,7 +836,10 @@ QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& ru
 {
     const core::Alive alive(screen);
     const core::Alive self(this);
-    const QString outNo = core::qstr(payInfo.value("outNo", std::string()));
+    // A refund is asked about by its own number: the sale it refunds is paid
+    // whatever became of the refund.
+    const bool refund = isRefundBill(rules);
+    const QString outNo = core::qstr(payInfo.value(refund ? "refundOutNo" : "outNo", std::string()));
     const QString paywayId = core::qstr(payInfo.value("paywayId", std::string()));
     rules.isPaying = true;
     const checkout::PendingPaymentPoller::Answer answer = co_await poller_->poll(&ui_, outNo, paywayId, copy.toJson());
@@ -796,41 +848,33 @@ QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& ru
     rules.isPaying = false;
     switch (answer.outcome()) {
     case checkout::PayOutcome::Paid:
-        keepTrade(true);
-        co_return co_await paid(screen, rules, std::move(copy), false);
+        co_return co_await paid(screen, rules, std::move(copy), refund);
     case checkout::PayOutcome::Cancelled:
     case checkout::PayOutcome::Failed: {
-        keepTrade(true);
         const bool cancelled = answer.outcome() == checkout::PayOutcome::Cancelled;
         const FailedScanPayment failed{checkout::PaymentResult::failureText(*answer.last), cancelled, true};
+        flight_.end(localdb::FlightState::Failed, QStringLiteral("did not go through after waiting: ") + failed.message);
         co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
     }
     case checkout::PayOutcome::Pending:
         break;
     }
     // Still pending, or never answered: the money may yet arrive, so the
-    // saved bill is kept on "取消" and the next try sends the same number.
-    keepTrade(false);
+    // saved bill is kept on "取消" and the record stays open: no other
+    // payment is taken for this bill until it is resolved.
     const FailedScanPayment unknown{answer.last ? checkout::PaymentResult::failureText(*answer.last) : unknownText,
                                     false, false};
     co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
 }
 
-void CheckoutSubmit::keepTrade(bool outcomeKnown)
-{
-    using checkout::PendingPaymentPoller;
-    if (outcomeKnown)
-        PendingPaymentPoller::forgetUnsettledTrade(tradeBill_);
-    else
-        PendingPaymentPoller::keepUnsettledTrade(tradeBill_, tradeNo_);
-}
-
 QCoro::Task<bool> CheckoutSubmit::paid(QObject* screen, CheckoutRules& rules, GoodsBillDto copy, bool refund)
 {
     const core::Alive alive(screen);
+    const core::Alive self(this);
     co_await printBill(screen, rules, copy);
-    if (!alive)
+    if (!alive || !self)
         co_return false;
+    flight_.end(localdb::FlightState::Saved, refund ? QStringLiteral("refunded") : QStringLiteral("paid"));
     ui_.toast(refund ? QStringLiteral("退款成功") : QStringLiteral("支付成功"));
     services_.scan.sound(true);
     co_return true;
@@ -845,7 +889,7 @@ QCoro::Task<bool> CheckoutSubmit::showErrorInfo(QObject* screen, CheckoutRules& 
     const FailedPaymentEnd end = co_await askAboutFailedPayment(screen, ui_, services_.scan, failed, copy);
     if (!alive || !self || end != FailedPaymentEnd::Received)
         co_return false;
-    keepTrade(true);
+    flight_.end(localdb::FlightState::Saved, QStringLiteral("marked received by hand"));
     co_await printBill(screen, rules, copy);
     if (!alive || !self)
         co_return false;
@@ -907,6 +951,7 @@ public:
         waiting_.showPaymentWaiting(std::move(leave));
     }
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
+    void paymentAsked(int times) override { waiting_.paymentAsked(times); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
     {
         const bool received = co_await checkout::askFailedScanPayment(over, std::move(title), std::move(content));
@@ -916,6 +961,16 @@ public:
     {
         co_return co_await checkout::confirmMoneyReceived(over, std::move(text));
     }
+    QCoro::Task<ChosenFlight> chooseOpenPayment(std::vector<localdb::PaymentInFlight> open) override
+    {
+        co_return co_await OpenPaymentsDialog::choose(over, std::move(open));
+    }
+    QCoro::Task<bool> confirmFlightChoice(QString text) override
+    {
+        co_return co_await checkout::confirmMoneyReceived(over, std::move(text));
+    }
+    QCoro::Task<bool> tellBillSaved(QString text) override { co_return co_await tellBillSavedOver(over, std::move(text)); }
+    QCoro::Task<bool> offerBillBack(QString text) override { co_return co_await offerBillBackOver(over, std::move(text)); }
     QCoro::Task<std::optional<QString>> setStorePassword(QString vipId) override
     {
         co_return co_await checkout::StorePayDialog::showStorePageSet(over, std::move(vipId));

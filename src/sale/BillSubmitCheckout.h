@@ -28,6 +28,8 @@ class CheckoutDialog;
 
 namespace sale {
 
+class PaymentsInFlightCheck;
+
 // What the checkout's submit uses of the till besides the back end; tests
 // replace single members.
 struct CheckoutServices {
@@ -126,6 +128,7 @@ public:
     static inline const QString kOfflinePromotion = QStringLiteral("离线开单失败，离线开单不能使用促销");
     static inline const QString kOfflineMember = QStringLiteral("离线开单失败，离线开单不能有会员信息");
     static inline const QString kOfflineUser = QStringLiteral("离线开单失败，离线用户错误");
+    static inline const QString kOfflineWays = QStringLiteral("离线开单失败，离线开单不能使用扫码支付或储值支付");
     static inline const QString kNoRefundTrade = QStringLiteral("没有可退的聚合支付！");
     static inline const QString kPromotionCheck = QStringLiteral("促销核验不通过");
     static inline const QString kSmsTitle = QStringLiteral("短信验证");
@@ -151,16 +154,14 @@ private:
     QCoro::Task<bool> showErrorInfo(QObject* screen, checkout::CheckoutRules& rules, FailedScanPayment failed,
                                     model::GoodsBillDto copy);
     QCoro::Task<void> printBill(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy);
-    // The trade number of the running payment, kept for another try at its
-    // bill while the outcome is not known.
-    void keepTrade(bool outcomeKnown);
 
     SubmitUi& ui_;
     CheckoutServices services_;
     checkout::PendingPaymentPoller* poller_ = nullptr;
-    // The bill the running payment is for, and the trade number this till made.
-    QString tradeBill_;
-    QString tradeNo_;
+    // The record of the save or payment under way.
+    BillFlight flight_;
+    // The bill's payment left in flight, asked about before another one.
+    PaymentsInFlightCheck* flights_ = nullptr;
 };
 
 // The sale screen's way into the checkout: opens the checkout dialog over

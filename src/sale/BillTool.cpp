@@ -253,7 +253,11 @@ std::size_t BillTool::applyPtypePrices(std::vector<model::GoodsDetailDto>& lines
     for (const model::PtypePriceDto& row : rows) {
         const bool compareSku = !(row.skuId.value_or(QString()) == QStringLiteral("0") && row.skuPrice.value_or(0) != 1);
         const core::Decimal store = row.otypePrice.value_or(core::Decimal(0));
-        const core::Decimal price = store > core::Decimal(0) ? store : row.retailPrice.value_or(core::Decimal(0));
+        // A row with neither a store price nor a retail price prices
+        // nothing: its lines stay as they were, never at 0.
+        if (store <= core::Decimal(0) && !row.retailPrice)
+            continue;
+        const core::Decimal price = store > core::Decimal(0) ? store : *row.retailPrice;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             model::GoodsDetailDto& line = lines[i];
             if (line.ptypeId != row.ptypeId.value_or(QString()) || line.unitId != row.unitId.value_or(QString()))

@@ -88,7 +88,8 @@ public:
                                                              bool calculateDiscount = true);
     // The price rows applied to every line of the same goods and unit (and
     // SKU, unless the row is the goods' one price): the store price when above
-    // 0, else the retail price; a quantity of 0 or below becomes 1; the store's
+    // 0, else the retail price (a row with neither prices nothing); a quantity
+    // of 0 or below becomes 1; the store's
     // member price as text. With `calculateDiscount` the line is recomputed as
     // if the price had been typed.
     // Gives back how many of the lines got a price.

@@ -45,6 +45,7 @@ HeldBillHooks HeldBillHooks::backend(BillSubmit& submit)
 {
     HeldBillHooks h = backend();
     h.checkNextStep = [&submit](SaleBusiness& sale) { return submit.checkNextStep(sale.goodsBillDto); };
+    h.clearToSettle = [&submit] { return submit.clearToSettle(); };
     return h;
 }
 
@@ -132,6 +133,12 @@ QCoro::Task<bool> HeldBill::doSaveDraft()
         toast(noHoldRight);
         co_return false;
     }
+    if (hooks_.clearToSettle) {
+        const core::Alive alive(&sale_);
+        auto clearing = hooks_.clearToSettle();
+        if (!co_await clearing || !alive)
+            co_return false;
+    }
     if (hooks_.checkNextStep) {
         const core::Alive alive(&sale_);
         auto checked = hooks_.checkNextStep(sale_);
@@ -182,9 +189,14 @@ QCoro::Task<void> HeldBill::doGetDraft()
     }
     if (!hooks_.opener)
         co_return;
+    const core::Alive alive(&sale_);
+    if (hooks_.clearToSettle) {
+        auto clearing = hooks_.clearToSettle();
+        if (!co_await clearing || !alive)
+            co_return;
+    }
     const auto store = settings::SpTool::getStoreInfo();
     const bool cross = store && store->crossCashBill.value_or(false);
-    const core::Alive alive(&sale_);
     auto chosen = co_await hooks_.opener->openHeldBills(cross);
     if (!alive || !chosen)
         co_return;

@@ -38,6 +38,10 @@ struct HeldBillHooks {
     // (the back end's or the local prices by default); none leaves the prices
     // as held.
     std::function<QCoro::Task<void>(QObject*, std::vector<model::GoodsDetailDto>&)> reloadPrices;
+    // Whether the page's bill may be held or replaced now (no payment under
+    // way, none of it left in flight); none: always. `backend(submit)` fills
+    // it from the page's submission.
+    std::function<QCoro::Task<bool>()> clearToSettle;
     // Saves the held form; the plain bill save by default.
     std::function<QCoro::Task<backend::Result<model::PayResult>>(QObject*, model::GoodsBillDto)> save;
 

@@ -8,6 +8,7 @@
 #include "login/offline/OfflineDialog.h"
 #include "login/sync/InfoSyncDialog.h"
 #include "sale/ExceptionItemWidget.h"
+#include "sale/OpenPaymentsDialog.h"
 
 #include <QStringList>
 
@@ -77,6 +78,27 @@ QCoro::Task<SubmitUi::FailedPayment> ScreenSubmitUi::paymentFailed(QString title
 QCoro::Task<bool> ScreenSubmitUi::confirmPaymentReceived(QString text)
 {
     co_return co_await checkout::confirmMoneyReceived(&page_, std::move(text));
+}
+
+QCoro::Task<PaymentsInFlightUi::ChosenFlight> ScreenSubmitUi::chooseOpenPayment(
+    std::vector<localdb::PaymentInFlight> open)
+{
+    co_return co_await OpenPaymentsDialog::choose(&page_, std::move(open));
+}
+
+QCoro::Task<bool> ScreenSubmitUi::confirmFlightChoice(QString text)
+{
+    co_return co_await checkout::confirmMoneyReceived(&page_, std::move(text));
+}
+
+QCoro::Task<bool> ScreenSubmitUi::tellBillSaved(QString text)
+{
+    co_return co_await tellBillSavedOver(&page_, std::move(text));
+}
+
+QCoro::Task<bool> ScreenSubmitUi::offerBillBack(QString text)
+{
+    co_return co_await offerBillBackOver(&page_, std::move(text));
 }
 
 QCoro::Task<void> ScreenSubmitUi::showSyncBillDialog()

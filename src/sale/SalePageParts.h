@@ -19,8 +19,9 @@ QCoro::Task<bool> askSaveContinue(QWidget* over, QString title, std::vector<Save
 
 // What closing a bill shows on a sale screen: toasts, the save's alerts and
 // questions with their exception entries, the offline bill notice, the
-// promotion update, and quick scan pay's payment-code scan, waiting dialog
-// and "交易失败" dialog, over the screen.
+// promotion update, quick scan pay's payment-code scan, waiting dialog and
+// "交易失败" dialog, and "未完成的支付" with its questions, over the screen
+// (the start-up check shows them over the home frame through the same class).
 class ScreenSubmitUi : public SubmitUi {
 public:
     explicit ScreenSubmitUi(QWidget& page) : page_(page), waiting_(&page) {}
@@ -33,8 +34,15 @@ public:
     QCoro::Task<std::optional<QString>> scanPaymentCode() override;
     void showPaymentWaiting(std::function<void()> leave) override { waiting_.showPaymentWaiting(std::move(leave)); }
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
+    void paymentAsked(int times) override { waiting_.paymentAsked(times); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override;
     QCoro::Task<bool> confirmPaymentReceived(QString text) override;
+
+    // Payments left in flight: "未完成的支付" and its questions.
+    QCoro::Task<ChosenFlight> chooseOpenPayment(std::vector<localdb::PaymentInFlight> open) override;
+    QCoro::Task<bool> confirmFlightChoice(QString text) override;
+    QCoro::Task<bool> tellBillSaved(QString text) override;
+    QCoro::Task<bool> offerBillBack(QString text) override;
 
     // The notice that an offline bill was kept for the later upload.
     QCoro::Task<void> showSyncBillDialog() override;

@@ -11,6 +11,7 @@
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/lines/LineKinds.h"
 #include "sale/BillTool.h"
+#include "sale/PaymentsInFlightCheck.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
@@ -71,14 +72,17 @@ QString errorMessageOf(const std::optional<model::PayResultDtoTradeResult>& trad
 
 const QString kPayStateFailed = QStringLiteral("支付状态更新失败，请重试");
 
-// Resets the running flag when the flow ends, unless the object went.
+// Resets the running marks when the flow ends, unless the object went.
 struct RunningGuard {
     QPointer<QObject> owner;
     bool* flag;
+    BillSubmit* submit;
     ~RunningGuard()
     {
-        if (owner)
-            *flag = false;
+        if (!owner)
+            return;
+        *flag = false;
+        submit->setPaying(false);
     }
 };
 
@@ -115,10 +119,12 @@ QCoro::Task<FailedPaymentEnd> askAboutFailedPayment(QObject* context, SubmitUi& 
         if (!alive)
             co_return FailedPaymentEnd::Gone;
         if (!done.ok()) {
-            // Not marked: the cashier is told and may choose again.
+            // Not marked: the cashier is told why and may choose again.
             services.log(QStringLiteral("pay state of bill %1 not posted: %2")
                              .arg(bill.vchcode.value_or(QString()), done.error().toString()));
-            if (!done.error().reported)
+            if (done.isOfflineRefusal())
+                ui.errorToast(PaymentsInFlightCheck::kOfflineReceived);
+            else if (!done.error().reported)
                 ui.errorToast(done.error().message.isEmpty() ? kPayStateFailed : done.error().message);
             continue;
         }
@@ -147,15 +153,6 @@ ScanPay::ScanPay(BillSubmit& submit, ScanPayServices services, QObject* parent)
 {
 }
 
-void ScanPay::keepTrade(bool outcomeKnown)
-{
-    using checkout::PendingPaymentPoller;
-    if (outcomeKnown)
-        PendingPaymentPoller::forgetUnsettledTrade(tradeBill_);
-    else
-        PendingPaymentPoller::keepUnsettledTrade(tradeBill_, core::qstr(scanPayInfo.value("outNo", std::string())));
-}
-
 QCoro::Task<void> ScanPay::quickScanPayBill()
 {
     SubmitUi& ui = submit_.ui();
@@ -166,8 +163,14 @@ QCoro::Task<void> ScanPay::quickScanPayBill()
     if (running_)
         co_return;
     running_ = true;
-    const RunningGuard guard{this, &running_};
+    const RunningGuard guard{this, &running_, &submit_};
     const core::Alive alive(this);
+    // A payment of this bill left in flight is settled first.
+    const bool clear = co_await submit_.clearToSettle();
+    if (!alive || !clear)
+        co_return;
+    // From here on the screen takes no other settling action.
+    submit_.setPaying(true);
     SaleBusiness& sale = submit_.sale();
 
     const bool checked = co_await submit_.checkNextStep(sale.goodsBillDto);
@@ -218,11 +221,7 @@ QCoro::Task<void> ScanPay::checkPay(GoodsBillDto copy)
         co_return;
     }
     const size_t lineIndex = size_t(line - copy.payment.begin());
-    // A payment of this bill whose outcome is not known keeps its number, so
-    // the provider cannot take the money twice.
-    const QString bill = copy.vchcode.value_or(QString());
-    const QString outNo = checkout::PendingPaymentPoller::unsettledTrade(bill).value_or(
-        bill + QString::number(services_.nowMs()));
+    const QString outNo = copy.vchcode.value_or(QString()) + QString::number(services_.nowMs());
 
     const std::optional<QString> scanned = co_await submit_.ui().scanPaymentCode();
     if (!alive || scanPaying || !scanned || scanned->isEmpty())
@@ -238,7 +237,6 @@ QCoro::Task<void> ScanPay::checkPay(GoodsBillDto copy)
     scanPayInfo["authCode"] = authCode.toStdString();
     scanPayInfo["outNo"] = outNo.toStdString();
     copy.payment[lineIndex].outNo = outNo;
-    tradeBill_ = bill;
     co_await payAndSaveGoods(std::move(copy));
 }
 
@@ -265,6 +263,13 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     extras.cardDetailIds = couponIds;
     const GoodsBillDto sent = saved;
     const model::PaySaveBillEnum mode = model::PaySaveBillEnum::SCANPAY;
+    // On record before it goes: whatever happens to the till from here on,
+    // the payment is asked about at the next start.
+    if (const auto recorded = flight_.begin(sent, mode, scanPayInfo); !recorded) {
+        scanPaying = false;
+        submit_.ui().errorToast(kNotRecorded + recorded.error().message);
+        co_return;
+    }
     auto answer = co_await model::BillModel::saveGoodsBill(this, sent, mode, extras);
     if (!alive)
         co_return;
@@ -276,13 +281,13 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
         if (!failed.unreadableData.isEmpty())
             services_.log(QStringLiteral("unreadable pay answer: ") + failed.unreadableData);
         backFillBillAfterSubmit(failed.carried, saved, copy);
+        flight_.unknown();
         if (!failed.answered) {
             // No answer at all (a time-out): the money may have been taken,
             // so the provider is asked about the known trade number first.
             co_await pollPending(std::move(copy), std::move(saved), failed.message);
             co_return;
         }
-        keepTrade(false);
         const FailedScanPayment unknown{failed.message, false, false};
         co_await showErrorInfo(unknown, saved);
         co_return;
@@ -299,22 +304,22 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     const QString status = trimmedStatus(result->status);
     switch (checkout::PaymentResult::outcomeOf(status)) {
     case checkout::PayOutcome::Paid:
-        keepTrade(true);
-        co_await paid(std::move(copy));
+        co_await paid(std::move(copy), QStringLiteral("paid at once"));
         break;
     case checkout::PayOutcome::Cancelled: {
-        keepTrade(true);
         const FailedScanPayment cancelled{errorMessageOf(result->tradeResult), true, true};
+        flight_.end(localdb::FlightState::Failed, QStringLiteral("cancelled: ") + cancelled.message);
         co_await showErrorInfo(cancelled, saved);
         break;
     }
     case checkout::PayOutcome::Pending:
+        flight_.unknown();
         co_await pollPending(std::move(copy), std::move(saved), kFailedTitle);
         break;
     case checkout::PayOutcome::Failed: {
-        keepTrade(true);
         const QString given = result->message.value_or(QString());
         const FailedScanPayment failed{given.isEmpty() ? kFailedTitle : given, false, true};
+        flight_.end(localdb::FlightState::Failed, QStringLiteral("failed: ") + failed.message);
         co_await showErrorInfo(failed, saved);
         break;
     }
@@ -334,22 +339,20 @@ QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved, QS
     scanPaying = false;
     switch (answer.outcome()) {
     case checkout::PayOutcome::Paid:
-        keepTrade(true);
-        co_await paid(std::move(copy));
+        co_await paid(std::move(copy), QStringLiteral("paid after waiting"));
         break;
     case checkout::PayOutcome::Cancelled:
     case checkout::PayOutcome::Failed: {
-        keepTrade(true);
         const bool cancelled = answer.outcome() == checkout::PayOutcome::Cancelled;
         const FailedScanPayment failed{errorMessageOf(answer.last->tradeResult), cancelled, true};
+        flight_.end(localdb::FlightState::Failed, QStringLiteral("failed after waiting: ") + failed.message);
         co_await showErrorInfo(failed, saved);
         break;
     }
     case checkout::PayOutcome::Pending: {
         // Still pending, or never answered: the money may yet arrive, so
-        // the saved bill must not be dropped on "取消", and the next try
-        // sends the same trade number.
-        keepTrade(false);
+        // the saved bill must not be dropped on "取消", and the record stays
+        // open: nothing else settles this bill until it is resolved.
         const FailedScanPayment unknown{answer.last ? errorMessageOf(answer.last->tradeResult) : unknownText, false,
                                         false};
         co_await showErrorInfo(unknown, saved);
@@ -358,12 +361,17 @@ QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved, QS
     }
 }
 
-QCoro::Task<void> ScanPay::paid(GoodsBillDto copy)
+QCoro::Task<void> ScanPay::paid(GoodsBillDto copy, QString how)
 {
+    const core::Alive alive(this);
     if (submit_.ui().pageShown())
         submit_.ui().toast(QStringLiteral("支付成功"));
     services_.sound(true);
     co_await scanPaySuccessAndNewGoodsBill(std::move(copy));
+    // Ended once the bill has made way for the next: a crash before leaves
+    // it to the next start, which finds it saved and says so.
+    if (alive)
+        flight_.end(localdb::FlightState::Saved, how);
 }
 
 QCoro::Task<void> ScanPay::showErrorInfo(FailedScanPayment failed, GoodsBillDto bill)
@@ -374,12 +382,13 @@ QCoro::Task<void> ScanPay::showErrorInfo(FailedScanPayment failed, GoodsBillDto 
     const FailedPaymentEnd end = co_await askAboutFailedPayment(this, ui, services_, failed, bill);
     if (!alive || end != FailedPaymentEnd::Received)
         co_return;
-    keepTrade(true);
     if (ui.pageShown())
         ui.toast(QStringLiteral("支付成功"));
     co_await scanPaySuccessAndNewGoodsBill(bill);
-    if (alive)
-        services_.sound(true);
+    if (!alive)
+        co_return;
+    flight_.end(localdb::FlightState::Saved, QStringLiteral("marked received by hand"));
+    services_.sound(true);
 }
 
 QCoro::Task<void> ScanPay::scanPaySuccessAndNewGoodsBill(GoodsBillDto bill)

@@ -75,8 +75,9 @@ public:
     std::function<void()> onScanPaySuccess;
 
     // True from the start of quick scan pay until it is idle again (the
-    // screen disables the button and hotkey meanwhile); a start while it is
-    // true does nothing, so one bill never has two payments under way.
+    // screen disables the button and hotkey meanwhile, and the submission
+    // refuses every other settling action); a start while it is true does
+    // nothing, so one bill never has two payments under way.
     bool running() const { return running_; }
 
     // The entry: the scan-pay button and hotkey.
@@ -102,22 +103,22 @@ public:
     static inline const QString kCancelledSpeech = QStringLiteral("顾客取消扫码支付");
     static inline const QString kFailedSpeech = QStringLiteral("扫码支付失败，请稍后再试");
     static inline const QString kConfirmReceived = QStringLiteral("请再次确认已收到顾客的钱款");
+    // The record of the payment could not be written: nothing is sent.
+    static inline const QString kNotRecorded = QStringLiteral("支付记录无法保存，未发起支付：");
 
 private:
-    QCoro::Task<void> paid(model::GoodsBillDto copy);
+    // `how` goes into the payment's record when it ends.
+    QCoro::Task<void> paid(model::GoodsBillDto copy, QString how);
     // Asks about a payment whose outcome is not known until it is, the
     // cashier leaves or the time is up, and acts on the last answer.
     // `unknownText` is shown when no answer came.
     QCoro::Task<void> pollPending(model::GoodsBillDto copy, model::GoodsBillDto saved, QString unknownText);
-    // The trade number of the running payment, kept for another try at its
-    // bill while the outcome is not known.
-    void keepTrade(bool outcomeKnown);
 
     BillSubmit& submit_;
     ScanPayServices services_;
     checkout::PendingPaymentPoller* poller_ = nullptr;
-    // The code of the bill the running payment is for.
-    QString tradeBill_;
+    // The record of the running payment.
+    BillFlight flight_;
     bool running_ = false;
 };
 

@@ -221,6 +221,13 @@ inline constexpr PreferenceKey<QString, form::Text> backOfficeUrl{
 inline constexpr PreferenceKey<QString, form::Text> printerFileSink{
     .name = "printer_file_sink", .scope = S::Global, .fallback = [] { return QString(); }, .absent = A::Blank};
 
+// ---- payments whose outcome is not known: how often, and how long, the
+// provider is asked about them (milliseconds)
+inline constexpr PreferenceKey<long long, form::Int> payQueryIntervalMs{
+    .name = "pay_query_interval_ms", .scope = S::Global, .fallback = [] { return 3000LL; }};
+inline constexpr PreferenceKey<long long, form::Int> payQueryLimitMs{
+    .name = "pay_query_limit_ms", .scope = S::Global, .fallback = [] { return 60000LL; }};
+
 // Calls f with every key above (for the key table's test).
 template <class F>
 void forEachKey(F&& f)
@@ -235,6 +242,7 @@ void forEachKey(F&& f)
     f(promotionList);
     f(loginCenterUrl), f(officialSiteUrl), f(supportPhone), f(supportPhoneExtension), f(backOfficeUrl);
     f(printerFileSink);
+    f(payQueryIntervalMs), f(payQueryLimitMs);
 }
 
 } // namespace keys

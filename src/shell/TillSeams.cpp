@@ -118,6 +118,9 @@ std::vector<Seam> buildSeams()
         // ---- the sale bodies of the home frame
         bodySeam(HomeFrame::kNormalKind),
         bodySeam(HomeFrame::kWeighedKind),
+        // The payments the last run left in flight, asked about on each new home frame.
+        {QStringLiteral("HomeFrame::setStartCheck"), G::saleBodies, &installSaleBodies,
+         [] { return holdsFunction(HomeFrame::startCheck()); }, [] { HomeFrame::setStartCheck({}); }},
 
         // ---- the menu's screens
         menuSeam("打开钱箱"),

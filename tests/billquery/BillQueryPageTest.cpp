@@ -448,7 +448,7 @@ TEST_F(BillQueryPageTest, DemoBillsShowTheirLinesPaymentAndMember)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(BillQueryPageTest, EachReprintOfTheShownBillIsTheNextCopy)
+TEST_F(BillQueryPageTest, EachReprintThePrinterTookIsTheNextCopy)
 {
     BillQueryPage* page = open(OrderBillType::OrderSaled, false);
     const int sale = indexOf(page, QStringLiteral("870002"));
@@ -457,30 +457,37 @@ TEST_F(BillQueryPageTest, EachReprintOfTheShownBillIsTheNextCopy)
     ASSERT_EQ(page->detail().shownVchcode(), QStringLiteral("870002"));
     const long long before = page->detail().bill().printCount.value_or(0);
 
-    // The copy number each receipt carries ("实打/应打: copy/paper count").
+    // The copy number each receipt carries ("实打/应打: copy/paper count"),
+    // and whether the printer takes it: the second copy is refused (paper
+    // out), so its number comes again and counts nowhere.
     QStringList numbers;
+    const std::vector<bool> taken{true, false, true};
+    size_t sends = 0;
     auto services = devices::BillPrintJob::Services::fromTill();
     services.prepare = [](QObject*) -> QCoro::Task<std::optional<devices::PrintConfigDto>> {
         co_return devices::PrintConfigDto();
     };
-    services.send = [&numbers](QObject*, devices::PrintItems items, devices::PrintConfigDto) -> QCoro::Task<bool> {
+    services.send = [&](QObject*, devices::PrintItems items, devices::PrintConfigDto) -> QCoro::Task<bool> {
         for (const auto& item : items)
             if (item.content.startsWith(QStringLiteral("实打/应打: ")))
                 numbers << item.content.mid(7).section(QLatin1Char('/'), 0, 0);
-        co_return true;
+        co_return taken[sends++];
     };
     services.memberDelay = std::chrono::milliseconds(0);
     page->pane()->setPrintServices(services);
     auto* reprint = page->pane()->findChild<QPushButton*>(QStringLiteral("reprint"));
     ASSERT_TRUE(reprint && reprint->isVisibleTo(page->pane()));
-    for (int i = 1; i <= 2; ++i) {
+    const std::vector<long long> countAfter{before + 1, before + 1, before + 2};
+    for (size_t i = 0; i < taken.size(); ++i) {
         QTest::mouseClick(reprint, Qt::LeftButton);
         answer(QStringLiteral("确认补打小票？"), 1);
+        ASSERT_TRUE(waitUntil([&] { return sends == i + 1; })) << i;
         // The count is kept once the back end has heard of the copy.
-        ASSERT_TRUE(waitUntil([&] { return page->detail().bill().printCount.value_or(0) == before + i; }))
+        ASSERT_TRUE(waitUntil([&] { return page->detail().bill().printCount.value_or(0) == countAfter[i]; }))
             << i << " " << page->detail().bill().printCount.value_or(0);
     }
-    EXPECT_EQ(numbers, (QStringList{QString::number(before + 1), QString::number(before + 2)}));
+    EXPECT_EQ(numbers,
+              (QStringList{QString::number(before + 1), QString::number(before + 2), QString::number(before + 2)}));
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/writePrintCount").size(), 2u);
 }
 

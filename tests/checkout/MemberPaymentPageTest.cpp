@@ -7,8 +7,10 @@
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
+#include "localdb/DatabaseHelper.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
+#include "member/VipModel.h"
 #include "settings/SpTool.h"
 
 #include <QApplication>
@@ -57,6 +59,7 @@ protected:
         while (window.navigator()->depth() > 1)
             window.navigator()->pop();
         QApplication::processEvents();
+        localdb::DatabaseHelper::instance().close();
         SimTest::TearDown();
     }
 
@@ -70,7 +73,6 @@ TEST_F(MemberPaymentPageTest, OpenerShowsThePageAndCashClosesIt)
     ASSERT_TRUE(member::memberPaymentOpener());
     EXPECT_TRUE(member::memberPageOpeners().addVip && member::memberPageOpeners().renewVip);
 
-    std::vector<model::PaymentDto> committed;
     member::MemberPaymentRequest request;
     request.name = "王芳";
     request.phone = "13800000001";
@@ -79,10 +81,14 @@ TEST_F(MemberPaymentPageTest, OpenerShowsThePageAndCashClosesIt)
     request.validityEnd = "2026年07月03日";
     request.credit = core::Decimal::parseOr0("49.86");
     request.due = core::Decimal::parseOr0("250.14");
-    request.commit = [&](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype>,
-                         QString) -> QCoro::Task<bool> {
-        committed = std::move(lines);
-        co_return true;
+    request.post = [](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype>,
+                      QString memo) -> QCoro::Task<member::MemberPost> {
+        member::MemberPost p;
+        p.kind = member::MemberPostKind::Renewal;
+        p.vipId = "950001";
+        p.body = member::VipModel::renewBody("950001", "960003", "961003", lines, "700001", std::nullopt,
+                                             QStringLiteral("300001"), memo);
+        co_return p;
     };
     auto opener = member::memberPaymentOpener();
     auto done = opener(home, request);
@@ -105,8 +111,10 @@ TEST_F(MemberPaymentPageTest, OpenerShowsThePageAndCashClosesIt)
     auto submitted = page->submit();
     ASSERT_TRUE(waitUntil([&] { return done.isReady(); }));
     EXPECT_TRUE(QCoro::waitFor(std::move(done)));
-    ASSERT_EQ(committed.size(), 1u);
-    EXPECT_EQ(committed[0].currencyAtypeTotal, "250.14");
+    const auto renewals = sim().requestsTo("/sale/member/vip/renewOrUpgradeSVIP");
+    ASSERT_EQ(renewals.size(), 1u);
+    ASSERT_EQ(renewals[0].json()["payment"].size(), 1u);
+    EXPECT_EQ(renewals[0].json()["payment"][0]["currencyAtypeTotal"], "250.14");
     const auto records = sim().requestsTo("/sale/shopsale/cashbox/insertPayment");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].json()["amount"], 250.14);

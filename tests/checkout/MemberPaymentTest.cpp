@@ -1,9 +1,13 @@
-// The paid-membership payment through the simulator: the default line, the
-// short-payment refusal, cash with change and its cash record, scan-to-pay
-// with its body, cancelled, pending and failed payments, the paid line kept
-// as charged, and that nothing is booked without a recorded save.
+// The paid-membership payment through the simulator (a renewal of 王芳's
+// gold card): the default line, the short-payment refusal, cash with change
+// and its cash record, scan-to-pay with its body and trade number,
+// cancelled, pending and unknown payments, the paid line kept as charged,
+// and that nothing is booked without a recorded save.
 #include "SimFixture.h"
 #include "checkout/MemberPayment.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/PaymentsInFlight.h"
+#include "member/VipModel.h"
 #include "model/calls/BillModelOther.h"
 #include "settings/SpTool.h"
 
@@ -44,19 +48,35 @@ protected:
         store.otypeId = "300001";
         run(settings::SpTool::saveStoreInfo(store));
     }
+    void TearDown() override
+    {
+        // The records of payments in flight belong to this test's profile folder.
+        localdb::DatabaseHelper::instance().close();
+        SimTest::TearDown();
+    }
 
-    // A payment for `due` whose save answers `saves` and is recorded.
+    // A payment for `due` that renews 王芳's gold card for a year; with
+    // `saves` false the back end refuses the renewal.
     std::unique_ptr<MemberPayment> payment(const char* due, std::vector<settings::StorePayway> ways, bool saves = true,
                                            bool recharge = false)
     {
+        if (!saves)
+            sim().setFault(kRenewal, backendsim::Fault{200, R"({"code":500,"message":"续费失败","data":null})", 0, -1});
         member::MemberPaymentRequest request;
         request.due = Decimal::parseOr0(due);
         request.recharge = recharge;
-        request.commit = [this, saves](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype>,
-                                       QString) -> QCoro::Task<bool> {
-            committed.push_back(std::move(lines));
-            co_return saves;
+        request.post = [](std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype>,
+                          QString memo) -> QCoro::Task<member::MemberPost> {
+            member::MemberPost p;
+            p.kind = member::MemberPostKind::Renewal;
+            p.vipId = QStringLiteral("950001");
+            p.phone = QStringLiteral("13800000001");
+            p.body = member::VipModel::renewBody(p.vipId, QStringLiteral("960002"), QStringLiteral("961001"), lines,
+                                                 QStringLiteral("700001"), std::nullopt, QStringLiteral("300001"), memo);
+            co_return p;
         };
+        request.flightCode = member::MemberPost::flightCode(member::MemberPostKind::Renewal, QStringLiteral("950001"),
+                                                            QString());
         checkout::MemberPaymentServices s;
         s.scan = [this]() -> QCoro::Task<std::optional<QString>> {
             ++scans;
@@ -98,6 +118,14 @@ protected:
             out.push_back(r.json());
         return out;
     }
+    // The payment lists of the renewals posted.
+    std::vector<Json> committed()
+    {
+        std::vector<Json> out;
+        for (const auto& r : sim().requestsTo(kRenewal))
+            out.push_back(r.json()["payment"]);
+        return out;
+    }
     std::vector<Json> payOrders()
     {
         std::vector<Json> out;
@@ -106,7 +134,7 @@ protected:
         return out;
     }
 
-    std::vector<std::vector<model::PaymentDto>> committed;
+    static inline const std::string kRenewal = "/sale/member/vip/renewOrUpgradeSVIP";
     std::optional<QString> scanCode;
     int scans = 0;
     int drawers = 0;
@@ -126,10 +154,10 @@ TEST_F(MemberPaymentTest, CashWithChangeBooksWhatWasKept)
     put(*p, 1, "300");
     EXPECT_EQ(p->change(), Decimal(50));
     EXPECT_TRUE(run(p->submit()));
-    ASSERT_EQ(committed.size(), 1u);
-    ASSERT_EQ(committed[0].size(), 1u);
-    EXPECT_EQ(committed[0][0].currencyAtypeTotal, "250");
-    EXPECT_EQ(committed[0][0].paywayType, 0);
+    ASSERT_EQ(committed().size(), 1u);
+    ASSERT_EQ(committed()[0].size(), 1u);
+    EXPECT_EQ(committed()[0][0]["currencyAtypeTotal"], "250");
+    EXPECT_EQ(committed()[0][0]["paywayType"], 0);
     const auto records = cashRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].dump(), R"({"amount":250.0,"paymentType":2,"cashierId":"400001","etypeId":"200001","otypeId":"300001"})");
@@ -146,13 +174,14 @@ TEST_F(MemberPaymentTest, ShortPaymentSendsNothing)
     EXPECT_EQ(toasts, QStringList{MemberPayment::shortMessage});
     put(*p, 0, "100");
     EXPECT_TRUE(run(p->submit()));
-    EXPECT_EQ(committed.size(), 1u);
+    EXPECT_EQ(committed().size(), 1u);
     EXPECT_TRUE(cashRecords().empty()); // no cash line: no record, no drawer
     EXPECT_EQ(drawers, 0);
 }
 
 TEST_F(MemberPaymentTest, ScanPayThenCashInOneSave)
 {
+    clockMs = 1765800000000;
     auto p = payment("150", kAllWays);
     // Stored value is not offered; scan-to-pay takes the amount by default.
     ASSERT_EQ(p->lines().size(), 3u);
@@ -163,15 +192,20 @@ TEST_F(MemberPaymentTest, ScanPayThenCashInOneSave)
     EXPECT_TRUE(run(p->submit()));
     EXPECT_EQ(scans, 1);
     ASSERT_EQ(payOrders().size(), 1u);
-    EXPECT_EQ(payOrders()[0].dump(), R"({"tradeAmount":"100","authCode":"28000001","polling":true})");
+    // The request carries the till's own trade number.
+    const Json order = payOrders()[0];
+    const std::string tradeNo = order["outNo"].get<std::string>();
+    EXPECT_EQ(tradeNo.rfind("M1765800000000", 0), 0u) << tradeNo;
+    EXPECT_EQ(tradeNo.size(), 18u);
+    EXPECT_EQ(order.dump(), R"({"tradeAmount":"100","authCode":"28000001","outNo":")" + tradeNo + R"(","polling":true})");
     EXPECT_EQ(sounds, std::vector<bool>{true});
     EXPECT_TRUE(toasts.contains("支付成功"));
     EXPECT_EQ(spoken, QStringList{"扫码支付成功收款100元"});
-    ASSERT_EQ(committed.size(), 1u);
-    ASSERT_EQ(committed[0].size(), 2u);
-    EXPECT_EQ(committed[0][0].currencyAtypeTotal, "50");
-    EXPECT_EQ(committed[0][1].currencyAtypeTotal, "100");
-    EXPECT_TRUE(committed[0][1].outNo && committed[0][1].outNo->startsWith("PAY"));
+    ASSERT_EQ(committed().size(), 1u);
+    ASSERT_EQ(committed()[0].size(), 2u);
+    EXPECT_EQ(committed()[0][0]["currencyAtypeTotal"], "50");
+    EXPECT_EQ(committed()[0][1]["currencyAtypeTotal"], "100");
+    EXPECT_EQ(committed()[0][1]["outNo"], tradeNo);
     ASSERT_EQ(cashRecords().size(), 1u);
     EXPECT_EQ(cashRecords()[0]["amount"], 50.0);
 }
@@ -181,29 +215,39 @@ TEST_F(MemberPaymentTest, ScanOutcomes)
     struct Case {
         const char* code;
         bool paid;
+        bool unknown; // neither paid nor failed: asked about again later
         QStringList spoken;
         std::size_t queries;
     };
     const std::vector<Case> cases = {
-        {"28000004", false, {"顾客取消扫码支付"}, 0},
+        {"28000004", false, false, {"顾客取消扫码支付"}, 0},
         // Pending, then paid when its state is asked for.
-        {"28000009", true, {"扫码支付成功收款99元"}, 1},
-        // Still pending after a minute (asked at 0, 3, … 60 s): failed.
-        {"28000099", false, {"扫码支付失败，请稍后再试"}, 21},
+        {"28000009", true, false, {"扫码支付成功收款99元"}, 1},
+        // Still pending after a minute (asked at 0, 3, … 60 s): not known,
+        // which is not failed.
+        {"28000099", false, true, {}, 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        committed.clear();
         spoken.clear();
+        toasts.clear();
         clockMs = 0;
         const auto before = sim().requestsTo("/sale/shopsale/bill/queryPayStatus").size();
+        const auto posts = committed().size();
         auto p = payment("99", kAllWays);
         scanCode = QString::fromLatin1(c.code);
         EXPECT_EQ(run(p->submit()), c.paid);
         EXPECT_EQ(p->paid(), c.paid);
+        EXPECT_EQ(p->outcomeUnknown(), c.unknown);
+        EXPECT_EQ(toasts.contains(MemberPayment::unknownMessage), c.unknown);
+        EXPECT_FALSE(toasts.contains(QStringLiteral("支付失败")));
         EXPECT_EQ(spoken, c.spoken);
-        EXPECT_EQ(committed.size(), c.paid ? 1u : 0u);
+        EXPECT_EQ(committed().size() - posts, c.paid ? 1u : 0u);
         EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/queryPayStatus").size() - before, c.queries);
+        if (c.unknown) {
+            // Left for another page: the cashier gives it up explicitly.
+            localdb::PaymentsInFlight::resolve(p->flightId(), localdb::FlightState::Cancelled, QStringLiteral("test"));
+        }
     }
     // A scan dialog closed without a code sends nothing.
     const auto orders = payOrders().size();
@@ -222,7 +266,8 @@ TEST_F(MemberPaymentTest, PaidLineKeepsWhatWasChargedAndIsNotChargedAgain)
     ASSERT_TRUE(p->paid());
     EXPECT_TRUE(cashRecords().empty()); // no recorded save: no cash record, no drawer
     EXPECT_EQ(drawers, 0);
-    const QString outNo = *committed[0][0].outNo;
+    ASSERT_EQ(committed().size(), 1u);
+    const Json outNo = committed()[0][0]["outNo"];
 
     // Changing the paid amount or unchoosing the line does not stick.
     put(*p, 2, "1", false);
@@ -230,9 +275,9 @@ TEST_F(MemberPaymentTest, PaidLineKeepsWhatWasChargedAndIsNotChargedAgain)
     EXPECT_TRUE(p->lines()[2].isSelected);
     EXPECT_FALSE(run(p->submit()));
     EXPECT_EQ(payOrders().size(), 1u);
-    ASSERT_EQ(committed.size(), 2u);
-    EXPECT_EQ(committed[1][0].currencyAtypeTotal, "99");
-    EXPECT_EQ(committed[1][0].outNo, outNo);
+    ASSERT_EQ(committed().size(), 2u);
+    EXPECT_EQ(committed()[1][0]["currencyAtypeTotal"], "99");
+    EXPECT_EQ(committed()[1][0]["outNo"], outNo);
 }
 
 TEST_F(MemberPaymentTest, NothingDueCommitsWithoutScanning)
@@ -240,9 +285,9 @@ TEST_F(MemberPaymentTest, NothingDueCommitsWithoutScanning)
     auto p = payment("0", kAllWays);
     EXPECT_TRUE(run(p->submit()));
     EXPECT_EQ(scans, 0);
-    ASSERT_EQ(committed.size(), 1u);
-    ASSERT_EQ(committed[0].size(), 1u);
-    EXPECT_EQ(committed[0][0].currencyAtypeTotal, "0");
+    ASSERT_EQ(committed().size(), 1u);
+    ASSERT_EQ(committed()[0].size(), 1u);
+    EXPECT_EQ(committed()[0][0]["currencyAtypeTotal"], "0");
 }
 
 // A recharge takes its money on the same page with its own scan rules.
@@ -252,7 +297,7 @@ TEST_F(MemberPaymentTest, RechargeScanRules)
     // scan dialog; a membership payment goes on without a scan.
     for (const bool recharge : {true, false}) {
         SCOPED_TRACE(recharge);
-        committed.clear();
+        const auto posts = committed().size();
         toasts.clear();
         scans = 0;
         auto p = payment("200", kAllWays, true, recharge);
@@ -261,7 +306,7 @@ TEST_F(MemberPaymentTest, RechargeScanRules)
         EXPECT_EQ(run(p->submit()), !recharge);
         EXPECT_EQ(scans, 0);
         EXPECT_EQ(toasts.contains(MemberPayment::zeroScanMessage), recharge);
-        EXPECT_EQ(committed.size(), recharge ? 0u : 1u);
+        EXPECT_EQ(committed().size() - posts, recharge ? 0u : 1u);
     }
 
     // The scan request names the payment way.
@@ -269,8 +314,9 @@ TEST_F(MemberPaymentTest, RechargeScanRules)
     scanCode = QStringLiteral("28000001");
     EXPECT_TRUE(run(p->submit()));
     ASSERT_FALSE(payOrders().empty());
-    EXPECT_EQ(payOrders().back().dump(),
-              R"({"tradeAmount":"100","authCode":"28000001","paywayId":"PW3","polling":true})");
+    const Json order = payOrders().back();
+    EXPECT_EQ(order.dump(), R"({"tradeAmount":"100","authCode":"28000001","paywayId":"PW3","outNo":")"
+                                + order["outNo"].get<std::string>() + R"(","polling":true})");
 
     // A failed request shows the back end's message, or a stand-in.
     struct Case {

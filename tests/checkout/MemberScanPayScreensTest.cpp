@@ -2,11 +2,18 @@
 // simulator: the recharge page's "确认充值" opens the member payment page,
 // its confirm key the real payment-code dialog; a paid code records the
 // recharge and closes the page, a pending one shows the real waiting dialog
-// first. A payment that went through but whose recharge was refused is not
-// lost by the back arrow: leaving asks, and the outside number is logged.
+// first, asked again after the till's own pause (paced through the
+// installation setting the till reads). A payment whose outcome is not
+// known is neither failed nor charged again: the next confirm asks about it,
+// and only the cashier's logged choice ends it otherwise. The page stays
+// while its payment runs; a recharge whose answer was lost is looked for
+// before it is posted again. A payment that went through but whose recharge
+// was refused is not lost by the back arrow: leaving asks, and the outside
+// number is logged.
 #include "SimFixture.h"
 
 #include "DemoStore.h"
+#include "backendsim/Store.h"
 #include "ScanPayScreens.h"
 #include "checkout/MemberPaymentPage.h"
 #include "checkout/PayCodeDialog.h"
@@ -16,13 +23,19 @@
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "localdb/DatabaseHelper.h"
+#include "localdb/PaymentsInFlight.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
 #include "member/VipModel.h"
+#include "member/SVipLevelSelectPage.h"
 #include "member/VipRechargePage.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +86,7 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(previousHandler);
+        localdb::DatabaseHelper::instance().close();
         member::memberPaymentOpener() = {};
         member::memberPageOpeners() = {};
         while (window.navigator()->depth() > 1)
@@ -107,7 +121,69 @@ protected:
         ASSERT_TRUE(testsupport::scanPaymentCode(&window, code)) << "no payment-code dialog";
     }
     QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(&window, text); }
+    // A button of a dialog over the payment page (its keypad has a "确定"
+    // too).
+    QAbstractButton* dialogButton(const QString& text)
+    {
+        QAbstractButton* found = nullptr;
+        waitUntil([&] {
+            for (auto* b : window.findChildren<QAbstractButton*>())
+                if (b->text() == text && b->isVisible() && b->isEnabled() && !paymentPage()->isAncestorOf(b))
+                    found = b;
+            return found != nullptr;
+        });
+        return found;
+    }
+    void confirm() { tapMemberPayButton(paymentPage()->panel()->keypad()->key(QStringLiteral("确定"))); }
     size_t recharges() { return sim().requestsTo("/sale/member/vipRecharge/recharge").size(); }
+    // The recharges the simulator booked for 王芳.
+    long long bookedRecharges()
+    {
+        long long n = 0;
+        sim().withStore([&n](backendsim::Store& store) {
+            store.run("CREATE TABLE IF NOT EXISTS sim_recharge(profile_id TEXT NOT NULL, id TEXT NOT NULL, "
+                      "create_time TEXT NOT NULL, record TEXT NOT NULL, detail TEXT NOT NULL, "
+                      "PRIMARY KEY(profile_id, id))");
+            n = store.queryOne("SELECT COUNT(*) AS n FROM sim_recharge")->at("n").template get<long long>();
+        });
+        return n;
+    }
+    std::vector<backendsim::RecordedRequest> payOrders() { return sim().requestsTo("/sale/shopsale/bill/payOrder"); }
+    size_t queries() { return sim().requestsTo("/sale/shopsale/bill/queryPayStatus").size(); }
+    std::string tradeNo(std::size_t i = 0) { return payOrders().at(i).json()["outNo"].get<std::string>(); }
+    // The provider's state of a payment: "9" is found paid at the next question.
+    void setPayment(const std::string& outNo, const char* state)
+    {
+        sim().exec("UPDATE sim_scan_pay SET status = '" + std::string(state) + "' WHERE out_no = '" + outNo + "'");
+    }
+    std::string postedOutNo()
+    {
+        return sim().requestsTo("/sale/member/vipRecharge/recharge").back().json()["payment"][0]["outNo"].get<std::string>();
+    }
+    std::optional<localdb::PaymentInFlight> openRecharge()
+    {
+        auto found = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, QStringLiteral("recharge:950001"));
+        return found ? found.value() : std::nullopt;
+    }
+    QStringList toasts()
+    {
+        QStringList out;
+        for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+            out << t->spec().message;
+        return out;
+    }
+    bool waiting() { return testsupport::paymentWaitingOpen(&window, window.navigator()); }
+    // "停止等待" while the poller is in its pause after the first question;
+    // `settles`: the page is idle then (no question to the cashier follows).
+    void stopWaitingInAPause(size_t questionsBefore, bool settles = true)
+    {
+        ASSERT_TRUE(waitUntil([&] { return waiting() && queries() == questionsBefore + 1; }));
+        QTest::qWait(50); // the poller is now in its pause
+        tapMemberPayButton(buttonShown(QStringLiteral("停止等待")));
+        // The pause is far longer than this wait: only the leave ends it.
+        ASSERT_TRUE(waitUntil([&] { return !waiting() && (!settles || !paymentPage()->payment().busy()); }));
+        EXPECT_EQ(queries(), questionsBefore + 1);
+    }
 
     kit::MainWindow window;
     VipRechargePage* rechargePage = nullptr;
@@ -171,4 +247,225 @@ TEST_F(MemberScanPayScreensTest, LeavingAPaidButUnsavedScanAsksAndIsLogged)
     EXPECT_TRUE(memberPaymentLog()[0].contains(outNo));
     EXPECT_TRUE(memberPaymentLog()[0].contains(QStringLiteral("zhangsan")));
     EXPECT_EQ(recharges(), 1u);
+}
+
+TEST_F(MemberScanPayScreensTest, AWaitingPaymentIsAskedAgainAfterTheTillsOwnPause)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 100));
+    rechargeHundred();
+    confirmAndScan(QStringLiteral("13456789099")); // the customer has not confirmed yet
+    ASSERT_TRUE(waitUntil([&] { return waiting(); }));
+    // Two questions, so at least one real pause lay between them.
+    ASSERT_TRUE(waitUntil([&] { return queries() >= 2; }));
+    EXPECT_EQ(paymentPage()->payment().flightId() != 0, true);
+    const auto asked = openRecharge();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->outNo.toStdString(), tradeNo()); // written before the request went out
+    EXPECT_EQ(asked->amount, core::Decimal(100));
+    setPayment(tradeNo(), "9"); // the customer confirms on the phone
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    EXPECT_EQ(payOrders().size(), 1u);
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_EQ(postedOutNo(), tradeNo());
+    EXPECT_FALSE(openRecharge()); // ended saved
+}
+
+// "停止等待" during a pause leaves the payment unknown, not failed; the
+// customer pays meanwhile, and the next confirm asks about the same trade
+// number instead of taking the money again.
+TEST_F(MemberScanPayScreensTest, AWaitLeftDuringAPauseIsAskedAboutByTheNextConfirm)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 50000));
+    rechargeHundred();
+    confirmAndScan(QStringLiteral("13456789099"));
+    stopWaitingInAPause(0);
+    EXPECT_TRUE(paymentPage()->payment().outcomeUnknown());
+    EXPECT_TRUE(waitUntil([&] { return toasts().contains(checkout::MemberPayment::unknownMessage); }));
+    EXPECT_FALSE(toasts().contains(QStringLiteral("支付失败")));
+    const auto open = openRecharge();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->state, localdb::FlightState::Unknown);
+    EXPECT_EQ(recharges(), 0u);
+
+    setPayment(tradeNo(), "9");
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    EXPECT_EQ(payOrders().size(), 1u); // not charged again
+    EXPECT_EQ(queries(), 2u);
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_EQ(postedOutNo(), tradeNo());
+    EXPECT_FALSE(openRecharge());
+}
+
+// A payment the provider cannot tell about ends only by the cashier's
+// explicit, confirmed and logged choice: received (the recharge is posted
+// with it), or not received (it is given up, and a new payment is taken
+// under a new trade number).
+TEST_F(MemberScanPayScreensTest, AnUnknownPaymentEndsOnlyByTheCashiersLoggedChoice)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 50000));
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received);
+        memberPaymentLog().clear();
+        const size_t ordersBefore = payOrders().size();
+        const size_t rechargesBefore = recharges();
+        rechargeHundred();
+        confirmAndScan(QStringLiteral("13456789099"));
+        stopWaitingInAPause(queries());
+        const std::string first = tradeNo(ordersBefore);
+
+        // The next confirm asks again; still not known, the cashier decides.
+        confirm();
+        stopWaitingInAPause(queries(), false);
+        ASSERT_NE(buttonShown(QStringLiteral("稍后再查")), nullptr);
+        if (received)
+            window.grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("member-payment-unknown.png")));
+        tapMemberPayButton(buttonShown(received ? QStringLiteral("已收到钱款") : QStringLiteral("未收到钱款")));
+        tapMemberPayButton(dialogButton(QStringLiteral("确定")));
+        if (received) {
+            ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+            EXPECT_EQ(postedOutNo(), first);
+        } else {
+            // Given up, and the confirm goes on to take a new payment.
+            ASSERT_TRUE(testsupport::scanPaymentCode(&window, QStringLiteral("13456789011")));
+            ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+            ASSERT_EQ(payOrders().size(), ordersBefore + 2);
+            EXPECT_NE(tradeNo(ordersBefore + 1), first);
+            EXPECT_EQ(postedOutNo(), tradeNo(ordersBefore + 1));
+        }
+        EXPECT_EQ(recharges(), rechargesBefore + 1);
+        ASSERT_FALSE(memberPaymentLog().isEmpty());
+        EXPECT_TRUE(memberPaymentLog()[0].contains(received ? QStringLiteral("marked received by hand")
+                                                            : QStringLiteral("marked not received by hand")));
+        EXPECT_TRUE(memberPaymentLog()[0].contains(QString::fromStdString(first)));
+        EXPECT_TRUE(memberPaymentLog()[0].contains(QStringLiteral("zhangsan")));
+        window.navigator()->pop();
+        QApplication::processEvents();
+    }
+}
+
+// A payment request that times out may have charged the customer: it is
+// asked about under its own trade number, never counted failed.
+TEST_F(MemberScanPayScreensTest, ATimedOutPaymentRequestIsAskedAboutNotFailed)
+{
+    testsupport::ShortReceiveTimeout shortWait;
+    sim().setFault("/sale/shopsale/bill/payOrder", testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+    rechargeHundred();
+    confirmAndScan(QStringLiteral("13456789011")); // paid at once; the answer comes too late
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    EXPECT_FALSE(toasts().contains(QStringLiteral("支付失败")));
+    EXPECT_EQ(payOrders().size(), 1u);
+    EXPECT_GE(queries(), 1u);
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_EQ(postedOutNo(), tradeNo());
+}
+
+// Escape first closes the request's loading overlay; neither it nor the back
+// arrow leaves the page while the payment runs, and the payment's answer is
+// recorded.
+TEST_F(MemberScanPayScreensTest, ThePageStaysWhileItsPaymentRuns)
+{
+    sim().setFault("/sale/shopsale/bill/payOrder", testsupport::lateAnswer(1500));
+    rechargeHundred();
+    checkout::MemberPaymentPage* page = paymentPage();
+    confirmAndScan(QStringLiteral("13456789011"));
+    ASSERT_TRUE(waitUntil([&] { return payOrders().size() == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    tapMemberPayButton(page->backButton());
+    EXPECT_TRUE(window.navigator()->contains(page));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_TRUE(memberPaymentLog().isEmpty());
+}
+
+// The recharge's answer is lost after the back end booked it. Tried as a new
+// user would (back, "取消", confirm again), the till finds the booked
+// recharge among the member's records and does not post it again, whether
+// or not the back end would refuse a second recharge for the same payment.
+TEST_F(MemberScanPayScreensTest, ARechargeWhoseAnswerIsLostIsPostedOnce)
+{
+    for (const bool backEndChecks : {true, false}) {
+        SCOPED_TRACE(backEndChecks);
+        sim().withStore([backEndChecks](backendsim::Store& store) {
+            store.setSetting("member_trade_check", backEndChecks ? "on" : "off");
+        });
+        const size_t before = recharges();
+        const long long bookedBefore = bookedRecharges();
+        testsupport::ShortReceiveTimeout shortWait;
+        sim().setFault("/sale/member/vipRecharge/recharge",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        rechargeHundred();
+        checkout::MemberPaymentPage* page = paymentPage();
+        confirmAndScan(QStringLiteral("13456789011"));
+        ASSERT_TRUE(waitUntil([&] { return recharges() == before + 1 && !page->payment().busy(); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return toasts().contains(member::PostOnce::noAnswer); }));
+        EXPECT_EQ(paymentPage(), page);
+        EXPECT_EQ(bookedRecharges(), bookedBefore + 1);
+
+        tapMemberPayButton(page->backButton());
+        tapMemberPayButton(buttonShown(QStringLiteral("取消")));
+        confirm();
+        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+        EXPECT_EQ(recharges(), before + 1);
+        EXPECT_EQ(bookedRecharges(), bookedBefore + 1);
+        EXPECT_EQ(payOrders().size(), before + 1);
+        EXPECT_FALSE(openRecharge());
+        window.navigator()->pop();
+        QApplication::processEvents();
+    }
+}
+
+// A renewal's payment left unknown when its page was left is not forgotten:
+// the next payment page for the same renewal asks about it first, and once
+// it is known paid posts the renewal it paid for, once, instead of taking
+// the money again.
+TEST_F(MemberScanPayScreensTest, AnEarlierPagesOpenPaymentIsSettledBeforeAnotherIsTaken)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 50000));
+    const std::string renewals = "/sale/member/vip/renewOrUpgradeSVIP";
+    auto closed = member::SVipLevelSelectPage::open(window.navigator()->top(), QStringLiteral("950001"));
+    member::SVipLevelSelectPage* levels = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        levels = qobject_cast<member::SVipLevelSelectPage*>(window.navigator()->topPage());
+        return levels != nullptr;
+    }));
+    levels->ensureBuilt();
+    ASSERT_TRUE(waitUntil([&] { return levels->selectedLevel().has_value() && !levels->rightsShown().isEmpty(); }));
+    levels->selectRule(0);
+    tapMemberPayButton(buttonShown(QStringLiteral("收银")));
+    ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; })) << toasts().join(QLatin1Char('|')).toStdString();
+    paymentPage()->ensureBuilt();
+    confirmAndScan(QStringLiteral("13456789099"));
+    stopWaitingInAPause(0);
+    const std::string first = tradeNo();
+
+    // Left with its payment unknown: asked, logged, the record stays open.
+    tapMemberPayButton(paymentPage()->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == levels; }));
+    ASSERT_EQ(memberPaymentLog().size(), 1);
+    EXPECT_TRUE(memberPaymentLog()[0].contains(QString::fromStdString(first)));
+    auto open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, QStringLiteral("renewal:950001"));
+    ASSERT_TRUE(open && open.value());
+    EXPECT_EQ(open.value()->state, localdb::FlightState::Unknown);
+
+    setPayment(first, "9"); // the customer's payment went through after all
+    tapMemberPayButton(buttonShown(QStringLiteral("收银")));
+    ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
+    paymentPage()->ensureBuilt();
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(renewals).size() == 1 && !paymentPage()->payment().busy(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList shown = toasts();
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const QString& t) { return t.startsWith(QStringLiteral("上一笔已收款的付费会员续费")); });
+    }));
+    EXPECT_EQ(sim().requestsTo(renewals)[0].json()["payment"][0]["outNo"], first);
+    EXPECT_EQ(payOrders().size(), 1u); // no second charge
+    open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, QStringLiteral("renewal:950001"));
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open.value());
 }

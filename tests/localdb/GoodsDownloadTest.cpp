@@ -177,7 +177,7 @@ TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
     QStringList expectedTables = generation(stamp) + searchIndex(stamp);
     expectedTables << QStringLiteral("ptype_notes") << QStringLiteral("login_user")
                    << QStringLiteral("permission_config") << QStringLiteral("offline_sale_bill")
-                   << QStringLiteral("sqlite_sequence");
+                   << QStringLiteral("payment_in_flight") << QStringLiteral("sqlite_sequence");
     QStringList tables = tableNames();
     tables.sort();
     expectedTables.sort();
@@ -189,7 +189,7 @@ TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::ComboDetail, stamp)), 0);
     EXPECT_GT(simRows("otypePrice"), 0);
     // The indexes were built after the last page: each table has its own.
-    QStringList expectedIndexes;
+    QStringList expectedIndexes{QStringLiteral("payment_in_flight_open")};
     for (GoodsTable t : localdb::kGoodsTables)
         expectedIndexes += PtypeDbManager::indexNames(t, stamp);
     expectedIndexes.sort();

@@ -70,8 +70,8 @@ TEST_F(GoodsTablesTest, DroppingOldGenerationsKeepsExactlyTheCurrentTablesAndThe
 
     QStringList expectedTables{QStringLiteral("PTYPE_1"), QStringLiteral("ptype_notes"), QStringLiteral("ptype_unit_2000x"),
                                QStringLiteral("login_user"), QStringLiteral("offline_sale_bill"),
-                               QStringLiteral("permission_config")};
-    QStringList expectedIndexes;
+                               QStringLiteral("permission_config"), QStringLiteral("payment_in_flight")};
+    QStringList expectedIndexes{QStringLiteral("payment_in_flight_open")};
     for (GoodsTable t : localdb::kGoodsTables) {
         expectedTables << PtypeDbManager::getTimeSpanTableName(t, 2000);
         expectedIndexes += PtypeDbManager::indexNames(t, 2000);

@@ -170,7 +170,10 @@ TEST_F(MemberFormScreensTest, PaidMemberPaysBeforeTheSave)
         // Cash 100 handed over for 99: the page passes the cash line at 99,
         // and a chosen line of 0 that the save leaves out.
         std::vector<model::PaymentDto> lines{paidLine("0", "99"), paidLine("1", "0")};
-        saved = co_await request.commit(std::move(lines), std::nullopt, QStringLiteral("备注"));
+        member::PostOnce once;
+        const auto answer = co_await member::commitMemberPayment(nullptr, request, once, std::move(lines), std::nullopt,
+                                                                 QStringLiteral("备注"));
+        saved = answer.recorded();
         co_return saved;
     };
     auto result = member::VipAddPage::open(home, std::nullopt, "13600000002");
@@ -203,10 +206,16 @@ TEST_F(MemberFormScreensTest, LevelPageChecksAndRenewsTheOwnLevel)
 {
     PaymentOpenerGuard guard;
     std::optional<member::MemberPaymentRequest> asked;
+    std::size_t feesAskedForThePrice = 0;
     member::memberPaymentOpener() = [&](QWidget*, member::MemberPaymentRequest request) -> QCoro::Task<bool> {
         asked = request;
+        // The save looks at the fees before it posts; the price did not.
+        feesAskedForThePrice = sim().requestsTo("/sale/member/vip/selectFeeRecordByVipId").size();
         std::vector<model::PaymentDto> lines{paidLine("0", "99")};
-        co_return co_await request.commit(std::move(lines), std::nullopt, QStringLiteral("续一年"));
+        member::PostOnce once;
+        const auto answer = co_await member::commitMemberPayment(nullptr, request, once, std::move(lines), std::nullopt,
+                                                                 QStringLiteral("续一年"));
+        co_return answer.recorded();
     };
     auto closed = member::SVipLevelSelectPage::open(home, "950001");
     ASSERT_TRUE(waitUntil([&] { return depth() == 2; }));
@@ -243,6 +252,6 @@ TEST_F(MemberFormScreensTest, LevelPageChecksAndRenewsTheOwnLevel)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["memo"], "续一年");
     EXPECT_EQ(sent[0]["levelRuleId"], "961001");
-    EXPECT_TRUE(sim().requestsTo("/sale/member/vip/selectFeeRecordByVipId").empty());
+    EXPECT_EQ(feesAskedForThePrice, 0u);
     EXPECT_TRUE(waitUntil([&] { return closed.isReady(); }));
 }

@@ -172,7 +172,9 @@ TEST_F(RechargeScreensTest, ConfirmChecksThenRechargesThroughThePaymentPage)
         cash.paywayFullname = QStringLiteral("现金");
         cash.currencyAtypeTotal = request.due.toQString();
         std::vector<model::PaymentDto> lines{cash};
-        co_return co_await request.commit(lines, std::nullopt, request.memo);
+        member::PostOnce once;
+        const auto answer = co_await member::commitMemberPayment(nullptr, request, once, lines, std::nullopt, request.memo);
+        co_return answer.recorded();
     };
 
     run(page->confirm());

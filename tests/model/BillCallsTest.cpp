@@ -4,6 +4,7 @@
 #include "backend/RequestUi.h"
 #include "backendsim/Simulator.h"
 #include "model/calls/BillModel.h"
+#include "backendsim/Store.h"
 #include "model/calls/PaymentVoice.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
@@ -259,6 +260,46 @@ TEST_F(BillCallsTest, ScanPaymentPaidCancelledAndWaitingThenPaid)
     EXPECT_TRUE(q["requestParams"]["goodsBill"].is_object());
 }
 
+// A code ending in 79 answers "waiting" to two questions and is paid at the
+// third; a scan refund is kept under its own number, answers for it, and
+// sent again under that number refunds nothing more.
+TEST_F(BillCallsTest, AWaitOfThreeQuestionsAndARefundKeptUnderItsOwnNumber)
+{
+    GoodsBillDto bill = sale();
+    bill.payment.push_back(payment("9000012", 2, "12.5"));
+    BillModel::SaveExtras extras;
+    extras.payInfo = Json{{"paywayId", "9000012"}, {"tradeAmount", "12.5"}, {"authCode", "134567890179"}, {"outNo", "T79"}};
+    auto waiting = run(BillModel::saveGoodsBill(nullptr, bill, PaySaveBillEnum::SCANPAY, extras));
+    ASSERT_TRUE(waiting.ok());
+    EXPECT_EQ(waiting.value().status, "9");
+    QStringList answers;
+    for (int i = 0; i < 3; ++i)
+        answers << run(BillModel::queryPayStatus(nullptr, "T79", "9000012", bill.toJson())).value().status;
+    EXPECT_EQ(answers, (QStringList{"9", "9", "1"}));
+
+    GoodsBillDto back = sale("SaleBackBill");
+    back.inDetail = back.outDetail;
+    back.outDetail.clear();
+    back.payment.push_back(payment("9000012", 2, "-12.5"));
+    extras.payInfo = Json{{"refundAmount", "12.5"}, {"outNo", "T79"}, {"paywayId", "9000012"}, {"refundOutNo", "R79"}};
+    EXPECT_FALSE(run(BillModel::queryPayStatus(nullptr, "R79", "9000012", back.toJson(), true)).ok())
+        << "a refund not yet asked is unknown";
+    for (int i = 0; i < 2; ++i) {
+        auto refunded = run(BillModel::saveGoodsBill(nullptr, back, PaySaveBillEnum::SCANREFUND, extras));
+        ASSERT_TRUE(refunded.ok());
+        EXPECT_EQ(refunded.value().status, "1");
+        EXPECT_EQ(refunded.value().outNo, "R79");
+    }
+    EXPECT_EQ(run(BillModel::queryPayStatus(nullptr, "R79", "9000012", back.toJson())).value().status, "1");
+    size_t refunds = 0, backBills = 0;
+    sim_.withStore([&](backendsim::Store& s) {
+        refunds = s.query("SELECT out_no FROM sim_scan_pay WHERE out_no = 'R79'", {}).size();
+        backBills = s.query("SELECT vchcode FROM sim_bill WHERE vchtype = 'SaleBackBill'", {}).size();
+    });
+    EXPECT_EQ(refunds, 1u);
+    EXPECT_EQ(backBills, 1u);
+}
+
 TEST_F(BillCallsTest, ScanPaymentOnAReturnIsNotSpokenButItsStatusQueryIs)
 {
     GoodsBillDto back = sale("SaleBackBill");
@@ -307,6 +348,38 @@ TEST_F(BillCallsTest, LogicalDeleteSendsTheBareKeyAndTheBillIsGone)
     ui_.toasts.clear();
     EXPECT_FALSE(run(BillModel::getGoodsBill(nullptr, key, "SaleBill", "")).has_value());
     EXPECT_EQ(ui_.toasts, QStringList{"未获取到单据信息"});
+}
+
+// Whether a bill reached the back end: found, known absent (refusal 500, a
+// deleted bill too), or not known (no answer, another company's, offline);
+// quietly, with nothing shown.
+TEST_F(BillCallsTest, FindingABillTellsAbsentFromNotKnown)
+{
+    auto saved = run(BillModel::saveGoodsBill(nullptr, sale(), PaySaveBillEnum::COMMON));
+    ASSERT_TRUE(saved.ok());
+    const QString key = *saved.value().resultDTO->vchcode;
+    ui_.toasts.clear();
+
+    auto found = run(BillModel::findGoodsBill(nullptr, key, "SaleBill", "SaleNormal"));
+    ASSERT_TRUE(found.ok() && found.value().has_value());
+    EXPECT_EQ(found.value()->vchcode, key);
+    EXPECT_EQ(found.value()->payState, "Paied");
+    auto never = run(BillModel::findGoodsBill(nullptr, "90909090", "SaleBill", "SaleNormal"));
+    ASSERT_TRUE(never.ok());
+    EXPECT_FALSE(never.value().has_value());
+    ASSERT_TRUE(run(BillModel::logicalDeleteBill(nullptr, key)).ok());
+    auto gone = run(BillModel::findGoodsBill(nullptr, key, "SaleBill", "SaleNormal"));
+    ASSERT_TRUE(gone.ok());
+    EXPECT_FALSE(gone.value().has_value());
+
+    sim_.setFault("/sale/shopsale/bill/getGoodsBill", {200, R"({"code":"202","message":"没有权限","data":null})", 0, 1});
+    EXPECT_FALSE(run(BillModel::findGoodsBill(nullptr, key, "SaleBill", "SaleNormal")).ok());
+    sim_.setFault("/sale/shopsale/bill/getGoodsBill", {502, "", 0, 1});
+    EXPECT_FALSE(run(BillModel::findGoodsBill(nullptr, key, "SaleBill", "SaleNormal")).ok());
+    EXPECT_TRUE(ui_.toasts.isEmpty());
+    backend::OfflineMode::setOffline(true);
+    EXPECT_TRUE(run(BillModel::findGoodsBill(nullptr, key, "SaleBill", "SaleNormal")).isOfflineRefusal());
+    backend::OfflineMode::setOffline(false);
 }
 
 TEST_F(BillCallsTest, LoadingABillNeverFails)
@@ -376,7 +449,8 @@ TEST_F(BillCallsTest, RepliesWithoutDataOrOfTheWrongShape)
 
 // Offline nothing is sent and only the request entry's notice is shown. The
 // calls with an outcome for a reply without data give it; a scan payment,
-// its status and the upload of the bills kept offline fail with the refusal.
+// its status, the pay state marked by hand and the upload of the bills kept
+// offline fail with the refusal.
 TEST_F(BillCallsTest, OfflineCallsGiveTheirEmptyOutcomeOrTheRefusal)
 {
     sim_.clearRequests();
@@ -384,8 +458,8 @@ TEST_F(BillCallsTest, OfflineCallsGiveTheirEmptyOutcomeOrTheRefusal)
 
     auto paid = run(BillModel::payOrder(nullptr, Json::object()));
     EXPECT_TRUE(paid.ok() && !paid.value().has_value());
-    auto payState = run(BillModel::updateBillPayState(nullptr, sale()));
-    EXPECT_TRUE(payState.ok() && payState.value());
+    // A bill marked paid by hand is never taken as posted while nothing went.
+    EXPECT_TRUE(run(BillModel::updateBillPayState(nullptr, sale())).isOfflineRefusal());
     auto dropped = run(BillModel::logicalDeleteBill(nullptr, "1"));
     EXPECT_TRUE(dropped.ok() && dropped.value());
     EXPECT_TRUE(run(BillModel::deleteBill(nullptr, model::DeleteBillRequest())).ok());

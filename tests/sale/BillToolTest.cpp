@@ -257,14 +257,16 @@ TEST(StorePrices, ReloadedOntoTheLinesOfTheSameGoodsUnitAndSku)
         line("p2", "u1", "s7", "0"), // one price for every SKU; quantity 0 becomes 1
         line("p3", "u1", "s1", "1"), // SKU compared, another SKU: untouched
         line("p4", "u1", "s1", "1"), // store price 0: the retail price
+        line("p5", "u1", "s1", "1"), // neither price: untouched, not 0
     };
     const std::vector<model::PtypePriceDto> rows = {
         row("p1", "u1", "s1", 1, "3.5", "4", "3.2"),
         row("p2", "u1", "0", 0, std::nullopt, "6", std::nullopt),
         row("p3", "u1", "s9", 1, "7", "8", std::nullopt),
         row("p4", "u1", "s1", 1, "0", "5", std::nullopt),
+        row("p5", "u1", "s1", 1, "0", std::nullopt, "4"),
     };
-    sale::BillTool::applyPtypePrices(lines, rows, false);
+    EXPECT_EQ(sale::BillTool::applyPtypePrices(lines, rows, false), 3u); // p1 (its unit), p2, p4
     struct Expect {
         const char* price;
         const char* qty;
@@ -272,7 +274,7 @@ TEST(StorePrices, ReloadedOntoTheLinesOfTheSameGoodsUnitAndSku)
     };
     const Expect expected[] = {
         {"3.5", "2", QStringLiteral("3.2")}, {"9", "1", std::nullopt}, {"6", "1", std::nullopt},
-        {"9", "1", std::nullopt},            {"5", "1", std::nullopt},
+        {"9", "1", std::nullopt},            {"5", "1", std::nullopt}, {"9", "1", std::nullopt},
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);

@@ -167,9 +167,11 @@ TEST_F(FreshSalePageTest, ButtonsFollowRightsMemberAndOfflineMode)
     EXPECT_FALSE(shown(QStringLiteral("积分抵现")));
     EXPECT_FALSE(page->button(QStringLiteral("选择赠品"))->isEnabled()) << "no gifts to choose";
 
+    // The switch alone redraws the buttons, both ways, with the bill as it was.
     backend::OfflineMode::setOffline(true);
-    page->rebuild();
     EXPECT_FALSE(shown(QStringLiteral("扫码支付")));
+    backend::OfflineMode::setOffline(false);
+    EXPECT_TRUE(shown(QStringLiteral("扫码支付"))) << "back online, the scan payment stayed hidden";
 }
 
 TEST_F(FreshSalePageTest, WithoutTheSaleRightOnlyTheGoodsPanelRemains)

@@ -359,6 +359,14 @@ TEST_F(NormalSalePageTest, AChangedUnitTakesItsOwnPriceOrStaysAsItWas)
          goods::PtypeDetailRules::unitPriceFailedText},
         {"the answer has no price", backendsim::Fault{200, R"({"code":200,"message":"成功","data":[]})", 0}, "瓶",
          Decimal(3), goods::PtypeDetailRules::unitPriceMissingText},
+        // A row for the box with neither a store nor a retail price is no
+        // price of 0.
+        {"the box's row has no price",
+         backendsim::Fault{200,
+                           R"({"code":200,"message":"成功","data":[{"ptypeId":"500001","skuId":"510001",)"
+                           R"("unitId":"520011","skuPrice":0,"retailPrice":null,"otypePrice":null,"vipPrice":null}]})",
+                           0},
+         "瓶", Decimal(3), goods::PtypeDetailRules::unitPriceMissingText},
         {"priced", std::nullopt, "箱", Decimal(34), QString()},
     };
     for (const Case& c : cases) {
@@ -553,6 +561,20 @@ TEST_F(NormalSalePageTest, TheBottomBarFollowsTheRightsTheMemberAndTheConnection
             EXPECT_EQ(page->couponBadge()->text(), QString::fromLatin1(c.badge));
         }
     }
+}
+
+// Offline and back online with the bill untouched: the quick scan pay
+// follows the switch, not only the next change of the bill.
+TEST_F(NormalSalePageTest, TheScanPaymentButtonFollowsTheSwitchWithoutABillChange)
+{
+    open();
+    scan(sprite);
+    ASSERT_TRUE(page->scanPayButton()->isVisibleTo(page));
+    backend::OfflineMode::setOffline(true);
+    EXPECT_FALSE(page->scanPayButton()->isVisibleTo(page));
+    backend::OfflineMode::setOffline(false);
+    EXPECT_TRUE(page->scanPayButton()->isVisibleTo(page)) << "back online, the scan payment stayed hidden";
+    EXPECT_EQ(page->business().goodsBillDto.outDetail.size(), 1u);
 }
 
 TEST_F(NormalSalePageTest, WithoutTheRightToSellThereIsNoScanFieldAndARefusal)

@@ -29,7 +29,10 @@
 #include "sale/BillEditSaleTableSelect.h"
 #include "sale/BillSubmitCheckout.h"
 #include "sale/SaleBillToSaleBackBillDialog.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
+#include "ScanPayScreens.h"
+#include "DemoStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -361,6 +364,64 @@ TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotio
     }
     EXPECT_EQ(in, 1) << "only the T-shirt comes back";
     EXPECT_EQ(out, 2);
+}
+
+// A scan refund whose answer never came is asked about by its own number.
+// The sale it refunds is paid whatever became of the refund, so an answer
+// about the sale's number would pass a refund that never ran for done.
+TEST_F(ReturnBillTest, AScanRefundWithoutAnswerIsAskedAboutByItsOwnNumber)
+{
+    std::optional<settings::StoreInfo> store = settings::SpTool::getStoreInfo();
+    ASSERT_TRUE(store && store->paywayList);
+    store->paywayList->push_back(returnWay("512", "900002", 2, "聚合支付"));
+    ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(*store)));
+    ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, 40)));
+    ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryLimitMs, 300)));
+
+    // The sale, paid by scan on the checkout's preselected aggregated way.
+    scan(kReturnShirtCode);
+    salePage->doSubmit();
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789011")));
+    ASSERT_TRUE(waitUntil([&] { return salePage->business().goodsBillDto.outDetail.empty(); }));
+    const auto paid = sim().requestsTo("/sale/shopsale/bill/payOrderAndSaveBill");
+    ASSERT_EQ(paid.size(), 1u);
+    const std::string sold = paid[0].json()["goodsBill"]["vchcode"].get<std::string>();
+    const std::string saleTrade = paid[0].json()["payInfo"]["outNo"].get<std::string>();
+
+    QPointer<sale::BillEditSaleBackPage> back = openReturn(sold);
+    ASSERT_TRUE(waitUntil([&] { return back->business().goodsBillDto.inDetail.size() == 1u; }));
+    tapReturn(back->totalButton());
+    dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->rules().isBack);
+    ASSERT_FALSE(dialog->rules().paymentList.empty());
+    ASSERT_TRUE(dialog->rules().paymentList[0].isSelected); // the aggregated way, the whole refund
+
+    // The refund never reaches the provider, and no answer comes.
+    {
+        const testsupport::ShortReceiveTimeout giveUpSoon;
+        sim().setFault("/sale/shopsale/bill/payRefundAndSaveBill",
+                       {504, "", testsupport::ShortReceiveTimeout::kLateMs, 1});
+        tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        EXPECT_NE(testsupport::buttonShown(window.get(), QStringLiteral("已收到钱款")), nullptr)
+            << "a refund that never ran was not reported as failed";
+    }
+    const auto refunds = sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill");
+    ASSERT_EQ(refunds.size(), 1u);
+    const core::Json refundInfo = refunds[0].json()["payInfo"];
+    EXPECT_EQ(refundInfo["outNo"], saleTrade);
+    const auto queries = sim().requestsTo("/sale/shopsale/bill/queryPayStatus");
+    ASSERT_FALSE(queries.empty());
+    for (const auto& q : queries)
+        EXPECT_EQ(q.json()["outNo"], refundInfo["refundOutNo"]);
+    EXPECT_FALSE(back.isNull());
+    EXPECT_EQ(window->findChildren<checkout::CheckoutDialog*>().size(), 1);
+    core::Json refundBills;
+    sim().withStore([&](backendsim::Store& s) { refundBills = s.query("SELECT vchcode FROM sim_bill WHERE vchtype = 'SaleBackBill'"); });
+    EXPECT_EQ(refundBills.size(), 0u);
 }
 
 TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)

@@ -1,13 +1,15 @@
 // Quick scan pay against the simulator: the refusals, a paid, cancelled and
 // pending payment (on a test clock), the failure dialog's two ways out, a
-// back-end error, a save whose answer never came, the trade number of a
-// payment whose outcome is unknown, and a second start while one runs.
+// back-end error, a save whose answer never came, a payment whose outcome
+// is unknown asked about before another try, and a second start while one
+// runs.
 #include "SubmitTestFixture.h"
 
 #include "JsonKeys.h"
 
 #include "DemoStore.h"
 #include "backend/OfflineMode.h"
+#include "localdb/PaymentsInFlight.h"
 #include "sale/ScanPay.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +234,9 @@ TEST_F(ScanPayTest, ABackEndErrorShowsItsMessageOrTheUnknownError)
     for (const auto& c : cases) {
         sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", {500, c.body, 0, 1});
         screen_.failures.clear();
+        // The payment before may have gone through: the cashier gives it up.
+        screen_.flightChoices = {sale::PaymentsInFlightUi::FlightChoice::GiveUp};
+        screen_.flightConfirms = {true};
         payWith(QStringLiteral("13456789011"));
         ASSERT_EQ(screen_.failures.size(), 1u) << c.message;
         EXPECT_EQ(screen_.failures[0].content, failureContent(QString::fromUtf8(c.message)));
@@ -282,9 +287,9 @@ TEST_F(ScanPayTest, ASaveWithoutAnswerAsksAboutItsTradeNumberFirst)
     expectNewBill();
 }
 
-TEST_F(ScanPayTest, ATryAgainSendsTheSameTradeNumberUntilTheOutcomeIsKnown)
+TEST_F(ScanPayTest, APaymentOfUnknownOutcomeIsAskedAboutBeforeAnyOtherTry)
 {
-    // The cashier stops waiting each time, so the outcome stays unknown.
+    // The cashier stops waiting, so the outcome stays unknown.
     screen_.onWaiting = [this](bool shown) {
         if (shown)
             scanPay_->leaveWaiting();
@@ -292,22 +297,32 @@ TEST_F(ScanPayTest, ATryAgainSendsTheSameTradeNumberUntilTheOutcomeIsKnown)
     auto tradeNumber = [this] { return lastSent("payOrderAndSaveBill")["payInfo"]["outNo"].get<std::string>(); };
     payWith(QStringLiteral("13456789099")); // waiting
     const std::string first = tradeNumber();
+    const size_t queries = sent("queryPayStatus");
+
+    // Another try asks about the first payment and, while it stays unknown,
+    // shows it instead of paying again; put off, nothing else happens.
     now += 5000;
     payWith(QStringLiteral("13456789011"));
-    EXPECT_EQ(tradeNumber(), first) << "a new number while the first payment may still go through";
-    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u) << "a second payment while the first may still go through";
+    EXPECT_EQ(sent("queryPayStatus"), queries + 1);
+    ASSERT_EQ(screen_.openLists.size(), 1u);
+    ASSERT_EQ(screen_.openLists[0].size(), 1u);
+    EXPECT_EQ(screen_.openLists[0][0].outNo.toStdString(), first);
+    EXPECT_EQ(screen_.openLists[0][0].state, localdb::FlightState::Unknown);
+    expectPageBillKept(sale_->goodsBillDto.vchcode.value_or(QString()));
 
-    // The provider then says the first payment failed: the bill is dropped,
-    // and the next try is a payment of its own.
+    // The provider then says the first payment failed: the record closes on
+    // that answer and the next try is a payment of its own.
     sim().exec("UPDATE sim_scan_pay SET status = 'failed' WHERE out_no = '" + first + "'");
     now += 5000;
     payWith(QStringLiteral("13456789011"));
-    EXPECT_EQ(tradeNumber(), first);
-    EXPECT_EQ(sent("logicalDeleteBill"), 1u);
-    now += 5000;
-    payWith(QStringLiteral("13456789011"));
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 2u);
     EXPECT_NE(tradeNumber(), first);
+    EXPECT_EQ(screen_.openLists.size(), 1u);
     expectNewBill();
+    auto open = localdb::PaymentsInFlight::openRecords();
+    ASSERT_TRUE(open.ok());
+    EXPECT_TRUE(open.value().empty());
 }
 
 TEST_F(ScanPayTest, AFailedPayStatePostIsSaidAndTheChoiceStaysOpen)

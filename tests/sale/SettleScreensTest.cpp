@@ -5,9 +5,12 @@
 // dialog shows while a pending payment is asked about, and the real "交易失败"
 // dialog ends a payment that did not go through. Escape during a slow save
 // leaves the checkout open. The screen's own dialogs of the checkout: the
-// offline bill notice and the promotion update. The simulator's payment
-// codes: ending in 9 pending then paid, 89 pending then failed, 99 pending
-// for good, anything else paid.
+// offline bill notice and the promotion update. The waits run on the till's
+// own pause, shortened only through the installation settings the till
+// reads. While a payment runs or its outcome is unknown, nothing else
+// settles the bill. The simulator's payment codes: ending in 9 pending then
+// paid at the first question, 79 paid at the third, 89 pending then failed,
+// 99 pending for good, 4 declined, anything else paid.
 #include "SaleScreensFixture.h"
 
 #include "checkout/PayCodeDialog.h"
@@ -17,7 +20,12 @@
 #include "kit/fields/ZeltoTextField.h"
 #include "login/offline/OfflineDialog.h"
 #include "login/sync/InfoSyncDialog.h"
+#include "localdb/BillDBManager.h"
+#include "localdb/PaymentsInFlight.h"
 #include "sale/BillEditSaleFreshPage.h"
+#include "sale/OpenPaymentsDialog.h"
+#include "sale/PaymentsInFlightCheck.h"
+#include "settings/PreferenceKeys.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -43,6 +51,45 @@ protected:
             return !content.isEmpty();
         });
         return content;
+    }
+    // The pending payment's questions: every `intervalMs`, for `limitMs`.
+    void paceQuestions(long long intervalMs, long long limitMs = 60000)
+    {
+        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, intervalMs)));
+        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryLimitMs, limitMs)));
+    }
+    // The waiting dialog once it says the provider was asked `times` times:
+    // the poller is then in its pause before the next question.
+    checkout::PaymentWaitingDialog* pausedAfter(int times)
+    {
+        checkout::PaymentWaitingDialog* waiting = nullptr;
+        waitUntil([&] {
+            waiting = waitingShown();
+            return waiting && waiting->askingText() == checkout::PaymentWaitingDialog::askedText(times);
+        });
+        return waiting && waiting->askingText() == checkout::PaymentWaitingDialog::askedText(times) ? waiting : nullptr;
+    }
+    std::vector<localdb::PaymentInFlight> openFlights()
+    {
+        auto open = localdb::PaymentsInFlight::openRecords();
+        EXPECT_TRUE(open.ok());
+        return open.ok() ? open.value() : std::vector<localdb::PaymentInFlight>{};
+    }
+    sale::OpenPaymentsDialog* openPaymentsShown() { return routeShown<sale::OpenPaymentsDialog>(); }
+    // A quick scan pay whose outcome stays unknown: the code waits for good,
+    // the questions end at their limit, and the cashier cancels the "交易失败"
+    // dialog. Gives the payment's record.
+    localdb::PaymentInFlight leaveQuickScanPayUnknown()
+    {
+        paceQuestions(40, 200);
+        altKey(Qt::Key_F);
+        scanPaymentCode(QStringLiteral("13456789099"));
+        EXPECT_FALSE(failureShown().isEmpty());
+        tap(buttonShown(QStringLiteral("取消")));
+        EXPECT_TRUE(waitUntil([&] { return !normal->scanPay().running(); }));
+        const auto open = openFlights();
+        EXPECT_EQ(open.size(), 1u);
+        return open.empty() ? localdb::PaymentInFlight{} : open.front();
     }
     // The checkout opened from the total button, paid on its preselected
     // aggregated way with the keypad's confirm.
@@ -157,6 +204,144 @@ TEST_F(SettleScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
     EXPECT_EQ(lines().size(), 1u);
 }
 
+// The wait runs on the till's own pause: asked again until the provider
+// says paid (a code ending in 79: at the third question).
+TEST_F(SettleScreensTest, QuickScanPayAsksAgainAfterItsOwnPauseUntilItIsPaid)
+{
+    paceQuestions(60);
+    openNormal();
+    ringUp();
+    altKey(Qt::Key_F);
+    scanPaymentCode(QStringLiteral("13456789079"));
+    EXPECT_NE(pausedAfter(2), nullptr) << "no second question after the pause";
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill once it was paid";
+    EXPECT_TRUE(waitingGone());
+    EXPECT_EQ(sent("queryPayStatus"), 3u);
+    EXPECT_EQ(paidBills(), 1u);
+    EXPECT_TRUE(openFlights().empty());
+}
+
+// "停止等待" during the pause ends the wait at once; the payment stays
+// unknown, so its saved bill and its record are kept.
+TEST_F(SettleScreensTest, StopWaitingDuringThePauseEndsTheQuickScanPayWait)
+{
+    paceQuestions(50000); // a pause far longer than the test may wait
+    openNormal();
+    ringUp();
+    altKey(Qt::Key_F);
+    scanPaymentCode(QStringLiteral("13456789099"));
+    checkout::PaymentWaitingDialog* waiting = pausedAfter(1);
+    ASSERT_NE(waiting, nullptr);
+    tap(waiting->leaveButton());
+    EXPECT_FALSE(failureShown().isEmpty()) << "the wait did not end";
+    EXPECT_TRUE(waitingGone());
+    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    tap(buttonShown(QStringLiteral("取消")));
+    ASSERT_TRUE(waitUntil([&] { return !normal->scanPay().running(); }));
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+    ASSERT_EQ(openFlights().size(), 1u);
+    EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+}
+
+// While quick scan pay runs (here its answer is slow), the cashier can take
+// the loading overlay away, but no other settling action runs on the bill:
+// no checkout, no clear, until the payment has ended.
+TEST_F(SettleScreensTest, WhileQuickScanPayRunsTheScreenTakesNoOtherSettlingAction)
+{
+    kit::KitRequestUi overlay({}, window->navigator());
+    backend::setRequestUi(&overlay);
+    openNormal();
+    ringUp();
+    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", testsupport::lateAnswer(2500));
+    altKey(Qt::Key_F);
+    scanPaymentCode(QStringLiteral("13456789011"));
+    ASSERT_TRUE(waitUntil([&] { return sent("payOrderAndSaveBill") == 1; }));
+    QTest::keyClick(window.get(), Qt::Key_Escape); // the loading overlay goes
+    QApplication::processEvents();
+
+    tap(normal->totalButton());
+    EXPECT_TRUE(toastShown(sale::BillSubmit::kPaying));
+    tap(normal->topBar()->findChild<QWidget*>(QStringLiteral("clearButton")));
+    EXPECT_FALSE(checkoutOpen()) << "the checkout opened while a scan payment ran";
+    EXPECT_EQ(lines().size(), 1u);
+
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "the paid bill did not settle";
+    EXPECT_FALSE(checkoutOpen());
+    EXPECT_EQ(paidBills(), 1u);
+    EXPECT_EQ(sent("submitGoodsBill"), 0u);
+    EXPECT_EQ(drawers(), 0u);
+}
+
+// A quick scan pay left unknown: every settling action of the bill shows the
+// payment instead ("未完成的支付") and, put off, does nothing. Once the
+// customer's money has landed, the next action finds the bill saved, says so
+// and starts a new bill; nothing was paid twice.
+TEST_F(SettleScreensTest, WhileAQuickScanPaysOutcomeIsUnknownNothingElseSettlesTheBill)
+{
+    openNormal();
+    ringUp();
+    const localdb::PaymentInFlight unknown = leaveQuickScanPayUnknown();
+    ASSERT_EQ(unknown.state, localdb::FlightState::Unknown);
+    struct Action {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Action actions[] = {
+        {"收银", [&] { tap(normal->totalButton()); }},
+        {"清空", [&] { tap(normal->topBar()->findChild<QWidget*>(QStringLiteral("clearButton"))); }},
+        {"挂单", [&] { tap(normal->draftButton()); }},
+        {"扫码支付", [&] { altKey(Qt::Key_F); }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        a.press();
+        sale::OpenPaymentsDialog* list = openPaymentsShown();
+        ASSERT_NE(list, nullptr) << "the payment in flight was not shown";
+        EXPECT_NE(list->choiceButton(unknown.id, sale::PaymentsInFlightUi::FlightChoice::Received), nullptr);
+        tap(list->laterButton());
+        ASSERT_TRUE(waitUntil([&] { return !openPaymentsShown(); }));
+        EXPECT_FALSE(checkoutOpen());
+        EXPECT_EQ(lines().size(), 1u);
+    }
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+    EXPECT_EQ(sent("submitGoodsBill"), 0u);
+
+    // The customer confirms on the phone: the next "收银" finds it paid.
+    sim().exec("UPDATE sim_scan_pay SET status = '9' WHERE out_no = '" + unknown.outNo.toStdString() + "'");
+    tap(normal->totalButton());
+    tap(buttonShown(QStringLiteral("知道了")));
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill for the bill found paid";
+    EXPECT_FALSE(checkoutOpen());
+    EXPECT_EQ(paidBills(), 1u);
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+    EXPECT_TRUE(openFlights().empty());
+}
+
+// "已收到钱款" while the till is offline posts nothing: it never says "支付成功",
+// it says why, and the choice stays open until the post goes through.
+TEST_F(SettleScreensTest, MoneyMarkedReceivedOfflineIsNotTakenForPaid)
+{
+    openNormal();
+    ringUp();
+    altKey(Qt::Key_F);
+    scanPaymentCode(QStringLiteral("13456789089")); // waits, then fails
+    ASSERT_FALSE(failureShown().isEmpty());
+    backend::OfflineMode::setOffline(true);
+    tap(buttonShown(QStringLiteral("已收到钱款")));
+    tap(buttonShown(QStringLiteral("确定")));
+    EXPECT_TRUE(toastShown(sale::PaymentsInFlightCheck::kOfflineReceived));
+    EXPECT_FALSE(failureShown().isEmpty()) << "the choice did not stay open";
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_EQ(sent("updateBillPayState"), 0u);
+    EXPECT_EQ(receipts(), 0u);
+
+    backend::OfflineMode::setOffline(false);
+    tap(buttonShown(QStringLiteral("已收到钱款")));
+    tap(buttonShown(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the money was confirmed";
+    EXPECT_EQ(sent("updateBillPayState"), 1u);
+}
+
 TEST_F(SettleScreensTest, OfflineAltFSaysQuickScanPayIsNotOffered)
 {
     openNormal();
@@ -197,6 +382,132 @@ TEST_F(SettleScreensTest, CheckoutWaitsOverItselfUntilAPendingPaymentIsPaid)
     EXPECT_TRUE(waitingGone());
     EXPECT_FALSE(checkoutOpen());
     EXPECT_EQ(paidBills(), 1u);
+}
+
+TEST_F(SettleScreensTest, CheckoutAsksAgainAfterItsOwnPauseUntilItIsPaid)
+{
+    paceQuestions(60);
+    openNormal();
+    ringUp();
+    checkoutByScan();
+    scanPaymentCode(QStringLiteral("13456789079"));
+    EXPECT_NE(pausedAfter(2), nullptr) << "no second question after the pause";
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill once it was paid";
+    EXPECT_FALSE(checkoutOpen());
+    EXPECT_EQ(sent("queryPayStatus"), 3u);
+    EXPECT_EQ(paidBills(), 1u);
+}
+
+// "停止等待", or the back key that stands for it, during the pause ends the
+// wait at once, and the checkout stays for the cashier's choice.
+class CheckoutWaitLeft : public SettleScreensTest {
+protected:
+    void leaveDuringThePause(const std::function<void(checkout::PaymentWaitingDialog*)>& leave)
+    {
+        paceQuestions(50000);
+        openNormal();
+        ringUp();
+        checkoutByScan();
+        scanPaymentCode(QStringLiteral("13456789099"));
+        checkout::PaymentWaitingDialog* waiting = pausedAfter(1);
+        ASSERT_NE(waiting, nullptr);
+        leave(waiting);
+        EXPECT_FALSE(failureShown().isEmpty()) << "the wait did not end";
+        EXPECT_TRUE(waitingGone());
+        EXPECT_TRUE(checkoutOpen());
+        EXPECT_EQ(sent("queryPayStatus"), 1u);
+    }
+};
+
+TEST_F(CheckoutWaitLeft, StopWaitingDuringThePauseEndsTheCheckoutsWait)
+{
+    leaveDuringThePause([this](checkout::PaymentWaitingDialog* waiting) { tap(waiting->leaveButton()); });
+}
+
+TEST_F(CheckoutWaitLeft, EscapeDuringThePauseEndsTheCheckoutsWait)
+{
+    leaveDuringThePause([this](checkout::PaymentWaitingDialog*) { QTest::keyClick(window.get(), Qt::Key_Escape); });
+}
+
+// After "取消" on a scan payment of unknown outcome the checkout stays open,
+// but its cash save shows the payment first: put off, nothing is saved;
+// asked again, it is still unknown; given up (confirmed, logged), the cash
+// save goes on.
+TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
+{
+    paceQuestions(40, 200);
+    openNormal();
+    ringUp();
+    checkoutByScan();
+    scanPaymentCode(QStringLiteral("13456789099"));
+    ASSERT_FALSE(failureShown().isEmpty());
+    tap(buttonShown(QStringLiteral("取消")));
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }));
+    ASSERT_EQ(openFlights().size(), 1u);
+    const qint64 id = openFlights()[0].id;
+    using Choice = sale::PaymentsInFlightUi::FlightChoice;
+
+    tap(dialog->panel()->wayButton(0)); // cash, the whole amount
+    tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    sale::OpenPaymentsDialog* list = openPaymentsShown();
+    ASSERT_NE(list, nullptr) << "the cash save did not look at the scan payment in flight";
+    tap(list->laterButton());
+    ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }));
+    EXPECT_TRUE(checkoutOpen());
+    EXPECT_EQ(sent("submitGoodsBill"), 0u);
+
+    tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    list = openPaymentsShown();
+    ASSERT_NE(list, nullptr);
+    const size_t queries = sent("queryPayStatus");
+    tap(list->choiceButton(id, Choice::AskAgain));
+    EXPECT_TRUE(toastShown(sale::PaymentsInFlightCheck::kStillUnknown));
+    EXPECT_GT(sent("queryPayStatus"), queries);
+    list = openPaymentsShown();
+    ASSERT_NE(list, nullptr);
+    tap(list->choiceButton(id, Choice::GiveUp));
+    tap(buttonShown(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "the cash save did not go on";
+    EXPECT_EQ(sent("submitGoodsBill"), 1u);
+    EXPECT_EQ(drawers(), 1u);
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    auto ended = localdb::PaymentsInFlight::byId(db, id);
+    ASSERT_TRUE(ended.ok() && ended.value());
+    EXPECT_EQ(ended.value()->state, localdb::FlightState::Cancelled);
+    EXPECT_TRUE(ended.value()->resolution.startsWith(QStringLiteral("given up by user zhangsan")))
+        << ended.value()->resolution.toStdString();
+    EXPECT_TRUE(openFlights().empty());
+}
+
+// The checkout opened online, then the till went offline: its save refuses
+// the scan way it opened with rather than keep it as paid; cash is kept.
+TEST_F(SettleScreensTest, AnOfflineSaveRefusesTheScanWayTheCheckoutOpenedWith)
+{
+    openNormal();
+    ringUp();
+    tap(normal->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutShown();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->rules().paymentList[1].isSelected); // the aggregated way
+    backend::OfflineMode::setOffline(true);
+    tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    EXPECT_TRUE(toastShown(sale::CheckoutSubmit::kOfflineWays));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }));
+    EXPECT_TRUE(checkoutOpen());
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    auto kept = localdb::BillDBManager::selectSaleBill(db, QStringLiteral("100001"));
+    ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(kept.value().empty()) << "an offline bill was kept with an untaken scan payment";
+
+    tap(dialog->panel()->wayButton(0)); // cash
+    tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the offline save";
+    kept = localdb::BillDBManager::selectSaleBill(db, QStringLiteral("100001"));
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept.value().size(), 1u);
+    ASSERT_EQ(kept.value()[0].payment.size(), 1u);
+    EXPECT_EQ(kept.value()[0].payment[0].paywayType.value_or(-1), 0);
 }
 
 TEST_F(SettleScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChooses)

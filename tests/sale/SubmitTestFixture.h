@@ -130,6 +130,44 @@ public:
         }
         co_return answer;
     }
+
+    // "未完成的支付": the lists shown, answered in turn with a choice for
+    // the first record listed (Later when none is scripted).
+    std::vector<std::vector<localdb::PaymentInFlight>> openLists;
+    std::deque<FlightChoice> flightChoices;
+    std::deque<bool> flightConfirms;
+    QStringList told, offered;
+    bool printSaved = false;
+    QCoro::Task<ChosenFlight> chooseOpenPayment(std::vector<localdb::PaymentInFlight> open) override
+    {
+        openLists.push_back(open);
+        ChosenFlight chosen;
+        if (!flightChoices.empty() && !open.empty()) {
+            chosen.id = open.front().id;
+            chosen.choice = flightChoices.front();
+            flightChoices.pop_front();
+        }
+        co_return chosen;
+    }
+    QCoro::Task<bool> confirmFlightChoice(QString) override
+    {
+        bool answer = false;
+        if (!flightConfirms.empty()) {
+            answer = flightConfirms.front();
+            flightConfirms.pop_front();
+        }
+        co_return answer;
+    }
+    QCoro::Task<bool> tellBillSaved(QString text) override
+    {
+        told << text;
+        co_return printSaved;
+    }
+    QCoro::Task<bool> offerBillBack(QString text) override
+    {
+        offered << text;
+        co_return false;
+    }
 };
 
 // Records what it is handed; answers saved or closed.

@@ -106,6 +106,8 @@ std::map<std::string, Row> keyTable()
         {"support_phone_extension", {S::Global, "support_phone_extension", "support_phone_extension", ""}},
         {"back_office_url", {S::Global, "back_office_url", "back_office_url", local}},
         {"printer_file_sink", {S::Global, "printer_file_sink", "printer_file_sink", ""}},
+        {"pay_query_interval_ms", {S::Global, "pay_query_interval_ms", "pay_query_interval_ms", 3000}},
+        {"pay_query_limit_ms", {S::Global, "pay_query_limit_ms", "pay_query_limit_ms", 60000}},
     };
 }
 

@@ -116,16 +116,20 @@ QCoro::Task<long long> BillPrintJob::_printBill(QObject* context, model::GoodsBi
 
     long long sent = 0;
     for (long long copy = 0; copy < count && alive; ++copy) {
+        // Each copy carries the number after the bill's count (the layout
+        // adds it); the bill counts it only once the printer took it, so a
+        // refused copy's number comes again.
         PrintItems items = co_await ReceiptLayout::_buildBillPrintData(context, bill, preview, sources);
-        if (!preview)
-            bill.printCount = bill.printCount.value_or(0) + 1;
         items.push_back(PrintDataDto::empty(2));
         if (!alive)
             break;
         // Copies go out one after another, so they leave the printer in order
         // and the count below holds only what the printer took.
-        if (co_await services.send(context, std::move(items), *config))
+        if (co_await services.send(context, std::move(items), *config)) {
             ++sent;
+            if (!preview)
+                bill.printCount = bill.printCount.value_or(0) + 1;
+        }
     }
     // Copies that left count even when the screen has closed meanwhile (the
     // request then goes without it).

@@ -61,7 +61,8 @@ public:
 
     // The copies of one bill. The back end's print count is raised once, by
     // the copies the printer took, after they were sent. Gives the bill's
-    // print count after the copies (each copy built, not a preview, adds one).
+    // print count after the copies (each copy the printer took, not a
+    // preview, adds one; a refused copy's number comes again).
     static QCoro::Task<long long> _printBill(QObject* context, model::GoodsBillDto bill,
                                              std::optional<long long> copies, bool preview,
                                              Services services = Services::fromTill());

@@ -249,8 +249,8 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
 QCoro::Task<backend::Result<BillModel::Done>> BillModel::updateBillPayState(QObject* context, GoodsBillDto bill)
 {
     auto reply = co_await send(context, "shopsale/bill/updateBillPayState", postOptions(bill.toJson()));
-    if (reply.isOfflineRefusal())
-        co_return Done{true};
+    // Offline nothing was posted: the refusal is handed on, never taken
+    // for a bill marked paid.
     if (!reply)
         co_return reply.error();
     co_return Done{true};
@@ -333,6 +333,39 @@ QCoro::Task<std::optional<GoodsBillDto>> BillModel::getGoodsBill(QObject* contex
     if (businessType == QLatin1String("SaleNormal"))
         bill.value().businessType = QStringLiteral("SaleNormal");
     co_return std::move(bill.value());
+}
+
+QCoro::Task<backend::Result<std::optional<GoodsBillDto>>> BillModel::findGoodsBill(QObject* context, QString vchcode,
+                                                                                   QString vchtype, QString businessType)
+{
+    Json body = Json::object();
+    body["vchcode"] = vchcode.toStdString();
+    body["businessType"] = businessType.toStdString();
+    body["vchtype"] = vchtype.toStdString();
+    body["orderSaleMode"] = 6; // the store sale
+    body["customType"] = 0;
+    HttpUtil::Options o = postOptions(std::move(body), false);
+    o.autoHandleError = false;
+    auto reply = co_await send(context, "shopsale/bill/getGoodsBill", std::move(o));
+    if (!reply) {
+        // The envelope's refusal "500" is the back end's "no such bill";
+        // anything else (no answer, offline, no right) leaves it unknown.
+        const RequestError& e = reply.error();
+        if (e.reply && e.reply->status == 200) {
+            const std::optional<Json> envelope = core::parseJson(e.reply->body);
+            const Json* code = envelope ? core::find(*envelope, "code") : nullptr;
+            if (code && core::BaseTypeUtil::textOf(*code) == QLatin1String("500"))
+                co_return std::optional<GoodsBillDto>();
+        }
+        co_return e;
+    }
+    const Json* data = reply.value().dataOrNull();
+    if (!data)
+        co_return std::optional<GoodsBillDto>();
+    auto bill = readRecord<GoodsBillDto>(*data);
+    if (!bill)
+        co_return bill.error();
+    co_return std::optional<GoodsBillDto>(std::move(bill.value()));
 }
 
 QCoro::Task<backend::Result<core::Decimal>> BillModel::getVipBillStoreByVchcode(QObject* context, QString vchcode)

@@ -84,6 +84,7 @@ public:
                                                                   core::Json billMap, bool quiet = false);
 
     // Posts the bill's JSON form after the cashier confirmed the money.
+    // Offline nothing is posted and the call fails with the offline refusal.
     static QCoro::Task<Result<Done>> updateBillPayState(QObject* context, GoodsBillDto bill);
 
     // Gives up a bill whose scan payment failed.
@@ -102,6 +103,13 @@ public:
     // Envelope codes "202" and "500" show their own message.
     static QCoro::Task<std::optional<GoodsBillDto>> getGoodsBill(QObject* context, QString vchcode, QString vchtype,
                                                                  QString businessType, long long customType = 0);
+
+    // Whether the back end holds a bill: the bill, or none when it answers
+    // that there is no such bill (refusal code 500). Any other failure (no
+    // answer, offline, another company's bill) is handed on: the bill's fate
+    // is then not known. Quiet: no loading dialog, no message.
+    static QCoro::Task<Result<std::optional<GoodsBillDto>>> findGoodsBill(QObject* context, QString vchcode,
+                                                                        QString vchtype, QString businessType);
 
     // The member's stored value printed on the receipt; 0 without data or key.
     static QCoro::Task<Result<core::Decimal>> getVipBillStoreByVchcode(QObject* context, QString vchcode);

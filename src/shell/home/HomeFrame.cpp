@@ -1,5 +1,7 @@
 #include "shell/home/HomeFrame.h"
 
+#include <QTimer>
+
 #include "backend/Connectivity.h"
 #include "backend/VersionCheck.h"
 #include "devices/display/SecondaryScreen.h"
@@ -101,6 +103,19 @@ HomeFrame::BodyFactory HomeFrame::bodyFactory(long long kind)
     return it != bodyFactories().end() ? it->second : BodyFactory{};
 }
 
+namespace {
+
+HomeFrame::StartCheck& startCheckSlot()
+{
+    static HomeFrame::StartCheck check;
+    return check;
+}
+
+} // namespace
+
+void HomeFrame::setStartCheck(StartCheck check) { startCheckSlot() = std::move(check); }
+const HomeFrame::StartCheck& HomeFrame::startCheck() { return startCheckSlot(); }
+
 void HomeFrame::setExitHookForTests(std::function<void()> hook) { exitHook() = std::move(hook); }
 
 void HomeFrame::setClockForTests(BackPressRule::Clock clock) { testClock() = std::move(clock); }
@@ -146,6 +161,12 @@ HomeFrame::HomeFrame(QWidget* parent)
     }
     rebuildAppBar();
     rebuildBody();
+    // Once the frame is in place (the login pushes it right after making
+    // it), what was left in flight by the last run is looked into.
+    QTimer::singleShot(0, this, [this] {
+        if (startCheckSlot())
+            startCheckSlot()(*this);
+    });
     subscription_ = sale::SaleEventBus::listen(sale::SaleEvents::updateSaleBillView, this, [this] {
         try {
             billPageType_ = settings::SpTool::getSetting().billPageType;

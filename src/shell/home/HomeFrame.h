@@ -49,6 +49,13 @@ public:
     static constexpr long long kNormalKind = 0;
     static constexpr long long kWeighedKind = 1;
 
+    // Run once on each new home frame, after the login landed on it: the
+    // check of payments left in flight (installSaleBodies sets it); none
+    // runs nothing.
+    using StartCheck = std::function<void(HomeFrame& home)>;
+    static void setStartCheck(StartCheck check);
+    static const StartCheck& startCheck();
+
     // What the back key does: leaves with a second press in time.
     static void setExitHookForTests(std::function<void()> hook);
     static void setClockForTests(BackPressRule::Clock clock);

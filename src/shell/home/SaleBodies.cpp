@@ -6,8 +6,12 @@
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
 #include "sale/GoodsChoiceOpeners.h"
+#include "sale/OpenPaymentsDialog.h"
+#include "sale/SaleBusinessPage.h"
 #include "shell/home/HomeFrame.h"
 #include "shell/home/HomeMenu.h"
+
+#include <QPointer>
 
 namespace shell {
 
@@ -38,6 +42,14 @@ void connectSaleScreen(Page* page)
 
 void installSaleBodies()
 {
+    // The payments the last run left in flight, over each new home frame; a
+    // bill taken back goes onto its sale screen.
+    HomeFrame::setStartCheck([](HomeFrame& home) {
+        QPointer<HomeFrame> frame(&home);
+        sale::checkPaymentsInFlightAtStart(&home, [frame]() -> sale::SaleBusinessPage* {
+            return frame ? qobject_cast<sale::SaleBusinessPage*>(frame->body()) : nullptr;
+        });
+    });
     HomeFrame::setBodyFactory(HomeFrame::kNormalKind, [](QWidget* parent) {
         auto* page = new sale::BillEditSaleNormalPage(parent);
         sale::NormalSaleOpeners o;

@@ -325,7 +325,9 @@ Reply submit(Call& call)
 }
 
 // The state a waiting payment is kept in: "waiting" stays so, "fails" ends
-// failed ("failed") at the next status query, "9" ends paid ("1") there.
+// failed ("failed") at the next status query, "9" ends paid ("1") there, and
+// "wait:<n>" answers "9" to n more status queries before it is paid (a code
+// ending in 79: paid at the third query).
 std::string waitingState(const std::string& authCode)
 {
     auto endsWith = [&authCode](const char* tail) {
@@ -336,6 +338,8 @@ std::string waitingState(const std::string& authCode)
         return "waiting";
     if (endsWith("89"))
         return "fails";
+    if (endsWith("79"))
+        return "wait:2";
     return "9";
 }
 
@@ -359,11 +363,18 @@ std::pair<std::string, std::string> settleKept(Store& store, const std::string& 
     const std::string saveBody = textOf(kept["save_body"]);
     if (state == "waiting")
         return {"9", ""};
+    if (state.rfind("wait:", 0) == 0) {
+        const int left = std::stoi(state.substr(5));
+        if (left > 0) {
+            store.run("UPDATE sim_scan_pay SET status = ? WHERE out_no = ?", {"wait:" + std::to_string(left - 1), outNo});
+            return {"9", ""};
+        }
+    }
     if (state == "fails" || state == "failed") {
         store.run("UPDATE sim_scan_pay SET status = 'failed' WHERE out_no = ?", {outNo});
         return {"4", kFailedTradeMessage};
     }
-    if (state == "9") {
+    if (state == "9" || state.rfind("wait:", 0) == 0) {
         if (!saveBody.empty()) {
             // Paid now: the bill the till still holds is saved as it was sent then.
             const Json body = Json::parse(saveBody);
@@ -384,6 +395,17 @@ Json tradeResultOf(const std::string& status, const std::string& amount, const s
     return t.dump();
 }
 
+// The answer to a payment or refund sent again under a number already kept:
+// the kept one's state, nothing charged or refunded again.
+Json keptPayAnswer(Store& store, const std::string& profileId, const std::string& outNo, const std::string& amount,
+                   const Json& kept)
+{
+    const auto [state, error] = settleKept(store, profileId, outNo, kept, std::nullopt);
+    Json a = payAnswer(state, outNo, amount, nullptr);
+    a["tradeResult"] = tradeResultOf(state, amount, error);
+    return a;
+}
+
 Reply payAndSave(Call& call)
 {
     const Json body = call.bodyObject();
@@ -401,10 +423,7 @@ Reply payAndSave(Call& call)
     if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
                                         {outNo, profileId})) {
         // Sent again under a kept trade number: no new charge.
-        const auto [state, error] = settleKept(call.store, profileId, outNo, *kept, std::nullopt);
-        Json a = payAnswer(state, outNo, amount, nullptr);
-        a["tradeResult"] = tradeResultOf(state, amount, error);
-        return Reply::ok(a);
+        return Reply::ok(keptPayAnswer(call.store, profileId, outNo, amount, *kept));
     }
     if (status == "1") {
         Json saved = storeBill(call.store, profileId, bill, "Paied", body);
@@ -416,6 +435,9 @@ Reply payAndSave(Call& call)
     return Reply::ok(payAnswer(status, outNo, amount, nullptr));
 }
 
+// A refund is kept like a payment, under its own number (`refundOutNo`):
+// the status query answers for it, and one sent again under a kept number
+// refunds nothing more.
 Reply refundAndSave(Call& call)
 {
     const Json body = call.bodyObject();
@@ -424,20 +446,40 @@ Reply refundAndSave(Call& call)
         throw Refusal(500, "原支付单号不能为空");
     const std::string refundOutNo = isEmptyText(field(payInfo, "refundOutNo")) ? "REF" + nextNumber(call.store, "pay_seq")
                                                                               : field(payInfo, "refundOutNo");
-    return Reply::ok(payAnswer("1", refundOutNo, field(payInfo, "refundAmount"),
-                               storeBill(call.store, call.session->profileId, goodsBillOf(body), "Paied", body)));
+    const std::string amount = field(payInfo, "refundAmount");
+    const std::string profileId = call.session->profileId;
+    if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
+                                        {refundOutNo, profileId})) {
+        return Reply::ok(keptPayAnswer(call.store, profileId, refundOutNo, amount, *kept));
+    }
+    Json saved = storeBill(call.store, profileId, goodsBillOf(body), "Paied", body);
+    keepScanPay(call.store, refundOutNo, profileId, "1", amount, "");
+    return Reply::ok(payAnswer("1", refundOutNo, amount, saved));
 }
 
+// A member order (recharge, paid membership): there is no bill to save when
+// it is paid. The till's own trade number is kept when it sends one; sent
+// again under a kept number, nothing is charged again.
 Reply payOrder(Call& call)
 {
     const Json body = call.bodyObject();
     const std::string authCode = field(body, "authCode");
     const std::string status = lastDigitStatus(authCode);
-    const std::string outNo = "PAY" + nextNumber(call.store, "pay_seq");
-    // A member order: there is no bill to save when it is paid.
-    keepScanPay(call.store, outNo, call.session->profileId, status == "9" ? waitingState(authCode) : status,
-                field(body, "tradeAmount"), "");
-    Json a = payAnswer(status, outNo, field(body, "tradeAmount"), nullptr);
+    std::string outNo = field(body, "outNo");
+    if (isEmptyText(outNo))
+        outNo = "PAY" + nextNumber(call.store, "pay_seq");
+    const std::string amount = field(body, "tradeAmount");
+    const std::string profileId = call.session->profileId;
+    if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
+                                        {outNo, profileId})) {
+        const auto [state, error] = settleKept(call.store, profileId, outNo, *kept, std::nullopt);
+        Json a = payAnswer(state, outNo, amount, nullptr);
+        a.erase("resultDTO");
+        a["tradeResult"] = tradeResultOf(state, amount, error);
+        return Reply::ok(a);
+    }
+    keepScanPay(call.store, outNo, profileId, status == "9" ? waitingState(authCode) : status, amount, "");
+    Json a = payAnswer(status, outNo, amount, nullptr);
     a.erase("resultDTO");
     return Reply::ok(a);
 }

@@ -3,12 +3,15 @@
 // from the demo data (data/members.json) as read at start; members are seen
 // only from the stores listed in their "otypeIds". The registration, the
 // points change and the paid-membership calls check what they get and keep
-// only what later calls of this kind need (the phones taken).
+// what later calls need: a registered member is found by phone and by id, a
+// renewal leaves its fee record, and an outside payment number pays for one
+// member order only.
 #include "routes/Routes.h"
 
 #include "Data.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace backendsim {
 
@@ -75,6 +78,54 @@ bool visibleFrom(const Json& entry, const std::string& otypeId)
     return false;
 }
 
+void ensureRegisteredTable(Store& store)
+{
+    store.run("CREATE TABLE IF NOT EXISTS sim_registered_vip(profile_id TEXT NOT NULL, id TEXT NOT NULL, "
+              "phone TEXT NOT NULL, otype_ids TEXT NOT NULL, record TEXT NOT NULL, PRIMARY KEY(profile_id, id))",
+              {});
+}
+
+// The members registered through the simulator, as {otypeIds, record}
+// entries like the demo data's.
+std::vector<Json> registeredVips(Call& call)
+{
+    ensureRegisteredTable(call.store);
+    std::vector<Json> out;
+    for (const Json& row : call.store.query("SELECT otype_ids, record FROM sim_registered_vip WHERE profile_id = ?",
+                                            {call.session->profileId})) {
+        Json entry = Json::object();
+        entry["profileId"] = call.session->profileId;
+        entry["otypeIds"] = Json::parse(row["otype_ids"].get<std::string>());
+        entry["record"] = Json::parse(row["record"].get<std::string>());
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::vector<Json> allVipEntries(Call& call)
+{
+    std::vector<Json> out;
+    for (const Json& entry : member(call.demo, "vips"))
+        if (ofCaller(call, entry))
+            out.push_back(entry);
+    for (Json& entry : registeredVips(call))
+        out.push_back(std::move(entry));
+    return out;
+}
+
+std::string simNow(long long addMonths = 0)
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    local.tm_mon += static_cast<int>(addMonths);
+    t = std::mktime(&local);
+    localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return buf;
+}
+
 // Members by phone: the phone contains the code, or with "fuzzyQuery" false
 // equals it. "type" 4 is the till's search; others are refused.
 Reply vipByCode(Call& call)
@@ -86,8 +137,8 @@ Reply vipByCode(Call& call)
         throw Refusal(500, "查询类型错误");
     const bool exact = member(body, "fuzzyQuery") == false;
     Json out = Json::array();
-    for (const Json& entry : member(call.demo, "vips")) {
-        if (!ofCaller(call, entry) || !visibleFrom(entry, otypeId))
+    for (const Json& entry : allVipEntries(call)) {
+        if (!visibleFrom(entry, otypeId))
             continue;
         const Json& record = member(entry, "record");
         const std::string phone = member(member(record, "vip"), "phone").get<std::string>();
@@ -104,9 +155,9 @@ Reply vipById(Call& call)
     const Json body = call.bodyObject();
     const std::string vipId = memberTextOf(body, "vipId");
     const std::string otypeId = memberTextOf(body, "otypeId");
-    for (const Json& entry : member(call.demo, "vips")) {
+    for (const Json& entry : allVipEntries(call)) {
         const Json& record = member(entry, "record");
-        if (ofCaller(call, entry) && member(member(record, "vip"), "id") == vipId && visibleFrom(entry, otypeId))
+        if (member(member(record, "vip"), "id") == vipId && visibleFrom(entry, otypeId))
             return Reply::ok(record);
     }
     return Reply::ok(nullptr);
@@ -261,10 +312,36 @@ Reply addOrEditVip(Call& call)
         if (paid + 0.005 < member(*rule, "levelPrice").get<double>())
             throw Refusal(500, "付款金额不足");
     }
+    if (const auto repeated = repeatedMemberTrade(call, member(body, "payment")))
+        throw Refusal(500, "支付单号" + repeated.value() + "已使用");
     const std::string newId = std::to_string(959000 + std::atoll(call.store.setting("member_seq").value_or("0").c_str()) + 1);
     call.store.setSetting("member_seq", std::to_string(std::atoll(call.store.setting("member_seq").value_or("0").c_str()) + 1));
     call.store.setSetting(phoneKey(call, phone), newId);
     call.store.setSetting("member_id_" + newId, phone);
+    keepMemberTrades(call, member(body, "payment"), "member " + newId);
+
+    // Found from now on by phone and by id, in the stores it was made for.
+    const bool paid = member(*level, "vipType") == 1;
+    Json vip = Json::object();
+    vip["id"] = newId;
+    vip["phone"] = phone;
+    vip["name"] = member(body, "name");
+    vip["vipLevelId"] = levelId;
+    vip["type"] = paid ? 1 : 0;
+    vip["validDate"] = nullptr;
+    vip["expired"] = false;
+    Json levelOf = Json::object();
+    levelOf["levelName"] = member(*level, "vipName");
+    levelOf["levelId"] = levelId;
+    levelOf["vipLevel"] = member(*level, "vipLevel");
+    levelOf["vipType"] = paid;
+    Json record = Json::object();
+    record["vip"] = std::move(vip);
+    record["level"] = std::move(levelOf);
+    const Json stores = member(body, "otypeIds").is_array() ? member(body, "otypeIds") : Json::array();
+    ensureRegisteredTable(call.store);
+    call.store.run("INSERT INTO sim_registered_vip(profile_id, id, phone, otype_ids, record) VALUES(?, ?, ?, ?, ?)",
+                   {call.session->profileId, newId, phone, stores.dump(), record.dump()});
     return Reply::ok(newId);
 }
 
@@ -303,7 +380,14 @@ Reply cardByLevelId(Call& call)
     return Reply::ok(nullptr);
 }
 
-// The paid fees of a member; the body is the member id as bare text.
+void ensureFeeTable(Store& store)
+{
+    store.run("CREATE TABLE IF NOT EXISTS sim_vip_fee(profile_id TEXT NOT NULL, vip_id TEXT NOT NULL, record TEXT NOT NULL)",
+              {});
+}
+
+// The paid fees of a member: the demo data's and those of renewals made
+// here; the body is the member id as bare text.
 Reply feeRecords(Call& call)
 {
     const std::string vipId = call.request.body;
@@ -311,6 +395,10 @@ Reply feeRecords(Call& call)
     for (const Json& r : member(call.demo, "vipFeeRecords"))
         if (member(r, "vipId") == vipId)
             out.push_back(r);
+    ensureFeeTable(call.store);
+    for (const Json& row : call.store.query("SELECT record FROM sim_vip_fee WHERE profile_id = ? AND vip_id = ? ORDER BY rowid",
+                                            {call.session->profileId, vipId}))
+        out.push_back(Json::parse(row["record"].get<std::string>()));
     return Reply::ok(out);
 }
 
@@ -327,8 +415,30 @@ Reply renewOrUpgrade(Call& call)
         if (member(l, "id") == levelId && member(l, "vipType") == 1)
             for (const Json& r : member(l, "levelRule"))
                 if (member(r, "id") == ruleId) {
-                    if (!member(body, "payment").is_array())
+                    const Json& payments = member(body, "payment");
+                    if (!payments.is_array())
                         throw Refusal(500, "付款信息不能为空");
+                    if (const auto repeated = repeatedMemberTrade(call, payments))
+                        throw Refusal(500, "支付单号" + repeated.value() + "已使用");
+                    // The fee paid, for the rule's months from now.
+                    double paid = 0;
+                    for (const Json& p : payments)
+                        paid += std::atof(member(p, "currencyAtypeTotal").is_string()
+                                              ? member(p, "currencyAtypeTotal").get<std::string>().c_str()
+                                              : "0");
+                    const long long months = member(r, "validity").is_number() ? member(r, "validity").get<long long>() : 0;
+                    const long long seq = std::atoll(call.store.setting("fee_seq").value_or("0").c_str()) + 1;
+                    call.store.setSetting("fee_seq", std::to_string(seq));
+                    Json fee = Json::object();
+                    fee["id"] = std::to_string(963000 + seq);
+                    fee["vipId"] = memberTextOf(body, "vipId");
+                    fee["total"] = paid;
+                    fee["startDate"] = simNow();
+                    fee["endDate"] = months < 1 ? Json(nullptr) : Json(simNow(months));
+                    ensureFeeTable(call.store);
+                    call.store.run("INSERT INTO sim_vip_fee(profile_id, vip_id, record) VALUES(?, ?, ?)",
+                                   {call.session->profileId, memberTextOf(body, "vipId"), fee.dump()});
+                    keepMemberTrades(call, payments, "fee " + fee["id"].get<std::string>());
                     return Reply::ok(nullptr);
                 }
     throw Refusal(500, "付费会员定价规则不存在");

@@ -3,7 +3,8 @@
 // the void of one. Strategies and demo records come from data/members.json
 // ("rechargeStrategies", "rechargeRecords"); recharges made and voids are
 // kept in the store. A recharge is checked here, not trusted: a known
-// member, a whole positive amount, and payments that add up to it.
+// member, a whole positive amount, payments that add up to it, and an
+// outside payment number no earlier member order used.
 #include "routes/Routes.h"
 
 #include "Data.h"
@@ -127,6 +128,8 @@ Reply recharge(Call& call)
     }
     if (paidCents != money.get<long long>() * 100)
         throw Refusal(500, "付款金额与充值金额不符");
+    if (const auto repeated = repeatedMemberTrade(call, member(body, "payment")))
+        throw Refusal(500, "支付单号" + *repeated + "已充值，不能重复充值");
     const std::string rechargeId = rechargeText(body, "rechargeId");
     if (!rechargeId.empty()) {
         const auto& all = member(call.demo, "rechargeStrategies");
@@ -193,6 +196,7 @@ Reply recharge(Call& call)
     detail["goodsList"] = std::move(goods);
     call.store.run("INSERT INTO sim_recharge(profile_id, id, create_time, record, detail) VALUES(?, ?, ?, ?, ?)",
                    {call.session->profileId, id, created, record.dump(), detail.dump()});
+    keepMemberTrades(call, member(body, "payment"), "recharge " + id);
     return Reply::ok(nullptr);
 }
 
@@ -262,7 +266,45 @@ Reply invalidateRechargeRecord(Call& call)
     throw Refusal(500, "充值记录不存在");
 }
 
+void ensureTradeTable(Store& store)
+{
+    store.run("CREATE TABLE IF NOT EXISTS sim_member_trade(profile_id TEXT NOT NULL, out_no TEXT NOT NULL, "
+              "used_by TEXT NOT NULL, PRIMARY KEY(profile_id, out_no))",
+              {});
+}
+
+std::vector<std::string> tradeNumbersOf(const Json& payments)
+{
+    std::vector<std::string> out;
+    if (!payments.is_array())
+        return out;
+    for (const Json& p : payments)
+        if (member(p, "outNo").is_string() && !member(p, "outNo").get<std::string>().empty())
+            out.push_back(member(p, "outNo").get<std::string>());
+    return out;
+}
+
 } // namespace
+
+std::optional<std::string> repeatedMemberTrade(Call& call, const Json& payments)
+{
+    if (call.store.setting("member_trade_check").value_or("on") == "off")
+        return std::nullopt;
+    ensureTradeTable(call.store);
+    for (const std::string& outNo : tradeNumbersOf(payments))
+        if (call.store.queryOne("SELECT used_by FROM sim_member_trade WHERE profile_id = ? AND out_no = ?",
+                                {call.session->profileId, outNo}))
+            return outNo;
+    return std::nullopt;
+}
+
+void keepMemberTrades(Call& call, const Json& payments, const std::string& use)
+{
+    ensureTradeTable(call.store);
+    for (const std::string& outNo : tradeNumbersOf(payments))
+        call.store.run("INSERT OR REPLACE INTO sim_member_trade(profile_id, out_no, used_by) VALUES(?, ?, ?)",
+                       {call.session->profileId, outNo, use});
+}
 
 void addRechargeRoutes(Router& r)
 {

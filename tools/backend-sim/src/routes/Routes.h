@@ -42,6 +42,15 @@ Reply transferBillList(Call& call, const Json& body);
 // (`foreign` then true).
 std::optional<Store::Json> listedDemoBill(Call& call, const std::string& vchcode, bool* foreign);
 
+// Member orders paid from outside (a recharge, a renewal, a new paid
+// member): one outside payment number pays for one order. The first number
+// among `payments` (the order's payment list) that an earlier order of the
+// company used already, or none. A test switches the check off with the
+// setting "member_trade_check" = "off" (a back end that trusts its callers).
+std::optional<std::string> repeatedMemberTrade(Call& call, const Json& payments);
+// Marks the outside numbers of `payments` used by the order `use`.
+void keepMemberTrades(Call& call, const Json& payments, const std::string& use);
+
 // The tenant server address the login centre hands out for a company.
 std::string serverUrlOf(Call& call, const std::string& profileId);
 

@@ -1,0 +1,224 @@
+#include "sale/BillInFlight.h"
+
+#include "checkout/PaymentResult.h"
+#include "model/calls/BillModel.h"
+#include "settings/SpTool.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+Q_LOGGING_CATEGORY(lcBillFlight, "till.sale.flight")
+
+namespace sale {
+
+using localdb::FlightState;
+using localdb::PaymentInFlight;
+using localdb::PaymentsInFlight;
+using model::GoodsBillDto;
+using model::PaySaveBillEnum;
+
+namespace {
+
+QString payText(const core::Json& payInfo, const char* key)
+{
+    const core::Json* v = core::find(payInfo, key);
+    return v && v->is_string() ? core::qstr(v->get<std::string>()) : QString();
+}
+
+QString storeWayName(const QString& paywayId)
+{
+    const auto store = settings::SpTool::getStoreInfo();
+    if (store && store->paywayList)
+        for (const auto& w : *store->paywayList)
+            if (w.paywayId == paywayId)
+                return w.paywayName.value_or(QString());
+    return QString();
+}
+
+} // namespace
+
+backend::Result<qint64> BillFlight::begin(const GoodsBillDto& sent, PaySaveBillEnum mode, const core::Json& payInfo)
+{
+    PaymentInFlight r;
+    r.kind = localdb::FlightKind::Bill;
+    r.code = sent.vchcode.value_or(QString());
+    if (mode == PaySaveBillEnum::COMMON) {
+        QStringList names;
+        for (const model::PaymentDto& p : sent.payment) {
+            if (r.paywayId.isEmpty())
+                r.paywayId = p.paywayId.value_or(QString());
+            const QString name = storeWayName(p.paywayId.value_or(QString()));
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+        }
+        r.wayName = names.join(u'+');
+        r.amount = sent.currencyBillTotalValue();
+    } else {
+        r.paywayId = payText(payInfo, "paywayId");
+        r.wayName = storeWayName(r.paywayId);
+        r.outNo = payText(payInfo, "outNo");
+        r.refundOutNo = payText(payInfo, "refundOutNo");
+        r.amount = core::Decimal::parseOr0(
+            payText(payInfo, mode == PaySaveBillEnum::SCANREFUND ? "refundAmount" : "tradeAmount"));
+    }
+    core::Json payload = core::Json::object();
+    payload["mode"] = model::wireText(mode).toStdString();
+    payload["bill"] = sent.toJson();
+    payload["payInfo"] = payInfo;
+    r.payload = std::move(payload);
+    const backend::Result<qint64> id = PaymentsInFlight::begin(std::move(r));
+    id_ = id.ok() ? id.value() : 0;
+    return id;
+}
+
+void BillFlight::unknown()
+{
+    if (!id_)
+        return;
+    if (const auto moved = PaymentsInFlight::update(id_, FlightState::Unknown); !moved)
+        qCWarning(lcBillFlight).noquote() << moved.error().message;
+}
+
+void BillFlight::paid()
+{
+    if (!id_)
+        return;
+    if (const auto moved = PaymentsInFlight::update(id_, FlightState::Paid); !moved)
+        qCWarning(lcBillFlight).noquote() << moved.error().message;
+}
+
+void BillFlight::end(FlightState state, const QString& resolution)
+{
+    if (!id_)
+        return;
+    if (const auto ended = PaymentsInFlight::resolve(id_, state, resolution); !ended)
+        qCWarning(lcBillFlight).noquote() << ended.error().message;
+    id_ = 0;
+}
+
+GoodsBillDto BillFlight::billOf(const PaymentInFlight& record)
+{
+    const core::Json* bill = core::find(record.payload, "bill");
+    if (bill && bill->is_object()) {
+        try {
+            return GoodsBillDto::fromMap(*bill);
+        } catch (const std::exception& e) {
+            qCWarning(lcBillFlight) << "payment" << record.id << "holds an unreadable bill:" << e.what();
+        }
+    }
+    GoodsBillDto none;
+    none.vchcode = record.code;
+    none.vchtype = QStringLiteral("SaleBill");
+    return none;
+}
+
+PaySaveBillEnum BillFlight::modeOf(const PaymentInFlight& record)
+{
+    if (const auto mode = model::fromWire<PaySaveBillEnum>(payText(record.payload, "mode")))
+        return *mode;
+    // A record without its mode: by its trade numbers.
+    if (!record.refundOutNo.isEmpty())
+        return PaySaveBillEnum::SCANREFUND;
+    return record.outNo.isEmpty() ? PaySaveBillEnum::COMMON : PaySaveBillEnum::SCANPAY;
+}
+
+QString BillFlight::askedTrade(const PaymentInFlight& record)
+{
+    switch (modeOf(record)) {
+    case PaySaveBillEnum::COMMON:
+        return QString();
+    case PaySaveBillEnum::SCANREFUND:
+        return record.refundOutNo;
+    case PaySaveBillEnum::SCANPAY:
+        break;
+    }
+    return record.outNo;
+}
+
+QCoro::Task<BillFlight::Found> BillFlight::ask(QObject* context, PaymentInFlight record)
+{
+    GoodsBillDto bill = billOf(record);
+    Found out;
+    const QString trade = askedTrade(record);
+    if (!trade.isEmpty()) {
+        auto state = co_await model::BillModel::queryPayStatus(context, trade, record.paywayId, bill.toJson(), true);
+        if (!state) {
+            out.note = QStringLiteral("no answer about trade %1: %2").arg(trade, state.error().message);
+            co_return out;
+        }
+        switch (checkout::PaymentResult::outcomeOf(state.value().status)) {
+        case checkout::PayOutcome::Pending:
+            out.note = QStringLiteral("trade %1 still waiting").arg(trade);
+            co_return out;
+        case checkout::PayOutcome::Cancelled:
+        case checkout::PayOutcome::Failed:
+            out.finding = Finding::Failed;
+            out.note = QStringLiteral("trade %1 did not go through: %2")
+                           .arg(trade, checkout::PaymentResult::failureText(state.value()));
+            co_return out;
+        case checkout::PayOutcome::Paid:
+            out.paid = true;
+            break;
+        }
+    }
+    const QString code = record.code;
+    auto found = co_await model::BillModel::findGoodsBill(context, code, bill.vchtype,
+                                                          bill.businessType.value_or(QString()));
+    if (!found) {
+        out.note = QStringLiteral("bill %1 not looked up: %2").arg(code, found.error().message);
+        co_return out;
+    }
+    if (found.value() && found.value()->payState != QStringLiteral("UnPay")) {
+        out.finding = Finding::Saved;
+        out.saved = found.value();
+        out.note = trade.isEmpty() ? QStringLiteral("bill %1 found saved").arg(code)
+                                   : QStringLiteral("trade %1 paid, bill %2 found saved").arg(trade, code);
+        co_return out;
+    }
+    if (trade.isEmpty()) {
+        out.finding = Finding::NotSaved;
+        out.note = QStringLiteral("bill %1 not on the back end").arg(code);
+        co_return out;
+    }
+    // Paid, and its bill not saved paid: the bill is posted with its payment.
+    bill.whetherPost = true;
+    auto posted = co_await model::BillModel::updateBillPayState(context, bill);
+    if (!posted) {
+        out.note = QStringLiteral("trade %1 paid, bill %2 not posted yet: %3")
+                       .arg(trade, code, posted.error().message);
+        co_return out;
+    }
+    out.finding = Finding::Saved;
+    out.saved = bill;
+    out.note = QStringLiteral("trade %1 paid, bill %2 posted with it").arg(trade, code);
+    co_return out;
+}
+
+QCoro::Task<PaymentsInFlightUi::ChosenFlight> PaymentsInFlightUi::chooseOpenPayment(std::vector<PaymentInFlight>)
+{
+    co_return ChosenFlight{};
+}
+QCoro::Task<bool> PaymentsInFlightUi::confirmFlightChoice(QString) { co_return false; }
+QCoro::Task<bool> PaymentsInFlightUi::tellBillSaved(QString) { co_return false; }
+QCoro::Task<bool> PaymentsInFlightUi::offerBillBack(QString) { co_return false; }
+
+QString flightStateCaption(FlightState state)
+{
+    switch (state) {
+    case FlightState::Asked:
+        return QStringLiteral("已发起，结果未知");
+    case FlightState::Unknown:
+        return QStringLiteral("结果未知");
+    case FlightState::Paid:
+        return QStringLiteral("已收款，单据未保存");
+    case FlightState::Saved:
+        return QStringLiteral("已保存");
+    case FlightState::Failed:
+        return QStringLiteral("未成功");
+    case FlightState::Cancelled:
+        return QStringLiteral("已放弃");
+    }
+    return QString();
+}
+
+} // namespace sale

@@ -1,0 +1,132 @@
+// The poller of payments whose outcome is not known, on the till's own pause
+// (its timer, shortened through the installation settings the till reads; a
+// fresh preference store per test):
+// it asks again after a pause until the payment is known, the cashier's
+// "停止等待" during a pause ends the wait at once, and the time limit ends it.
+#include "SimFixture.h"
+
+#include "checkout/PendingPayment.h"
+#include "settings/PreferenceKeys.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using checkout::PayOutcome;
+using checkout::PendingPaymentPoller;
+
+namespace {
+
+// Counts what the waiting dialog was told; `leaveNow` is its "停止等待".
+struct WaitingRecorder : checkout::PaymentWaitingUi {
+    void showPaymentWaiting(std::function<void()> leave) override
+    {
+        ++shown;
+        leaveNow = std::move(leave);
+    }
+    void hidePaymentWaiting() override { ++hidden; }
+    int shown = 0;
+    int hidden = 0;
+    std::function<void()> leaveNow;
+};
+
+} // namespace
+
+class PendingPaymentTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+    }
+
+    // A scan payment the simulator keeps under `outNo` in `state`
+    // ("waiting": every query answers "9"; "9": the next query finds it paid).
+    void keepPayment(const char* outNo, const char* state)
+    {
+        sim().exec(std::string("INSERT INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES('")
+                   + outNo + "', '100001', '" + state + "', '10', '')");
+    }
+    void setPayment(const char* outNo, const char* state)
+    {
+        sim().exec(std::string("UPDATE sim_scan_pay SET status = '") + state + "' WHERE out_no = '" + outNo + "'");
+    }
+    size_t queries() { return sim().requestsTo("/sale/shopsale/bill/queryPayStatus").size(); }
+
+    // Starts a poll and gives a flag that turns true with its answer.
+    void startPoll(PendingPaymentPoller& poller, WaitingRecorder& waiting, const char* outNo)
+    {
+        [](PendingPaymentPoller& p, WaitingRecorder& w, QString no, std::optional<PendingPaymentPoller::Answer>& out)
+            -> QCoro::Task<void> { out = co_await p.poll(&w, no, QStringLiteral("PW3"), core::Json::object()); }(
+            poller, waiting, QString::fromLatin1(outNo), answer);
+    }
+
+    std::optional<PendingPaymentPoller::Answer> answer;
+};
+
+TEST_F(PendingPaymentTest, AsksAgainAfterItsOwnPauseUntilThePaymentIsKnown)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 40));
+    keepPayment("T1", "waiting");
+    PendingPaymentPoller poller;
+    WaitingRecorder waiting;
+    startPoll(poller, waiting, "T1");
+    // Two questions, so at least one real pause lay between them.
+    ASSERT_TRUE(waitUntil([&] { return queries() >= 2; }));
+    EXPECT_FALSE(answer.has_value());
+    setPayment("T1", "9"); // the customer confirms on the phone
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->outcome(), PayOutcome::Paid);
+    EXPECT_FALSE(answer->left);
+    EXPECT_EQ(waiting.shown, 1);
+    EXPECT_EQ(waiting.hidden, 1);
+    EXPECT_FALSE(poller.running());
+}
+
+TEST_F(PendingPaymentTest, StopWaitingDuringAPauseEndsTheWaitAtOnce)
+{
+    // A pause far longer than the test may wait.
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 50000));
+    keepPayment("T2", "waiting");
+    PendingPaymentPoller poller;
+    WaitingRecorder waiting;
+    startPoll(poller, waiting, "T2");
+    ASSERT_TRUE(waitUntil([&] { return queries() == 1; }));
+    QTest::qWait(50); // the poller is now in its pause
+    ASSERT_FALSE(answer.has_value());
+    waiting.leaveNow();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(answer->left);
+    EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
+    EXPECT_EQ(queries(), 1u);
+    EXPECT_EQ(waiting.hidden, 1);
+}
+
+TEST_F(PendingPaymentTest, TheLimitEndsTheWaitWithTheOutcomeUnknown)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 30));
+    run(settings::prefs::save(settings::keys::payQueryLimitMs, 200));
+    keepPayment("T3", "waiting");
+    PendingPaymentPoller poller;
+    WaitingRecorder waiting;
+    startPoll(poller, waiting, "T3");
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->left);
+    EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
+    ASSERT_TRUE(answer->last.has_value());
+    EXPECT_EQ(answer->last->status, QStringLiteral("9"));
+    EXPECT_GE(queries(), 2u);
+}
+
+TEST_F(PendingPaymentTest, APollerDeletedDuringItsPauseResumesItsCallerWithoutTouchingIt)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 40));
+    keepPayment("T4", "waiting");
+    auto poller = std::make_unique<PendingPaymentPoller>();
+    WaitingRecorder waiting;
+    startPoll(*poller, waiting, "T4");
+    ASSERT_TRUE(waitUntil([&] { return queries() == 1; }));
+    QTest::qWait(10);
+    poller.reset();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
+}

@@ -1,0 +1,381 @@
+// Payments and saves left in flight, as the till finds them at its next
+// start: the home frame a login lands on asks the back end about each open
+// record of the profile. A bill found saved is told, with its receipt on the
+// till's printer on request; a payment that failed is closed and its bill
+// offered back onto the sale screen; one still unknown is listed in
+// "未完成的支付" until the cashier resolves it. The kill tests start this
+// test program again as the till, let it ring up a sale and pay or save it
+// on the real screens, and kill it (SIGKILL) while the request is in flight;
+// the next start here loses nothing and doubles nothing.
+#include "DemoStore.h"
+#include "EscPosDecoder.h"
+#include "ScanPayScreens.h"
+#include "TillWiring.h"
+
+#include "backendsim/Store.h"
+#include "devices/voice/NotifyVoice.h"
+#include "kit/dialogs/ZeltoDialog.h"
+#include "localdb/PaymentsInFlight.h"
+#include "sale/BillEditSaleNormalPage.h"
+#include "sale/BillInFlight.h"
+#include "sale/BillSubmitCheckout.h"
+#include "sale/BillTool.h"
+#include "sale/OpenPaymentsDialog.h"
+#include "sale/PaymentsInFlightCheck.h"
+#include "settings/PreferenceKeys.h"
+#include "settings/SpCustomUtil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace tillwiring;
+using localdb::FlightState;
+using localdb::PaymentInFlight;
+using Choice = sale::PaymentsInFlightUi::FlightChoice;
+
+namespace {
+
+const char* const kKillChildVar = "TILL_PAYMENT_KILL_CHILD";
+const QString kFlightSprite = QStringLiteral("6900000000028"); // 3.00 a bottle
+
+// What the till plays, for a run without sound device.
+class SilentClip : public devices::ClipPlayer {
+public:
+    void play() override {}
+};
+
+// Two sprites on the sale screen of `home`, through its scan field.
+void ringUpTwoSprites(sale::BillEditSaleNormalPage* page)
+{
+    for (int i = 1; i <= 2; ++i) {
+        page->scanField()->setFocus();
+        QTest::keyClicks(page->scanField(), kFlightSprite);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& lines = page->business().goodsBillDto.outDetail;
+            return !lines.empty() && lines[0].unitQty == core::Decimal(i);
+        }));
+    }
+}
+
+} // namespace
+
+class PaymentsInFlightStartTest : public TillWiringTest {
+protected:
+    void SetUp() override
+    {
+        TillWiringTest::SetUp();
+        grant(core::Json{{"recordsheetSaleBillcreate", true}});
+        ASSERT_TRUE(printerDir.isValid());
+        sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
+        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
+    }
+
+    // The next start: the home frame a login lands on, in place of the last.
+    shell::HomeFrame* nextStart()
+    {
+        while (window->navigator()->depth() > 1)
+            window->navigator()->pop();
+        settle();
+        home = openHome();
+        return home;
+    }
+    sale::BillEditSaleNormalPage* salePage() const
+    {
+        return home ? qobject_cast<sale::BillEditSaleNormalPage*>(home->body()) : nullptr;
+    }
+    QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(window.get(), text); }
+
+    // A sale of two sprites as it leaves the till for a scan payment of
+    // trade `outNo`, recorded in flight as the till records it; the screen's
+    // bill is emptied again.
+    model::GoodsBillDto leaveScanPaymentInFlight(const QString& outNo)
+    {
+        home = openHome();
+        sale::BillEditSaleNormalPage* page = salePage();
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return {};
+        ringUpTwoSprites(page);
+        model::GoodsBillDto bill = page->business().goodsBillDto;
+        QString error;
+        EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error)) << error.toStdString();
+        sale::setScanPayment(bill, settings::SpTool::getStoreInfo()->paywayList.value());
+        EXPECT_EQ(bill.payment.size(), 1u);
+        bill.payment[0].outNo = outNo;
+        const core::Json payInfo =
+            sale::salePayInfo(bill.payment[0].paywayId.value_or(QString()), bill.currencyBillTotal,
+                              QStringLiteral("13456789011"), outNo);
+        sale::BillFlight flight;
+        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::SCANPAY, payInfo).ok());
+        page->business().doClear();
+        return bill;
+    }
+    // The provider's side of a payment: kept under `outNo` in `state`.
+    void keepPayment(const QString& outNo, const char* state)
+    {
+        sim().exec("INSERT INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES('"
+                   + outNo.toStdString() + "', '100001', '" + state + R"(', '6', '{"goodsBill":{}}'))");
+    }
+    std::vector<PaymentInFlight> openFlights()
+    {
+        auto open = localdb::PaymentsInFlight::openRecords();
+        EXPECT_TRUE(open.ok());
+        return open.ok() ? open.value() : std::vector<PaymentInFlight>{};
+    }
+    std::optional<PaymentInFlight> flight(qint64 id)
+    {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        auto r = localdb::PaymentsInFlight::byId(db, id);
+        return r.ok() ? r.value() : std::nullopt;
+    }
+    size_t rows(const std::string& sql)
+    {
+        size_t n = 0;
+        sim().withStore([&](backendsim::Store& s) { n = s.query(sql, {}).size(); });
+        return n;
+    }
+    size_t paidBills() { return rows("SELECT vchcode FROM sim_bill WHERE pay_state = 'Paied' AND deleted = 0"); }
+    size_t payments() { return rows("SELECT out_no FROM sim_scan_pay"); }
+    size_t sent(const std::string& path) { return sim().requestsTo("/sale/shopsale/bill/" + path).size(); }
+    testsupport::VirtualPaper printed() const
+    {
+        QFile f(sinkPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return testsupport::decodeEscPos(f.readAll());
+    }
+    // ---- the till started again as a child process, killed in flight
+
+    // Runs the child in `mode` ("scan:<code>" or "cash"), waits until the
+    // simulator has the request of `path`, then kills the child.
+    void killWhileInFlight(const QString& mode, const std::string& path)
+    {
+        settings::SpCustomUtil::flush();
+        QProcess till;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillChildVar), mode);
+        till.setProcessEnvironment(env);
+        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        till.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=PaymentKillTill.DISABLED_PaysUntilKilled"),
+                    QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(till.waitForStarted(10000));
+        const bool arrived = waitUntil(
+            [&] { return sim().requestsTo("/sale/shopsale/bill/" + path).size() == 1 || till.state() != QProcess::Running; },
+            60000);
+        ASSERT_TRUE(arrived && till.state() == QProcess::Running)
+            << "the till did not get as far as " << path << ": " << till.readAllStandardOutput().constData();
+        // The request is handled (or held) by now; the till waits for its answer.
+        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo("/sale/shopsale/bill/" + path).size() == 1; }, 1000));
+        till.kill(); // SIGKILL: no chance to finish anything
+        ASSERT_TRUE(till.waitForFinished(10000));
+        EXPECT_EQ(till.exitStatus(), QProcess::CrashExit);
+        sim().clearFaults();
+    }
+
+    QTemporaryDir printerDir;
+    QString sinkPath;
+    shell::HomeFrame* home = nullptr;
+};
+
+// ---- the start finds what was left in flight
+
+// A scan payment still waiting at the start is listed; asked again it is
+// still unknown; marked received (with its second question), its bill is
+// posted with the payment, the cashier is told and gets the receipt.
+TEST_F(PaymentsInFlightStartTest, AnUnknownPaymentIsListedUntilTheCashierResolvesIt)
+{
+    const model::GoodsBillDto bill = leaveScanPaymentInFlight(QStringLiteral("T9001"));
+    keepPayment(QStringLiteral("T9001"), "waiting");
+    ASSERT_EQ(openFlights().size(), 1u);
+    const qint64 id = openFlights()[0].id;
+
+    nextStart();
+    auto* list = waitFor<sale::OpenPaymentsDialog>();
+    ASSERT_NE(list, nullptr) << "the payment in flight was not shown at the start";
+    EXPECT_EQ(flight(id)->state, FlightState::Unknown);
+    const QString shownText = [&] {
+        QStringList texts;
+        for (auto* l : list->findChildren<QLabel*>())
+            texts << l->text();
+        return texts.join(u'|');
+    }();
+    EXPECT_TRUE(shownText.contains(bill.vchcode.value_or(QString()))) << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains(QStringLiteral("¥6"))) << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains(QStringLiteral("结果未知"))) << shownText.toStdString();
+    window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("open-payments-at-start.png")));
+
+    tap(list->choiceButton(id, Choice::AskAgain));
+    EXPECT_TRUE(waitUntil([&] { return toasts().contains(sale::PaymentsInFlightCheck::kStillUnknown); }));
+    list = waitFor<sale::OpenPaymentsDialog>();
+    ASSERT_NE(list, nullptr);
+    tap(list->choiceButton(id, Choice::Received));
+    tap(buttonShown(QStringLiteral("确定")));
+    tap(buttonShown(QStringLiteral("打印小票")));
+    ASSERT_TRUE(waitUntil([&] { return flight(id)->state == FlightState::Saved; }));
+    EXPECT_TRUE(flight(id)->resolution.startsWith(QStringLiteral("marked received by hand by user zhangsan")))
+        << flight(id)->resolution.toStdString();
+    EXPECT_EQ(sent("updateBillPayState"), 1u);
+    EXPECT_EQ(paidBills(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !printed().lines.empty(); }, 15000)) << "no receipt of the bill";
+    EXPECT_TRUE(openFlights().empty());
+}
+
+// A scan payment the provider says failed is closed at the start, and its
+// bill is offered back onto the sale screen.
+TEST_F(PaymentsInFlightStartTest, AFailedPaymentIsClosedAndItsBillOfferedBack)
+{
+    leaveScanPaymentInFlight(QStringLiteral("T9002"));
+    keepPayment(QStringLiteral("T9002"), "failed");
+    const qint64 id = openFlights().at(0).id;
+
+    nextStart();
+    tap(buttonShown(QStringLiteral("放回销售界面")));
+    sale::BillEditSaleNormalPage* page = salePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }))
+        << "the bill did not come back onto the sale screen";
+    EXPECT_EQ(page->business().goodsBillDto.outDetail[0].unitQty, core::Decimal(2));
+    EXPECT_EQ(flight(id)->state, FlightState::Failed);
+    EXPECT_EQ(waitFor<sale::OpenPaymentsDialog>(500), nullptr);
+    EXPECT_EQ(paidBills(), 0u);
+}
+
+// ---- killed in flight
+
+// Run only as the child of the kill tests: the till on the parent's data
+// folder and simulator, logged in as the parent left it; rings up two
+// sprites on the home's sale screen and pays them ("scan:<code>": quick
+// scan pay) or saves them ("cash": the checkout in cash), then waits until
+// it is killed.
+TEST(PaymentKillTill, DISABLED_PaysUntilKilled)
+{
+    const QString mode = qEnvironmentVariable(kKillChildVar);
+    ASSERT_FALSE(mode.isEmpty());
+    settings::SpCustomUtil::open();
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::loadCredentials()));
+    backend::HttpUtil::getInstance();
+    kit::HotkeyManager::resetForTests();
+    kit::ScreenAdapter::setup(QSize(1920, 1080));
+    kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
+    shell::installSaleBodies();
+    devices::NotifyVoicePlugin::setPlayerFactory([](const QString&) { return std::make_unique<SilentClip>(); });
+    auto window = std::make_unique<kit::MainWindow>();
+    kit::Navigator::setGlobal(window->navigator());
+    window->resize(1920, 1080);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* frame = new shell::HomeFrame;
+    window->navigator()->push(frame);
+    auto* page = qobject_cast<sale::BillEditSaleNormalPage*>(frame->body());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    ringUpTwoSprites(page);
+    if (mode.startsWith(QStringLiteral("scan:"))) {
+        QTest::mouseClick(page->scanPayButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), mode.mid(5)));
+    } else {
+        QTest::mouseClick(page->totalButton(), Qt::LeftButton);
+        checkout::CheckoutDialog* dialog = testsupport::checkoutShown(window.get());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->panel()->wayButton(0), Qt::LeftButton); // cash, the whole amount
+        QApplication::processEvents();
+        QTest::mouseClick(dialog->panel()->keypad()->key(QStringLiteral("确定")), Qt::LeftButton);
+    }
+    std::printf("asked\n");
+    std::fflush(stdout);
+    // Bounded, in case the parent goes away without killing it.
+    waitUntil([] { return false; }, 60000);
+}
+
+// Killed right after the scan payment was asked: the back end took the money
+// and saved the bill, the answer never reached the till. The next start
+// asks, finds the bill saved and says so; nothing is paid or saved twice.
+TEST_F(PaymentsInFlightStartTest, KilledAfterAScanPaymentWasAskedTheNextStartFindsItPaid)
+{
+    sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", testsupport::lateAnswer(30000));
+    killWhileInFlight(QStringLiteral("scan:13456789011"), "payOrderAndSaveBill");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(openFlights().size(), 1u) << "the payment was not on record before it went";
+    const PaymentInFlight left = openFlights()[0];
+    EXPECT_EQ(left.state, FlightState::Asked);
+
+    nextStart();
+    tap(buttonShown(QStringLiteral("知道了")));
+    ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+    EXPECT_EQ(payments(), 1u);
+    EXPECT_EQ(paidBills(), 1u);
+    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    EXPECT_EQ(salePage()->business().goodsBillDto.outDetail.size(), 0u);
+}
+
+// Killed while the customer's payment was on its way (the provider answered
+// "waiting"): the customer then paid, and the back end had not saved the
+// bill when the till went. The next start's question saves it with its
+// payment; one payment, one paid bill.
+TEST_F(PaymentsInFlightStartTest, KilledAfterTheCustomerPaidTheNextStartSavesTheBillOnce)
+{
+    // The till's question about the payment never gets through.
+    sim().setFault("/sale/shopsale/bill/queryPayStatus", {504, "", 30000, -1});
+    killWhileInFlight(QStringLiteral("scan:13456789019"), "queryPayStatus");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(openFlights().size(), 1u);
+    const PaymentInFlight left = openFlights()[0];
+    EXPECT_EQ(left.state, FlightState::Unknown);
+    EXPECT_EQ(paidBills(), 0u);
+
+    nextStart();
+    tap(buttonShown(QStringLiteral("知道了")));
+    ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+    EXPECT_EQ(payments(), 1u);
+    EXPECT_EQ(paidBills(), 1u);
+}
+
+// A cash sale killed while its save was in flight, the back end having saved
+// it: the next start tells the cashier the sale went through and prints its
+// receipt on request.
+TEST_F(PaymentsInFlightStartTest, KilledDuringACashSaveTheNextStartTellsItWasSaved)
+{
+    sim().setFault("/sale/shopsale/bill/submitGoodsBill", testsupport::lateAnswer(30000));
+    killWhileInFlight(QStringLiteral("cash"), "submitGoodsBill");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(openFlights().size(), 1u) << "the cash save was not on record before it went";
+    const PaymentInFlight left = openFlights()[0];
+
+    nextStart();
+    tap(buttonShown(QStringLiteral("打印小票")));
+    ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
+    EXPECT_TRUE(waitUntil([&] { return !printed().lines.empty(); }, 15000)) << "no receipt of the saved sale";
+    EXPECT_EQ(sent("submitGoodsBill"), 1u);
+    EXPECT_EQ(paidBills(), 1u);
+}
+
+// A cash sale killed before its save reached the back end: the next start
+// finds no such bill and offers it back onto the sale screen.
+TEST_F(PaymentsInFlightStartTest, KilledBeforeACashSaveArrivedTheNextStartOffersTheBillBack)
+{
+    sim().setFault("/sale/shopsale/bill/submitGoodsBill", {504, "", 30000, -1});
+    killWhileInFlight(QStringLiteral("cash"), "submitGoodsBill");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(openFlights().size(), 1u);
+    const PaymentInFlight left = openFlights()[0];
+
+    nextStart();
+    tap(buttonShown(QStringLiteral("放回销售界面")));
+    sale::BillEditSaleNormalPage* page = salePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }));
+    EXPECT_EQ(page->business().goodsBillDto.outDetail[0].unitQty, core::Decimal(2));
+    EXPECT_EQ(page->business().goodsBillDto.vchcode, left.code);
+    EXPECT_EQ(flight(left.id)->state, FlightState::Cancelled);
+    EXPECT_EQ(paidBills(), 0u);
+}
