@@ -19,6 +19,7 @@
 #include "shell/settings/SettingsContent.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QTest>
@@ -33,14 +34,14 @@ using settings::UsbPrinterInfo;
 
 namespace {
 
-// The paired devices as the system lists them. With a gate, the answer waits
-// until the gate's timer fires.
+// The paired devices as the system lists them. With a running gate, the
+// answer waits until the gate's timer fires.
 class PairedPrinters : public devices::PairedDeviceSource {
 public:
     QCoro::Task<devices::PairedDevices> getAllPairedDevice() override
     {
-        if (gate)
-            co_await qCoro(gate.data(), &QTimer::timeout);
+        if (gate && gate->isActive())
+            co_await *gate;
         devices::PairedDevices copy = answer;
         co_return copy;
     }
@@ -435,6 +436,7 @@ TEST_F(PrintSettingsTest, TheBluetoothListSaysWhyItHasNoPrinter)
         // The answer waits: meanwhile the list says it is looking.
         QTimer gate;
         gate.setSingleShot(true);
+        gate.start(std::chrono::hours(1)); // held until the test lets it go
         paired.gate = &gate;
         auto* icon = page->findChild<QWidget*>("choosePrinterIcon");
         ASSERT_NE(icon, nullptr);
