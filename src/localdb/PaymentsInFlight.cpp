@@ -83,6 +83,17 @@ auto onTillDatabase(const QString& what, F f) -> decltype(f(std::declval<QSqlDat
     }
 }
 
+// The first row a prepared query selects, or none.
+backend::Result<std::optional<PaymentInFlight>> firstFlight(QSqlQuery& q)
+{
+    auto rows = selectFlights(q, QStringLiteral("select"));
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<PaymentInFlight>();
+    return std::optional<PaymentInFlight>(rows->front());
+}
+
 } // namespace
 
 QString flightStateText(FlightState state)
@@ -233,12 +244,7 @@ backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::openFor(QSqlDa
     q.addBindValue(profileId);
     q.addBindValue(flightKindText(kind));
     q.addBindValue(code);
-    auto rows = selectFlights(q, QStringLiteral("select"));
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
-        return std::optional<PaymentInFlight>();
-    return std::optional<PaymentInFlight>(rows->front());
+    return firstFlight(q);
 }
 
 backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::byId(QSqlDatabase& db, qint64 id)
@@ -246,12 +252,7 @@ backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::byId(QSqlDatab
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM payment_in_flight WHERE id = ?").arg(kFlightColumns));
     q.addBindValue(id);
-    auto rows = selectFlights(q, QStringLiteral("select"));
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
-        return std::optional<PaymentInFlight>();
-    return std::optional<PaymentInFlight>(rows->front());
+    return firstFlight(q);
 }
 
 backend::Result<qint64> PaymentsInFlight::begin(PaymentInFlight record)
