@@ -114,7 +114,7 @@ function(till_speed_up target dir)
   endforeach()
   # Read by the targets that link this one (above).
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
+  if(type MATCHES "^(STATIC|SHARED)_LIBRARY$")
     set_target_properties(${target} PROPERTIES TILL_PCH_GROUP ${group})
   endif()
   till_pch_host(${group})

@@ -17,8 +17,8 @@ endfunction()
 # till_library(<name> [DEPS <layer>...] [QT <component>...] [LIBS <target>...]
 #              [UNITY_SKIP <file>...])
 #
-# One static library per folder of src/. Sources are globbed, so adding a file
-# needs no CMake edit.
+# One library per folder of src/ (static, or shared with TILL_SHARED_LIBS).
+# Sources are globbed, so adding a file needs no CMake edit.
 #   DEPS  the layers whose headers this folder includes, each of them, also
 #         those that come along through another one (scripts/check-layers
 #         compares them with the #include lines).
@@ -47,7 +47,7 @@ function(till_library name)
     list(APPEND deps till_${d})
   endforeach()
   till_qt_targets(qt_libs ${ARG_QT})
-  add_library(till_${name} STATIC ${sources} ${headers})
+  add_library(till_${name} ${TILL_LIBRARY_KIND} ${sources} ${headers})
   target_include_directories(till_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(till_${name} PRIVATE ${TILL_WARNINGS})
   target_link_libraries(till_${name} PUBLIC ${deps} ${qt_libs} ${ARG_LIBS})

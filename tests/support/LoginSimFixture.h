@@ -34,7 +34,7 @@ public:
 
 // Runs the event loop until pred holds or the time is up.
 template <class Pred>
-bool waitUntil(Pred pred, int ms = 8000)
+bool waitUntil(Pred pred, int ms = 30000)
 {
     return testsupport::waitUntil(pred, ms);
 }

@@ -40,7 +40,7 @@ protected:
 
     // Runs the event loop until pred holds or the time is up.
     template <class Pred>
-    static bool waitUntil(Pred pred, int ms = 5000)
+    static bool waitUntil(Pred pred, int ms = 30000)
     {
         return testsupport::waitUntil(pred, ms);
     }

@@ -22,7 +22,9 @@
 
 namespace testsupport {
 
-// Runs the event loop until pred holds or the time is up.
+// Runs the event loop until pred holds or the time is up. The fixtures'
+// default limit is generous: it only ends a wait that fails, and a whole test
+// run with the sanitizers on two loaded cores can take seconds for a screen.
 template <class Pred>
 bool waitUntil(Pred pred, int ms)
 {
