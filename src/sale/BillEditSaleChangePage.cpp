@@ -3,12 +3,8 @@
 #include "checkout/AmountDialog.h"
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoToast.h"
-#include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
-#include "member/VipPanel.h"
-#include "member/VipSearchDialogs.h"
-#include "model/calls/BillModelOther.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/PreferentialUtil.h"
 #include "pricing/lines/LineKinds.h"
@@ -19,8 +15,6 @@
 #include "sale/GoodsChoiceOpeners.h"
 #include "sale/ReturnLines.h"
 #include "sale/ReturnRules.h"
-#include "sale/ReturnScreenParts.h"
-#include "sale/SalePageParts.h"
 #include "sale/SaleScanUi.h"
 #include "sale/ScanTool.h"
 #include "settings/PermissionDto.h"
@@ -38,17 +32,6 @@ using core::Decimal;
 using kit::ScreenAdapter;
 
 namespace {
-
-QLabel* changeLabel(const QString& text, double fontSize, const QString& color, bool bold = false)
-{
-    auto* label = new QLabel(text);
-    QFont f = label->font();
-    f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(fontSize))));
-    f.setBold(bold);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    return label;
-}
 
 kit::ZeltoButton* changeButton(const QString& text, std::function<void()> onTap, bool filled = false)
 {
@@ -75,88 +58,41 @@ QString changeSideText(const pricing::BackSumAllTotal& s)
         + DecimalDisplayHelper::getTotalFixed(s.currencyPreferentialTotal - s.givePreferentialTotal);
 }
 
-void detachChange(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
-
 } // namespace
 
 BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWidget* parent)
-    : SaleBusinessPage(SaleScreen::change, parent)
-    , source_(std::move(source))
-    , ui_(std::make_unique<ReturnScreenSubmitUi>(*this))
+    : ReturnScreenFrame(SaleScreen::change, std::move(source), QStringLiteral("changeNoMember"), parent)
     , scanUi_(std::make_unique<SaleScanUi>(this))
 {
     setObjectName(QStringLiteral("BillEditSaleChangePage"));
-    business().billType = model::BillType::SaleChangeBill;
-    submit_ = new BillSubmit(business(), *ui_, nullptr, this);
-    const settings::PermissionDto rights = settings::SpTool::getPermission();
-    hasRight_ = rights.canCreateExchange();
-    hasSaleRight_ = settings::PermissionDto::granted(rights.recordsheetSaleBillcreate);
+    hasRight_ = settings::SpTool::getPermission().canCreateExchange();
     selectGoods = &GoodsChoiceOpeners::selectGoods;
     // A code of several goods lets the cashier pick one, as on the sale screen.
     scanUi_->chooseGoodsOpener = &GoodsChoiceOpeners::chooseGoods;
-    scanField_ = new QLineEdit(this);
-    scanField_->setObjectName(QStringLiteral("changeScanField"));
-    scanField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));
-    scanField_->setFrame(false);
-    {
-        QFont f = scanField_->font();
-        f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(28))));
-        scanField_->setFont(f);
-    }
-    connect(scanField_, &QLineEdit::returnPressed, this, [this] {
-        const QString code = scanField_->text();
-        scanField_->clear();
-        detachChange(doAddGoods(code));
-    });
-    scanFocusNode = scanField_;
+    scanField_ = makeScanField(QStringLiteral("changeScanField"), QStringLiteral("扫描或输入商品条码"),
+                               [this](QString code) { detach(doAddGoods(std::move(code))); });
     ensureBuilt();
-    // The sale's member, found by its phone exactly and shown without the
-    // clear button.
-    searchVip = &findSourceMember;
-    setMemberPanel(makeSourceMemberPanel(this, [this] { rebuild(); }));
-    rebuild();
+    showSourceMember();
 }
 
-BillEditSaleChangePage::~BillEditSaleChangePage()
+BillEditSaleChangePage::~BillEditSaleChangePage() = default;
+
+core::Decimal BillEditSaleChangePage::sourceStoredValueScale(const model::GoodsBillDto& /*sold*/) const
 {
-    delete submit_;
-    submit_ = nullptr;
+    return exchangeStoredValueScale(billDetailDto());
 }
 
-std::optional<QCoro::Task<void>> BillEditSaleChangePage::onInitState() { return loadData(); }
-
-SubmitUi& BillEditSaleChangePage::submitUi() { return *ui_; }
-
-QCoro::Task<void> BillEditSaleChangePage::loadData()
+std::vector<model::PaymentDto> BillEditSaleChangePage::sourcePayments(const model::GoodsBillDto& /*sold*/) const
 {
-    const core::Alive alive(this);
-    business().loadData();
-    const QString vchcode = source_.vchcode;
-    auto answer = co_await model::BillModelOther::getGoodsDetailsAndPreferential(this, vchcode);
-    if (!alive || !answer.ok())
-        co_return;
-    billDetailDto_ = std::move(answer.value());
-    model::GoodsBillDto& bill = business().goodsBillDto;
-    const model::GoodsBillDto sold = billDetailDto_.billDetail.value_or(model::GoodsBillDto());
-    if (billDetailDto_.vipBillInfo) {
-        bill.vipBillInfo = billDetailDto_.vipBillInfo;
-        storedValueScale_ = exchangeStoredValueScale(billDetailDto_);
-        const QString phone = billDetailDto_.vipBillInfo->phone.value_or(QString());
-        if (searchVip && !phone.isEmpty()) {
-            auto found = co_await searchVip(this, phone);
-            if (!alive)
-                co_return;
-            business().vip = std::move(found);
-        }
-    }
-    if (billDetailDto_.payOutNo.is_string())
-        bill.payOutNo = QString::fromStdString(billDetailDto_.payOutNo.get<std::string>());
-    BackBillUtil::setSaleBackGoodsBill(bill, billDetailDto_, source_);
-    bill.payment = sold.payment;
     const auto store = settings::SpTool::getStoreInfo();
     const StoredMoneyAccount account{store ? store->storedMoneyAtypeId : std::nullopt,
                                      store ? store->storedMoneyAtypeName : std::nullopt};
-    bill.sourcePayment = exchangeSourcePayments(billDetailDto_, account);
+    return exchangeSourcePayments(billDetailDto(), account);
+}
+
+void BillEditSaleChangePage::sourceLoaded()
+{
+    model::GoodsBillDto& bill = business().goodsBillDto;
     if (inTable_)
         inTable_->setBill(bill);
     if (outTable_)
@@ -243,90 +179,56 @@ Decimal BillEditSaleChangePage::sumPosTotalValue() const
 QString BillEditSaleChangePage::totalTitle() const { return exchangeTotalButton(sumPosTotalValue()).title; }
 QString BillEditSaleChangePage::totalAmount() const { return exchangeTotalButton(sumPosTotalValue()).amount; }
 
-void BillEditSaleChangePage::doSubmit() { detachChange(submit()); }
-
-QCoro::Task<void> BillEditSaleChangePage::submit()
+QCoro::Task<bool> BillEditSaleChangePage::checkBeforeCheckout()
 {
-    if (submitting_)
-        co_return;
     const core::Alive alive(this);
-    submitting_ = true;
-    struct Reset {
-        core::Alive alive;
-        bool* flag;
-        ~Reset()
-        {
-            if (alive)
-                *flag = false;
-        }
-    } reset{alive, &submitting_};
-
     model::GoodsBillDto& bill = business().goodsBillDto;
     model::GoodsBillDto checked = model::GoodsBillDto::fromMap(bill.toJson());
-    const bool fine = co_await submit_->checkNextStepChange(checked);
+    const bool fine = co_await billSubmit().checkNextStepChange(checked);
     if (!alive || !fine)
-        co_return;
+        co_return false;
     const VipGiveBack::Result given =
-        VipGiveBack::forExchange(bill, billDetailDto_, storedValueScale_, sumPosTotalValue());
+        VipGiveBack::forExchange(bill, billDetailDto(), storedValueScale(), sumPosTotalValue());
     vipAssertsBill_ = given.vipAssertsBill;
+    co_return true;
+}
 
-    const QString vchcode = bill.vchcode.value_or(QString());
-    const QString vchtype = QStringLiteral("SaleChangeBill");
-    const QString businessType = QStringLiteral("SaleNormal");
-    const auto ways = co_await submit_->getPaywayList(vchcode, vchtype, businessType);
-    if (!alive)
-        co_return;
-    const std::vector<settings::StorePayway> offered = ways ? ways->storePaywayList : std::vector<settings::StorePayway>{};
+std::optional<std::vector<settings::StorePayway>> BillEditSaleChangePage::offeredPayways(
+    const std::optional<model::PaymentGoodsBillDto>& answer) const
+{
+    return answer ? answer->storePaywayList : std::vector<settings::StorePayway>{};
+}
+
+bool BillEditSaleChangePage::paywaysUsable(const std::vector<settings::StorePayway>& offered)
+{
     const auto reference = std::find_if(offered.begin(), offered.end(),
                                         [](const settings::StorePayway& w) { return w.paywayType != 3; });
-    QString error;
-    if (!BillTool::setGoodsBill(bill, model::BillType::SaleChangeBill, &error)) {
-        showToast(error);
-        co_return;
-    }
-    model::GoodsBillDto copy = returnSubmitCopy(bill);
     if (offered.empty() || reference == offered.end() || !reference->id || reference->id->isEmpty()) {
         kit::ZeltoToast::showError(this, BillSubmit::kBadPayways);
-        co_return;
+        return false;
     }
-    if (!checkout_)
-        co_return;
-    CheckoutRequest request;
-    request.billType = model::BillType::SaleChangeBill;
-    request.bill = &copy;
-    request.payways = offered;
-    request.vip = business().vip;
-    request.scoreConfiguration = business().scoreConfiguration;
-    request.vipAssertsBill = vipAssertsBill_;
-    request.backGoodsBillList = billDetailDto_.backGoodsBillList;
-    const bool saved = co_await checkout_->openCheckout(std::move(request));
-    if (!alive)
-        co_return;
-    bill.tips = copy.tips;
-    if (!saved)
-        co_return;
-    if (kit::Navigator* nav = kit::Navigator::of(this))
-        nav->pop();
+    return true;
+}
+
+void BillEditSaleChangePage::completeRequest(CheckoutRequest& request) const
+{
+    request.scoreConfiguration = const_cast<BillEditSaleChangePage*>(this)->business().scoreConfiguration;
 }
 
 // ---- the screen
 
 QWidget* BillEditSaleChangePage::buildLeftBody()
 {
-    if (!hasRight_) {
-        auto* refusal = changeLabel(noRightText, 28, QStringLiteral("#333333"));
-        refusal->setObjectName(QStringLiteral("noChangeRightText"));
-        refusal->setAlignment(Qt::AlignCenter);
-        return refusal;
-    }
+    if (!hasRight_)
+        return refusalLabel(noRightText, QStringLiteral("noChangeRightText"));
     model::GoodsBillDto& bill = business().goodsBillDto;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
 
     auto* inHead = new QHBoxLayout;
-    inHead->addWidget(changeLabel(QStringLiteral("请选择换入商品"), 26, QStringLiteral("#333333"), true));
-    inSummary_ = changeLabel(QString(), 22, QStringLiteral("#666666"));
+    inHead->addWidget(screenLabel(QStringLiteral("请选择换入商品"), 26, QStringLiteral("#333333"), true));
+    inSummary_ = screenLabel(QString(), 22, QStringLiteral("#666666"));
     inHead->addWidget(inSummary_, 1);
     auto* fold = changeButton(QStringLiteral("收起"), [this] { toggleInDetail(); });
     fold->setObjectName(QStringLiteral("changeFold"));
@@ -343,8 +245,8 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     column->addWidget(in, 1);
 
     auto* outHead = new QHBoxLayout;
-    outHead->addWidget(changeLabel(QStringLiteral("请选择换出商品"), 26, QStringLiteral("#333333"), true));
-    outSummary_ = changeLabel(QString(), 22, QStringLiteral("#666666"));
+    outHead->addWidget(screenLabel(QStringLiteral("请选择换出商品"), 26, QStringLiteral("#333333"), true));
+    outSummary_ = screenLabel(QString(), 22, QStringLiteral("#666666"));
     outHead->addWidget(outSummary_, 1);
     column->addLayout(outHead);
     // The barcode field and "选择商品" for goods without a barcode.
@@ -363,7 +265,7 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     scanField_->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
     scanRow->addWidget(scanField_, 1);
     searchRow->addWidget(scanBox);
-    auto* choose = changeButton(selectGoodsTitle, [this] { detachChange(chooseGoods()); });
+    auto* choose = changeButton(selectGoodsTitle, [this] { detach(chooseGoods()); });
     choose->setObjectName(QStringLiteral("changeSelectGoods"));
     selectGoodsButton_ = choose;
     searchRow->addWidget(choose);
@@ -379,16 +281,12 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
 
 QWidget* BillEditSaleChangePage::buildBottomBody()
 {
-    if (!hasSaleRight_)
+    if (!hasSaleRight())
         return nullptr;
     auto* bottom = new QWidget;
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(ScreenAdapter::wi(20), ScreenAdapter::h(10), ScreenAdapter::wi(20), ScreenAdapter::h(10));
-    auto* memberBox = new QWidget;
-    memberSlot_ = new QHBoxLayout(memberBox);
-    memberSlot_->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(memberBox, 1);
-    setMemberPanel(nullptr);
+    row->addWidget(buildMemberBox(), 1);
     row->addWidget(changeButton(BillActions::manualPreferentialTitle, [this] {
                                     checkout::InputBoardPage::Options o;
                                     o.initialText = business().manualPreferentialTotal.toQString();
@@ -397,8 +295,8 @@ QWidget* BillEditSaleChangePage::buildBottomBody()
                                     o.onSubmit = [this](const QString& text) { setManualPreferential(text); };
                                     checkout::InputBoardPage::showAlertDialog(this, std::move(o));
                                 }));
-    totalTitle_ = changeLabel(QString(), 30, QStringLiteral("#333333"), true);
-    totalAmount_ = changeLabel(QString(), 30, QStringLiteral("#FF2626"), true);
+    totalTitle_ = screenLabel(QString(), 30, QStringLiteral("#333333"), true);
+    totalAmount_ = screenLabel(QString(), 30, QStringLiteral("#FF2626"), true);
     row->addWidget(totalAmount_);
     // The caption follows the direction of the money.
     kit::ZeltoButtonOptions o;
@@ -422,36 +320,14 @@ QWidget* BillEditSaleChangePage::buildBottomBody()
     return bottom;
 }
 
-void BillEditSaleChangePage::setMemberPanel(QWidget* panel)
-{
-    if (!memberSlot_) {
-        delete panel;
-        return;
-    }
-    if (memberPanel_) {
-        // Out of the row at once; deleted on the next turn of the event loop.
-        memberSlot_->removeWidget(memberPanel_);
-        memberPanel_->hide();
-        memberPanel_->deleteLater();
-    }
-    if (!panel) {
-        panel = changeLabel(QStringLiteral("无会员"), 26, QStringLiteral("#666666"));
-        panel->setObjectName(QStringLiteral("changeNoMember"));
-    }
-    memberPanel_ = panel;
-    memberSlot_->addWidget(panel);
-}
-
 void BillEditSaleChangePage::toggleInDetail()
 {
     inDetailExpanded_ = !inDetailExpanded_;
     rebuild();
 }
 
-void BillEditSaleChangePage::rebuild()
+void BillEditSaleChangePage::rebuildBody()
 {
-    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
-        panel->setMember(business().vip);
     if (inTable_) {
         inTable_->setVisible(inDetailExpanded_);
         inTable_->refresh();
@@ -466,7 +342,5 @@ void BillEditSaleChangePage::rebuild()
     if (totalAmount_)
         totalAmount_->setText(b.amount);
 }
-
-void BillEditSaleChangePage::showToast(const QString& text) { kit::ZeltoToast::showInfo(this, text); }
 
 } // namespace sale

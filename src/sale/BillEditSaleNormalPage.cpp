@@ -1,49 +1,25 @@
 #include "sale/BillEditSaleNormalPage.h"
 
-#include "backend/OfflineMode.h"
-#include "backend/OfflineModeChanges.h"
-#include "checkout/AmountDialog.h"
-#include "checkout/RemarkDialog.h"
 #include "core/Alive.h"
-#include "core/Decimal.h"
-#include "devices/receipt/BillPrintJob.h"
-#include "goods/CouponGiftSelect.h"
-#include "goods/PromotionGiftDialogs.h"
 #include "goods/SaleCouponView.h"
-#include "kit/dialogs/ZeltoPosAlertDialog.h"
-#include "kit/dialogs/ZeltoToast.h"
 #include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/DottedLine.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "member/VipPanel.h"
-#include "member/VipUtil.h"
-#include "pricing/DecimalDisplayHelper.h"
-#include "pricing/points/ScoreDiscountUtil.h"
-#include "pricing/promotion/PromotionRun.h"
-#include "pricing/promotion/PromotionUtil.h"
 #include "sale/BarcodeScale.h"
 #include "sale/BillActions.h"
-#include "sale/SaleBenefitDialogs.h"
-#include "sale/SalePageParts.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillGifts.h"
-#include "sale/BillSubmit.h"
-#include "sale/BillTool.h"
 #include "sale/HeldBill.h"
-#include "sale/PromotionTips.h"
-#include "sale/SaleHotkeys.h"
 #include "sale/SaleScanUi.h"
-#include "sale/ScanPay.h"
-#include "settings/SpTool.h"
+#include "sale/ScanTool.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,20 +27,8 @@
 namespace sale {
 
 using kit::ScreenAdapter;
-using settings::PermissionDto;
 
 namespace {
-
-QLabel* normalLabel(const QString& text, double fontSize, const QString& color, bool bold = false)
-{
-    auto* label = new QLabel(text);
-    QFont f = label->font();
-    f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(fontSize))));
-    f.setBold(bold);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    return label;
-}
 
 QWidget* gap(double width)
 {
@@ -85,7 +49,7 @@ kit::ZeltoButton* topButton(const QString& text, const QString& icon, std::funct
     row->setSpacing(ScreenAdapter::wi(8));
     if (!icon.isEmpty())
         row->addWidget(new kit::IconFont(icon, ScreenAdapter::sp(22), fg.name()));
-    QLabel* label = normalLabel(text, 26, fg.name());
+    QLabel* label = screenLabel(text, 26, fg.name());
     row->addWidget(label);
     if (caption)
         *caption = label;
@@ -115,132 +79,36 @@ kit::ZeltoButton* singleButton(const QString& text, std::function<void()> onTap)
     return new kit::ZeltoButton(kit::ZeltoButtonType::outlinedButton, o);
 }
 
-// Runs a coroutine of the page without waiting for it.
-void detach(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
-void detachBool(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }
-
 } // namespace
 
 // ---- construction
 
 BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
-    : SaleBusinessPage(SaleScreen::normal, parent)
-    , submitUi_(std::make_unique<ScreenSubmitUi>(*this))
-    , forward_(std::make_unique<ForwardingOpeners>())
-    , scanUi_(std::make_unique<SaleScanUi>(this))
+    : SellingScreenFrame(SaleScreen::normal, parent)
 {
     setObjectName(QStringLiteral("BillEditSaleNormalPage"));
-    couponGifts_ = std::make_unique<goods::CouponGiftDialogChooser>(
-        this, [](QObject* context, std::vector<model::GoodsDetailDto>& lines) { return BillTool::getPtypePrice(context, lines); });
-    giftRightsView_ = std::make_unique<ScreenGiftRights>(*this);
-    actions_ = std::make_unique<BillActions>(business(), couponGifts_.get(), this);
-    submit_ = new BillSubmit(business(), *submitUi_, forward_.get(), this);
-    scanPay_ = new ScanPay(*submit_, ScanPayServices::fromTill(), this);
-    scanPay_->setScanPaySuccess();
-    HeldBillHooks heldHooks = HeldBillHooks::backend(*submit_);
-    heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
-    heldHooks.opener = forward_.get();
-    held_ = std::make_unique<HeldBill>(business(), std::move(heldHooks));
-    setGiftChoice(nullptr);
+    installHotkeys([this] { detach(selectGoods()); });
 
-    SaleHotkeyTargets keys;
-    keys.isCurrent = [this] { return isCurrentScreen(); };
-    keys.hasLines = [this] { return hasLines(); };
-    keys.hasMember = [this] { return business().vip.has_value(); };
-    keys.selectGoods = [this] { detach(selectGoods()); };
-    keys.saveDraft = [this] { doSaveDraft(); };
-    keys.getDraft = [this] { doGetDraft(); };
-    keys.openCashBox = [this] {
-        if (openers_.openCashBox)
-            openers_.openCashBox(this);
-    };
-    keys.shiftChange = [this] {
-        if (openers_.shiftChange)
-            openers_.shiftChange(this);
-    };
-    keys.selectVip = [this] {
-        if (openers_.selectVip)
-            openers_.selectVip(*this);
-        else if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
-            panel->selectVipHotkey();
-    };
-    keys.stockQuery = [this] {
-        if (openers_.stockQuery)
-            openers_.stockQuery(this);
-    };
-    keys.orderPreferential = [this] { showManualPreferentialDialog(); };
-    keys.orderMemo = [this] { showRemarkDialog(); };
-    keys.channel = [this] {
-        if (openers_.channelOrders)
-            openers_.channelOrders(this);
-    };
-    keys.scanPay = [this] { quickScanPay(); };
-    hotkeys_ = new SaleHotkeys(std::move(keys), true, this);
+    scanField_ = makeScanField(QStringLiteral("saleScanField"), scanHint,
+                               [this](QString code) { detach(doAddGoods(std::move(code))); });
 
-    scanField_ = new QLineEdit(this);
-    scanField_->setObjectName(QStringLiteral("saleScanField"));
-    scanField_->setPlaceholderText(scanHint);
-    scanField_->setFrame(false);
-    {
-        QFont f = scanField_->font();
-        f.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(28))));
-        scanField_->setFont(f);
-    }
-    // The scanner's Enter: the code goes to the bill and the field is
-    // emptied at once, ready for the next code.
-    connect(scanField_, &QLineEdit::returnPressed, this, [this] {
-        const QString code = scanField_->text();
-        scanField_->clear();
-        detach(doAddGoods(code));
-    });
-    scanFocusNode = scanField_;
-
-    hasSaleRight_ = PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate);
     ensureBuilt();
-    // The member box: the panel reports the cashier's choice, the bill applies it.
-    auto* vipPanel = new member::VipPanel(member::VipPanelHost::Sale);
-    connect(vipPanel, &member::VipPanel::memberChosen, this,
-            [this](const member::VipRecord& vip) { detach(business().changeVip(vip)); });
-    connect(vipPanel, &member::VipPanel::clearRequested, this, [this] { business().cleanVip(); });
-    connect(vipPanel, &member::VipPanel::refreshRequested, this, [this] { detach(business().refreshVipInfo()); });
-    setMemberPanel(vipPanel);
+    showSaleMember();
     // A tap on a button of the bars leaves the focus in the scan field, where
     // the scanner types.
     for (QWidget* bar : {topBar_.data(), bottom_.data()})
         if (bar)
             for (auto* button : bar->findChildren<QAbstractButton*>())
                 button->setFocusPolicy(Qt::NoFocus);
-    // The buttons that work only online follow the offline switch.
-    connect(&backend::OfflineModeChanges::instance(), &backend::OfflineModeChanges::changed, this, [this] { rebuild(); });
     rebuild();
 }
 
-BillEditSaleNormalPage::~BillEditSaleNormalPage()
-{
-    // The keys go first: no callback may reach a screen that is ending.
-    delete hotkeys_;
-    hotkeys_ = nullptr;
-    // The submission holds the page's dialogs and openers, which go with the
-    // page's members, before its children.
-    delete scanPay_;
-    scanPay_ = nullptr;
-    delete submit_;
-    submit_ = nullptr;
-}
-
-std::optional<QCoro::Task<void>> BillEditSaleNormalPage::onInitState()
-{
-    subscribeSaleEvents();
-    business().loadData();
-    return std::nullopt;
-}
+BillEditSaleNormalPage::~BillEditSaleNormalPage() = default;
 
 void BillEditSaleNormalPage::showEvent(QShowEvent* event)
 {
     const bool first = !started();
-    SaleBusinessPage::showEvent(event);
-    if (first && hotkeys_)
-        hotkeys_->start();
+    SellingScreenFrame::showEvent(event);
     if (first) {
         // A dialog or page over the screen closed: the scanner types into
         // the scan field again.
@@ -252,56 +120,16 @@ void BillEditSaleNormalPage::showEvent(QShowEvent* event)
                 });
             });
     }
-    requestSearchFocus();
 }
 
 QLineEdit* BillEditSaleNormalPage::scanField() const { return scanField_; }
 
-bool BillEditSaleNormalPage::hasLines() { return !business().goodsBillDto.outDetail.empty(); }
-
-void BillEditSaleNormalPage::setCheckoutOpener(CheckoutOpener* opener) { forward_->checkout = opener; }
-
-void BillEditSaleNormalPage::setCheckoutOpener(std::unique_ptr<CheckoutOpener> opener)
-{
-    forward_->checkout = opener.get();
-    ownedCheckout_ = std::move(opener);
-}
-
-SubmitUi& BillEditSaleNormalPage::submitUi() { return *submitUi_; }
-void BillEditSaleNormalPage::setHeldBillOpener(HeldBillOpener* opener) { forward_->held = opener; }
-
 void BillEditSaleNormalPage::setOpeners(NormalSaleOpeners openers)
 {
     openers_ = std::move(openers);
-    scanUi_->chooseGoodsOpener = openers_.chooseGoods;
+    scanUi().chooseGoodsOpener = openers_.chooseGoods;
+    setFrameOpeners(openers_.onFrame());
 }
-
-void BillEditSaleNormalPage::setGiftChoice(std::unique_ptr<pricing::PromotionGiftChoice> choice)
-{
-    if (!choice)
-        choice = std::make_unique<goods::PromotionGiftDialogChoice>(this);
-    // The gift rules hold the choice by reference: they go before it.
-    gifts_.reset();
-    giftChoice_ = std::move(choice);
-    gifts_ = std::make_unique<BillGifts>(business(), *giftChoice_,
-                                         [this](const QString& text) { kit::ZeltoToast::show(this, text); }, this);
-}
-
-bool BillEditSaleNormalPage::isCurrentScreen() const
-{
-    if (!isVisible())
-        return false;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return false;
-    if (const kit::Navigator* nav = kit::Navigator::of(this)) {
-        const QWidget* top = nav->top();
-        if (top && top != this && !top->isAncestorOf(this))
-            return false;
-    }
-    return true;
-}
-
-void BillEditSaleNormalPage::showToast(const QString& text) { kit::ZeltoToast::show(this, text); }
 
 // ---- the top bar
 
@@ -329,7 +157,7 @@ QWidget* BillEditSaleNormalPage::buildTopBody()
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("saleTopBar"));
     topBar_ = bar;
-    if (!hasSaleRight_) {
+    if (!hasSaleRight()) {
         // No scan field on screen: it stays a hidden child of the page.
         scanField_->hide();
         return bar;
@@ -359,13 +187,11 @@ QWidget* BillEditSaleNormalPage::buildTopBody()
     row->addStretch(1);
 
     QLabel* giftCaption = nullptr;
-    kit::ZeltoButton* gift = topButton(QStringLiteral("选择赠品"), QString(), [this] {
-        if (pricing::PromotionUtil::canSelectGift(business().goodsBillDto))
-            detachBool(gifts_->selectPromotionGift());
-    }, QColor("#FF2626"), QColor("#FFEDE3"), &giftCaption);
-    giftCaption_ = giftCaption;
+    kit::ZeltoButton* gift = topButton(QStringLiteral("选择赠品"), QString(), [this] { selectGiftFromButton(); },
+                                       QColor("#FF2626"), QColor("#FFEDE3"), &giftCaption);
+    buttons.giftCaption = giftCaption;
     gift->setObjectName(QStringLiteral("selectGiftButton"));
-    giftButton_ = gift;
+    buttons.gift = gift;
     row->addWidget(gift);
     row->addWidget(gap(12));
     auto* back = topButton(QStringLiteral("退货"), QStringLiteral("guadan"), [this] { doSaleBack(); });
@@ -375,7 +201,7 @@ QWidget* BillEditSaleNormalPage::buildTopBody()
     QLabel* draftCaption = nullptr;
     auto* draft = topButton(HeldBill::retrieveText, QStringLiteral("guadan"), [this] { doDraft(); }, QColor("#3478FF"),
                             QColor("#E8F1FF"), &draftCaption);
-    draftCaption_ = draftCaption;
+    buttons.draftCaption = draftCaption;
     draft->setObjectName(QStringLiteral("draftButton"));
     draftButton_ = draft;
     row->addWidget(draft);
@@ -394,61 +220,18 @@ QWidget* BillEditSaleNormalPage::buildTopBody()
 
 QWidget* BillEditSaleNormalPage::buildLeftBody()
 {
-    if (!hasSaleRight_) {
-        auto* refusal = normalLabel(noSaleRightText, 28, QStringLiteral("#333333"));
-        refusal->setObjectName(QStringLiteral("noSaleRightText"));
-        refusal->setAlignment(Qt::AlignCenter);
-        return refusal;
-    }
+    if (!hasSaleRight())
+        return refusalLabel(noSaleRightText, QStringLiteral("noSaleRightText"));
     auto* table = new BillEditSaleTable(business(), tableScrollController());
     table->setObjectName(QStringLiteral("saleTable"));
     if (!table->rules().toast)
         table->rules().toast = [this](const QString& text) { showToast(text); };
-    table->setOnPromotionGiftEdit([this](const QString& promotionId) {
-        detachBool(gifts_->selectPromotionGift(promotionId));
-    });
+    table->setOnPromotionGiftEdit([this](const QString& promotionId) { selectPromotionGift(promotionId); });
     table_ = table;
     return table;
 }
 
 // ---- the bottom area
-
-QWidget* BillEditSaleNormalPage::buildMemberPlaceholder()
-{
-    kit::ZeltoButtonOptions o;
-    o.text = memberPlaceholderText;
-    o.fontSize = 26;
-    o.height = ScreenAdapter::h(80);
-    o.textColor = QColor("#666666");
-    o.foregroundColor = QColor("#666666");
-    o.backgroundColor = QColor("#F5F5F5");
-    o.onPressed = [this] {
-        if (openers_.selectVip)
-            openers_.selectVip(*this);
-    };
-    auto* button = new kit::ZeltoButton(kit::ZeltoButtonType::elevatedButton, o);
-    button->setObjectName(QStringLiteral("memberPlaceholder"));
-    return button;
-}
-
-void BillEditSaleNormalPage::setMemberPanel(QWidget* panel)
-{
-    if (memberPanel_ && memberPanel_ != panel)
-        memberPanel_->deleteLater();
-    memberPanel_ = panel;
-    if (!memberSlot_)
-        return;
-    if (panel) {
-        if (memberPlaceholder_)
-            memberPlaceholder_->hide();
-        memberSlot_->addWidget(panel);
-        panel->show();
-    } else if (memberPlaceholder_) {
-        memberPlaceholder_->show();
-    }
-}
-
-QWidget* BillEditSaleNormalPage::memberPanel() const { return memberPanel_; }
 
 QWidget* BillEditSaleNormalPage::buildVipBottom()
 {
@@ -465,11 +248,7 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
     slot->setFixedWidth(ScreenAdapter::wi(440));
     auto* slotLayout = new QHBoxLayout(slot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    memberSlot_ = slotLayout;
-    memberPlaceholder_ = buildMemberPlaceholder();
-    slotLayout->addWidget(memberPlaceholder_);
-    if (memberPanel_)
-        setMemberPanel(memberPanel_);
+    buildMemberSlot(slotLayout, 80);
     row->addWidget(slot);
     // The divider after the member box.
     auto* divider = new QWidget;
@@ -505,18 +284,13 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
     };
     add(singleButton(QStringLiteral("打印预结单"), [this] { printPreview(); }), "printPreviewButton");
     row->addWidget(gap(10));
-    scanPayButton_ = static_cast<QAbstractButton*>(
+    buttons.scanPay = static_cast<QAbstractButton*>(
         add(singleButton(QStringLiteral("扫码支付"), [this] { quickScanPay(); }), "scanPayButton"));
-    scanPayGap_ = gap(10);
-    row->addWidget(scanPayGap_);
+    buttons.scanPayGap = gap(10);
+    row->addWidget(buttons.scanPayGap);
 
-    auto* coupon = singleButton(QStringLiteral("优惠券"), [this] {
-        if (openers_.showCouponCards)
-            openers_.showCouponCards(*this);
-        else
-            detach(showCouponCardDialog());
-    });
-    couponButton_ = static_cast<QAbstractButton*>(add(coupon, "couponButton"));
+    auto* coupon = singleButton(QStringLiteral("优惠券"), [this] { openCouponCards(); });
+    buttons.coupon = static_cast<QAbstractButton*>(add(coupon, "couponButton"));
     auto* badge = new QLabel(coupon);
     badge->setObjectName(QStringLiteral("couponBadge"));
     badge->setAlignment(Qt::AlignCenter);
@@ -524,24 +298,20 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
                              .arg(ScreenAdapter::hi(12))
                              .arg(ScreenAdapter::wi(6)));
     badge->move(0, 0);
-    couponBadge_ = badge;
-    couponGap_ = gap(10);
-    row->addWidget(couponGap_);
+    buttons.couponBadge = badge;
+    buttons.couponGap = gap(10);
+    row->addWidget(buttons.couponGap);
 
-    billDiscountButton_ = static_cast<QAbstractButton*>(
+    buttons.billDiscount = static_cast<QAbstractButton*>(
         add(singleButton(BillActions::billDiscountTitle, [this] { showBillDiscountDialog(); }), "billDiscountButton"));
     row->addWidget(gap(10));
-    manualPreferentialButton_ = static_cast<QAbstractButton*>(add(
+    buttons.manualPreferential = static_cast<QAbstractButton*>(add(
         singleButton(BillActions::manualPreferentialTitle, [this] { showManualPreferentialDialog(); }),
         "manualPreferentialButton"));
-    scoreGap_ = gap(10);
-    row->addWidget(scoreGap_);
-    scoreButton_ = static_cast<QAbstractButton*>(add(singleButton(QStringLiteral("积分抵现"), [this] {
-        if (openers_.showScore)
-            openers_.showScore(*this);
-        else
-            showScoreDialog();
-    }), "scoreButton"));
+    buttons.scoreGap = gap(10);
+    row->addWidget(buttons.scoreGap);
+    buttons.score = static_cast<QAbstractButton*>(
+        add(singleButton(QStringLiteral("积分抵现"), [this] { openScore(); }), "scoreButton"));
     row->addWidget(gap(10));
 
     // The total and the checkout: "收银 ¥" and the amount payable.
@@ -550,8 +320,8 @@ QWidget* BillEditSaleNormalPage::buildVipBottom()
     faceRow->setContentsMargins(0, 0, 0, 0);
     faceRow->setSpacing(ScreenAdapter::wi(10));
     faceRow->addStretch(1);
-    faceRow->addWidget(normalLabel(QStringLiteral("收银"), 30, QStringLiteral("white"), true));
-    totalAmount_ = normalLabel(QStringLiteral("¥0"), 32, QStringLiteral("white"), true);
+    faceRow->addWidget(screenLabel(QStringLiteral("收银"), 30, QStringLiteral("white"), true));
+    totalAmount_ = screenLabel(QStringLiteral("¥0"), 32, QStringLiteral("white"), true);
     totalAmount_->setObjectName(QStringLiteral("totalAmount"));
     faceRow->addWidget(totalAmount_);
     faceRow->addStretch(1);
@@ -573,7 +343,7 @@ QWidget* BillEditSaleNormalPage::buildBottomBody()
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("saleBottom"));
     bottom_ = area;
-    if (!hasSaleRight_)
+    if (!hasSaleRight())
         return area;
     area->setAttribute(Qt::WA_StyledBackground);
     area->setStyleSheet(QStringLiteral("#saleBottom { background: white; }"));
@@ -588,10 +358,10 @@ QWidget* BillEditSaleNormalPage::buildBottomBody()
     sums->setContentsMargins(0, 0, 0, 0);
     sums->setSpacing(0);
     sums->addStretch(1);
-    summary_ = normalLabel(QString(), 24, QStringLiteral("#666666"));
+    summary_ = screenLabel(QString(), 24, QStringLiteral("#666666"));
     summary_->setObjectName(QStringLiteral("summaryText"));
     sums->addWidget(summary_);
-    summaryPreferential_ = normalLabel(QString(), 24, QStringLiteral("#FF0000"));
+    summaryPreferential_ = screenLabel(QString(), 24, QStringLiteral("#FF0000"));
     summaryPreferential_->setObjectName(QStringLiteral("summaryPreferential"));
     sums->addWidget(summaryPreferential_);
     kit::ZeltoButtonOptions link;
@@ -600,12 +370,7 @@ QWidget* BillEditSaleNormalPage::buildBottomBody()
     link.height = ScreenAdapter::h(40);
     link.textColor = QColor("black");
     link.foregroundColor = QColor("black");
-    link.onPressed = [this] {
-        if (openers_.showPreferentialDetail)
-            openers_.showPreferentialDetail(*this);
-        else
-            detach(showPreferentialDetail(this));
-    };
+    link.onPressed = [this] { openPreferentialDetail(); };
     auto* detail = new kit::ZeltoButton(kit::ZeltoButtonType::textButton, link);
     detail->setObjectName(QStringLiteral("preferentialDetailLink"));
     sums->addWidget(gap(20));
@@ -626,13 +391,9 @@ QString BillEditSaleNormalPage::summaryText() const
     return summary_->text() + summaryPreferential_->text();
 }
 
-QString BillEditSaleNormalPage::draftText() const { return draftCaption_ ? draftCaption_->text() : QString(); }
-
-void BillEditSaleNormalPage::rebuild()
+void BillEditSaleNormalPage::rebuildBody()
 {
     SaleBusiness& sale = business();
-    if (auto* panel = qobject_cast<member::VipPanel*>(memberPanel_.data()))
-        panel->setMember(sale.vip);
     if (summary_) {
         summary_->setText(QStringLiteral("共计") + sale.sumQty + QStringLiteral("件，原金额¥") + sale.sumTotal +
                           QStringLiteral("，已优惠 "));
@@ -642,40 +403,15 @@ void BillEditSaleNormalPage::rebuild()
         table_->refresh();
     if (totalAmount_)
         totalAmount_->setText(QStringLiteral("¥") + sale.sumPosTotal);
-    if (draftCaption_)
-        draftCaption_->setText(held_->draftString());
-    if (giftButton_) {
-        // Grey, and no tap, while the bill's promotions allow no more gifts.
-        const bool canSelect = pricing::PromotionUtil::canSelectGift(sale.goodsBillDto);
-        giftButton_->setEnabled(canSelect);
-        giftCaption_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                        .arg(canSelect ? QStringLiteral("#FF2626") : QStringLiteral("#bbbbbb")));
-    }
-    const PermissionDto rights = settings::SpTool::getPermission();
-    const bool offline = backend::OfflineMode::isOffline();
-    if (scanPayButton_) {
-        scanPayButton_->setVisible(!offline);
-        scanPayGap_->setVisible(!offline);
-        scanPayButton_->setEnabled(scanPay_ && !scanPay_->running());
-    }
-    const bool member = sale.vip.has_value();
-    const bool valid = member && member::isValidVip(sale.vip);
-    if (couponButton_) {
-        couponButton_->setVisible(member);
-        couponGap_->setVisible(member);
-        couponButton_->setEnabled(valid);
-        const QString count = member ? actions_->couponCardCount() : QString();
-        couponBadge_->setText(count);
-        couponBadge_->setVisible(!count.isEmpty());
-        couponBadge_->adjustSize();
-        couponBadge_->move(qMax(0, couponButton_->width() - couponBadge_->width()), 0);
-    }
+    // The coupon count sits on the coupon button's top right corner.
+    if (buttons.coupon && buttons.couponBadge)
+        buttons.couponBadge->move(qMax(0, buttons.coupon->width() - buttons.couponBadge->width()), 0);
     if (giftRightsButton_)
-        giftRightsButton_->setVisible(gifts_ && gifts_->showGiftCoupon());
+        giftRightsButton_->setVisible(gifts().showGiftCoupon());
     if (couponSlot_) {
         // The strip is made again only when the bill's coupons changed.
         QStringList shown;
-        if (member)
+        if (sale.vip.has_value())
             for (const auto& card : sale.selectedCards)
                 shown << card.id.value_or(QString()) + QLatin1Char('|') + card.cardLimit();
         const QStringList before = couponView_ ? couponView_->property("cards").toStringList() : QStringList();
@@ -685,7 +421,7 @@ void BillEditSaleNormalPage::rebuild()
             couponView_ = nullptr;
             if (!shown.isEmpty()) {
                 auto* view = new goods::SaleCouponView(sale.selectedCards, [this](size_t index) {
-                    detach(actions_->removeCard(index));
+                    detach(billActions().removeCard(index));
                 });
                 view->setProperty("cards", shown);
                 couponSlot_->addWidget(view, 1);
@@ -693,42 +429,6 @@ void BillEditSaleNormalPage::rebuild()
             }
         }
     }
-    if (scoreButton_) {
-        const bool allowed = sale.scoreConfiguration &&
-                             pricing::ScoreDiscountUtil::allowScoreDiscount(sale.goodsBillDto, &*sale.scoreConfiguration);
-        scoreButton_->setVisible(member);
-        scoreGap_->setVisible(member);
-        scoreButton_->setEnabled(valid && allowed);
-    }
-    if (billDiscountButton_)
-        billDiscountButton_->setVisible(BillActions::billDiscountPermission());
-    if (manualPreferentialButton_)
-        manualPreferentialButton_->setVisible(PermissionDto::granted(rights.shopsalesalesettingeditOrderPreferential));
-}
-
-// ---- the member's benefits
-
-QCoro::Task<void> BillEditSaleNormalPage::showCouponCardDialog()
-{
-    return chooseCouponCards(this, *actions_, [this] { rebuild(); });
-}
-
-void BillEditSaleNormalPage::showScoreDialog() { chooseScore(this, *actions_, [this] { rebuild(); }); }
-
-void BillEditSaleNormalPage::showGiftRights()
-{
-    if (gifts_ && giftRightsView_)
-        detach(gifts_->checkGiftCoupon(*giftRightsView_));
-}
-
-QCoro::Task<bool> BillEditSaleNormalPage::confirm(QString message)
-{
-    auto accepted = std::make_shared<bool>(false);
-    kit::PosAlertOptions o;
-    o.onSubmitCallBack = [accepted] { *accepted = true; };
-    o.onCancelCallBack = [this] { requestSearchFocus(); };
-    co_await kit::ZeltoPosAlertDialog::showAlertDialog(this, message, o);
-    co_return *accepted;
 }
 
 // ---- actions
@@ -742,7 +442,7 @@ QCoro::Task<void> BillEditSaleNormalPage::doAddGoods(QString code)
     const QString skuBarCode = label ? label->pTypePosition : QString();
     const QString trimmed = text.trimmed();
     GoodsLines onBill = business().goodsBillDto.outDetail;
-    auto scanning = ScanTool::scan(model::BillType::SaleBill, this, *scanUi_, std::move(onBill), trimmed, true,
+    auto scanning = ScanTool::scan(model::BillType::SaleBill, this, scanUi(), std::move(onBill), trimmed, true,
                                    skuBarCode);
     auto lines = co_await std::move(scanning);
     if (!alive)
@@ -765,65 +465,10 @@ QCoro::Task<void> BillEditSaleNormalPage::selectGoods()
     auto chosen = co_await std::move(choosing);
     if (!alive || !chosen)
         co_return;
-    ScanTool::Found found = std::move(*chosen);
-    auto handling = ScanTool::handleScanResult(this, *scanUi_, std::move(found), business().goodsBillDto.outDetail,
-                                               model::BillType::SaleBill);
-    auto lines = co_await std::move(handling);
-    if (!alive || !lines || lines->empty())
+    auto lines = co_await chosenLines(std::move(*chosen));
+    if (!lines)
         co_return;
-    for (auto& line : *lines)
-        line.vchtype = model::wireText(model::BillType::SaleBill);
     business().addGoodsDetails(std::move(*lines));
 }
-
-void BillEditSaleNormalPage::doDraft()
-{
-    if (hasLines())
-        doSaveDraft();
-    else
-        doGetDraft();
-}
-
-void BillEditSaleNormalPage::doSaveDraft() { detachBool(held_->doSaveDraft()); }
-void BillEditSaleNormalPage::doGetDraft() { detach(held_->doGetDraft()); }
-
-void BillEditSaleNormalPage::doClear()
-{
-    detach(submit_->clearBill());
-    requestSearchFocus();
-}
-
-void BillEditSaleNormalPage::doBeforeBill() { detach(submit_->doBeforeBill()); }
-void BillEditSaleNormalPage::doSubmit() { detach(submit_->doSubmit()); }
-
-void BillEditSaleNormalPage::doSaleBack()
-{
-    if (const auto refusal = saleBackRefusal()) {
-        showToast(*refusal);
-        return;
-    }
-    if (openers_.saleBack)
-        openers_.saleBack(*this);
-}
-
-void BillEditSaleNormalPage::quickScanPay()
-{
-    // Offline the flow itself says why it is not offered.
-    if (!scanPay_ || scanPay_->running())
-        return;
-    detach(scanPay_->quickScanPayBill());
-}
-
-void BillEditSaleNormalPage::showManualPreferentialDialog() { openManualPreferential(this, *actions_); }
-
-void BillEditSaleNormalPage::showBillDiscountDialog() { openBillDiscount(this, *actions_); }
-
-void BillEditSaleNormalPage::showRemarkDialog()
-{
-    const QString tips = business().goodsBillDto.tips;
-    checkout::AddTipsPage::show(this, tips, [this](const QString& text) { business().goodsBillDto.tips = text; });
-}
-
-void BillEditSaleNormalPage::printPreview() { detach(printBillPreview(this)); }
 
 } // namespace sale

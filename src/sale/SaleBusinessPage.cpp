@@ -2,7 +2,11 @@
 
 #include "devices/display/SecondaryScreen.h"
 #include "pricing/promotion/PromotionHandler.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 #include "sale/BaseTableWidget.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 namespace sale {
 
@@ -60,6 +64,25 @@ void SaleBusinessPage::subscribeSaleEvents()
     business_->addVipListener();
 }
 
+QLineEdit* SaleBusinessPage::makeScanField(const QString& objectName, const QString& placeholder,
+                                           std::function<void(QString code)> onCode)
+{
+    auto* field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setFrame(false);
+    QFont f = field->font();
+    f.setPixelSize(qMax(1, qRound(kit::ScreenAdapter::sp(28))));
+    field->setFont(f);
+    connect(field, &QLineEdit::returnPressed, this, [field, onCode = std::move(onCode)] {
+        const QString code = field->text();
+        field->clear();
+        onCode(code);
+    });
+    scanFocusNode = field;
+    return field;
+}
+
 void SaleBusinessPage::scrollToIndex(size_t index) { scrollController_->scrollToIndex(int(index)); }
 
 void SaleBusinessPage::requestSearchFocus()
@@ -74,6 +97,25 @@ void SaleBusinessPage::showCustomerDisplay(const std::vector<model::GoodsDetailD
     using devices::display::SecondaryScreenPlugin;
     SecondaryScreenPlugin::showGoodsList(SecondaryScreenPlugin::goodsDetailListToGoodsItemList(lines), total, discount,
                                          scoreDiscount);
+}
+
+QLabel* screenLabel(const QString& text, double fontSize, const QString& color, bool bold)
+{
+    auto* label = new QLabel(text);
+    QFont f = label->font();
+    f.setPixelSize(qMax(1, qRound(kit::ScreenAdapter::sp(fontSize))));
+    f.setBold(bold);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    return label;
+}
+
+QLabel* refusalLabel(const QString& text, const QString& objectName)
+{
+    QLabel* refusal = screenLabel(text, 28, QStringLiteral("#333333"));
+    refusal->setObjectName(objectName);
+    refusal->setAlignment(Qt::AlignCenter);
+    return refusal;
 }
 
 void SaleBusinessPage::showEvent(QShowEvent* event)

@@ -5,8 +5,12 @@
 #include "model/enums/BillEnums.h"
 #include "sale/SaleBusiness.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <functional>
+
+class QLabel;
+class QLineEdit;
 
 namespace sale {
 
@@ -25,6 +29,13 @@ struct SaleScreenSettings {
 
     static SaleScreenSettings of(SaleScreen screen);
 };
+
+// The plain text of a bill screen: the size in the screen's scaled pixels,
+// the colour as a style sheet colour.
+QLabel* screenLabel(const QString& text, double fontSize, const QString& color, bool bold = false);
+// What a bill screen shows in place of its goods when the account lacks the
+// right to make its bill.
+QLabel* refusalLabel(const QString& text, const QString& objectName);
 
 // The base of the bill screens: a full-screen page over the bill under work
 // (SaleBusiness), with the table scroll controller the screen hands to its
@@ -68,6 +79,15 @@ public:
                              const QString& discount, const QString& scoreDiscount) override;
 
 protected:
+    // The field a keyboard wedge scanner types into, a child of the screen and
+    // its focus node: the scanner's Enter hands the code on and empties the
+    // field at once, ready for the next code. The screen places it.
+    QLineEdit* makeScanField(const QString& objectName, const QString& placeholder,
+                             std::function<void(QString code)> onCode);
+    // Runs an action of the screen without waiting for it.
+    static void detach(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
+    static void detach(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }
+
     void showEvent(QShowEvent* event) override;
     // The promotion-automation question of the start; a failure keeps the
     // switch as it was.
