@@ -122,6 +122,9 @@ void SaleBusinessPage::showEvent(QShowEvent* event)
 {
     kit::BaseStatefulPage::showEvent(event);
     initState();
+    // A screen that shows takes the keyboard into its scan field, where a
+    // keyboard-wedge scanner types (the exchange screen after the picker).
+    requestSearchFocus();
 }
 
 void SaleBusinessPage::initState()

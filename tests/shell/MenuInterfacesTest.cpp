@@ -56,6 +56,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -65,6 +66,32 @@
 using namespace tillwiring;
 
 namespace {
+
+// The texts of a page that are not in the kit's look: shown in the widgets'
+// default size, or a picture drawn as a text glyph (an arrow, a person: the
+// kit draws those from its icon font, and the system's fonts may show an
+// empty box instead).
+QString unstyledTexts(const QWidget* page)
+{
+    const int plainSize = QFontInfo(QApplication::font()).pixelSize();
+    QStringList out;
+    const auto check = [&](const QWidget* w, const QString& text) {
+        if (!w->isVisible() || text.trimmed().isEmpty())
+            return;
+        if (QFontInfo(w->font()).pixelSize() <= plainSize)
+            out << QStringLiteral("\"%1\" in the default size").arg(text);
+        for (const char32_t c : text.toUcs4())
+            if ((c >= 0x2190 && c <= 0x2BFF) || c >= 0x1F000) {
+                out << QStringLiteral("\"%1\" drawn as a glyph").arg(text);
+                break;
+            }
+    };
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        check(label, label->text());
+    for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        check(button, button->text());
+    return out.join(QStringLiteral(", "));
+}
 
 class MenuInterfacesTest : public TillWiringTest {
 protected:
@@ -314,7 +341,8 @@ TEST_F(MenuInterfacesTest, TheBillQueryOpensTheMemberAndReprints)
 // A recharge for a member without a payment password: the password is set
 // in the stored-value dialog before the money is taken; once recorded the
 // gift goods leave the local stock and the sale screens hear "updateVip".
-// The customer display follows the recharge page from its start to its end.
+// The customer display follows the recharge page from its start to its end;
+// the recharge page and its payment page are in the kit's look.
 TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens)
 {
     testsupport::ScopedRecordingDisplay display;
@@ -345,6 +373,7 @@ TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens
     ASSERT_FALSE(display->sent("changeRechargeInfo").empty());
     EXPECT_EQ(display->sent("changeRechargeInfo").back()["rechargeAmount"], "200");
     window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("member-recharge-1920x1080.png")));
+    EXPECT_EQ(unstyledTexts(page).toStdString(), "") << "the recharge page";
     QPushButton* confirm = nullptr;
     for (auto* b : page->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("确认充值"))
@@ -356,6 +385,7 @@ TEST_F(MenuInterfacesTest, ARechargeSetsTheMissingPasswordAndTellsTheSaleScreens
     payment->ensureBuilt();
     settle();
     window->grab().save(QDir(testsupport::artefactDir()).filePath(QStringLiteral("member-recharge-payment-1920x1080.png")));
+    EXPECT_EQ(unstyledTexts(payment).toStdString(), "") << "the recharge's payment page";
     // Cash (the store's first payment way) carries the amount due: the
     // keypad's "确定".
     tap(payment->panel()->wayButton(0));

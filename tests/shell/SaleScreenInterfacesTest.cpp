@@ -668,8 +668,11 @@ TEST_F(SaleScreenInterfacesTest, TheExchangeFromTheMenuUpdatesPromotionsAndReads
     settle();
     EXPECT_EQ(memberReads, 0) << "the member was read before the exchange was made";
 
-    page->scanField()->setFocus();
-    typeCode(page->scanField(), kSaleSprite);
+    // The scanner types into whatever has the keyboard: the screen's scan
+    // field, once the picker has closed.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    typeCode(QApplication::focusWidget(), kSaleSprite);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }))
         << toasts().join(u'|').toStdString();
     sim().setFault("/sale/shopsale/bill/validationGoodsBill",
