@@ -17,12 +17,6 @@ using localdb::PaymentsInFlight;
 
 namespace {
 
-QString flightTitle(const PaymentInFlight& record)
-{
-    const Json* title = core::find(record.payload, "title");
-    return title && title->is_string() ? core::qstr(title->get<std::string>()) : record.code;
-}
-
 std::optional<Json> sentEvidence(const PaymentInFlight& record)
 {
     const Json* sent = core::find(record.payload, "sent");
@@ -31,7 +25,47 @@ std::optional<Json> sentEvidence(const PaymentInFlight& record)
     return *sent;
 }
 
+std::optional<member::MemberPost> postOfFlight(const PaymentInFlight& record)
+{
+    const Json* postJson = core::find(record.payload, "post");
+    return postJson ? member::MemberPost::fromJson(*postJson) : std::nullopt;
+}
+
+QCoro::Task<void> tellFoundSaved(const PaymentInFlight& record)
+{
+    const MemberFlightNotice notice = memberFlightNotice();
+    if (!notice)
+        co_return;
+    co_await notice(QStringLiteral("上次的%1（￥%2）已入账，无需再次收款。")
+                        .arg(memberFlightTitle(record), record.amount.toQString()));
+}
+
 } // namespace
+
+QString memberFlightTitle(const PaymentInFlight& record)
+{
+    const Json* title = core::find(record.payload, "title");
+    return title && title->is_string() ? core::qstr(title->get<std::string>()) : record.code;
+}
+
+MemberFlightNotice& memberFlightNotice()
+{
+    static MemberFlightNotice notice;
+    return notice;
+}
+
+Json handFlightPayload(const QString& title, const member::MemberPost& post, const Json& sent)
+{
+    Json j = memberFlightPayload(title, post, sent);
+    j["byHand"] = true;
+    return j;
+}
+
+bool isHandFlight(const PaymentInFlight& record)
+{
+    const Json* byHand = core::find(record.payload, "byHand");
+    return byHand && byHand->is_boolean() && byHand->get<bool>();
+}
 
 void noteFlightWrite(const backend::Result<bool>& written, qint64 id)
 {
@@ -68,8 +102,7 @@ QString memberFlightTradeNo(const PaymentInFlight& record)
 QCoro::Task<FlightState> finishPaidMemberFlight(QObject* context, PaymentInFlight record)
 {
     const core::Alive alive(context);
-    const Json* postJson = core::find(record.payload, "post");
-    const std::optional<member::MemberPost> post = postJson ? member::MemberPost::fromJson(*postJson) : std::nullopt;
+    const std::optional<member::MemberPost> post = postOfFlight(record);
     if (!post) {
         // Nothing to post it with: the cashier decides.
         qCWarning(lcMemberFlights).noquote()
@@ -78,7 +111,7 @@ QCoro::Task<FlightState> finishPaidMemberFlight(QObject* context, PaymentInFligh
     }
     member::PostOnce once;
     once.unanswered = sentEvidence(record);
-    const QString title = flightTitle(record);
+    const QString title = memberFlightTitle(record);
     const QString payOutNo = memberFlightTradeNo(record) == record.outNo ? QString() : memberFlightTradeNo(record);
     const qint64 id = record.id;
     const member::MemberPostAnswer answer =
@@ -101,11 +134,50 @@ QCoro::Task<FlightState> finishPaidMemberFlight(QObject* context, PaymentInFligh
     co_return FlightState::Paid;
 }
 
+QCoro::Task<std::optional<bool>> lookForHandPost(QObject* context, PaymentInFlight record)
+{
+    const core::Alive alive(context);
+    const std::optional<member::MemberPost> post = postOfFlight(record);
+    const std::optional<Json> sent = sentEvidence(record);
+    if (!post || !sent)
+        co_return std::nullopt;
+    auto landed = co_await member::MemberPosts::landedSince(context, *post, *sent);
+    if (!alive || !landed)
+        co_return std::nullopt;
+    if (!landed.value()) {
+        // Not there: whether it may be posted again, or was given back, is
+        // the cashier's to say.
+        if (record.state != FlightState::Unknown)
+            noteFlightWrite(PaymentsInFlight::update(record.id, FlightState::Unknown), record.id);
+        co_return false;
+    }
+    member::MemberPostAnswer found;
+    found.outcome = member::MemberPostAnswer::Outcome::Recorded;
+    found.foundLanded = true;
+    qCInfo(lcMemberFlights).noquote() << QStringLiteral("member payment %1 by hand had landed as %2")
+                                             .arg(QString::number(record.id), *landed.value());
+    noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Saved,
+                                              savedResolution(memberFlightTitle(record), found)),
+                    record.id);
+    co_return true;
+}
+
 QCoro::Task<FlightState> settleMemberFlight(QObject* context, PaymentInFlight record)
 {
     const core::Alive alive(context);
     if (record.kind != localdb::FlightKind::Member || !record.open())
         co_return record.state;
+    if (isHandFlight(record)) {
+        // No provider to ask, and the money may have gone back to the
+        // customer: only a post found landed ends it here.
+        const std::optional<bool> found = co_await lookForHandPost(context, record);
+        if (!alive)
+            co_return record.state;
+        if (!found || !*found)
+            co_return found ? FlightState::Unknown : record.state;
+        co_await tellFoundSaved(record);
+        co_return FlightState::Saved;
+    }
     if (record.state != FlightState::Paid) {
         // One question, quietly: the start-up check shows what stays open.
         auto reply = co_await model::BillModel::queryPayStatus(context, memberFlightTradeNo(record), record.paywayId,
@@ -124,12 +196,16 @@ QCoro::Task<FlightState> settleMemberFlight(QObject* context, PaymentInFlight re
         case PayOutcome::Cancelled:
         case PayOutcome::Failed:
             noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Failed,
-                                                      flightTitle(record) + QStringLiteral("：支付未成功")),
+                                                      memberFlightTitle(record) + QStringLiteral("：支付未成功")),
                             record.id);
             co_return FlightState::Failed;
         }
     }
-    co_return co_await finishPaidMemberFlight(context, std::move(record));
+    const PaymentInFlight paid = record;
+    const FlightState end = co_await finishPaidMemberFlight(context, std::move(record));
+    if (alive && end == FlightState::Saved)
+        co_await tellFoundSaved(paid);
+    co_return end;
 }
 
 } // namespace checkout

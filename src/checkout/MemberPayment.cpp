@@ -80,6 +80,17 @@ MemberPaymentServices MemberPaymentServices::fromTill(QWidget* page)
             co_return false;
         co_return co_await confirmMoneyReceived(at.data(), std::move(text));
     };
+    s.askUnposted = [at](QString content) -> QCoro::Task<bool> {
+        if (!at)
+            co_return false;
+        kit::AlertDialogOptions o;
+        o.title = QStringLiteral("上一笔收款未入账");
+        o.content = content;
+        o.actionLabels = QStringList{QStringLiteral("作废上一笔"), QStringLiteral("稍后处理")};
+        o.dismissOnTouchOutside = false;
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(at.data(), o);
+        co_return chosen.isValid() && chosen.toInt() == 0;
+    };
     return s;
 }
 
@@ -250,6 +261,8 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultOpenPayment()
     if (!found.value())
         co_return Consult::Go;
     localdb::PaymentInFlight record = *found.value();
+    if (isHandFlight(record))
+        co_return co_await consultHandPayment(std::move(record));
     const bool own = flightId_ != 0 && record.id == flightId_;
     if (own && paid_)
         co_return Consult::Go; // paid here: its save follows
@@ -330,6 +343,91 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultOpenPayment()
     services_.toast(end == FlightState::Saved ? QStringLiteral("上一笔已收款的%1已入账").arg(title)
                                               : QStringLiteral("上一笔已收款的%1还未入账，请稍后再试").arg(title));
     co_return Consult::Stop;
+}
+
+QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::PaymentInFlight record)
+{
+    using localdb::FlightState;
+    // This page's own: its confirm looks for the lost post before another
+    // goes out.
+    if (handFlightId_ != 0 && record.id == handFlightId_)
+        co_return Consult::Go;
+    const core::Alive alive(this);
+    paying_ = true;
+    const std::optional<bool> found = co_await lookForHandPost(this, record);
+    if (!alive)
+        co_return Consult::Stop;
+    const QString title = memberFlightTitle(record);
+    if (!found) {
+        paying_ = false;
+        services_.toast(member::PostOnce::cannotTell);
+        co_return Consult::Stop;
+    }
+    if (*found) {
+        // Recorded after all: the cashier looks again before more money
+        // is taken.
+        paying_ = false;
+        services_.toast(QStringLiteral("上一笔已收款的%1已入账").arg(title));
+        co_return Consult::Stop;
+    }
+    // Not among the member's records: posting it again, or taking the money
+    // again, is only done once the cashier gave it up.
+    const QString content = QStringLiteral("上一笔%1（%2 ￥%3）提交后结果未知，核对后未找到入账记录。\n"
+                                           "确认不再提交上一笔请选“作废上一笔”；还不确定请选“稍后处理”。")
+                                .arg(title, record.wayName, record.amount.toQString());
+    for (;;) {
+        const bool giveUp = services_.askUnposted && co_await services_.askUnposted(content);
+        if (!alive)
+            co_return Consult::Stop;
+        if (!giveUp) {
+            paying_ = false;
+            co_return Consult::Stop;
+        }
+        const bool sure = services_.confirm && co_await services_.confirm(voidQuestion);
+        if (!alive)
+            co_return Consult::Stop;
+        if (sure)
+            break;
+    }
+    log(QStringLiteral("member payment by hand given up by hand"), record.outNo, record.amount);
+    noteFlightWrite(localdb::PaymentsInFlight::resolve(record.id, FlightState::Cancelled,
+                                                       QStringLiteral("收银员作废（%1）").arg(whoIsIt())),
+                    record.id);
+    paying_ = false;
+    co_return Consult::Go;
+}
+
+bool MemberPayment::announceHandPost(const member::MemberPost& post, const core::Json& evidence)
+{
+    using localdb::FlightState;
+    using localdb::PaymentsInFlight;
+    flightTitle_ = flightTitle(post);
+    if (handFlightId_ != 0)
+        return PaymentsInFlight::update(handFlightId_, FlightState::Asked, handFlightPayload(flightTitle_, post, evidence))
+            .ok();
+    localdb::PaymentInFlight record;
+    record.kind = localdb::FlightKind::Member;
+    const QString tradeNo = newTradeNo(services_.nowMs ? services_.nowMs() : QDateTime::currentMSecsSinceEpoch());
+    record.code = request_.flightCode.isEmpty() ? QStringLiteral("member:") + tradeNo : request_.flightCode;
+    QStringList ways;
+    for (const AtypeInfoBean& l : lines_) {
+        if (!l.isSelected)
+            continue;
+        if (record.paywayId.isEmpty())
+            record.paywayId = l.paywayId();
+        ways << l.paywayName();
+    }
+    record.wayName = ways.join(QStringLiteral("、"));
+    record.amount = request_.due;
+    record.outNo = tradeNo;
+    record.state = FlightState::Asked;
+    record.payload = handFlightPayload(flightTitle_, post, evidence);
+    const auto begun = PaymentsInFlight::begin(record);
+    if (!begun)
+        return false;
+    handFlightId_ = begun.value();
+    handTradeNo_ = tradeNo;
+    return true;
 }
 
 QCoro::Task<bool> MemberPayment::scanPay(QString code)
@@ -487,6 +585,10 @@ void MemberPayment::logLeftOpen() const
         log(QStringLiteral("paid scan payment left unsaved"), paidOutNo(), paidAmount());
         return;
     }
+    if (postUnknown()) {
+        log(QStringLiteral("member payment of unknown post left open"), handTradeNo_, request_.due);
+        return;
+    }
     if (!unknown_)
         return;
     const auto record = flightId_ ? localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, request_.flightCode)
@@ -527,14 +629,15 @@ QCoro::Task<bool> MemberPayment::commit()
     committing_ = true;
     // A paid outside payment's record keeps what is posted and what the
     // back end held before, so that a lost answer is checked, not posted
-    // again, wherever it is finished.
+    // again, wherever it is finished. Money taken by hand gets a record of
+    // its own, written before its post goes out.
     const bool flying = flightId_ != 0 && paid_;
     const qint64 id = flightId_;
     const QString title = flightTitle_;
     const QString payOutNo = paidOutNo();
-    auto announce = [flying, id, title, payOutNo](const member::MemberPost& post, const core::Json& evidence) {
+    auto announce = [this, flying, id, title, payOutNo](const member::MemberPost& post, const core::Json& evidence) {
         if (!flying)
-            return true;
+            return announceHandPost(post, evidence);
         return PaymentsInFlight::update(id, FlightState::Paid, memberFlightPayload(title, post, evidence, payOutNo))
             .ok();
     };
@@ -542,16 +645,35 @@ QCoro::Task<bool> MemberPayment::commit()
         co_await member::commitMemberPayment(this, request_, once_, paidLines(), salesman_, memo, announce);
     if (!alive)
         co_return answer.recorded();
+    const qint64 handId = flying ? 0 : handFlightId_;
     if (answer.recorded()) {
         saved_ = true;
         if (flying)
             noteFlightWrite(PaymentsInFlight::resolve(id, FlightState::Saved, savedResolution(title, answer)), id);
+        if (handId) {
+            noteFlightWrite(PaymentsInFlight::resolve(handId, FlightState::Saved, savedResolution(flightTitle_, answer)),
+                            handId);
+            postUnknown_ = false;
+        }
         co_await checkCash();
         if (alive)
             committing_ = false;
         co_return true;
     }
     committing_ = false;
+    if (handId && answer.outcome == Outcome::Refused) {
+        // The back end said no to the last post, and an earlier lost one
+        // was looked for and not found: nothing of it is recorded.
+        const QString failure = answer.message.isEmpty() ? QStringLiteral("提交未成功")
+                                                         : QStringLiteral("提交未成功：") + answer.message;
+        noteFlightWrite(PaymentsInFlight::resolve(handId, FlightState::Failed, failure), handId);
+        handFlightId_ = 0;
+        postUnknown_ = false;
+    } else if (handId && answer.outcome == Outcome::Unknown) {
+        noteFlightWrite(PaymentsInFlight::update(handId, FlightState::Unknown), handId);
+        postUnknown_ = true;
+        emit changed();
+    }
     if (answer.outcome == Outcome::Unknown) {
         const bool own = answer.message == member::PostOnce::cannotTell || answer.message == member::PostOnce::notKept;
         services_.toast(own ? answer.message : member::PostOnce::noAnswer);

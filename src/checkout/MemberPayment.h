@@ -39,6 +39,11 @@ struct MemberPaymentServices {
     enum class UnknownChoice { Later, Received, NotReceived };
     std::function<QCoro::Task<UnknownChoice>(QString content)> askUnknown;
     std::function<QCoro::Task<bool>(QString text)> confirm;
+    // What the cashier says of an earlier payment taken by hand whose post
+    // is not found among the member's records (`content` says which): true
+    // to give it up ("作废上一笔"; confirmed by `confirm`, logged), false to
+    // see to it later.
+    std::function<QCoro::Task<bool>(QString content)> askUnposted;
 
     // The till's own, over the page `page`.
     static MemberPaymentServices fromTill(QWidget* page);
@@ -72,8 +77,16 @@ public:
     core::Decimal paidAmount() const;
     // The record of this page's outside payment (0 before one was asked).
     qint64 flightId() const { return flightId_; }
-    // Logs the page being left with its paid or unknown outside payment
-    // open, with who and when; the record stays open.
+    // The post of money taken by hand (cash, no outside payment) got no
+    // answer: it may have been recorded. Its record stays open; the next
+    // confirm looks for it before posting again.
+    bool postUnknown() const { return handFlightId_ != 0 && postUnknown_; }
+    // The record of this page's payment taken by hand (0 before its first
+    // post).
+    qint64 handFlightId() const { return handFlightId_; }
+    // Logs the page being left with its paid or unknown outside payment, or
+    // its post of unknown outcome, open, with who and when; the record stays
+    // open.
     void logLeftOpen() const;
 
     const std::optional<settings::StoreEtype>& salesman() const { return salesman_; }
@@ -107,6 +120,10 @@ public:
         "扫码支付已收款，但还未保存成功。离开后这笔收款保留在未完成的支付中，下次收款或启动时会再次提交，确定离开吗？");
     static inline const QString leaveUnknownQuestion = QStringLiteral(
         "扫码支付的结果还未确认。离开后这笔支付保留在未完成的支付中，下次收款或启动时会再次查询，确定离开吗？");
+    static inline const QString leaveUnpostedQuestion = QStringLiteral(
+        "收款已提交，但结果未知。离开后这笔收款保留在未完成的支付中，下次收款或启动时会先核对是否已入账，确定离开吗？");
+    static inline const QString voidQuestion =
+        QStringLiteral("确认作废上一笔收款？作废后上一笔不再提交，钱款请按实际情况退还或重新收款。");
     static inline const QString busyMessage = QStringLiteral("正在收款，请稍候");
     static inline const QString unknownMessage = QStringLiteral("支付结果未知，请稍后再次确认");
     static inline const QString notRecordedMessage = QStringLiteral("无法记录这笔支付，请稍后再试");
@@ -124,6 +141,8 @@ private:
     void refreshMoney();
     std::optional<std::size_t> scanLine() const;
     QCoro::Task<Consult> consultOpenPayment();
+    QCoro::Task<Consult> consultHandPayment(localdb::PaymentInFlight record);
+    bool announceHandPost(const member::MemberPost& post, const core::Json& evidence);
     QCoro::Task<PayOutcome> askAbout(const localdb::PaymentInFlight& record);
     bool adopt(const localdb::PaymentInFlight& record);
     QString flightTitle(const member::MemberPost& post) const;
@@ -145,6 +164,9 @@ private:
     bool paying_ = false;
     bool committing_ = false;
     qint64 flightId_ = 0;
+    qint64 handFlightId_ = 0;
+    QString handTradeNo_;
+    bool postUnknown_ = false;
     QString flightTitle_;
     member::PostOnce once_;
     PendingPaymentPoller* poller_ = nullptr;

@@ -1,5 +1,6 @@
 #include "checkout/MemberPaymentPage.h"
 
+#include "checkout/MemberFlights.h"
 #include "checkout/PaymentPanel.h"
 #include "core/Alive.h"
 #include "devices/display/SecondaryScreen.h"
@@ -19,6 +20,7 @@
 #include "member/VipAddPage.h"
 #include "settings/SpTool.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -123,12 +125,14 @@ QCoro::Task<bool> MemberPaymentPage::backWillPop()
         kit::ZeltoToast::show(this, MemberPayment::busyMessage);
         co_return false;
     }
-    if (!payment_->paidUnsaved() && !payment_->outcomeUnknown())
+    if (!payment_->paidUnsaved() && !payment_->outcomeUnknown() && !payment_->postUnknown())
         co_return true;
     const core::Alive alive(this);
     kit::AlertDialogOptions o;
     o.title = QStringLiteral("提示");
-    o.content = payment_->paidUnsaved() ? MemberPayment::leaveUnsavedQuestion : MemberPayment::leaveUnknownQuestion;
+    o.content = payment_->paidUnsaved()      ? MemberPayment::leaveUnsavedQuestion
+              : payment_->outcomeUnknown() ? MemberPayment::leaveUnknownQuestion
+                                           : MemberPayment::leaveUnpostedQuestion;
     o.actionLabels = QStringList{QStringLiteral("取消"), QStringLiteral("离开")};
     o.dismissOnTouchOutside = false;
     const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(this, o);
@@ -287,6 +291,19 @@ void installMemberOpeners()
     // A recharge has a missing payment password set before the money is taken.
     member::recharge::rechargeHooks().setPassword = [](QWidget* from, QString vipId) {
         return StorePayDialog::showStorePageSet(from, std::move(vipId));
+    };
+    // A member payment left open and found recorded at the start is told
+    // over the window the cashier sees.
+    memberFlightNotice() = [](QString text) -> QCoro::Task<void> {
+        QWidget* over = QApplication::activeWindow();
+        if (!over)
+            co_return;
+        kit::AlertDialogOptions o;
+        o.title = QStringLiteral("提示");
+        o.content = std::move(text);
+        o.actionLabels = QStringList{QStringLiteral("知道了")};
+        o.dismissOnTouchOutside = false;
+        co_await kit::DialogUtil::showAlertDialog(over, o);
     };
     member::MemberPageOpeners& o = member::memberPageOpeners();
     o.addVip = [](QWidget* from, QString phone) -> QCoro::Task<std::optional<QString>> {

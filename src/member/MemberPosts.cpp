@@ -6,6 +6,7 @@
 #include "member/VipRechargeModel.h"
 
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(lcMemberPosts, "till.member.posts")
 
@@ -129,9 +130,15 @@ QString MemberPost::title() const
     return QString();
 }
 
-QString MemberPost::flightCode(MemberPostKind kind, const QString& vipId, const QString& phone)
+QString MemberPost::flightCode(MemberPostKind kind, const QString& vipId, const QString& registrationNo)
 {
-    return memberPostKindText(kind) + QLatin1Char(':') + (kind == MemberPostKind::Registration ? phone : vipId);
+    return memberPostKindText(kind) + QLatin1Char(':') + (kind == MemberPostKind::Registration ? registrationNo : vipId);
+}
+
+QString MemberPost::newRegistrationNo(qint64 nowMs)
+{
+    return QStringLiteral("R") + QString::number(nowMs)
+         + QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(10000), 4, 10, QLatin1Char('0'));
 }
 
 Json MemberPost::toJson() const

@@ -35,8 +35,13 @@ struct MemberPost {
     // What the cashier reads for it ("会员充值", "付费会员续费", "付费会员开卡").
     QString title() const;
     // The key of what is paid for, the same for every try at it: the kind and
-    // the member ("recharge:950001"), a registration by its phone.
-    static QString flightCode(MemberPostKind kind, const QString& vipId, const QString& phone);
+    // the member ("recharge:950001"); a registration, whose member does not
+    // exist yet, by the registration's own number (`registrationNo`), which
+    // an edited phone does not change.
+    static QString flightCode(MemberPostKind kind, const QString& vipId, const QString& registrationNo = QString());
+    // A registration's own number: "R", the time in milliseconds and four
+    // random digits.
+    static QString newRegistrationNo(qint64 nowMs);
 
     core::Json toJson() const;
     // None when `json` is not a post this version can send.

@@ -559,7 +559,12 @@ QCoro::Task<std::optional<QString>> VipAddPage::payAndSave()
         *savedId = answer.memberId;
         co_return;
     };
-    request.flightCode = MemberPost::flightCode(MemberPostKind::Registration, QString(), r.phone);
+    // One number for the registration however often it is paid for: a
+    // payment left open is found by the next one even after the phone was
+    // edited.
+    if (paymentNo_.isEmpty())
+        paymentNo_ = MemberPost::newRegistrationNo(QDateTime::currentMSecsSinceEpoch());
+    request.flightCode = MemberPost::flightCode(MemberPostKind::Registration, QString(), paymentNo_);
     const bool done = co_await opener(this, std::move(request));
     if (!alive || !done)
         co_return std::nullopt;

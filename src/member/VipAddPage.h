@@ -67,6 +67,8 @@ private:
 
     VipAddForm form_;
     bool saving_ = false;
+    // The registration's own number, which keys its payment in flight.
+    QString paymentNo_;
     QLineEdit* name_ = nullptr;
     QLineEdit* phone_ = nullptr;
     QRadioButton* male_ = nullptr;

@@ -185,8 +185,66 @@ protected:
         EXPECT_EQ(queries(), questionsBefore + 1);
     }
 
+    // The renewal page of 王芳 with its first rule chosen.
+    member::SVipLevelSelectPage* openRenewal()
+    {
+        renewalOpen = member::SVipLevelSelectPage::open(window.navigator()->top(), QStringLiteral("950001"));
+        member::SVipLevelSelectPage* levels = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            levels = qobject_cast<member::SVipLevelSelectPage*>(window.navigator()->topPage());
+            return levels != nullptr;
+        }));
+        if (!levels)
+            return nullptr;
+        levels->ensureBuilt();
+        EXPECT_TRUE(waitUntil([&] { return levels->selectedLevel().has_value() && !levels->rightsShown().isEmpty(); }));
+        levels->selectRule(0);
+        return levels;
+    }
+    // A new payment page from the page under it ("确认充值", "收银").
+    void openPayment(const QString& key)
+    {
+        checkout::MemberPaymentPage* before = paymentPage();
+        tapMemberPayButton(buttonShown(key));
+        ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr && paymentPage() != before; }))
+            << toasts().join(QLatin1Char('|')).toStdString();
+        paymentPage()->ensureBuilt();
+    }
+    // Cash for the whole amount, then the confirm key.
+    void payCash()
+    {
+        QWidget* cash = paymentPage()->panel()->wayButton(0);
+        ASSERT_NE(cash, nullptr);
+        QTest::mouseClick(cash, Qt::LeftButton, {}, cash->rect().center());
+        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& lines = paymentPage()->payment().lines();
+            return lines[0].isSelected && !lines[1].isSelected;
+        }));
+        confirm();
+    }
+    // The paid-membership fees the simulator booked for 王芳.
+    long long bookedFees()
+    {
+        long long n = 0;
+        sim().withStore([&n](backendsim::Store& store) {
+            store.run("CREATE TABLE IF NOT EXISTS sim_vip_fee(profile_id TEXT NOT NULL, vip_id TEXT NOT NULL, "
+                      "record TEXT NOT NULL)");
+            n = store.queryOne("SELECT COUNT(*) AS n FROM sim_vip_fee WHERE vip_id = '950001'")
+                    ->at("n")
+                    .template get<long long>();
+        });
+        return n;
+    }
+    bool toastStarts(const QString& start)
+    {
+        const QStringList shown = toasts();
+        return std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(start); });
+    }
+
     kit::MainWindow window;
     VipRechargePage* rechargePage = nullptr;
+    std::optional<QCoro::Task<void>> renewalOpen;
     QtMessageHandler previousHandler = nullptr;
 };
 
@@ -468,4 +526,125 @@ TEST_F(MemberScanPayScreensTest, AnEarlierPagesOpenPaymentIsSettledBeforeAnother
     open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, QStringLiteral("renewal:950001"));
     ASSERT_TRUE(open);
     EXPECT_FALSE(open.value());
+}
+
+// Money taken by hand (cash) for a recharge or a renewal whose answer is lost
+// after the back end booked it: the record is written before the post and
+// stays open when the page is left (asked first, logged). A new page for the
+// same member, paid in cash again, finds the booked one among the member's
+// records and posts nothing: one booking for the cashier's one payment.
+TEST_F(MemberScanPayScreensTest, ACashPaymentWhoseAnswerIsLostIsBookedOnceAcrossPages)
+{
+    struct Case {
+        const char* what;
+        std::string route;
+        QString code;
+        QString payKey; // the key of the page under the payment page
+        QString title;
+    };
+    const Case cases[] = {
+        {"recharge", "/sale/member/vipRecharge/recharge", QStringLiteral("recharge:950001"), QStringLiteral("确认充值"),
+         QStringLiteral("会员充值")},
+        {"renewal", "/sale/member/vip/renewOrUpgradeSVIP", QStringLiteral("renewal:950001"), QStringLiteral("收银"),
+         QStringLiteral("付费会员续费")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memberPaymentLog().clear();
+        const bool recharge = c.route.find("Recharge") != std::string::npos;
+        const auto booked = [&] { return recharge ? bookedRecharges() : bookedFees(); };
+        const long long bookedBefore = booked();
+        QWidget* under = nullptr;
+        {
+            testsupport::ShortReceiveTimeout shortWait;
+            sim().setFault(c.route, testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+            if (recharge) {
+                rechargeHundred();
+                under = rechargePage;
+            } else {
+                under = openRenewal();
+                ASSERT_NE(under, nullptr);
+                openPayment(c.payKey);
+            }
+            payCash();
+            ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(c.route).size() == 1 && !paymentPage()->payment().busy(); },
+                                  10000));
+            EXPECT_TRUE(waitUntil([&] { return toasts().contains(member::PostOnce::noAnswer); }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return booked() == bookedBefore + 1; }, 10000));
+        auto open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, c.code);
+        ASSERT_TRUE(open && open.value()) << "the cash payment had no record";
+        EXPECT_EQ(open.value()->state, localdb::FlightState::Unknown);
+        EXPECT_EQ(open.value()->amount, paymentPage()->payment().request().due);
+        EXPECT_EQ(open.value()->wayName, QStringLiteral("现金"));
+
+        // Left with its post unknown: asked, logged, the record stays open.
+        tapMemberPayButton(paymentPage()->backButton());
+        ASSERT_NE(buttonShown(QStringLiteral("离开")), nullptr) << "the page was left without a question";
+        tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == under; }));
+        ASSERT_EQ(memberPaymentLog().size(), 1);
+        EXPECT_TRUE(memberPaymentLog()[0].contains(open.value()->outNo));
+        EXPECT_TRUE(memberPaymentLog()[0].contains(QStringLiteral("zhangsan")));
+
+        // The same again on a new page: found, told, nothing posted.
+        openPayment(c.payKey);
+        payCash();
+        EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的") + c.title); }));
+        ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+        EXPECT_EQ(sim().requestsTo(c.route).size(), 1u);
+        EXPECT_EQ(booked(), bookedBefore + 1);
+        open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, c.code);
+        ASSERT_TRUE(open);
+        EXPECT_FALSE(open.value());
+        while (window.navigator()->depth() > 1)
+            window.navigator()->pop();
+        QApplication::processEvents();
+    }
+}
+
+// A cash recharge whose post got no answer and did not land: a new page
+// finds nothing and takes no money until the cashier gives the earlier one
+// up ("稍后处理" leaves it; "作废上一笔", confirmed, ends it and is logged);
+// then its own recharge is posted, once.
+TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLoggedChoice)
+{
+    // A gateway's page in place of the answer: the recharge did not land.
+    sim().setFault("/sale/member/vipRecharge/recharge", {504, "", 0, 1});
+    rechargeHundred();
+    payCash();
+    ASSERT_TRUE(waitUntil([&] { return recharges() == 1 && !paymentPage()->payment().busy(); }));
+    ASSERT_TRUE(paymentPage()->payment().postUnknown());
+    const auto left = openRecharge();
+    ASSERT_TRUE(left) << "the cash payment had no record";
+    tapMemberPayButton(paymentPage()->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
+    memberPaymentLog().clear();
+
+    openPayment(QStringLiteral("确认充值"));
+    payCash();
+    tapMemberPayButton(buttonShown(QStringLiteral("稍后处理")));
+    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    EXPECT_EQ(recharges(), 1u);
+    ASSERT_TRUE(openRecharge());
+    EXPECT_EQ(openRecharge()->id, left->id);
+    EXPECT_TRUE(memberPaymentLog().isEmpty());
+
+    confirm();
+    tapMemberPayButton(buttonShown(QStringLiteral("作废上一笔")));
+    tapMemberPayButton(dialogButton(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    EXPECT_EQ(recharges(), 2u);
+    EXPECT_EQ(bookedRecharges(), 1);
+    ASSERT_FALSE(memberPaymentLog().isEmpty());
+    EXPECT_TRUE(memberPaymentLog()[0].contains(QStringLiteral("given up by hand")));
+    EXPECT_TRUE(memberPaymentLog()[0].contains(left->outNo));
+    EXPECT_TRUE(memberPaymentLog()[0].contains(QStringLiteral("zhangsan")));
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    auto ended = localdb::PaymentsInFlight::byId(db, left->id);
+    ASSERT_TRUE(ended.ok() && ended.value());
+    EXPECT_EQ(ended.value()->state, localdb::FlightState::Cancelled);
+    EXPECT_TRUE(ended.value()->resolution.contains(QStringLiteral("zhangsan")));
+    EXPECT_FALSE(openRecharge()); // the new one ended saved
 }
