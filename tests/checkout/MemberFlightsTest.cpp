@@ -104,6 +104,7 @@ protected:
     }
     void TearDown() override
     {
+        checkout::memberFlightNotice() = {};
         localdb::DatabaseHelper::instance().close();
         SimTest::TearDown();
     }
@@ -232,6 +233,59 @@ TEST_F(MemberFlightsTest, TheSimulatorRefusesASecondOrderForOnePaymentUnlessSwit
             EXPECT_EQ(again.recorded(), !checks);
             if (checks) {
                 EXPECT_EQ(again.outcome, member::MemberPostAnswer::Outcome::Refused);
+            }
+        }
+    }
+}
+
+// Money taken by hand (cash) has no provider to ask: at the start its post is
+// only looked for. Found, the record ends saved and the cashier is told;
+// not found, it stays open for the cashier, and nothing is posted either way
+// (the cash may have gone back to the customer).
+TEST_F(MemberFlightsTest, ACashPaymentIsOnlyLookedForAndToldWhenFound)
+{
+    QStringList told;
+    checkout::memberFlightNotice() = [&told](QString text) -> QCoro::Task<void> {
+        told << text;
+        co_return;
+    };
+    for (const MemberPostKind kind : {MemberPostKind::Recharge, MemberPostKind::Renewal, MemberPostKind::Registration}) {
+        for (const bool landed : {true, false}) {
+            SCOPED_TRACE(member::memberPostKindText(kind).toStdString() + (landed ? " landed" : " lost"));
+            told.clear();
+            const MemberPost post = postOf(kind, QString());
+            auto evidence = run(member::MemberPosts::evidence(nullptr, post));
+            ASSERT_TRUE(evidence.ok());
+            if (landed) {
+                ASSERT_TRUE(run(member::MemberPosts::send(nullptr, post)).recorded());
+            }
+            const std::size_t before = sim().requestsTo(routeOf(kind)).size();
+            PaymentInFlight r;
+            r.kind = localdb::FlightKind::Member;
+            r.code = MemberPost::flightCode(post.kind, post.vipId,
+                                            QStringLiteral("RCASH-%1").arg(member::memberPostKindText(kind)));
+            r.paywayId = QStringLiteral("PW1");
+            r.wayName = QStringLiteral("现金");
+            r.amount = core::Decimal(100);
+            r.outNo = QStringLiteral("MCASH-%1-%2").arg(member::memberPostKindText(kind)).arg(landed);
+            r.state = FlightState::Asked;
+            r.payload = checkout::handFlightPayload(post.title(), post, evidence.value());
+            auto id = PaymentsInFlight::begin(r);
+            ASSERT_TRUE(id.ok());
+            r.id = id.value();
+
+            EXPECT_EQ(run(settleMemberFlight(nullptr, r)), landed ? FlightState::Saved : FlightState::Unknown);
+            EXPECT_EQ(sim().requestsTo(routeOf(kind)).size(), before);
+            EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/queryPayStatus").size(), 0u);
+            EXPECT_EQ(stillOpen(r).has_value(), !landed);
+            ASSERT_EQ(told.size(), landed ? 1 : 0);
+            if (landed) {
+                EXPECT_TRUE(told[0].contains(post.title())) << told[0].toStdString();
+            }
+            if (!landed) {
+                // Asked again later: still not there, still open.
+                EXPECT_EQ(run(settleMemberFlight(nullptr, *stillOpen(r))), FlightState::Unknown);
+                EXPECT_EQ(sim().requestsTo(routeOf(kind)).size(), before);
             }
         }
     }
