@@ -3,6 +3,7 @@
 #include "backend/RequestUi.h"
 #include "backend/VersionCheck.h"
 #include "billquery/BillQueryRules.h"
+#include "checkout/MemberFlights.h"
 #include "devices/display/DisplayProcess.h"
 #include "devices/display/SecondaryScreen.h"
 #include "devices/voice/Speech.h"
@@ -138,6 +139,8 @@ std::vector<Seam> buildSeams()
         // ---- the openers the feature folders reach each other through
         {QStringLiteral("member::memberPaymentOpener"), G::menu, &installMenuScreens,
          [] { return holdsFunction(member::memberPaymentOpener()); }, [] { member::memberPaymentOpener() = {}; }},
+        {QStringLiteral("checkout::memberFlightNotice"), G::menu, &installMenuScreens,
+         [] { return holdsFunction(checkout::memberFlightNotice()); }, [] { checkout::memberFlightNotice() = {}; }},
         {QStringLiteral("member::memberPageOpeners().addVip"), G::menu, &installMenuScreens,
          [] { return holdsFunction(member::memberPageOpeners().addVip); },
          [] { member::memberPageOpeners().addVip = {}; }},

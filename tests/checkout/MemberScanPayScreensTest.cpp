@@ -30,6 +30,8 @@
 #include "member/MemberPaymentOpener.h"
 #include "member/VipModel.h"
 #include "member/SVipLevelSelectPage.h"
+#include "member/VipAddForm.h"
+#include "member/VipAddPage.h"
 #include "member/VipRechargePage.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
@@ -201,11 +203,18 @@ protected:
         levels->selectRule(0);
         return levels;
     }
-    // A new payment page from the page under it ("确认充值", "收银").
+    // A new payment page from the page under it ("确认充值", "收银"; none:
+    // the registration form's "保存").
     void openPayment(const QString& key)
     {
         checkout::MemberPaymentPage* before = paymentPage();
-        tapMemberPayButton(buttonShown(key));
+        if (key.isEmpty()) {
+            auto* form = qobject_cast<member::VipAddPage*>(window.navigator()->topPage());
+            ASSERT_NE(form, nullptr);
+            tapMemberPayButton(form->saveButton());
+        } else {
+            tapMemberPayButton(buttonShown(key));
+        }
         ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr && paymentPage() != before; }))
             << toasts().join(QLatin1Char('|')).toStdString();
         paymentPage()->ensureBuilt();
@@ -647,4 +656,48 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLogged
     EXPECT_EQ(ended.value()->state, localdb::FlightState::Cancelled);
     EXPECT_TRUE(ended.value()->resolution.contains(QStringLiteral("zhangsan")));
     EXPECT_FALSE(openRecharge()); // the new one ended saved
+}
+
+// A paid registration taken in cash whose answer was lost after the member
+// was created. Its payment is keyed by the registration's own number, not
+// the phone: the phone edited on the form afterwards does not open the way
+// to a second registration and charge, the next payment page finds the
+// member created by the first.
+TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistration)
+{
+    const std::string route = "/sale/member/vip/addOrEditVip";
+    auto result = member::VipAddPage::open(window.navigator()->top(), std::nullopt, QStringLiteral("13600000002"));
+    member::VipAddPage* form = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        form = qobject_cast<member::VipAddPage*>(window.navigator()->topPage());
+        return form != nullptr;
+    }));
+    form->ensureBuilt();
+    ASSERT_TRUE(waitUntil([&] { return form->form().level().has_value(); }));
+    form->form().chooseType(member::VipAddForm::paidType);
+    {
+        testsupport::ShortReceiveTimeout shortWait;
+        sim().setFault(route, testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        tapMemberPayButton(form->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
+        paymentPage()->ensureBuilt();
+        payCash();
+        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(route).size() == 1 && !paymentPage()->payment().busy(); },
+                              10000));
+        EXPECT_TRUE(paymentPage()->payment().postUnknown());
+    }
+    tapMemberPayButton(paymentPage()->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == form; }));
+
+    form->phoneField()->setFocus();
+    form->phoneField()->selectAll();
+    QTest::keyClicks(form->phoneField(), QStringLiteral("13600000003"));
+    ASSERT_EQ(form->form().record().phone, QStringLiteral("13600000003"));
+    openPayment(QString());
+    payCash();
+    EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的付费会员开卡")); }))
+        << toasts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    EXPECT_EQ(sim().requestsTo(route).size(), 1u);
 }
