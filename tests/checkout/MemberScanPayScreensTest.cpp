@@ -627,6 +627,7 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLogged
     const auto left = openRecharge();
     ASSERT_TRUE(left) << "the cash payment had no record";
     tapMemberPayButton(paymentPage()->backButton());
+    ASSERT_NE(buttonShown(QStringLiteral("离开")), nullptr) << "the page was left without a question";
     tapMemberPayButton(buttonShown(QStringLiteral("离开")));
     ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     memberPaymentLog().clear();
@@ -687,6 +688,7 @@ TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistra
         EXPECT_TRUE(paymentPage()->payment().postUnknown());
     }
     tapMemberPayButton(paymentPage()->backButton());
+    ASSERT_NE(buttonShown(QStringLiteral("离开")), nullptr) << "the page was left without a question";
     tapMemberPayButton(buttonShown(QStringLiteral("离开")));
     ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == form; }));
 
@@ -698,6 +700,7 @@ TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistra
     payCash();
     EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的付费会员开卡")); }))
         << toasts().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !paymentPage() || !paymentPage()->payment().busy(); }));
     EXPECT_EQ(sim().requestsTo(route).size(), 1u);
+    EXPECT_EQ(paymentPage() != nullptr, true) << "the page closed after a second registration";
 }
