@@ -4,8 +4,10 @@
 #include "shell/Application.h"
 #include "shell/ErrorHook.h"
 #include "shell/StartUp.h"
+#include "shell/TillSeams.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -36,6 +38,11 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [] { devices::display::SecondaryWindows::setFacility(nullptr); });
     auto window = shell::StartUpPage::build();
+    // The wiring just run, slot by slot, instead of the till.
+    if (QApplication::arguments().contains(QLatin1String(shell::kCheckSeamsArgument))) {
+        QTextStream out(stdout);
+        return shell::reportSeams(out);
+    }
     shell::showRoot(window.get());
     return QApplication::exec();
 }

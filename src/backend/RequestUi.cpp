@@ -1,9 +1,12 @@
 #include "backend/RequestUi.h"
 
+#include "core/Seams.h"
+
 namespace backend {
 
 namespace {
 RequestUi* g_requestUi = nullptr;
+TILL_SEAM("backend::setRequestUi", g_requestUi);
 }
 
 void setRequestUi(RequestUi* ui) { g_requestUi = ui; }

@@ -2,6 +2,7 @@
 
 #include "backend/OfflineMode.h"
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "settings/SpTool.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ UpdateUi*& updateUi()
     static UpdateUi* ui = nullptr;
     return ui;
 }
+TILL_SEAM("backend::VersionCheck::setUi", updateUi());
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "backend/OfflineMode.h"
 #include "core/DateUtil.h"
+#include "core/Seams.h"
 #include "core/MathUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "localdb/BillDBManager.h"
@@ -219,6 +220,7 @@ MemberDetailOpener& memberOpener()
     static MemberDetailOpener opener;
     return opener;
 }
+TILL_SEAM("billquery::setMemberDetailOpener", memberOpener());
 } // namespace
 
 void setMemberDetailOpener(MemberDetailOpener opener)

@@ -1,3 +1,4 @@
+#include "core/Seams.h"
 #include "checkout/MemberFlights.h"
 
 #include "checkout/PaymentResult.h"
@@ -53,6 +54,7 @@ MemberFlightNotice& memberFlightNotice()
     static MemberFlightNotice notice;
     return notice;
 }
+TILL_SEAM("checkout::memberFlightNotice", memberFlightNotice());
 
 Json handFlightPayload(const QString& title, const member::MemberPost& post, const Json& sent)
 {

@@ -1,6 +1,7 @@
 #include "goods/PtypeDetailPage.h"
 
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "goods/BackGoodsBindBatchPage.h"
 #include "goods/GoodsBindBatchPage.h"
 #include "goods/GoodsBindSnPage.h"
@@ -35,6 +36,7 @@ PtypeDetailPage::RetailPriceInput& retailInputSlot()
     static PtypeDetailPage::RetailPriceInput input;
     return input;
 }
+TILL_SEAM("goods::PtypeDetailPage::setRetailPriceInput", retailInputSlot());
 
 QFont detailFont(double points, int weight = 400)
 {

@@ -3,6 +3,7 @@
 #include "backend/LoginUtil.h"
 #include "backend/OfflineMode.h"
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "core/StringUtil.h"
 #include "devices/display/SecondaryScreen.h"
 #include "kit/dialogs/ZeltoDialog.h"
@@ -38,6 +39,7 @@ using kit::ScreenAdapter;
 namespace {
 
 std::function<QWidget*()> g_homeFactory;
+TILL_SEAM("login::setHomePageFactory", g_homeFactory);
 bool g_showPrivacyNotice = true;
 
 const QColor kAccent(0x22, 0x88, 0xFC);

@@ -1,6 +1,7 @@
 #include "member/CreditsExchangeRules.h"
 
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "member/CreditsModel.h"
 #include "member/VipUtil.h"
 #include "settings/LoginUserModel.h"
@@ -19,6 +20,8 @@ CreditsExchangeHooks& creditsExchangeHooks()
     static CreditsExchangeHooks hooks;
     return hooks;
 }
+TILL_SEAM("member::creditsExchangeHooks().goodsBill", creditsExchangeHooks().goodsBill);
+TILL_SEAM("member::creditsExchangeHooks().changeLocalStock", creditsExchangeHooks().changeLocalStock);
 
 CreditsExchangeState::CreditsExchangeState(VipWithLevelAssertsRightsCardDTO vip)
     : vip_(std::move(vip))

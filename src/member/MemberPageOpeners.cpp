@@ -1,5 +1,7 @@
 #include "member/MemberPageOpeners.h"
 
+#include "core/Seams.h"
+
 namespace member {
 
 MemberPageOpeners& memberPageOpeners()
@@ -7,5 +9,8 @@ MemberPageOpeners& memberPageOpeners()
     static MemberPageOpeners openers;
     return openers;
 }
+TILL_SEAM("member::memberPageOpeners().addVip", memberPageOpeners().addVip);
+TILL_SEAM("member::memberPageOpeners().renewVip", memberPageOpeners().renewVip);
+TILL_SEAM("member::memberPageOpeners().vipDetail", memberPageOpeners().vipDetail);
 
 } // namespace member

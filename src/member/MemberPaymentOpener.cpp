@@ -1,6 +1,7 @@
 #include "member/MemberPaymentOpener.h"
 
 #include "core/Alive.h"
+#include "core/Seams.h"
 
 namespace member {
 
@@ -9,6 +10,7 @@ MemberPaymentOpener& memberPaymentOpener()
     static MemberPaymentOpener opener;
     return opener;
 }
+TILL_SEAM("member::memberPaymentOpener", memberPaymentOpener());
 
 QCoro::Task<MemberPostAnswer> commitMemberPayment(QObject* context, const MemberPaymentRequest& request, PostOnce& once,
                                                 std::vector<model::PaymentDto> lines,

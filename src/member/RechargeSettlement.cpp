@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "core/NumberText.h"
+#include "core/Seams.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "member/VipRechargeModel.h"
 #include "model/calls/BillModel.h"
@@ -19,6 +20,9 @@ RechargeHooks& rechargeHooks()
     static RechargeHooks hooks;
     return hooks;
 }
+TILL_SEAM("member::recharge::rechargeHooks().fireEvent", rechargeHooks().fireEvent);
+TILL_SEAM("member::recharge::rechargeHooks().takeStock", rechargeHooks().takeStock);
+TILL_SEAM("member::recharge::rechargeHooks().setPassword", rechargeHooks().setPassword);
 
 RechargeServices RechargeServices::fromTill(QWidget* page)
 {

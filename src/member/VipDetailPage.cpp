@@ -1,6 +1,7 @@
 #include "member/VipDetailPage.h"
 
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "kit/nav/Navigator.h"
 #include "member/CreditsExchangePage.h"
 #include "member/GiveCardsDialog.h"
@@ -50,6 +51,9 @@ VipDetailOpeners& vipDetailOpeners()
     static VipDetailOpeners openers;
     return openers;
 }
+TILL_SEAM("member::vipDetailOpeners().recharge", vipDetailOpeners().recharge);
+TILL_SEAM("member::vipDetailOpeners().hideCustomerDisplay", vipDetailOpeners().hideCustomerDisplay);
+TILL_SEAM("member::vipDetailOpeners().showCustomerDisplay", vipDetailOpeners().showCustomerDisplay);
 
 VipDetailPage::VipDetailPage(QString vipId, QWidget* parent)
     : kit::BaseStatefulPage(kit::PageOptions{}, parent)

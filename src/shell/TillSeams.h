@@ -1,52 +1,53 @@
 #pragma once
 
-// Every seam of the running till in one list: the slots through which a
-// lower layer or an earlier feature folder reaches a screen, a service or a
-// device it cannot know (process-wide setters, openers, factories, UI
-// interfaces), each with the installer that fills it, a look at whether it
-// holds the till's own implementer, and the way to empty it again.
+// The running till's wiring: the install steps that fill the process-wide
+// slots (openers, factories, hooks, UI interfaces) through which a lower
+// layer or an earlier feature folder reaches a screen, a service or a device
+// it cannot know, and the check of their result.
 //
-// The program fills them all through installAppScreens() and
-// installCustomerDisplay(); no screen fills a seam while it is built. A new
-// seam is one more row of tillSeams() (tests/shell/TillSeamsTest.cpp runs
-// the program's wiring and checks every row).
+// Every slot registers itself beside its own definition (core/Seams.h); the
+// check walks that registry, so a new slot is checked without being listed
+// here. The program fills them all through installAppScreens() and
+// installCustomerDisplay(); no screen fills one while it is built.
+
+#include "core/Seams.h"
 
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <vector>
+
+class QTextStream;
 
 namespace shell {
 
-// Which install step fills a seam.
-enum class SeamGroup {
-    app,        // the request layer's screens, the home screen, the update offer, the payment voice
-    saleBodies, // the home frame's sale screens (installSaleBodies)
-    menu,       // the menu's screens and the openers the feature folders reach each other through
-    settings,   // the settings screen's cards and tabs (installSettingsScreens)
-    process,    // what only the program itself installs: the customer display process
-};
-
-struct Seam {
-    QString slot; // the slot as the code names it
-    SeamGroup group;
-    void (*install)(); // fills it (an installer may fill several rows)
-    std::function<bool()> holdsTill; // whether the slot holds the till's implementer now
-    std::function<void()> clear;     // empties the slot
-};
-
-// Every seam, in the order start-up fills them.
-const std::vector<Seam>& tillSeams();
-
-// Runs each installer of the group once, in list order.
-void installSeams(SeamGroup group);
-// Empties every seam of the list (tests, between cases).
-void clearTillSeams();
-
-// The screens the lower layers reach without knowing them: every group but
-// the process's own. Running it again fills the same seams again.
+// The screens the lower layers reach without knowing them: the request
+// layer's screens, the home screen, the update offer, the payment voice, the
+// home frame's sale screens (installSaleBodies), the menu's screens and the
+// openers the feature folders reach each other through (installMenuScreens),
+// the settings screen's cards and tabs (installSettingsScreens). Running it
+// again fills the same slots again.
 void installAppScreens();
 // The customer display as a second process of this program. Only main()
 // calls it, so test programs never start copies of themselves.
 void installCustomerDisplay();
+
+// Every registered slot (core::seamSlots()).
+const std::vector<core::SeamSlot>& tillSeams();
+// Whether a slot holds the till's own implementer: filled, and for the slots
+// where one particular implementer is the till's (the request layer's
+// screens, the update offer, the payment voice, the member's recharge page,
+// the display process) that one.
+bool holdsTill(const core::SeamSlot& seam);
+// The slots whose implementer is checked by more than being filled.
+QStringList seamsWithAKnownImplementer();
+// Empties every registered slot (tests, between cases).
+void clearTillSeams();
+
+// The program's own look at its wiring (`till --check-seams`): one line per
+// registered slot, "till NAME" when it holds the till's implementer,
+// "other NAME" or "empty NAME" when not. Answers 0 when every slot holds the
+// till's implementer, else 1.
+int reportSeams(QTextStream& out);
+inline constexpr const char* kCheckSeamsArgument = "--check-seams";
 
 } // namespace shell

@@ -180,6 +180,7 @@ TEST_F(CreditsExchangeScreenTest, ALateAnswerForAnEarlierChoiceIsDropped)
     QObject::connect(page, &member::CreditsExchangePage::loaded, page, [&] { ++loads; });
     ASSERT_TRUE(waitUntil([&] { return page->state().items().size() == 7; }));
     const std::size_t shownBefore = display->sent("showScoreExchange").size();
+    const int loadsBefore = loads;
 
     // "1-100" answers late with a list of its own; "101-500" answers at once.
     sim().setFault(kCreditsListPath,
@@ -190,7 +191,8 @@ TEST_F(CreditsExchangeScreenTest, ALateAnswerForAnEarlierChoiceIsDropped)
     QTest::mouseClick(page->rangeButton(1), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(kCreditsListPath).size() == 2; }));
     QTest::mouseClick(page->rangeButton(2), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return loads == 2; }, 10000)) << "the late answer never came";
+    // Both answers came: the prompt one and, after it, the late one.
+    ASSERT_TRUE(waitUntil([&] { return loads == loadsBefore + 2; }, 10000)) << "the late answer never came";
 
     EXPECT_EQ(page->state().rangeIndex(), 2);
     std::vector<std::string> shown;

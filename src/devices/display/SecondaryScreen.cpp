@@ -1,5 +1,7 @@
 #include "devices/display/SecondaryScreen.h"
 
+#include "core/Seams.h"
+
 #include "model/goods/GoodsDetailDto.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/lines/LineKinds.h"
@@ -30,6 +32,10 @@ WindowState& windowState()
     static WindowState state;
     return state;
 }
+TILL_SEAM_WITH(
+    "devices::display::SecondaryWindows::setFacility",
+    [] { return windowState().facility && !dynamic_cast<NoWindow*>(windowState().facility.get()); },
+    [] { windowState().facility.reset(); });
 
 std::shared_ptr<SecondaryScreenChannel>& channel()
 {

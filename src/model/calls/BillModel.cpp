@@ -4,6 +4,7 @@
 #include "backend/RequestUi.h"
 #include "core/Alive.h"
 #include "core/BaseTypeUtil.h"
+#include "core/Seams.h"
 #include "model/calls/PaymentVoice.h"
 #include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
@@ -23,6 +24,7 @@ PaymentVoice*& voiceSlot()
     static PaymentVoice* v = nullptr;
     return v;
 }
+TILL_SEAM("model::setPaymentVoice", voiceSlot());
 
 RequestError badData()
 {

@@ -40,6 +40,23 @@ bool fromParent(QLocalSocket* socket)
 #endif
 }
 
+// On the till's own screen the display lies below the till's window. The
+// stays-on-bottom hint asks a window manager for that; without one (a till
+// on a bare X server, no desktop) nothing honours it, and a window shown
+// later lies on top of the till's. So each time it shows, the window also
+// puts itself at the bottom of the stack, which the window system does
+// itself, with or without a manager.
+class StaysBelowTheTill : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            static_cast<QWidget*>(watched)->lower();
+        return false;
+    }
+};
+
 } // namespace
 
 DisplayStart parseDisplayStart(const QStringList& arguments)
@@ -187,8 +204,11 @@ bool runSecondaryWindowApp(const QStringList& arguments)
     DisplayWindow window;
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    if (!place.ownScreen)
+    StaysBelowTheTill staysBelow;
+    if (!place.ownScreen) {
         window.setWindowFlag(Qt::WindowStaysOnBottomHint);
+        window.installEventFilter(&staysBelow);
+    }
     if (place.screen < std::size_t(all.size()))
         window.setScreen(all.at(qsizetype(place.screen)));
     window.setGeometry(place.geometry);

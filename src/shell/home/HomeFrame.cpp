@@ -6,6 +6,7 @@
 #include "backend/VersionCheck.h"
 #include "devices/display/SecondaryScreen.h"
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
@@ -39,6 +40,10 @@ std::map<long long, HomeFrame::BodyFactory>& bodyFactories()
     static std::map<long long, HomeFrame::BodyFactory> factories;
     return factories;
 }
+TILL_SEAM_WITH("HomeFrame::setBodyFactory(kNormalKind)", [] { return bodyFactories().contains(HomeFrame::kNormalKind); },
+               [] { bodyFactories().erase(HomeFrame::kNormalKind); });
+TILL_SEAM_WITH("HomeFrame::setBodyFactory(kWeighedKind)", [] { return bodyFactories().contains(HomeFrame::kWeighedKind); },
+               [] { bodyFactories().erase(HomeFrame::kWeighedKind); });
 
 std::function<void()>& exitHook()
 {
@@ -110,6 +115,7 @@ HomeFrame::StartCheck& startCheckSlot()
     static HomeFrame::StartCheck check;
     return check;
 }
+TILL_SEAM("HomeFrame::setStartCheck", startCheckSlot());
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "billquery/BillQueryPage.h"
 #include "core/Alive.h"
 #include "core/DateUtil.h"
+#include "core/Seams.h"
 #include "core/StringUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/icons/IconFont.h"
@@ -123,6 +124,24 @@ std::vector<MenuEntry>& mutableTable()
     static std::vector<MenuEntry> table = builtTable();
     return table;
 }
+
+// Each entry the table leaves without an opener is a slot the till's wiring
+// fills (HomeMenu::setOpener), one per title.
+[[maybe_unused]] const bool menuSeamsRegistered = [] {
+    for (const MenuEntry& e : builtTable()) {
+        if (e.open)
+            continue;
+        const QString title = e.title;
+        core::registerSeam(
+            QStringLiteral("HomeMenu::setOpener(\"%1\")").arg(title),
+            [title] {
+                const MenuEntry* found = HomeMenu::entry(title);
+                return found && found->open;
+            },
+            [title] { HomeMenu::setOpener(title, {}); });
+    }
+    return true;
+}();
 
 } // namespace
 

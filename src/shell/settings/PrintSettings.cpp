@@ -1,6 +1,7 @@
 #include "shell/settings/PrintSettings.h"
 
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "devices/BluetoothPrinter.h"
 #include "devices/PrinterTransport.h"
 #include "kit/dialogs/ZeltoToast.h"
@@ -31,6 +32,7 @@ namespace {
 
 PrintSettingPage::UsbLister g_usbLister;
 ReceiptStyleOpener g_receiptStyleOpener;
+TILL_SEAM("setReceiptStyleOpener", g_receiptStyleOpener);
 
 const QString kPickPrinterTitle = QStringLiteral("请选择打印机");
 const QString kSaveFailedText = QStringLiteral("保存失败，请重试");

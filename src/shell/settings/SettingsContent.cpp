@@ -1,5 +1,7 @@
 #include "shell/settings/SettingsContent.h"
 
+#include "core/Seams.h"
+
 #include <array>
 
 namespace shell {
@@ -10,12 +12,20 @@ std::array<SettingsContentFactory, 3>& tabFactories()
     static std::array<SettingsContentFactory, 3> factories;
     return factories;
 }
+// The general tab is the screen's own.
+TILL_SEAM("setConfigTabContent(PRINT)", tabFactories()[std::size_t(ConfigType::PRINT)]);
+TILL_SEAM("setConfigTabContent(SCREEN)", tabFactories()[std::size_t(ConfigType::SCREEN)]);
 
 std::array<SettingsContentFactory, 5>& cardFactories()
 {
     static std::array<SettingsContentFactory, 5> factories;
     return factories;
 }
+TILL_SEAM("setGeneralSettingCard(localGoods)", cardFactories()[std::size_t(GeneralSettingCard::localGoods)]);
+TILL_SEAM("setGeneralSettingCard(voice)", cardFactories()[std::size_t(GeneralSettingCard::voice)]);
+TILL_SEAM("setGeneralSettingCard(barcodeScale)", cardFactories()[std::size_t(GeneralSettingCard::barcodeScale)]);
+TILL_SEAM("setGeneralSettingCard(scale)", cardFactories()[std::size_t(GeneralSettingCard::scale)]);
+TILL_SEAM("setGeneralSettingCard(version)", cardFactories()[std::size_t(GeneralSettingCard::version)]);
 
 } // namespace
 
