@@ -1,8 +1,8 @@
-#include "core/Seams.h"
 #include "checkout/MemberFlights.h"
 
 #include "checkout/PaymentResult.h"
 #include "core/Alive.h"
+#include "core/Seams.h"
 #include "model/calls/BillModel.h"
 
 #include <QLoggingCategory>
