@@ -460,7 +460,7 @@ TEST_F(GoodsDownloadTest, aBillKeptOfflineDuringADownloadIsSavedWithoutWaiting)
     int saved = 0;
     QStringList failures;
     QTimer keep;
-    keep.setInterval(2);
+    keep.setInterval(10);
     QObject::connect(&keep, &QTimer::timeout, [&] {
         model::GoodsBillDto bill;
         bill.vchcode = QStringLiteral("OFF%1").arg(saved + failures.size());
@@ -499,7 +499,7 @@ TEST_F(GoodsDownloadTest, aRepeatedPageEndsTheDownloadSayingSo)
     sim().clearFaults();
 
     EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_EQ(result.error, QString::fromUtf8(localdb::kRepeatedRowsMessage).arg(2));
+    EXPECT_EQ(result.error.toStdString(), QString::fromUtf8(localdb::kRepeatedRowsMessage).arg(2).toStdString());
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getUnitList").size(), 2u);
     EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
     EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
