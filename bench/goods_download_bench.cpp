@@ -17,6 +17,9 @@
 // the scans and searches of the screen while a download writes
 // (BM_ScanAndSearchWhileDownloading).
 //
+// The disk after three downloads: the profile's files against one
+// generation's file plus the fixed tables (BM_FilesAfterThreeDownloads).
+//
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
 #include "BenchSupport.h"
@@ -115,9 +118,28 @@ Setup& setup()
     return *s;
 }
 
+// The profile's files on the disk (its own, the goods generations', their
+// logs), in MB.
+double profileFilesMB()
+{
+    const QString folder = QFileInfo(localdb::DatabaseHelper::filePath(QStringLiteral("100001"))).absolutePath();
+    qint64 bytes = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral(" BrelmontPondix_100001*")}, QDir::Files))
+        bytes += f.size();
+    return static_cast<double>(bytes) / 1e6;
+}
+
+// One file's size with its write-ahead log, in MB.
+double fileMB(const QString& path)
+{
+    return static_cast<double>(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;
+}
+
+int g_downloads = 0; // complete downloads of this run
+
 long long storedRows(qint64 stamp)
 {
-    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    QSqlDatabase db = localdb::DatabaseHelper::instance().goodsDatabase(stamp);
     long long rows = 0;
     for (localdb::GoodsTable t : localdb::kGoodsTables) {
         QSqlQuery q(db);
@@ -142,7 +164,7 @@ double anchorSeconds(qint64 stamp, const QString& work)
     QFile::remove(fresh);
     QProcess dumper;
     dumper.setStandardOutputFile(dump);
-    dumper.start(shell, {localdb::DatabaseHelper::filePath(QStringLiteral("100001")),
+    dumper.start(shell, {localdb::DatabaseHelper::instance().goodsFileOf(stamp),
                          QStringLiteral(".dump '%%1%'").arg(stamp)});
     if (!dumper.waitForFinished(-1) || dumper.exitCode() != 0)
         return -1;
@@ -205,6 +227,8 @@ void BM_FullGoodsDownload(benchmark::State& state)
         peakKb = kbFromStatus("VmHWM:");
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
+        else
+            ++g_downloads;
     }
     const qint64 stamp = localdb::DatabaseConfig::load().ptypeTableTimestamp;
     state.counters["wall_s"] = wall;
@@ -212,8 +236,8 @@ void BM_FullGoodsDownload(benchmark::State& state)
     state.counters["reports"] = pages;
     state.counters["stall_ms"] = stallMs;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
-    state.counters["db_MB"] =
-        static_cast<double>(QFileInfo(localdb::DatabaseHelper::filePath(QStringLiteral("100001"))).size()) / 1e6;
+    state.counters["profile_db_MB"] = fileMB(localdb::DatabaseHelper::filePath(QStringLiteral("100001")));
+    state.counters["goods_db_MB"] = fileMB(localdb::DatabaseHelper::instance().goodsFileOf(stamp));
     state.counters["sim_seed_s"] = s.seedSeconds;
     const double anchor = anchorSeconds(stamp, s.dir.path());
     state.counters["anchor_s"] = anchor;
@@ -373,6 +397,8 @@ void BM_ScanAndSearchWhileDownloading(benchmark::State& state)
         stallMs = probe.stop();
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
+        else
+            ++g_downloads;
     }
     reportCalls(state, "idle_", idle);
     reportCalls(state, "", during);
@@ -381,9 +407,39 @@ void BM_ScanAndSearchWhileDownloading(benchmark::State& state)
     state.counters["failed_calls"] = calls.failures;
     const QString path = localdb::DatabaseHelper::filePath(QStringLiteral("100001"));
     state.counters["wal_MB"] = static_cast<double>(QFileInfo(path + QStringLiteral("-wal")).size()) / 1e6;
+    const qint64 stamp = localdb::DatabaseConfig::load().ptypeTableTimestamp;
+    const QString goods = localdb::DatabaseHelper::instance().goodsFileOf(stamp);
+    state.counters["goods_wal_MB"] = static_cast<double>(QFileInfo(goods + QStringLiteral("-wal")).size()) / 1e6;
+}
+
+// The disk the profile keeps after three downloads (the benchmarks above ran
+// the first ones): all its files against one generation's file plus the
+// profile's own (the fixed tables).
+void BM_FilesAfterThreeDownloads(benchmark::State& state)
+{
+    setup();
+    for (auto _ : state) {
+        while (g_downloads < 3) {
+            const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync({}, {}));
+            if (!result.ok()) {
+                state.SkipWithError(result.error.toUtf8().constData());
+                return;
+            }
+            ++g_downloads;
+        }
+    }
+    const qint64 stamp = localdb::DatabaseConfig::load().ptypeTableTimestamp;
+    const double generation = fileMB(localdb::DatabaseHelper::instance().goodsFileOf(stamp));
+    const double fixed = fileMB(localdb::DatabaseHelper::filePath(QStringLiteral("100001")));
+    state.counters["downloads"] = g_downloads;
+    state.counters["files_MB"] = profileFilesMB();
+    state.counters["generation_MB"] = generation;
+    state.counters["fixed_MB"] = fixed;
+    state.counters["over_MB"] = profileFilesMB() - generation - fixed;
 }
 
 } // namespace
 
 BENCHMARK(BM_FullGoodsDownload)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ScanAndSearchWhileDownloading)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FilesAfterThreeDownloads)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -8,10 +8,13 @@
 #include "settings/SpTool.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QStandardPaths>
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
 #include <utility>
@@ -23,6 +26,9 @@ namespace localdb {
 namespace {
 
 const QString kFilePrefix = QStringLiteral(" BrelmontPondix_");
+const QString kGoodsInfix = QStringLiteral("_goods_");
+// What SQLite keeps beside a database file.
+const char* const kSideFiles[] = {"-wal", "-shm", "-journal"};
 const QString kConnectionPrefix = QStringLiteral("localdb:");
 constexpr qint64 kMappedBytes = 256LL * 1024 * 1024;
 
@@ -152,12 +158,134 @@ QString DatabaseHelper::filePath(const QString& profileId)
     return QDir(folder()).filePath(fileName(profileId));
 }
 
-QSqlDatabase DatabaseHelper::database()
+QString DatabaseHelper::goodsFileName(const QString& profileId, qint64 stamp)
+{
+    if (!isValidProfileId(profileId))
+        throw DatabaseError(QStringLiteral("公司信息有误，无法打开本地数据库"));
+    if (stamp < 0)
+        throw DatabaseError(QStringLiteral("商品数据的时间戳有误"));
+    return kFilePrefix + profileId + kGoodsInfix + QString::number(stamp) + QStringLiteral(".db");
+}
+
+QString DatabaseHelper::goodsFilePath(const QString& profileId, qint64 stamp)
+{
+    return QDir(folder()).filePath(goodsFileName(profileId, stamp));
+}
+
+QList<qint64> DatabaseHelper::goodsFileStamps(const QString& profileId)
+{
+    const QString prefix = kFilePrefix + profileId + kGoodsInfix;
+    static const QRegularExpression stampDb(QStringLiteral("^(0|[1-9][0-9]{0,18})\\.db$"));
+    QList<qint64> stamps;
+    if (!isValidProfileId(profileId))
+        return stamps;
+    const QStringList names = QDir(folder()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = stampDb.match(name.mid(prefix.size()));
+        bool ok = false;
+        const qint64 stamp = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
+        if (ok)
+            stamps << stamp;
+    }
+    std::sort(stamps.begin(), stamps.end());
+    return stamps;
+}
+
+QString DatabaseHelper::loggedInProfileId() const
 {
     const settings::LoginUserModel user = settings::SpTool::getLoginUser();
     if (!user.profileId || user.profileId->isEmpty())
         throw DatabaseError(QStringLiteral("未找到登录信息，请重新登录"));
-    return database(*user.profileId);
+    return *user.profileId;
+}
+
+QSqlDatabase DatabaseHelper::database() { return database(loggedInProfileId()); }
+
+QString DatabaseHelper::goodsFileOf(qint64 stamp) const
+{
+    const QString profileId = loggedInProfileId();
+    const QString own = goodsFilePath(profileId, stamp);
+    return QFile::exists(own) ? own : filePath(profileId);
+}
+
+QSqlDatabase DatabaseHelper::goodsDatabase(qint64 stamp)
+{
+    const QString profileId = loggedInProfileId();
+    if (!goodsConnection_.isEmpty() && goodsProfileId_ == profileId && goodsStamp_ == stamp) {
+        QSqlDatabase db = QSqlDatabase::database(goodsConnection_, false);
+        if (db.isOpen())
+            return db;
+    }
+    const QString path = goodsFilePath(profileId, stamp);
+    closeGoods();
+    // Never made here: a generation without a file of its own is one an
+    // earlier version kept in the profile's file.
+    if (!QFile::exists(path))
+        return database(profileId);
+    const QString connection = kConnectionPrefix + path;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            const QString text = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            throw DatabaseError(QStringLiteral("本地数据库无法打开：") + text);
+        }
+        // The download left the file with its write-ahead log: the screen's
+        // writes (stock, prices, goods made here) never wait for a reader
+        // of its own (the search's). The mode is the file's; only the
+        // per-connection settings are made here.
+        useWriteAheadLog(db);
+    }
+    goodsConnection_ = connection;
+    goodsProfileId_ = profileId;
+    goodsStamp_ = stamp;
+    return QSqlDatabase::database(goodsConnection_, false);
+}
+
+void DatabaseHelper::closeGoods()
+{
+    if (goodsConnection_.isEmpty())
+        return;
+    // The statements kept prepared may be on this connection.
+    forgetPreparedStatements();
+    {
+        QSqlDatabase db = QSqlDatabase::database(goodsConnection_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(goodsConnection_);
+    goodsConnection_.clear();
+    goodsProfileId_.clear();
+    goodsStamp_ = -1;
+}
+
+int DatabaseHelper::removeGoodsFiles(const QString& profileId, qint64 keepStamp)
+{
+    int removed = 0;
+    for (qint64 stamp : goodsFileStamps(profileId)) {
+        if (stamp == keepStamp)
+            continue;
+        if (goodsProfileId_ == profileId && goodsStamp_ == stamp)
+            closeGoods();
+        if (removeGoodsFile(profileId, stamp))
+            ++removed;
+    }
+    return removed;
+}
+
+bool DatabaseHelper::removeGoodsFile(const QString& profileId, qint64 stamp)
+{
+    const QString path = goodsFilePath(profileId, stamp);
+    // The logs first: should the till stop in between, the file is still
+    // found (and deleted) by the next download; a log alone would not be.
+    for (const char* side : kSideFiles)
+        QFile::remove(path + QLatin1String(side));
+    if (!QFile::exists(path) || QFile::remove(path))
+        return true;
+    qCWarning(lcLocalDb).noquote() << "the goods file could not be deleted:" << path;
+    return false;
 }
 
 QSqlDatabase DatabaseHelper::database(const QString& profileId)
@@ -223,6 +351,7 @@ bool DatabaseHelper::ownsConnection(const QString& connectionName)
 
 void DatabaseHelper::close()
 {
+    closeGoods();
     if (connection_.isEmpty())
         return;
     forgetPreparedStatements();

@@ -37,14 +37,22 @@ private:
 // offline bills, payments in flight) exist, so files written by earlier versions gain them too.
 // The schema version lives in the file's user_version.
 //
+// The downloaded goods live beside it, each generation in a file of its own
+// (goodsFileName): a download fills a new file that nobody reads, the
+// screen goes on reading the file of the generation in use, and the switch
+// deletes the old file, so its disk comes back at once. Earlier versions
+// kept the goods tables in the profile's file; such a generation is read
+// there until the next download replaces it (and empties the profile's
+// file of them).
+//
 // All calls come from the thread that first opened the database (the event
 // loop's); Qt's connections are bound to it.
 class DatabaseHelper {
 public:
     static constexpr int kSchemaVersion = 1;
     // What the write-ahead log keeps of its file once its pages are in the
-    // database file: a download's index build runs it up to the size of
-    // the goods, which is not kept on the disk beside them.
+    // database file: a large write (the stock refresh of a big store) is
+    // not kept on the disk beside the data.
     static constexpr qint64 kKeptLogBytes = 64LL * 1024 * 1024;
 
     static DatabaseHelper& instance();
@@ -61,8 +69,31 @@ public:
     QSqlDatabase initDatabase(const QString& profileId);
     // The profile whose file is held, empty when none is.
     QString openProfileId() const { return profileId_; }
-    // Closes the held handle (log-out, tests); the next call opens again.
+    // Closes the held handles (log-out, tests); the next call opens again.
     void close();
+
+    // The open file of the goods generation `stamp` of the logged-in
+    // profile (the profile's own database when the generation is one an
+    // earlier version stored there). One goods file is held at a time:
+    // asking for another stamp (after a download switched) closes the one
+    // held. Throws DatabaseError as database() does.
+    QSqlDatabase goodsDatabase(qint64 stamp);
+    // The file that holds the generation `stamp` of the logged-in profile:
+    // its own file (goodsFilePath) when that exists, else the profile's
+    // file (a generation of an earlier version). A reader opening it on a
+    // connection of its own sees what goodsDatabase() sees. Throws
+    // DatabaseError without a login or for a bad profile id or stamp.
+    QString goodsFileOf(qint64 stamp) const;
+    // Closes the held goods file, if any.
+    void closeGoods();
+    // Deletes the goods files of the profile (with their logs) of every
+    // stamp but `keepStamp`, closing the held one first when it is among
+    // them; a file that cannot be deleted is logged and left. Answers how
+    // many files were deleted.
+    int removeGoodsFiles(const QString& profileId, qint64 keepStamp);
+    // Deletes the one goods file (its logs first); whether it is gone. The
+    // file must not be the held one.
+    static bool removeGoodsFile(const QString& profileId, qint64 stamp);
 
     // " BrelmontPondix_" + profileId + ".db" (the leading blank is part of
     // the name). Throws DatabaseError for a profile id that is empty or holds
@@ -71,6 +102,13 @@ public:
     static bool isValidProfileId(const QString& profileId);
     // The folder joined with fileName.
     static QString filePath(const QString& profileId);
+    // " BrelmontPondix_" + profileId + "_goods_" + stamp + ".db": the file of
+    // one goods generation. Throws DatabaseError as fileName does, and for a
+    // negative stamp.
+    static QString goodsFileName(const QString& profileId, qint64 stamp);
+    static QString goodsFilePath(const QString& profileId, qint64 stamp);
+    // The stamps of the profile's goods files present in the folder.
+    static QList<qint64> goodsFileStamps(const QString& profileId);
 
     // Inserts the rows (column name to value) into the table in one
     // transaction: any failing row (a duplicate key, an unknown column) fails
@@ -107,9 +145,14 @@ private:
     static void onOpen(QSqlDatabase& db);
     // Switches the file to its write-ahead log (outside any transaction).
     static void useWriteAheadLog(QSqlDatabase& db);
+    QString loggedInProfileId() const;
 
     QString profileId_;
     QString connection_;
+    // The held goods file: its connection, profile and stamp.
+    QString goodsConnection_;
+    QString goodsProfileId_;
+    qint64 goodsStamp_ = -1;
 };
 
 } // namespace localdb

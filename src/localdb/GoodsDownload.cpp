@@ -158,19 +158,41 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     report(0, buffer);
     const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
 
-    QString path;
+    QString profileId;
+    QString profilePath;
+    qint64 inUse = -1;
     try {
-        path = DatabaseHelper::instance().database().databaseName();
+        // The profile's file opens (and the login is there) before any page
+        // is asked for.
+        profilePath = DatabaseHelper::instance().database().databaseName();
+        profileId = DatabaseHelper::instance().openProfileId();
+        inUse = DatabaseConfig::load().ptypeTableTimestamp;
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         buffer += QStringLiteral("数据库加载失败\n") + message + QLatin1Char('\n');
         report(1, buffer);
         co_return failed(message);
     }
+    // What a killed or failed download left is not kept beside the new one.
+    DatabaseHelper::instance().removeGoodsFiles(profileId, inUse);
 
-    // The replies are read and stored on the writer's thread; the screen
-    // only asks for the pages and reports them.
-    GoodsWriter writer(path);
+    // The new generation's file goes again unless the configuration names it
+    // (after the writer closed it: declared first, it goes last).
+    struct Unnamed {
+        QString profileId;
+        qint64 stamp;
+        bool named = false;
+        ~Unnamed()
+        {
+            if (!named)
+                DatabaseHelper::removeGoodsFile(profileId, stamp);
+        }
+    } unnamed{profileId, stamp};
+
+    // The replies are read and stored on the writer's thread, into a file of
+    // the new generation's own; the screen only asks for the pages and
+    // reports them, and reads and writes its own files meanwhile.
+    GoodsWriter writer(DatabaseHelper::goodsFilePath(profileId, stamp));
 
     for (GoodsTable table : kGoodsTables) {
         buffer += headerLine(table) + QLatin1Char('\n');
@@ -216,14 +238,23 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     }
     config.setPtypeTimestamp(stamp);
     config.hasPtypeData = true;
-    // The old tables go only once the configuration names the new ones.
+    // From here the configuration may name the new file (a save that fails
+    // to reach the disk is seen by the next load all the same): it stays.
+    unnamed.named = true;
+    // The old generation goes only once the configuration names the new one.
     if (!co_await config.save())
         co_return failed(QStringLiteral("本地数据库配置保存失败"));
 
     appendLine(buffer, "删除过期数据");
     report(0, buffer);
-    if (auto e = co_await writer.dropOthers(stamp))
-        co_return failed(*e);
+    // The screen's next read opens the new file; the old one is closed and
+    // deleted now, and its disk comes back.
+    DatabaseHelper::instance().removeGoodsFiles(profileId, stamp);
+    // Goods tables an earlier version kept in the profile's own file. The
+    // new generation is in use whatever happens here: a failure is logged,
+    // and the next download tries again.
+    if (auto e = co_await writer.clearProfileFile(profilePath))
+        qCWarning(lcLocalDb).noquote() << "the goods tables of an earlier version stay in the profile's file:" << *e;
     appendLine(buffer, "商品信息同步完成 \n\n");
     report(1, buffer);
     co_return GoodsDownloadResult{GoodsDownloadResult::Status::Complete, {}};

@@ -290,7 +290,10 @@ void PtypeDbManager::insert(QSqlDatabase& db, GoodsTable t, const QList<QVariant
 
 void PtypeDbManager::insert(GoodsTable t, const QList<QVariantMap>& rows, qint64 stamp)
 {
-    DatabaseHelper::instance().batchInsert(getTimeSpanTableName(t, stamp), rows);
+    if (rows.isEmpty())
+        return;
+    QSqlDatabase db = DatabaseHelper::instance().goodsDatabase(stamp);
+    DatabaseHelper::batchInsert(db, getTimeSpanTableName(t, stamp), rows);
 }
 
 QStringList PtypeDbManager::dropStatements(const QStringList& tableNames, qint64 keepStamp)
@@ -336,7 +339,7 @@ std::optional<GoodsGeneration> PtypeDbManager::currentGeneration()
     DatabaseConfig config = DatabaseConfig::load();
     if (!config.hasPtypeData)
         return std::nullopt;
-    return GoodsGeneration{DatabaseHelper::instance().database(), config};
+    return GoodsGeneration{DatabaseHelper::instance().goodsDatabase(config.ptypeTableTimestamp), config};
 }
 
 } // namespace localdb

@@ -3,9 +3,16 @@
 #include "localdb/DatabaseHelper.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <map>
 
@@ -13,8 +20,8 @@ namespace localdb {
 
 namespace {
 
-// How long a statement waits for another connection's lock (the screen's
-// own writes: a bill kept offline, the stock refresh).
+// How long a statement on the profile's file waits for another
+// connection's lock (the screen's own writes: a bill kept offline).
 constexpr int kBusyTimeoutMs = 10000;
 // The page cache of the writing connection: the new tables' key indexes
 // stay in memory while they grow.
@@ -26,6 +33,26 @@ template <class T>
 QCoro::Task<T> onceDone(QFuture<T> call)
 {
     co_return co_await call;
+}
+
+// The folder's entry of a new file on the disk: a generation named by the
+// configuration must still be there after a power cut.
+void syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+QString textOfColumn(sqlite3_stmt* q, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, column)));
 }
 
 } // namespace
@@ -71,35 +98,20 @@ struct GoodsWriter::State {
     {
         if (db)
             return std::nullopt;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK) {
             const QString error = QStringLiteral("本地数据库无法打开：") + QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_close_v2(db);
             db = nullptr;
             return error;
         }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (auto e = exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB).toUtf8()))
-            return e;
-        // The index build fills the log with the whole generation; once
-        // that is in the database file, the file of the log shrinks again.
-        if (auto e = exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(DatabaseHelper::kKeptLogBytes).toUtf8()))
-            return e;
-        // With the write-ahead log (DatabaseHelper sets it) a page's commit
-        // need not wait for the disk: a crash may lose the last pages, never
-        // the file. `finish` commits with the disk again.
-        if (journalMode() == "wal")
-            return exec("PRAGMA synchronous = NORMAL");
-        return std::nullopt;
-    }
-
-    QByteArray journalMode()
-    {
-        QByteArray mode;
-        sqlite3_stmt* q = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
-            mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))).toLower();
-        sqlite3_finalize(q);
-        return mode;
+        // Nobody else opens the file before the switch: no lock to share,
+        // the undo of a page in memory, no wait for the disk at a page's
+        // commit (`finish` waits for all of them at once).
+        return exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = MEMORY; "
+                                   "PRAGMA synchronous = OFF; PRAGMA cache_size = -%1")
+                        .arg(kCacheKiB)
+                        .toUtf8());
     }
 
     std::optional<QString> begin()
@@ -161,8 +173,14 @@ struct GoodsWriter::State {
         } catch (const std::exception& e) {
             return undo(sqlFailure(QString::fromUtf8(e.what())));
         }
-        if (!read)
+        if (!read) {
+            // A key already stored: the back end sent rows again (a page
+            // repeated where no page count bounds the paging).
+            if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_PRIMARYKEY
+                && read.error().message.startsWith(QStringLiteral("本地数据库写入失败")))
+                return undo(sqlFailure(QString::fromUtf8(kRepeatedRowsMessage).arg(pageIndex)));
             return undo(read);
+        }
         if (auto e = commit())
             return sqlFailure(*e);
         return read;
@@ -187,32 +205,59 @@ struct GoodsWriter::State {
             inTransaction = false;
             return e;
         }
+        if (auto e = commit())
+            return e;
+        // From now on the screen writes (stock, prices, goods made at the
+        // till) while its searches read: a write-ahead log, kept in the
+        // file; the lock is given up with the connection.
+        if (auto e = exec("PRAGMA locking_mode = NORMAL; PRAGMA journal_mode = WAL"))
+            return e;
+        // Closed: the writer holds nothing of the file the screen opens.
+        sqlite3_close_v2(db);
+        db = nullptr;
         // The generation is on the disk before the configuration names it.
-        return commit();
+        syncFolderOf(path);
+        return std::nullopt;
     }
 
-    std::optional<QString> dropOthers(qint64 keepStamp)
+    static std::optional<QString> clearProfileFile(const QString& profilePath)
     {
-        if (auto e = open())
-            return e;
+        sqlite3* profile = nullptr;
+        const auto fail = [&profile](const QString& what) {
+            const QString text = what + QString::fromUtf8(sqlite3_errmsg(profile));
+            sqlite3_close_v2(profile);
+            return std::optional<QString>(text);
+        };
+        if (sqlite3_open_v2(profilePath.toUtf8().constData(), &profile, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return fail(QStringLiteral("本地数据库无法打开："));
+        sqlite3_busy_timeout(profile, kBusyTimeoutMs);
         QStringList names;
         sqlite3_stmt* list = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr) != SQLITE_OK)
-            return failure();
+        if (sqlite3_prepare_v2(profile, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr)
+            != SQLITE_OK)
+            return fail(QStringLiteral("本地数据库操作失败："));
         while (sqlite3_step(list) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+            names << textOfColumn(list, 0);
         sqlite3_finalize(list);
-        const QStringList drops = PtypeDbManager::dropStatements(names, keepStamp);
-        if (drops.isEmpty())
+        // No generation has the stamp -1: every goods table goes.
+        const QStringList drops = PtypeDbManager::dropStatements(names, -1);
+        if (drops.isEmpty()) {
+            sqlite3_close_v2(profile);
             return std::nullopt;
-        if (auto e = begin())
-            return e;
-        if (auto e = exec(drops)) {
-            exec("ROLLBACK");
-            inTransaction = false;
-            return e;
         }
-        return commit();
+        QByteArray script = "BEGIN IMMEDIATE;";
+        for (const QString& sql : drops)
+            script += sql.toUtf8() + ';';
+        script += "COMMIT;";
+        if (sqlite3_exec(profile, script.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(profile, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(QStringLiteral("本地数据库操作失败："));
+        }
+        // The file shrinks to the fixed tables, and so does its log.
+        if (sqlite3_exec(profile, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(QStringLiteral("本地数据库操作失败："));
+        sqlite3_close_v2(profile);
+        return std::nullopt;
     }
 };
 
@@ -244,9 +289,11 @@ QCoro::Task<std::optional<QString>> GoodsWriter::finish(qint64 stamp)
     return onceDone(QtConcurrent::run(pool_.get(), [state = state_, stamp] { return state->finish(stamp); }));
 }
 
-QCoro::Task<std::optional<QString>> GoodsWriter::dropOthers(qint64 keepStamp)
+QCoro::Task<std::optional<QString>> GoodsWriter::clearProfileFile(QString profilePath)
 {
-    return onceDone(QtConcurrent::run(pool_.get(), [state = state_, keepStamp] { return state->dropOthers(keepStamp); }));
+    return onceDone(QtConcurrent::run(pool_.get(), [profilePath = std::move(profilePath)] {
+        return State::clearProfileFile(profilePath);
+    }));
 }
 
 } // namespace localdb

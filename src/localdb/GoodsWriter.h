@@ -13,22 +13,24 @@ class QThreadPool;
 namespace localdb {
 
 // Stores the pages of a goods download into a new generation from a thread
-// of its own, over a connection of its own to the profile's database file,
-// so that reading a page's rows and inserting them never holds up the
-// screen. Every call is awaited before the next is made; each runs on the
-// one worker thread and completes on the caller's.
+// of its own, over a connection of its own to the generation's own file (a
+// new one, DatabaseHelper::goodsFilePath), so that reading a page's rows and
+// inserting them never holds up the screen, and nothing the screen reads or
+// writes shares a page cache or a lock with it. Every call is awaited before
+// the next is made; each runs on the one worker thread and completes on the
+// caller's.
 //
 // Each page is one transaction: a failing page leaves nothing behind (on its
-// first page, not even its table), and between pages the writer holds no
-// lock, so the till's own writes (a bill kept offline) never wait for more
-// than a page. Pages are committed without waiting for the disk (the
-// database keeps a write-ahead log: a crash may lose the last pages, not the
-// file); the indexes and the search index are built after the last page, in
-// a transaction that is on the disk, with every page before it, when
-// `finish` completes.
+// first page, not even its table). Nobody reads the file before the
+// configuration names it, so the pages are committed without waiting for
+// the disk and with their undo kept in memory: a crash may leave the file
+// damaged, and the download that follows deletes it. `finish` builds the
+// indexes and the search index, waits for the disk with every page before
+// it, and leaves the file with a write-ahead log for the screen and its
+// searches to share.
 class GoodsWriter {
 public:
-    // Opens nothing yet: the first call opens the file.
+    // Opens nothing yet: the first call makes the file.
     explicit GoodsWriter(QString path);
     // Closes the connection (waiting for a call still running).
     ~GoodsWriter();
@@ -37,19 +39,27 @@ public:
 
     // Reads the reply of page `pageIndex` of the table into the generation
     // of `stamp`; on page 1 the table (without its indexes) is made first.
+    // A page holding a row whose id is already stored (a back end that
+    // sends a page again) fails with kRepeatedRowsMessage.
     QCoro::Task<backend::Result<DownloadPageHead>> writePage(GoodsTable table, qint64 stamp, int pageIndex,
                                                              QByteArray body);
-    // The indexes and the search index of the generation, committed; the
-    // failure's text, or none.
+    // The indexes and the search index of the generation, committed and on
+    // the disk; the failure's text, or none.
     QCoro::Task<std::optional<QString>> finish(qint64 stamp);
-    // Drops every goods table of another generation (PtypeDbManager::
-    // dropPtypeTables), committed; the failure's text, or none.
-    QCoro::Task<std::optional<QString>> dropOthers(qint64 keepStamp);
+    // Empties the profile's own file (`profilePath`) of the goods tables an
+    // earlier version kept there and gives their pages back to the disk, on
+    // a connection of its own; nothing when it holds none. The failure's
+    // text, or none.
+    QCoro::Task<std::optional<QString>> clearProfileFile(QString profilePath);
 
 private:
     struct State;
     std::shared_ptr<State> state_;
     std::unique_ptr<QThreadPool> pool_;
 };
+
+// The failure of a page that repeats rows already stored ("%1": the page).
+inline constexpr const char* kRepeatedRowsMessage = "服务器重复返回了已同步的商品数据（第%1页），同步已停止";
+
 
 } // namespace localdb

@@ -111,7 +111,7 @@ void PtypeDbManager::updatePtypeStock(const QList<QVariantMap>& rows, qint64 sta
 {
     if (rows.isEmpty())
         return;
-    QSqlDatabase db = DatabaseHelper::instance().database();
+    QSqlDatabase db = DatabaseHelper::instance().goodsDatabase(stamp);
     updatePtypeStock(db, rows, stamp);
 }
 

@@ -111,7 +111,8 @@ public:
 
     // Inserts snake_case rows into the table of the stamp: one transaction
     // per call, a failing row keeps none of them (DatabaseHelper::batchInsert).
-    // Without a database the logged-in profile's is taken.
+    // Without a database the file of the stamp's generation is taken
+    // (DatabaseHelper::goodsDatabase).
     static void insert(QSqlDatabase& db, GoodsTable t, const QList<QVariantMap>& rows, qint64 stamp);
     static void insert(GoodsTable t, const QList<QVariantMap>& rows, qint64 stamp);
     static void insertPtype(const QList<QVariantMap>& rows, qint64 stamp) { insert(GoodsTable::Ptype, rows, stamp); }
@@ -128,7 +129,8 @@ public:
     // Drops every goods table of another generation (complete or not) with
     // its search index, in one transaction. Only names that are exactly a
     // base name, "_" and a stamp are touched; other tables that happen to
-    // begin with "ptype" stay.
+    // begin with "ptype" stay. Without a database: the profile's own file
+    // (where earlier versions kept the goods).
     static void dropPtypeTables(QSqlDatabase& db, qint64 keepStamp);
     static void dropPtypeTables(qint64 keepStamp);
     // The DROP statements of those among the database's tables.
@@ -136,7 +138,8 @@ public:
 
     // ---- the current generation ----
     // The configuration of the logged-in profile and, when it has goods
-    // data, its database; nullopt (nothing opened) when hasPtypeData is false.
+    // data, the file of its generation (DatabaseHelper::goodsDatabase);
+    // nullopt (nothing opened) when hasPtypeData is false.
     // Without a login it throws settings::PreferenceError, like the
     // functions below that read it.
     static std::optional<GoodsGeneration> currentGeneration();
@@ -193,7 +196,8 @@ public:
     static void changePtypeStockQty(const std::vector<core::Json>& items);
     static void changePtypeStockQty(const GoodsGeneration& g, const std::vector<core::Json>& items);
     // Sets the stock of each row (snake_case, from StockDO) by its id in the
-    // stock table of the stamp, in one transaction. A row without a quantity
+    // stock table of the stamp (in the file of its generation without a
+    // database), in one transaction. A row without a quantity
     // is skipped; an unknown id changes nothing.
     static void updatePtypeStock(const QList<QVariantMap>& rows, qint64 stamp);
     static void updatePtypeStock(QSqlDatabase& db, const QList<QVariantMap>& rows, qint64 stamp);

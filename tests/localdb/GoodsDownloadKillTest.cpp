@@ -10,6 +10,7 @@
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsRows.h"
 #include "localdb/PtypeDbManager.h"
+#include "model/item/PtypeListModel.h"
 #include "model/page/SmallRequests.h"
 
 #include <QProcess>
@@ -94,7 +95,8 @@ class GoodsDownloadKillTest : public LocalDbSimTest {};
 
 TEST_F(GoodsDownloadKillTest, AKilledDownloadLeavesTheOldGenerationInUse)
 {
-    // The generation in use, with goods of its own.
+    // The generation in use, with goods of its own, in the profile's own
+    // file as an earlier version kept it.
     const qint64 old = 1000;
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();
     PtypeDbManager::createGeneration(db, old);
@@ -161,29 +163,47 @@ TEST_F(GoodsDownloadKillTest, AKilledDownloadLeavesTheOldGenerationInUse)
 
         db = localdb::DatabaseHelper::instance().database();
         EXPECT_EQ(integrityOf(db), QStringLiteral("ok"));
-        const QStringList tables = goodsTableNames(db);
         const DatabaseConfig now = DatabaseConfig::load();
         if (now.toJson() == configBefore) {
-            // The old generation is in use and reads as before, beside the
-            // tables the killed download left.
+            // The old generation is in use and reads as before; what the
+            // killed download wrote is in a file of its own, never named.
             ++killedBeforeTheSwitch;
-            EXPECT_GT(tables.size(), oldTables.size());
-            for (const QString& t : oldTables)
-                EXPECT_TRUE(tables.contains(t)) << t.toStdString();
+            EXPECT_EQ(goodsTableNames(db), oldTables);
             EXPECT_EQ(countOf(db, PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, old)), oldGoods.size());
             EXPECT_EQ(searched(QStringLiteral("旧可乐")), 2u);
+            EXPECT_FALSE(localdb::DatabaseHelper::goodsFileStamps(QStringLiteral("100001")).isEmpty());
         } else {
             // Killed after the switch: the configuration names the new
-            // generation only once it was complete.
+            // generation only once its file was complete.
             EXPECT_TRUE(now.hasPtypeData);
+            QSqlDatabase goods = localdb::DatabaseHelper::instance().goodsDatabase(now.ptypeTableTimestamp);
+            EXPECT_EQ(goods.databaseName(),
+                      localdb::DatabaseHelper::goodsFilePath(QStringLiteral("100001"), now.ptypeTableTimestamp));
+            EXPECT_EQ(integrityOf(goods), QStringLiteral("ok"));
+            const QStringList tables = goodsTableNames(goods);
             for (GoodsTable t : localdb::kGoodsTables)
                 EXPECT_TRUE(tables.contains(PtypeDbManager::getTimeSpanTableName(t, now.ptypeTableTimestamp)));
             // The search index is built after the last page.
-            EXPECT_GT(countOf(db, PtypeDbManager::searchTableName(now.ptypeTableTimestamp)), 2000);
+            EXPECT_GT(countOf(goods, PtypeDbManager::searchTableName(now.ptypeTableTimestamp)), 2000);
             EXPECT_EQ(searched(QStringLiteral("旧可乐")), 0u);
         }
         db = QSqlDatabase();
     }
     // The kills among the pages come long before any switch.
     EXPECT_GE(killedBeforeTheSwitch, 2);
+
+    // The next download completes: what the killed ones left is deleted, and
+    // the profile's file gives the old generation's pages back.
+    const auto next = run(GoodsDownload::startSync({}, {}));
+    ASSERT_TRUE(next.ok()) << next.error.toStdString();
+    const qint64 stamp = DatabaseConfig::load().ptypeTableTimestamp;
+    EXPECT_EQ(localdb::DatabaseHelper::goodsFileStamps(QStringLiteral("100001")), QList<qint64>{stamp});
+    db = localdb::DatabaseHelper::instance().database();
+    EXPECT_TRUE(goodsTableNames(db).isEmpty());
+    QSqlQuery free(db);
+    ASSERT_TRUE(free.exec(QStringLiteral("PRAGMA freelist_count")) && free.next());
+    EXPECT_EQ(free.value(0).toLongLong(), 0);
+    free.finish();
+    db = QSqlDatabase();
+    EXPECT_EQ(searched(QStringLiteral("旧可乐")), 0u);
 }

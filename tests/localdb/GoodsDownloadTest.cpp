@@ -9,9 +9,14 @@
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsDownloadApi.h"
+#include "localdb/GoodsWriter.h"
+#include "localdb/LocalSql.h"
 #include "localdb/PtypeDbManager.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTimer>
+#include <sqlite3.h>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <utility>
@@ -48,9 +53,12 @@ QString completeText()
     return text + QStringLiteral("删除过期数据\n商品信息同步完成 \n\n\n");
 }
 
-QStringList tableNames()
+const QString kDownloadProfile = QStringLiteral("100001");
+
+// The tables of the profile's own file.
+QStringList tableNames(QSqlDatabase db = localdb::DatabaseHelper::instance().database())
 {
-    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    QSqlQuery q(db);
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")));
     QStringList names;
     while (q.next())
@@ -58,9 +66,15 @@ QStringList tableNames()
     return names;
 }
 
+// The file of the generation in use.
+QSqlDatabase goodsDb()
+{
+    return localdb::DatabaseHelper::instance().goodsDatabase(DatabaseConfig::load().ptypeTableTimestamp);
+}
+
 long long rowCount(const QString& table)
 {
-    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    QSqlQuery q(goodsDb());
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))) << table.toStdString();
     return q.next() ? q.value(0).toLongLong() : -1;
 }
@@ -84,9 +98,9 @@ QStringList searchIndex(qint64 stamp)
     return names;
 }
 
-QStringList indexNames()
+QStringList indexNames(QSqlDatabase db)
 {
-    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    QSqlQuery q(db);
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'")));
     QStringList names;
     while (q.next())
@@ -140,12 +154,19 @@ protected:
 
 TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
 {
+    // The generation in use is one an earlier version kept in the profile's
+    // own file, beside a leftover of a download that never completed and a
+    // table that only looks like a goods table.
     previousGeneration();
-    // A leftover of a download that never completed, and a table that only
-    // looks like a goods table.
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();
     PtypeDbManager::createTable(db, GoodsTable::Unit, 2000);
     ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE ptype_notes (x TEXT)")));
+    // A file a killed download left.
+    {
+        QFile left(localdb::DatabaseHelper::goodsFilePath(kDownloadProfile, 3000));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("half a generation");
+    }
     // The combo table has no rows: it is still made, empty.
     sim().exec("DELETE FROM sim_goods_row WHERE kind = 'combo'");
 
@@ -174,14 +195,26 @@ TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
     EXPECT_TRUE(config.enableLocalPtype);
     EXPECT_FALSE(config.autoSyncStock);
 
+    // The new generation in a file of its own; the profile's file holds the
+    // fixed tables only, and the generation in use before and the leftovers
+    // are gone from the disk.
+    EXPECT_EQ(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile), QList<qint64>{stamp});
+    EXPECT_EQ(localdb::DatabaseHelper::instance().goodsFileOf(stamp),
+              localdb::DatabaseHelper::goodsFilePath(kDownloadProfile, stamp));
     QStringList expectedTables = generation(stamp) + searchIndex(stamp);
-    expectedTables << QStringLiteral("ptype_notes") << QStringLiteral("login_user")
-                   << QStringLiteral("permission_config") << QStringLiteral("offline_sale_bill")
-                   << QStringLiteral("payment_in_flight") << QStringLiteral("sqlite_sequence");
-    QStringList tables = tableNames();
+    QStringList tables = tableNames(goodsDb());
     tables.sort();
     expectedTables.sort();
     EXPECT_EQ(tables, expectedTables);
+    const QStringList fixed{QStringLiteral("login_user"), QStringLiteral("offline_sale_bill"),
+                            QStringLiteral("payment_in_flight"), QStringLiteral("permission_config"),
+                            QStringLiteral("ptype_notes"), QStringLiteral("sqlite_sequence")};
+    EXPECT_EQ(tableNames(), fixed);
+    // Readers of the file share it with the screen's writes.
+    QSqlQuery mode(goodsDb());
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    mode.finish();
 
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, stamp)), simRows("ptype"));
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::Stock, stamp)), simRows("stock"));
@@ -189,11 +222,11 @@ TEST_F(GoodsDownloadTest, completeDownloadFillsANewGenerationAndSwitchesToIt)
     EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(GoodsTable::ComboDetail, stamp)), 0);
     EXPECT_GT(simRows("otypePrice"), 0);
     // The indexes were built after the last page: each table has its own.
-    QStringList expectedIndexes{QStringLiteral("payment_in_flight_open")};
+    QStringList expectedIndexes;
     for (GoodsTable t : localdb::kGoodsTables)
         expectedIndexes += PtypeDbManager::indexNames(t, stamp);
     expectedIndexes.sort();
-    EXPECT_EQ(indexNames(), expectedIndexes);
+    EXPECT_EQ(indexNames(goodsDb()), expectedIndexes);
     // The search index holds every goods row.
     EXPECT_EQ(rowCount(PtypeDbManager::searchTableName(stamp)), simRows("ptype"));
 }
@@ -356,8 +389,7 @@ TEST_F(GoodsDownloadTest, aFailingPageChangesNothingAndIsToldAsAnyCall)
             fault.contentType = c.body.front() == '<' ? "text/html" : "application/json;charset=UTF-8";
             sim().setFault(t.path, fault);
             ui_.ui.toasts.clear();
-            const QRegularExpression failing(QStringLiteral("^%1_\\d+$").arg(PtypeDbManager::baseName(t.table)));
-            const QStringList failingBefore = tableNames().filter(failing);
+            const QStringList before = tableNames();
 
             Reports reports;
             const GoodsDownloadResult result = download(reports);
@@ -379,11 +411,11 @@ TEST_F(GoodsDownloadTest, aFailingPageChangesNothingAndIsToldAsAnyCall)
             ASSERT_FALSE(reports.calls.empty());
             EXPECT_TRUE(reports.calls.back().second.endsWith(header + QStringLiteral("\n开始同步\n")));
 
-            const QStringList present = tableNames();
+            // The generation in use stays, and the partial one leaves no file.
+            EXPECT_EQ(tableNames(), before);
             for (const QString& name : generation(1000))
-                EXPECT_TRUE(present.contains(name)) << name.toStdString();
-            // The partial generation has no table of the failing one.
-            EXPECT_EQ(present.filter(failing).join(u' ').toStdString(), failingBefore.join(u' ').toStdString());
+                EXPECT_TRUE(before.contains(name)) << name.toStdString();
+            EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
         }
     }
 }
@@ -412,38 +444,65 @@ TEST_F(GoodsDownloadTest, cancellingStopsBeforeTheNextRequestAndSwitchesNothing)
     EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
     for (const QString& t : generation(1000))
         EXPECT_TRUE(tableNames().contains(t)) << t.toStdString();
+    EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
 }
 
-// The pages are stored on the writer's own connection while the till goes
-// on: a bill kept offline in the middle of a download is saved (it waits
-// for the writer's lock, not failing on it), and the download completes.
-TEST_F(GoodsDownloadTest, aBillKeptOfflineDuringADownloadIsSaved)
+// The pages are stored in the new generation's own file while the till
+// goes on: bills kept offline all through a download (its pages and its
+// index build) are saved on a connection that never waits for a lock, and
+// the download completes.
+TEST_F(GoodsDownloadTest, aBillKeptOfflineDuringADownloadIsSavedWithoutWaiting)
 {
-    sim().seedGoods(2500); // two pages of goods
-    const QString profile = QStringLiteral("100001");
-    std::vector<std::string> saved;
-    Reports reports;
-    auto callback = reports.callback();
-    const auto result = run(GoodsDownload::startSync(
-        [&](double p, const QString& text) {
-            callback(p, text);
-            // Between the pages of the goods and of the prices.
-            if (saved.size() < 2 && text.endsWith(QStringLiteral("开始同步\n")) && reports.calls.size() > 2) {
-                model::GoodsBillDto bill;
-                bill.vchcode = QStringLiteral("OFF%1").arg(saved.size());
-                QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-                const auto kept = localdb::BillDBManager::insertSaleBill(db, bill, profile);
-                EXPECT_TRUE(kept.ok()) << (kept.ok() ? std::string() : kept.error().message.toStdString());
-                saved.push_back(bill.vchcode->toStdString());
-            }
-        },
-        {}));
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    ASSERT_EQ(saved.size(), 2u);
+    sim().seedGoods(2500); // two pages of goods, and an index build to match
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-    const auto bills = localdb::BillDBManager::selectSaleBill(db, profile);
+    // A save that would have to wait fails at once instead.
+    sqlite3_busy_timeout(localdb::sqliteHandleOf(db), 0);
+    int saved = 0;
+    QStringList failures;
+    QTimer keep;
+    keep.setInterval(10);
+    QObject::connect(&keep, &QTimer::timeout, [&] {
+        model::GoodsBillDto bill;
+        bill.vchcode = QStringLiteral("OFF%1").arg(saved + failures.size());
+        const auto kept = localdb::BillDBManager::insertSaleBill(db, bill, kDownloadProfile);
+        if (kept.ok())
+            ++saved;
+        else
+            failures << kept.error().message;
+    });
+    keep.start();
+    Reports reports;
+    const auto result = download(reports);
+    keep.stop();
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.first().toStdString();
+    EXPECT_GT(saved, 0);
+    const auto bills = localdb::BillDBManager::selectSaleBill(db, kDownloadProfile);
     ASSERT_TRUE(bills.ok());
-    EXPECT_EQ(bills.value().size(), 2u);
+    EXPECT_EQ(bills.value().size(), static_cast<std::size_t>(saved));
+}
+
+// A back end without a page count that sends a page again: the download
+// fails with what the back end did, and changes nothing.
+TEST_F(GoodsDownloadTest, aRepeatedPageEndsTheDownloadSayingSo)
+{
+    previousGeneration();
+    const core::Json configBefore = DatabaseConfig::load().toJson();
+    backendsim::Fault repeated;
+    repeated.status = 200;
+    repeated.body = R"({"code":200,"data":{"list":[{"id":"u1","ptypeId":"p1"},{"id":"u2","ptypeId":"p1"}],)"
+                    R"("pageNum":1,"hasNextPage":true}})";
+    sim().setFault("/sale/shopsale/posptype/getUnitList", repeated);
+
+    Reports reports;
+    const GoodsDownloadResult result = download(reports);
+    sim().clearFaults();
+
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_EQ(result.error.toStdString(), QString::fromUtf8(localdb::kRepeatedRowsMessage).arg(2).toStdString());
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getUnitList").size(), 2u);
+    EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+    EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
 }
 
 TEST_F(GoodsDownloadTest, aDestroyedOwnerCancelsItsToken)
@@ -482,6 +541,7 @@ TEST_F(GoodsDownloadTest, offlineTheFirstPageFailsAndNothingIsSent)
     EXPECT_FALSE(DatabaseConfig::load().hasPtypeData);
     for (const QString& t : tableNames())
         EXPECT_FALSE(t.startsWith(QStringLiteral("ptype"))) << t.toStdString();
+    EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
 }
 
 TEST_F(GoodsDownloadTest, aDatabaseThatCannotOpenEndsTheTextAtOne)

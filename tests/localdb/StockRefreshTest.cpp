@@ -65,7 +65,8 @@ protected:
 
     static std::optional<double> localQty(qint64 stamp, const QString& id)
     {
-        QSqlQuery q(localdb::DatabaseHelper::instance().database());
+        // Where the generation is: its own file.
+        QSqlQuery q(localdb::DatabaseHelper::instance().goodsDatabase(stamp));
         q.prepare(QStringLiteral("SELECT qty FROM \"%1\" WHERE id = ?")
                       .arg(PtypeDbManager::getTimeSpanTableName(GoodsTable::Stock, stamp)));
         q.addBindValue(id);
