@@ -121,7 +121,7 @@ TEST_F(LocalGoodsSearchTest, ANewSearchOfAScreenDropsItsOlderOne)
         ASSERT_TRUE(secondFound.ok()) << secondFound.error().message.toStdString();
         EXPECT_EQ(idsOf(secondFound.value()), std::vector<QString>{"p2"});
         EXPECT_EQ(firstFound.ok(), c.firstAnswered);
-        if (!c.firstAnswered) {
+        if (!c.firstAnswered && !firstFound.ok()) {
             // Dropped without a word to the cashier.
             EXPECT_EQ(firstFound.error().kind, RequestError::Kind::Cancel);
             EXPECT_TRUE(firstFound.error().reported);
