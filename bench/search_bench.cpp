@@ -302,8 +302,8 @@ void BM_SearchWhileDownloading(benchmark::State& state)
         // The anchor beside it, on a thread of its own (the loop must not
         // wait for it), a search every 10 ms.
         std::atomic_bool downloading = true;
-        std::thread anchors([&anchor, &downloading] {
-            Anchor a;
+        Anchor a; // opened here: the profile's file is looked up on this thread
+        std::thread anchors([&a, &anchor, &downloading] {
             for (int i = 0; downloading; ++i) {
                 anchor.push_back(a.run(kTexts.at(i % kTexts.size())));
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
