@@ -5,6 +5,7 @@
 #include "core/StringUtil.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
+#include "localdb/GoodsSearchWorker.h"
 #include "localdb/PtypeDbManager.h"
 #include "settings/SpTool.h"
 
@@ -69,6 +70,25 @@ std::optional<QString> storeOtypeId()
     return store ? store->otypeId : std::nullopt;
 }
 
+// A local search as the worker takes it: the login's employee, rights and
+// goods limit, the current generation and its file, read on the screen's
+// thread.
+localdb::GoodsSearchAsk localSearchAsk(int pageIndex, int pageSize, model::BillPtypeRequest request)
+{
+    localdb::GoodsSearchAsk ask;
+    const auto user = settings::SpTool::getLoginUser();
+    request.etypeId = user.employeeId;
+    ask.isAdmin = user.adminStatus.value_or(false);
+    const auto config = settings::SpTool::getSystemConfig();
+    ask.ptypeLimited = config.userInfo ? config.userInfo->ptypeLimited : std::optional<long long>();
+    ask.config = localdb::DatabaseConfig::load();
+    ask.file = localdb::goodsSearchFile(ask.config.ptypeTableTimestamp);
+    ask.pageIndex = pageIndex;
+    ask.pageSize = pageSize;
+    ask.request = std::move(request);
+    return ask;
+}
+
 } // namespace
 
 bool PtypeModel::useLocal()
@@ -97,17 +117,41 @@ QCoro::Task<Result<std::vector<model::PtypeListModel>>> PtypeModel::selectPtypeA
 {
     using List = std::vector<model::PtypeListModel>;
     if (useLocal()) {
-        co_return goodsGuarded<List>([&]() -> List {
-            const auto user = settings::SpTool::getLoginUser();
-            request.etypeId = user.employeeId;
-            const bool isAdmin = user.adminStatus.value_or(false);
-            const auto config = settings::SpTool::getSystemConfig();
-            const std::optional<long long> limited =
-                config.userInfo ? config.userInfo->ptypeLimited : std::optional<long long>();
-            return request.searchByPtype
-                ? localdb::PtypeDbManager::searchPtype(isAdmin, pageIndex, pageSize, limited, request)
-                : localdb::PtypeDbManager::searchUnitSku(isAdmin, pageIndex, pageSize, limited, request);
-        });
+        auto asked = goodsGuarded<localdb::GoodsSearchAsk>([&] { return localSearchAsk(pageIndex, pageSize, request); });
+        if (!asked)
+            co_return asked.error();
+        // A scan goes through the barcode indexes and stays on the event
+        // loop: it is short, and the cashier waits for it anyway.
+        if (request.fullBarCode) {
+            co_return goodsGuarded<List>([&]() -> List {
+                const localdb::GoodsSearchAsk& a = asked.value();
+                return a.request.searchByPtype
+                    ? localdb::PtypeDbManager::searchPtype(a.isAdmin, pageIndex, pageSize, a.ptypeLimited, a.request)
+                    : localdb::PtypeDbManager::searchUnitSku(a.isAdmin, pageIndex, pageSize, a.ptypeLimited, a.request);
+            });
+        }
+        // Every other search runs on the search worker while the screen
+        // stays live. A first page is a new search of the screen (the
+        // context): the screen's older searches are dropped.
+        auto searching = localdb::GoodsSearchWorker::instance().search(std::move(asked.value()),
+                                                                       reinterpret_cast<quintptr>(context), pageIndex <= 1);
+        localdb::GoodsSearchAnswer answer = co_await std::move(searching);
+        switch (answer.outcome) {
+        case localdb::GoodsSearchAnswer::Outcome::Found:
+            co_return std::move(answer.records);
+        case localdb::GoodsSearchAnswer::Outcome::Superseded: {
+            RequestError dropped;
+            dropped.kind = RequestError::Kind::Cancel;
+            dropped.reported = true;
+            co_return dropped;
+        }
+        case localdb::GoodsSearchAnswer::Outcome::Failed:
+            break;
+        }
+        RequestError failed;
+        failed.kind = RequestError::Kind::Format;
+        failed.message = answer.error;
+        co_return failed;
     }
     Json body = Json::object();
     body["pageIndex"] = pageIndex;

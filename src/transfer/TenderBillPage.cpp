@@ -69,10 +69,10 @@ protected:
         scroll->setWidget(inner);
         col->addWidget(scroll, 1);
         QPointer<QWidget> guard(w);
-        const auto fill = [this, rows, guard](std::vector<model::PtypeListModel> found) {
-            if (!guard)
-                return;
-            *records = std::move(found);
+        const auto fill = [this, rows, guard](std::optional<std::vector<model::PtypeListModel>> found) {
+            if (!guard || !found)
+                return; // gone, or a later search replaces it
+            *records = std::move(*found);
             clearLayout(rows);
             for (std::size_t i = 0; i < records->size(); ++i) {
                 const auto& r = (*records)[i];

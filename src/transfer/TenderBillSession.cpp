@@ -83,11 +83,15 @@ QCoro::Task<void> TenderBillSession::choose(model::PtypeListModel record, sale::
         addLines(std::move(*lines));
 }
 
-QCoro::Task<std::vector<model::PtypeListModel>> TenderBillSession::search(QString text)
+QCoro::Task<std::optional<std::vector<model::PtypeListModel>>> TenderBillSession::search(QString text)
 {
+    const core::Alive alive(this);
+    const int asked = ++searches_;
     model::BillPtypeRequest request = sale::ScanTool::scanRequest(model::BillType::SaleBill, text.trimmed(), QString());
     request.fullBarCode = false;
     auto got = co_await goods::PtypeModel::selectPtypeAndCombo(this, 1, 20, request);
+    if (!alive || asked != searches_)
+        co_return std::nullopt;
     co_return got ? got.value() : std::vector<model::PtypeListModel>();
 }
 

@@ -66,8 +66,10 @@ public:
     QCoro::Task<void> scan(QString code, sale::ScanUi& scanUi);
     // The goods or combo picked in the goods choice.
     QCoro::Task<void> choose(model::PtypeListModel record, sale::ScanUi& scanUi);
-    // One page of the goods choice's search.
-    QCoro::Task<std::vector<model::PtypeListModel>> search(QString text);
+    // One page of the goods choice's search (none found when it failed);
+    // nullopt when a later search was asked before this one answered: only
+    // the newest text's goods are shown.
+    QCoro::Task<std::optional<std::vector<model::PtypeListModel>>> search(QString text);
     void setQty(std::size_t index, const core::Decimal& qty);
     void clear() { lines_.clear(); }
 
@@ -94,6 +96,7 @@ private:
     std::vector<model::OtypeWithKtypeDTO> stores_;
     std::optional<model::OtypeWithKtypeDTO> chosen_;
     bool headOffice_ = true;
+    int searches_ = 0; // goods searches asked
     std::optional<model::GoodsBillDto> transferSlot_;
     std::optional<model::OrderBillDTO> orderSlot_;
 };

@@ -228,11 +228,26 @@ TEST_F(TenderBillSubmitTest, ComboChosenInTheGoodsChoiceIsRefused)
 {
     auto s = open(TenderBillType::TenderBillApply);
     const auto found = run(s->search(QStringLiteral("畅饮")));
-    const auto combo = std::find_if(found.begin(), found.end(), [](const auto& r) { return r.fullname == "畅饮套餐"; });
-    ASSERT_NE(combo, found.end());
+    ASSERT_TRUE(found);
+    const auto combo = std::find_if(found->begin(), found->end(), [](const auto& r) { return r.fullname == "畅饮套餐"; });
+    ASSERT_NE(combo, found->end());
     transfertest::ScriptedScanUi scan;
     run(s->choose(*combo, scan));
     EXPECT_EQ(ui.toasts, QStringList{"error:不支持套餐类型"});
     EXPECT_TRUE(s->lines().empty());
 
+}
+
+// Two searches of the goods choice before either answered: the older one's
+// goods are never handed to the list.
+TEST_F(TenderBillSubmitTest, OnlyTheNewestGoodsSearchIsAnswered)
+{
+    auto s = open(TenderBillType::TenderBillApply);
+    auto older = s->search(QStringLiteral("畅饮"));
+    auto newer = s->search(QStringLiteral("zzz-no-such-goods"));
+    EXPECT_FALSE(run(std::move(older)).has_value());
+    const auto found = run(std::move(newer));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->empty());
+    EXPECT_EQ(sentTo("shopsale/bill/selectPtypeAndCombo"), 2u);
 }
