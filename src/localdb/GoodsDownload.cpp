@@ -1,5 +1,7 @@
 #include "localdb/GoodsDownload.h"
 
+#include "localdb/GoodsSearchWorker.h"
+
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownloadApi.h"
@@ -250,6 +252,8 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     // The screen's next read opens the new file; the old one is closed and
     // deleted now, and its disk comes back.
     DatabaseHelper::instance().removeGoodsFiles(profileId, stamp);
+    // The search worker may still hold the old file open.
+    GoodsSearchWorker::instance().closeSoon();
     // Goods tables an earlier version kept in the profile's own file. The
     // new generation is in use whatever happens here: a failure is logged,
     // and the next download tries again.

@@ -20,8 +20,7 @@ namespace localdb {
 
 QString goodsSearchFile(qint64 stamp)
 {
-    Q_UNUSED(stamp); // one file holds every generation today
-    return DatabaseHelper::instance().database().databaseName();
+    return DatabaseHelper::instance().goodsFileOf(stamp);
 }
 
 namespace {
@@ -210,6 +209,13 @@ void GoodsSearchWorker::close()
 {
     QFuture<void> closing = QtConcurrent::run(pool_, [] { searchConnection().close(); });
     closing.waitForFinished();
+}
+
+void GoodsSearchWorker::closeSoon()
+{
+    // Queued behind the searches already asked for; nobody waits for it.
+    QFuture<void> closing = QtConcurrent::run(pool_, [] { searchConnection().close(); });
+    Q_UNUSED(closing);
 }
 
 } // namespace localdb

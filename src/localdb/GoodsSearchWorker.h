@@ -67,6 +67,9 @@ public:
     // Closes the worker's connection, waiting for the searches asked before
     // (a log-out, a deleted file, a test's end). The next search opens again.
     void close();
+    // Closes the connection once the searches asked before have run, without
+    // waiting: a deleted generation's file gives its disk back then.
+    void closeSoon();
 
 private:
     GoodsSearchWorker();
