@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <limits>
 #include <utility>
 
 namespace checkout {
@@ -47,8 +48,44 @@ int PendingPaymentPoller::limitMs()
     return ms > 0 && ms <= 10 * kLimitMs ? int(ms) : kLimitMs;
 }
 
+namespace {
+
+// One question on its own: the poll waits for it only as long as the
+// cashier does. Its answer lands here and wakes the poll; after the cashier
+// left, nobody reads it.
+struct OneQuestion {
+    std::optional<backend::Result<model::PayResultDtoEntity>> reply;
+    QPointer<QTimer> wake;
+};
+
+QCoro::Task<void> askOnce(std::shared_ptr<OneQuestion> question, QObject* context, QString outNo, QString paywayId,
+                          core::Json billMap)
+{
+    // Quiet: the waiting dialog shows the wait, and a question that fails
+    // is only asked again.
+    auto reply = co_await model::BillModel::queryPayStatus(context, outNo, paywayId, billMap, true);
+    question->reply = std::move(reply);
+    if (question->wake)
+        question->wake->start(0);
+}
+
+// Longer than any question may take: the question's answer, the cashier's
+// leave or the poller's end wakes it first.
+constexpr int kQuestionWakeMs = std::numeric_limits<int>::max();
+
+} // namespace
+
+PendingPaymentPoller::~PendingPaymentPoller()
+{
+    // A poll waiting on a pause or a question resumes now and finds the
+    // poller gone.
+    if (wake_)
+        wake_->start(0);
+}
+
 QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWaitingUi* waiting, QString outNo,
-                                                                    QString paywayId, core::Json billMap)
+                                                                    QString paywayId, core::Json billMap,
+                                                                    PayDirection direction)
 {
     const core::Alive alive(this);
     Answer answer;
@@ -56,22 +93,23 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
     running_ = true;
     if (waiting) {
         QPointer<PendingPaymentPoller> self(this);
-        waiting->showPaymentWaiting([self] {
-            if (self)
-                self->leave();
-        });
+        waiting->showPaymentWaiting(
+            [self] {
+                if (self)
+                    self->leave();
+            },
+            direction);
     }
     const qint64 start = pace_.nowMs();
     const int interval = intervalMs();
     const int limit = limitMs();
-    for (int asked = 1;; ++asked) {
-        // Quiet: the waiting dialog shows the wait, and a question that
-        // fails is only asked again.
-        auto reply = co_await model::BillModel::queryPayStatus(this, outNo, paywayId, billMap, true);
+    // A question is sent only while the cashier still waits.
+    for (int asked = 1; !leave_; ++asked) {
+        auto reply = co_await ask(outNo, paywayId, billMap);
         if (!alive)
             co_return answer;
-        if (reply.ok())
-            answer.last = reply.value();
+        if (reply && reply->ok())
+            answer.last = reply->value();
         if (answer.outcome() != PayOutcome::Pending || leave_
             || pace_.nowMs() - start + interval > limit)
             break;
@@ -80,8 +118,6 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
         co_await pause(interval);
         if (!alive)
             co_return answer;
-        if (leave_)
-            break;
     }
     answer.left = leave_;
     running_ = false;
@@ -90,31 +126,57 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
     co_return answer;
 }
 
+QCoro::Task<std::optional<backend::Result<model::PayResultDtoEntity>>> PendingPaymentPoller::ask(QString outNo,
+                                                                                                  QString paywayId,
+                                                                                                  core::Json billMap)
+{
+    auto question = std::make_shared<OneQuestion>();
+    auto* wake = new QTimer;
+    wake->setSingleShot(true);
+    wake->start(kQuestionWakeMs);
+    question->wake = wake;
+    wake_ = wake;
+    {
+        // Not awaited: it runs on by itself, and ends by itself when its
+        // answer comes, whether anyone still waits for it or not.
+        QCoro::Task<void> asking = askOnce(question, this, outNo, paywayId, std::move(billMap));
+    }
+    if (!question->reply && !leave_)
+        co_await sleepOn(wake);
+    wake->deleteLater();
+    co_return std::move(question->reply);
+}
+
 QCoro::Task<void> PendingPaymentPoller::pause(int ms)
 {
     if (pace_.sleep) {
         co_await pace_.sleep(this, ms);
         co_return;
     }
+    auto* wake = new QTimer;
+    wake->setSingleShot(true);
+    wake->start(ms);
+    wake_ = wake;
+    co_await sleepOn(wake);
+    wake->deleteLater();
+}
+
+QCoro::Task<void> PendingPaymentPoller::sleepOn(QTimer* wake)
+{
     // QCoro's own timer await: the waiting coroutine is registered on the
     // timer itself, which nothing can copy away. The timer belongs to no
     // one, so a poller deleted meanwhile is still resumed when it fires and
     // finds itself gone.
-    auto* timer = new QTimer;
-    timer->setSingleShot(true);
-    pauseTimer_ = timer;
-    timer->start(ms);
-    co_await timer;
-    timer->deleteLater();
+    co_await wake;
 }
 
 void PendingPaymentPoller::leave()
 {
     leave_ = true;
-    // The pause times out on the next turn of the event loop, not from
+    // The wait times out on the next turn of the event loop, not from
     // inside the button's click.
-    if (pauseTimer_ && pauseTimer_->isActive())
-        pauseTimer_->start(0);
+    if (wake_ && wake_->isActive())
+        wake_->start(0);
 }
 
 } // namespace checkout

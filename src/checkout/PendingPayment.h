@@ -8,6 +8,7 @@
 // through the one poller here; the payment itself stays in the record of
 // payments in flight (localdb::PaymentsInFlight) until it is settled.
 
+#include "backend/RequestError.h"
 #include "checkout/PaymentResult.h"
 #include "core/Json.h"
 #include "model/pay/PayResult.h"
@@ -24,13 +25,17 @@
 
 namespace checkout {
 
+// Which way the money of a scan payment goes: taken from the customer, or
+// paid back to them (a refund). The dialogs about it say it in its words.
+enum class PayDirection { Payment, Refund };
+
 // What the cashier sees while a pending payment is asked about: the waiting
 // dialog. `leave` stops the asking at once; the payment's outcome then counts
 // as not known.
 class PaymentWaitingUi {
 public:
     virtual ~PaymentWaitingUi() = default;
-    virtual void showPaymentWaiting(std::function<void()> leave) = 0;
+    virtual void showPaymentWaiting(std::function<void()> leave, PayDirection direction) = 0;
     virtual void hidePaymentWaiting() = 0;
     // The provider was asked `times` times so far and the payment is still
     // not known; the next question follows after the pause.
@@ -57,6 +62,7 @@ public:
     static int limitMs();
 
     explicit PendingPaymentPoller(PollPace pace = PollPace::fromTill(), QObject* parent = nullptr);
+    ~PendingPaymentPoller() override;
 
     struct Answer {
         // The provider's last answer; none while no question got through.
@@ -72,21 +78,30 @@ public:
     // `waiting` (may be null) shows meanwhile. A question that fails is
     // asked again at the next turn. `billMap` is the bill the payment is for
     // (an empty map for a payment without bill).
-    QCoro::Task<Answer> poll(PaymentWaitingUi* waiting, QString outNo, QString paywayId, core::Json billMap);
-    // The cashier's "停止等待".
+    QCoro::Task<Answer> poll(PaymentWaitingUi* waiting, QString outNo, QString paywayId, core::Json billMap,
+                             PayDirection direction = PayDirection::Payment);
+    // The cashier's "停止等待": the wait ends on the next turn of the event
+    // loop, in a pause as while a question is out. Such a question is not
+    // waited for; its answer, when it comes, is not read.
     void leave();
     bool running() const { return running_; }
 
 
 private:
+    // One question; none when the cashier left before its answer came.
+    QCoro::Task<std::optional<backend::Result<model::PayResultDtoEntity>>> ask(QString outNo, QString paywayId,
+                                                                                core::Json billMap);
     QCoro::Task<void> pause(int ms);
+    // Suspends until `wake` times out: at its interval, or at once when
+    // the cashier leaves or the question it stands for is answered.
+    static QCoro::Task<void> sleepOn(QTimer* wake);
 
     PollPace pace_;
     bool leave_ = false;
     bool running_ = false;
-    // The till's own pause between two questions, while it runs; the
-    // cashier's leave makes it time out at once.
-    QPointer<QTimer> pauseTimer_;
+    // What the poll waits on now (the till's own pause, or a question); the
+    // cashier's leave, or the poller's end, makes it time out at once.
+    QPointer<QTimer> wake_;
 };
 
 } // namespace checkout

@@ -9,8 +9,8 @@
 
 namespace checkout {
 
-PaymentWaitingDialog::PaymentWaitingDialog(std::function<void()> leave, QWidget* parent)
-    : BaseCommonDialog(parent), onLeave_(std::move(leave))
+PaymentWaitingDialog::PaymentWaitingDialog(std::function<void()> leave, PayDirection direction, QWidget* parent)
+    : BaseCommonDialog(parent), onLeave_(std::move(leave)), direction_(direction)
 {
     setObjectName(QStringLiteral("PaymentWaitingDialog"));
 }
@@ -23,10 +23,11 @@ QWidget* PaymentWaitingDialog::buildContent()
     column->setSpacing(12);
     column->addWidget(new kit::IconFont(QStringLiteral("saomiao"), 120, QStringLiteral("#2869FD"), body), 0,
                       Qt::AlignHCenter);
-    auto* waiting = new QLabel(kWaiting, body);
+    auto* waiting = new QLabel(waitingText(direction_), body);
     waiting->setStyleSheet(QStringLiteral("font-size:24px;color:#333333;"));
     column->addWidget(waiting, 0, Qt::AlignHCenter);
-    auto* asking = new QLabel(kAsking, body);
+    waiting_ = waiting;
+    auto* asking = new QLabel(askingText(direction_), body);
     asking->setObjectName(QStringLiteral("paymentWaitingAsking"));
     asking->setStyleSheet(QStringLiteral("font-size:20px;color:#999999;"));
     column->addWidget(asking, 0, Qt::AlignHCenter);
@@ -43,13 +44,15 @@ QWidget* PaymentWaitingDialog::buildContent()
     return body;
 }
 
+QString PaymentWaitingDialog::waitingText() const { return waiting_ ? waiting_->text() : QString(); }
+
 QString PaymentWaitingDialog::askingText() const { return asking_ ? asking_->text() : QString(); }
 
 void PaymentWaitingDialog::setAsked(int times)
 {
     ensureBuilt();
     if (asking_)
-        asking_->setText(askedText(times));
+        asking_->setText(askedText(times, direction_));
 }
 
 void PaymentWaitingDialog::onCloseButtonClick()
@@ -62,12 +65,12 @@ void PaymentWaitingDialog::onCloseButtonClick()
 
 ScreenPaymentWaiting::~ScreenPaymentWaiting() { hidePaymentWaiting(); }
 
-void ScreenPaymentWaiting::showPaymentWaiting(std::function<void()> leave)
+void ScreenPaymentWaiting::showPaymentWaiting(std::function<void()> leave, PayDirection direction)
 {
     hidePaymentWaiting();
     if (!over_)
         return;
-    auto* dialog = new PaymentWaitingDialog(std::move(leave));
+    auto* dialog = new PaymentWaitingDialog(std::move(leave), direction);
     dialog_ = dialog;
     dialog->show(over_).then([](const QVariant&) {});
 }
@@ -85,12 +88,12 @@ void ScreenPaymentWaiting::hidePaymentWaiting()
     dialog_ = nullptr;
 }
 
-QCoro::Task<bool> askFailedScanPayment(QWidget* over, QString title, QString content)
+QCoro::Task<bool> askFailedScanPayment(QWidget* over, QString title, QString content, QString received)
 {
     kit::AlertDialogOptions o;
     o.title = title;
     o.content = content;
-    o.actionLabels = QStringList{QStringLiteral("已收到钱款"), QStringLiteral("取消")};
+    o.actionLabels = QStringList{received, QStringLiteral("取消")};
     o.dismissOnTouchOutside = false;
     const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
     co_return chosen.isValid() && chosen.toInt() == 0;

@@ -17,22 +17,34 @@ class QLabel;
 
 namespace checkout {
 
-// Shown while a pending scan payment is asked about: what is going on, and
-// "停止等待" (the back key too), which stops the asking. It does not close
-// itself: whoever asks closes it when the asking ends.
+// Shown while a pending scan payment (or refund) is asked about: what is
+// going on, and "停止等待" (the back key too), which stops the asking. It
+// does not close itself: whoever asks closes it when the asking ends.
 class PaymentWaitingDialog : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
-    explicit PaymentWaitingDialog(std::function<void()> leave, QWidget* parent = nullptr);
+    explicit PaymentWaitingDialog(std::function<void()> leave, PayDirection direction = PayDirection::Payment,
+                                  QWidget* parent = nullptr);
 
     QAbstractButton* leaveButton() const { return leave_; }
+    // The first line: what is waited for.
+    QString waitingText() const;
     // The second line: asking, then how often the provider was asked.
     QString askingText() const;
     void setAsked(int times);
 
-    static inline const QString kWaiting = QStringLiteral("等待顾客支付...");
-    static inline const QString kAsking = QStringLiteral("正在查询支付结果，请稍候");
-    static QString askedText(int times) { return QStringLiteral("已查询%1次，仍在等待支付结果").arg(times); }
+    static QString waitingText(PayDirection direction)
+    {
+        return direction == PayDirection::Refund ? QStringLiteral("等待退款完成...") : QStringLiteral("等待顾客支付...");
+    }
+    static QString askingText(PayDirection direction)
+    {
+        return QStringLiteral("正在查询%1结果，请稍候").arg(resultWord(direction));
+    }
+    static QString askedText(int times, PayDirection direction = PayDirection::Payment)
+    {
+        return QStringLiteral("已查询%1次，仍在等待%2结果").arg(times).arg(resultWord(direction));
+    }
     static inline const QString kLeave = QStringLiteral("停止等待");
 
 protected:
@@ -43,8 +55,15 @@ protected:
     void onCloseButtonClick() override;
 
 private:
+    static QString resultWord(PayDirection direction)
+    {
+        return direction == PayDirection::Refund ? QStringLiteral("退款") : QStringLiteral("支付");
+    }
+
     std::function<void()> onLeave_;
+    PayDirection direction_;
     QAbstractButton* leave_ = nullptr;
+    QLabel* waiting_ = nullptr;
     QLabel* asking_ = nullptr;
 };
 
@@ -58,7 +77,7 @@ public:
     ScreenPaymentWaiting& operator=(const ScreenPaymentWaiting&) = delete;
 
     void setOver(QWidget* over) { over_ = over; }
-    void showPaymentWaiting(std::function<void()> leave) override;
+    void showPaymentWaiting(std::function<void()> leave, PayDirection direction) override;
     void hidePaymentWaiting() override;
     void paymentAsked(int times) override;
 
@@ -67,10 +86,11 @@ private:
     QPointer<PaymentWaitingDialog> dialog_;
 };
 
-// The "交易失败" dialog of a scan payment that did not go through, over
-// `over`: true for "已收到钱款", false for "取消" or the back key. A touch
-// outside does not close it.
-QCoro::Task<bool> askFailedScanPayment(QWidget* over, QString title, QString content);
+// The dialog of a scan payment that did not go through or whose outcome is
+// not known ("交易失败"), over `over`: true for `received` (the cashier has
+// seen the money arrive: "已收到钱款"), false for "取消" or the back key. A
+// touch outside does not close it.
+QCoro::Task<bool> askFailedScanPayment(QWidget* over, QString title, QString content, QString received);
 // The second question before such a payment counts as received: true for
 // "确定".
 QCoro::Task<bool> confirmMoneyReceived(QWidget* over, QString text);

@@ -26,7 +26,10 @@ QCoro::Task<void> SubmitUi::alert(QString, QString, std::vector<SaveExceptionEnt
 QCoro::Task<bool> SubmitUi::confirmContinue(QString, std::vector<SaveExceptionEntry>) { co_return false; }
 QCoro::Task<void> SubmitUi::showSyncBillDialog() { co_return; }
 QCoro::Task<std::optional<QString>> SubmitUi::scanPaymentCode() { co_return std::nullopt; }
-QCoro::Task<SubmitUi::FailedPayment> SubmitUi::paymentFailed(QString, QString) { co_return FailedPayment::Cancel; }
+QCoro::Task<SubmitUi::FailedPayment> SubmitUi::paymentFailed(QString, QString, QString)
+{
+    co_return FailedPayment::Cancel;
+}
 QCoro::Task<bool> SubmitUi::confirmPaymentReceived(QString) { co_return false; }
 QCoro::Task<std::optional<QString>> SubmitUi::setStorePassword(QString) { co_return std::nullopt; }
 QCoro::Task<std::optional<bool>> SubmitUi::validStorePassword(QString, QString) { co_return std::nullopt; }

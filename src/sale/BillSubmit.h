@@ -54,12 +54,12 @@ public:
     virtual QCoro::Task<std::optional<QString>> scanPaymentCode();
     // The waiting dialog while a pending payment is asked about again; its
     // `leave` stops the asking.
-    void showPaymentWaiting(std::function<void()> /*leave*/) override {}
+    void showPaymentWaiting(std::function<void()> /*leave*/, checkout::PayDirection /*direction*/) override {}
     void hidePaymentWaiting() override {}
     enum class FailedPayment { Received, Cancel };
-    // The failure dialog titled "交易失败" with the buttons "已收到钱款" and
-    // "取消".
-    virtual QCoro::Task<FailedPayment> paymentFailed(QString title, QString content);
+    // The failure dialog ("交易失败") with the buttons `received`
+    // ("已收到钱款") and "取消".
+    virtual QCoro::Task<FailedPayment> paymentFailed(QString title, QString content, QString received);
     // The second confirmation before a failed payment counts as received.
     virtual QCoro::Task<bool> confirmPaymentReceived(QString text);
 

@@ -799,7 +799,7 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
         if (!failed.answered) {
             // No answer at all (a time-out): the money may have been taken,
             // so the provider is asked about the payment's own trade number.
-            co_return co_await pollPending(screen, rules, std::move(copy), failed.message);
+            co_return co_await pollPending(screen, rules, std::move(copy));
         }
         const FailedScanPayment unknown{failed.message, false, false};
         co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
@@ -820,7 +820,7 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
         co_return co_await paid(screen, rules, std::move(copy), refund);
     case checkout::PayOutcome::Pending:
         flight_.unknown();
-        co_return co_await pollPending(screen, rules, std::move(copy), checkout::PaymentResult::tradeFailed);
+        co_return co_await pollPending(screen, rules, std::move(copy));
     case checkout::PayOutcome::Cancelled:
     case checkout::PayOutcome::Failed:
         break;
@@ -831,8 +831,7 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
     co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
 }
 
-QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& rules, GoodsBillDto copy,
-                                             QString unknownText)
+QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& rules, GoodsBillDto copy)
 {
     const core::Alive alive(screen);
     const core::Alive self(this);
@@ -842,7 +841,9 @@ QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& ru
     const QString outNo = core::qstr(payInfo.value(refund ? "refundOutNo" : "outNo", std::string()));
     const QString paywayId = core::qstr(payInfo.value("paywayId", std::string()));
     rules.isPaying = true;
-    const checkout::PendingPaymentPoller::Answer answer = co_await poller_->poll(&ui_, outNo, paywayId, copy.toJson());
+    const checkout::PendingPaymentPoller::Answer answer =
+        co_await poller_->poll(&ui_, outNo, paywayId, copy.toJson(),
+                               refund ? checkout::PayDirection::Refund : checkout::PayDirection::Payment);
     if (!alive || !self)
         co_return false;
     rules.isPaying = false;
@@ -862,8 +863,8 @@ QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& ru
     // Still pending, or never answered: the money may yet arrive, so the
     // saved bill is kept on "取消" and the record stays open: no other
     // payment is taken for this bill until it is resolved.
-    const FailedScanPayment unknown{answer.last ? checkout::PaymentResult::failureText(*answer.last) : unknownText,
-                                    false, false};
+    const bool told = answer.last && answer.last->tradeResult;
+    const FailedScanPayment unknown{told ? answer.last->tradeResult->error_msg : QString(), false, false};
     co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
 }
 
@@ -945,17 +946,18 @@ public:
     {
         co_return co_await checkout::showScannerDialog(over);
     }
-    void showPaymentWaiting(std::function<void()> leave) override
+    void showPaymentWaiting(std::function<void()> leave, checkout::PayDirection direction) override
     {
         waiting_.setOver(over);
-        waiting_.showPaymentWaiting(std::move(leave));
+        waiting_.showPaymentWaiting(std::move(leave), direction);
     }
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
     void paymentAsked(int times) override { waiting_.paymentAsked(times); }
-    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
+    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content, QString received) override
     {
-        const bool received = co_await checkout::askFailedScanPayment(over, std::move(title), std::move(content));
-        co_return received ? FailedPayment::Received : FailedPayment::Cancel;
+        const bool seen =
+            co_await checkout::askFailedScanPayment(over, std::move(title), std::move(content), std::move(received));
+        co_return seen ? FailedPayment::Received : FailedPayment::Cancel;
     }
     QCoro::Task<bool> confirmPaymentReceived(QString text) override
     {

@@ -146,10 +146,8 @@ private:
     QCoro::Task<bool> payAndSaveGoods(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy,
                                       core::Decimal giveScoreMoney);
     // Asks about a payment whose outcome is not known until it is, the
-    // cashier leaves or the time is up; `unknownText` is shown when no
-    // answer came.
-    QCoro::Task<bool> pollPending(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy,
-                                  QString unknownText);
+    // cashier leaves or the time is up.
+    QCoro::Task<bool> pollPending(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy);
     QCoro::Task<bool> paid(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy, bool refund);
     QCoro::Task<bool> showErrorInfo(QObject* screen, checkout::CheckoutRules& rules, FailedScanPayment failed,
                                     model::GoodsBillDto copy);

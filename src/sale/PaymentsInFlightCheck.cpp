@@ -4,6 +4,7 @@
 #include "core/Alive.h"
 #include "devices/receipt/BillPrintJob.h"
 #include "model/calls/BillModel.h"
+#include "sale/ScanPay.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
@@ -251,10 +252,11 @@ QCoro::Task<void> PaymentsInFlightCheck::tellSaved(const PaymentInFlight& record
 {
     const core::Alive alive(this);
     const QString number = bill.number.value_or(QString()).isEmpty() ? record.code : *bill.number;
-    const QString text = start ? QStringLiteral("上次的单据 %1（%2）已在系统中保存，无需再次收款。")
-                                     .arg(number, flightAmountText(record.amount))
-                               : QStringLiteral("单据 %1（%2）已保存，无需再次收款。")
-                                     .arg(number, flightAmountText(record.amount));
+    // A refund found saved was paid out: it is not to be paid out again.
+    const QString again = paysBack(bill) ? QStringLiteral("无需再次退款") : QStringLiteral("无需再次收款");
+    const QString text = start ? QStringLiteral("上次的单据 %1（%2）已在系统中保存，%3。")
+                                     .arg(number, flightAmountText(record.amount), again)
+                               : QStringLiteral("单据 %1（%2）已保存，%3。").arg(number, flightAmountText(record.amount), again);
     const bool receipt = co_await ui_.tellBillSaved(text);
     if (!alive || !receipt)
         co_return;

@@ -69,10 +69,11 @@ QCoro::Task<std::optional<QString>> ScreenSubmitUi::scanPaymentCode()
     co_return co_await checkout::showScannerDialog(&page_);
 }
 
-QCoro::Task<SubmitUi::FailedPayment> ScreenSubmitUi::paymentFailed(QString title, QString content)
+QCoro::Task<SubmitUi::FailedPayment> ScreenSubmitUi::paymentFailed(QString title, QString content, QString received)
 {
-    const bool received = co_await checkout::askFailedScanPayment(&page_, std::move(title), std::move(content));
-    co_return received ? FailedPayment::Received : FailedPayment::Cancel;
+    const bool seen = co_await checkout::askFailedScanPayment(&page_, std::move(title), std::move(content),
+                                                              std::move(received));
+    co_return seen ? FailedPayment::Received : FailedPayment::Cancel;
 }
 
 QCoro::Task<bool> ScreenSubmitUi::confirmPaymentReceived(QString text)

@@ -32,10 +32,13 @@ public:
     QCoro::Task<bool> confirmContinue(QString title, std::vector<SaveExceptionEntry> exceptions) override;
 
     QCoro::Task<std::optional<QString>> scanPaymentCode() override;
-    void showPaymentWaiting(std::function<void()> leave) override { waiting_.showPaymentWaiting(std::move(leave)); }
+    void showPaymentWaiting(std::function<void()> leave, checkout::PayDirection direction) override
+    {
+        waiting_.showPaymentWaiting(std::move(leave), direction);
+    }
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
     void paymentAsked(int times) override { waiting_.paymentAsked(times); }
-    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override;
+    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content, QString received) override;
     QCoro::Task<bool> confirmPaymentReceived(QString text) override;
 
     // Payments left in flight: "未完成的支付" and its questions.

@@ -77,16 +77,45 @@ struct RunningGuard {
     QPointer<QObject> owner;
     bool* flag;
     BillSubmit* submit;
+    const std::function<void()>* changed;
     ~RunningGuard()
     {
         if (!owner)
             return;
         *flag = false;
         submit->setPaying(false);
+        if (*changed)
+            (*changed)();
     }
 };
 
 } // namespace
+
+bool paysBack(const GoodsBillDto& bill)
+{
+    if (bill.vchtype == model::wireText(BillType::SaleBackBill))
+        return true;
+    return bill.vchtype == model::wireText(BillType::SaleChangeBill) && bill.currencyBillTotalValue() < core::Decimal(0);
+}
+
+FailedPaymentWords FailedPaymentWords::of(const FailedScanPayment& failed, bool refund)
+{
+    FailedPaymentWords w;
+    w.received = refund ? ScanPay::kRefunded : ScanPay::kReceived;
+    w.confirm = refund ? ScanPay::kConfirmRefunded : ScanPay::kConfirmReceived;
+    if (failed.finalFailure) {
+        w.title = ScanPay::kFailedTitle;
+        w.content = (refund ? ScanPay::kRefundFailedContent : ScanPay::kFailedContent) + failed.message;
+        return w;
+    }
+    // Not known: the money may yet arrive (or have gone out), so nothing
+    // here may say it failed, and a reason is given only when there is one.
+    w.title = refund ? ScanPay::kRefundUnknownTitle : ScanPay::kUnknownTitle;
+    w.content = refund ? ScanPay::kRefundUnknownContent : ScanPay::kUnknownContent;
+    if (!failed.message.isEmpty())
+        w.content += ScanPay::kErrorInfo + failed.message;
+    return w;
+}
 
 QCoro::Task<FailedPaymentEnd> askAboutFailedPayment(QObject* context, SubmitUi& ui, const ScanPayServices& services,
                                                     FailedScanPayment failed, GoodsBillDto& bill)
@@ -94,16 +123,16 @@ QCoro::Task<FailedPaymentEnd> askAboutFailedPayment(QObject* context, SubmitUi& 
     const core::Alive alive(context);
     services.speak(failed.cancelledByCustomer ? ScanPay::kCancelledSpeech : ScanPay::kFailedSpeech);
     services.sound(false);
-    const QString content = ScanPay::kFailedContent + failed.message;
+    const FailedPaymentWords words = FailedPaymentWords::of(failed, paysBack(bill));
     for (;;) {
-        const SubmitUi::FailedPayment choice = co_await ui.paymentFailed(ScanPay::kFailedTitle, content);
+        const SubmitUi::FailedPayment choice = co_await ui.paymentFailed(words.title, words.content, words.received);
         if (!alive)
             co_return FailedPaymentEnd::Gone;
         if (choice == SubmitUi::FailedPayment::Cancel)
             break;
         // Marking an unpaid bill paid needs a second yes, and is logged with
         // who said it and when.
-        const bool sure = co_await ui.confirmPaymentReceived(ScanPay::kConfirmReceived);
+        const bool sure = co_await ui.confirmPaymentReceived(words.confirm);
         if (!alive)
             co_return FailedPaymentEnd::Gone;
         if (!sure)
@@ -163,7 +192,9 @@ QCoro::Task<void> ScanPay::quickScanPayBill()
     if (running_)
         co_return;
     running_ = true;
-    const RunningGuard guard{this, &running_, &submit_};
+    if (onRunningChanged)
+        onRunningChanged();
+    const RunningGuard guard{this, &running_, &submit_, &onRunningChanged};
     const core::Alive alive(this);
     // A payment of this bill left in flight is settled first.
     const bool clear = co_await submit_.clearToSettle();
@@ -285,7 +316,7 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
         if (!failed.answered) {
             // No answer at all (a time-out): the money may have been taken,
             // so the provider is asked about the known trade number first.
-            co_await pollPending(std::move(copy), std::move(saved), failed.message);
+            co_await pollPending(std::move(copy), std::move(saved));
             co_return;
         }
         const FailedScanPayment unknown{failed.message, false, false};
@@ -314,7 +345,7 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     }
     case checkout::PayOutcome::Pending:
         flight_.unknown();
-        co_await pollPending(std::move(copy), std::move(saved), kFailedTitle);
+        co_await pollPending(std::move(copy), std::move(saved));
         break;
     case checkout::PayOutcome::Failed: {
         const QString given = result->message.value_or(QString());
@@ -326,7 +357,7 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     }
 }
 
-QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved, QString unknownText)
+QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved)
 {
     const core::Alive alive(this);
     const QString outNo = core::qstr(scanPayInfo.value("outNo", std::string()));
@@ -353,8 +384,8 @@ QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved, QS
         // Still pending, or never answered: the money may yet arrive, so
         // the saved bill must not be dropped on "取消", and the record stays
         // open: nothing else settles this bill until it is resolved.
-        const FailedScanPayment unknown{answer.last ? errorMessageOf(answer.last->tradeResult) : unknownText, false,
-                                        false};
+        const bool told = answer.last && answer.last->tradeResult;
+        const FailedScanPayment unknown{told ? answer.last->tradeResult->error_msg : QString(), false, false};
         co_await showErrorInfo(unknown, saved);
         break;
     }

@@ -32,15 +32,34 @@ struct ScanPayServices {
     checkout::PollPace pace() const { return {nowMs, sleep}; }
 };
 
-// A scan payment that did not go through, as the "交易失败" dialog shows it.
+// A scan payment that did not go through, or whose outcome is not known, as
+// the dialog about it shows it.
 struct FailedScanPayment {
-    // Shown after "错误信息：".
+    // Shown after "错误信息：" (not at all when empty).
     QString message;
     // Status "4": the customer cancelled (the speech says so).
     bool cancelledByCustomer = false;
     // The provider said the payment did not go through, so "取消" drops the
     // saved bill; an unknown outcome (still pending, no answer) keeps it.
     bool finalFailure = true;
+};
+
+// Whether the money of `bill` goes back to the customer: a return, or an
+// exchange whose total is below 0.
+bool paysBack(const model::GoodsBillDto& bill);
+
+// What the dialog about a payment that did not end paid says. A final
+// failure is "交易失败"; an outcome not known says so, never "failed". A
+// refund speaks of the refund the customer got, not of money received.
+struct FailedPaymentWords {
+    QString title;
+    QString content;
+    // The button by which the cashier marks it done by hand.
+    QString received;
+    // The second question before it counts as done.
+    QString confirm;
+
+    static FailedPaymentWords of(const FailedScanPayment& failed, bool refund);
 };
 
 // How the "交易失败" dialog ended: the money was marked received by hand,
@@ -79,6 +98,8 @@ public:
     // refuses every other settling action); a start while it is true does
     // nothing, so one bill never has two payments under way.
     bool running() const { return running_; }
+    // Called each time running() turns true or false.
+    std::function<void()> onRunningChanged;
 
     // The entry: the scan-pay button and hotkey.
     QCoro::Task<void> quickScanPayBill();
@@ -100,9 +121,20 @@ public:
 
     static inline const QString kFailedTitle = QStringLiteral("交易失败");
     static inline const QString kFailedContent = QStringLiteral("如果确认已收到钱款，可以手动选择！错误信息：");
+    static inline const QString kRefundFailedContent = QStringLiteral("如果确认顾客已收到退款，可以手动选择！错误信息：");
+    static inline const QString kUnknownTitle = QStringLiteral("支付结果未知");
+    static inline const QString kRefundUnknownTitle = QStringLiteral("退款结果未知");
+    static inline const QString kUnknownContent =
+        QStringLiteral("未能确认顾客是否已付款，如果确认已收到钱款，可以手动选择！");
+    static inline const QString kRefundUnknownContent =
+        QStringLiteral("未能确认退款是否已到账，如果确认顾客已收到退款，可以手动选择！");
+    static inline const QString kErrorInfo = QStringLiteral("错误信息：");
+    static inline const QString kReceived = QStringLiteral("已收到钱款");
+    static inline const QString kRefunded = QStringLiteral("已完成退款");
     static inline const QString kCancelledSpeech = QStringLiteral("顾客取消扫码支付");
     static inline const QString kFailedSpeech = QStringLiteral("扫码支付失败，请稍后再试");
     static inline const QString kConfirmReceived = QStringLiteral("请再次确认已收到顾客的钱款");
+    static inline const QString kConfirmRefunded = QStringLiteral("请再次确认顾客已收到退款");
     // The record of the payment could not be written: nothing is sent.
     static inline const QString kNotRecorded = QStringLiteral("支付记录无法保存，未发起支付：");
 
@@ -111,8 +143,7 @@ private:
     QCoro::Task<void> paid(model::GoodsBillDto copy, QString how);
     // Asks about a payment whose outcome is not known until it is, the
     // cashier leaves or the time is up, and acts on the last answer.
-    // `unknownText` is shown when no answer came.
-    QCoro::Task<void> pollPending(model::GoodsBillDto copy, model::GoodsBillDto saved, QString unknownText);
+    QCoro::Task<void> pollPending(model::GoodsBillDto copy, model::GoodsBillDto saved);
 
     BillSubmit& submit_;
     ScanPayServices services_;

@@ -45,6 +45,12 @@ SellingScreenFrame::SellingScreenFrame(SaleScreen screen, QWidget* parent)
     actions_ = std::make_unique<BillActions>(business(), couponGifts_.get(), this);
     scanPay_ = new ScanPay(submission_.submit(), ScanPayServices::fromTill(), this);
     scanPay_->setScanPaySuccess();
+    // The button follows the flow itself: one that ends while nothing else
+    // refreshes the screen must not leave it greyed.
+    scanPay_->onRunningChanged = [this] {
+        if (buttons.scanPay)
+            buttons.scanPay->setEnabled(!scanPay_->running());
+    };
     HeldBillHooks heldHooks = HeldBillHooks::backend(submission_.submit());
     heldHooks.toast = [this](const QString& text) { kit::ZeltoToast::showInfo(this, text); };
     heldHooks.opener = submission_.heldBills();

@@ -2,7 +2,9 @@
 // (its timer, shortened through the installation settings the till reads; a
 // fresh preference store per test):
 // it asks again after a pause until the payment is known, the cashier's
-// "停止等待" during a pause ends the wait at once, and the time limit ends it.
+// "停止等待" during a pause or while a question hangs ends the wait at once,
+// and the time limit ends it.
+#include "DemoStore.h"
 #include "SimFixture.h"
 
 #include "checkout/PendingPayment.h"
@@ -18,15 +20,22 @@ namespace {
 
 // Counts what the waiting dialog was told; `leaveNow` is its "停止等待".
 struct WaitingRecorder : checkout::PaymentWaitingUi {
-    void showPaymentWaiting(std::function<void()> leave) override
+    void showPaymentWaiting(std::function<void()> leave, checkout::PayDirection) override
     {
         ++shown;
         leaveNow = std::move(leave);
     }
     void hidePaymentWaiting() override { ++hidden; }
+    void paymentAsked(int times) override
+    {
+        if (onAsked)
+            onAsked(times);
+    }
     int shown = 0;
     int hidden = 0;
     std::function<void()> leaveNow;
+    // Told when a question got its answer and the pause begins.
+    std::function<void(int)> onAsked;
 };
 
 } // namespace
@@ -101,10 +110,52 @@ TEST_F(PendingPaymentTest, StopWaitingDuringAPauseEndsTheWaitAtOnce)
     EXPECT_EQ(waiting.hidden, 1);
 }
 
+// A slow back end: the question hangs far longer than the test waits.
+// "停止等待" ends the wait at once all the same, on the first question or on
+// one after the till's own pause; the payment stays unknown.
+TEST_F(PendingPaymentTest, StopWaitingWhileAQuestionHangsEndsTheWaitAtOnce)
+{
+    struct Case {
+        const char* what;
+        int hungQuestion; // 1: the first; 2: the one after the pause
+    };
+    const Case cases[] = {{"the first question", 1}, {"a question after the pause", 2}};
+    const std::string query = "/sale/shopsale/bill/queryPayStatus";
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().clearFaults();
+        sim().clearRequests();
+        answer.reset();
+        const std::string outNo = std::string("T5-") + std::to_string(c.hungQuestion);
+        keepPayment(outNo.c_str(), "waiting");
+        PendingPaymentPoller poller;
+        WaitingRecorder waiting;
+        if (c.hungQuestion == 1)
+            sim().setFault(query, testsupport::lateAnswer(60000));
+        else
+            waiting.onAsked = [&](int times) {
+                if (times == 1) // in the pause now: the next question hangs
+                    sim().setFault(query, testsupport::lateAnswer(60000));
+            };
+        startPoll(poller, waiting, outNo.c_str());
+        ASSERT_TRUE(waitUntil([&] { return queries() == size_t(c.hungQuestion); }));
+        ASSERT_FALSE(answer.has_value());
+        waiting.leaveNow();
+        // A limit far below the hang.
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 5000)) << "the wait went on";
+        EXPECT_TRUE(answer->left);
+        EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
+        EXPECT_EQ(queries(), size_t(c.hungQuestion));
+        EXPECT_EQ(waiting.hidden, 1);
+        EXPECT_FALSE(poller.running());
+    }
+}
+
 TEST_F(PendingPaymentTest, TheLimitEndsTheWaitWithTheOutcomeUnknown)
 {
     run(settings::prefs::save(settings::keys::payQueryIntervalMs, 30));
-    run(settings::prefs::save(settings::keys::payQueryLimitMs, 200));
+    run(settings::prefs::save(settings::keys::payQueryLimitMs, 1000));
     keepPayment("T3", "waiting");
     PendingPaymentPoller poller;
     WaitingRecorder waiting;

@@ -445,8 +445,8 @@ TEST_F(CheckoutSubmitTest, APendingPaymentIsAskedAboutEveryThreeSecondsAndKeptWh
     EXPECT_EQ(sent("queryPayStatus"), 21u);
     EXPECT_EQ(ui.waiting, (std::vector<bool>{true, false}));
     ASSERT_EQ(ui.failures.size(), 1u);
-    EXPECT_EQ(ui.failures[0].title, "交易失败");
-    EXPECT_TRUE(ui.failures[0].content.startsWith(sale::ScanPay::kFailedContent));
+    EXPECT_EQ(ui.failures[0].title, sale::ScanPay::kUnknownTitle);
+    EXPECT_TRUE(ui.failures[0].content.startsWith(sale::ScanPay::kUnknownContent));
     EXPECT_EQ(spoken, QStringList{sale::ScanPay::kFailedSpeech});
     EXPECT_EQ(sent("logicalDeleteBill"), 0u); // "取消" keeps a bill whose payment may still come
     EXPECT_FALSE(rules->isPaying);

@@ -27,7 +27,9 @@
 #include "sale/BillEditSaleChangePage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTableSelect.h"
+#include "kit/dialogs/ZeltoDialog.h"
 #include "sale/BillSubmitCheckout.h"
+#include "sale/ScanPay.h"
 #include "sale/SaleBillToSaleBackBillDialog.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
@@ -197,6 +199,56 @@ protected:
     {
         return openFor<sale::BillEditSaleChangePage>(vchcode);
     }
+    // A sale of a T-shirt paid by scan (a code paid at once), then its return
+    // on the return screen, whose checkout refunds it all on the aggregated
+    // way: the checkout is open, nothing sent yet.
+    struct ScanRefund {
+        std::string sold, saleTrade;
+        QPointer<sale::BillEditSaleBackPage> back;
+        checkout::CheckoutDialog* dialog = nullptr;
+    };
+    void openScanRefund(ScanRefund& out)
+    {
+        std::optional<settings::StoreInfo> store = settings::SpTool::getStoreInfo();
+        ASSERT_TRUE(store && store->paywayList);
+        store->paywayList->push_back(returnWay("512", "900002", 2, "聚合支付"));
+        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(*store)));
+
+        // The sale, paid by scan on the checkout's preselected aggregated way.
+        scan(kReturnShirtCode);
+        salePage->doSubmit();
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        ASSERT_NE(dialog, nullptr);
+        tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789011")));
+        ASSERT_TRUE(waitUntil([&] { return salePage->business().goodsBillDto.outDetail.empty(); }));
+        const auto paid = sim().requestsTo("/sale/shopsale/bill/payOrderAndSaveBill");
+        ASSERT_EQ(paid.size(), 1u);
+        out.sold = paid[0].json()["goodsBill"]["vchcode"].get<std::string>();
+        out.saleTrade = paid[0].json()["payInfo"]["outNo"].get<std::string>();
+
+        out.back = openReturn(out.sold);
+        ASSERT_TRUE(waitUntil([&] { return out.back->business().goodsBillDto.inDetail.size() == 1u; }));
+        tapReturn(out.back->totalButton());
+        out.dialog = checkoutShown();
+        ASSERT_NE(out.dialog, nullptr);
+        ASSERT_TRUE(out.dialog->rules().isBack);
+        ASSERT_FALSE(out.dialog->rules().paymentList.empty());
+        ASSERT_TRUE(out.dialog->rules().paymentList[0].isSelected); // the aggregated way, the whole refund
+    }
+    // The text of the shown dialog titled `title`, once there is one.
+    QString dialogShown(const QString& title)
+    {
+        QString content;
+        waitUntil([&] {
+            for (auto* d : window->findChildren<kit::CustomDialog*>())
+                if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title)
+                    content = d->descLabel() ? d->descLabel()->property("plainText").toString() : QStringLiteral("?");
+            return !content.isEmpty();
+        });
+        return content;
+    }
+
     // A picture of the window for a reviewer.
     void screenshot(const char* name)
     {
@@ -371,43 +423,23 @@ TEST_F(ReturnBillTest, AnExchangeRefundsThenCollectsTheDifferenceWithoutPromotio
 // about the sale's number would pass a refund that never ran for done.
 TEST_F(ReturnBillTest, AScanRefundWithoutAnswerIsAskedAboutByItsOwnNumber)
 {
-    std::optional<settings::StoreInfo> store = settings::SpTool::getStoreInfo();
-    ASSERT_TRUE(store && store->paywayList);
-    store->paywayList->push_back(returnWay("512", "900002", 2, "聚合支付"));
-    ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(*store)));
     ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, 40)));
     ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryLimitMs, 300)));
-
-    // The sale, paid by scan on the checkout's preselected aggregated way.
-    scan(kReturnShirtCode);
-    salePage->doSubmit();
-    checkout::CheckoutDialog* dialog = checkoutShown();
-    ASSERT_NE(dialog, nullptr);
-    tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
-    ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789011")));
-    ASSERT_TRUE(waitUntil([&] { return salePage->business().goodsBillDto.outDetail.empty(); }));
-    const auto paid = sim().requestsTo("/sale/shopsale/bill/payOrderAndSaveBill");
-    ASSERT_EQ(paid.size(), 1u);
-    const std::string sold = paid[0].json()["goodsBill"]["vchcode"].get<std::string>();
-    const std::string saleTrade = paid[0].json()["payInfo"]["outNo"].get<std::string>();
-
-    QPointer<sale::BillEditSaleBackPage> back = openReturn(sold);
-    ASSERT_TRUE(waitUntil([&] { return back->business().goodsBillDto.inDetail.size() == 1u; }));
-    tapReturn(back->totalButton());
-    dialog = checkoutShown();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(dialog->rules().isBack);
-    ASSERT_FALSE(dialog->rules().paymentList.empty());
-    ASSERT_TRUE(dialog->rules().paymentList[0].isSelected); // the aggregated way, the whole refund
+    ScanRefund refund;
+    openScanRefund(refund);
+    if (HasFatalFailure())
+        return;
+    const std::string& saleTrade = refund.saleTrade;
+    const QPointer<sale::BillEditSaleBackPage>& back = refund.back;
 
     // The refund never reaches the provider, and no answer comes.
     {
         const testsupport::ShortReceiveTimeout giveUpSoon;
         sim().setFault("/sale/shopsale/bill/payRefundAndSaveBill",
                        {504, "", testsupport::ShortReceiveTimeout::kLateMs, 1});
-        tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
-        EXPECT_NE(testsupport::buttonShown(window.get(), QStringLiteral("已收到钱款")), nullptr)
-            << "a refund that never ran was not reported as failed";
+        tapReturn(refund.dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        EXPECT_NE(testsupport::buttonShown(window.get(), sale::ScanPay::kRefunded), nullptr)
+            << "a refund that never ran was not reported as unknown";
     }
     const auto refunds = sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill");
     ASSERT_EQ(refunds.size(), 1u);
@@ -422,6 +454,53 @@ TEST_F(ReturnBillTest, AScanRefundWithoutAnswerIsAskedAboutByItsOwnNumber)
     core::Json refundBills;
     sim().withStore([&](backendsim::Store& s) { refundBills = s.query("SELECT vchcode FROM sim_bill WHERE vchtype = 'SaleBackBill'"); });
     EXPECT_EQ(refundBills.size(), 0u);
+}
+
+// A refund speaks of the refund: its wait, its unknown outcome, the button
+// by which the cashier marks it done, and the bill found saved afterwards
+// (its answer was lost on the way, the provider had paid it out).
+TEST_F(ReturnBillTest, AScanRefundOfUnknownOutcomeIsToldAsARefund)
+{
+    ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, 50000)));
+    ScanRefund refund;
+    openScanRefund(refund);
+    if (HasFatalFailure())
+        return;
+    const std::string query = "/sale/shopsale/bill/queryPayStatus";
+    {
+        const testsupport::ShortReceiveTimeout giveUpSoon;
+        sim().setFault("/sale/shopsale/bill/payRefundAndSaveBill",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        sim().setFault(query, {500, R"({"code":500,"message":"服务繁忙"})", 0, -1});
+        tapReturn(refund.dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        checkout::PaymentWaitingDialog* waiting = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto all = window->findChildren<checkout::PaymentWaitingDialog*>();
+            waiting = all.isEmpty() ? nullptr : all.last();
+            return waiting && waiting->askingText()
+                                  == checkout::PaymentWaitingDialog::askedText(1, checkout::PayDirection::Refund);
+        })) << "no waiting dialog for the refund";
+        EXPECT_EQ(waiting->waitingText(), checkout::PaymentWaitingDialog::waitingText(checkout::PayDirection::Refund));
+        EXPECT_NE(waiting->waitingText(), checkout::PaymentWaitingDialog::waitingText(checkout::PayDirection::Payment));
+        tapReturn(waiting->leaveButton());
+    }
+    const QString content = dialogShown(sale::ScanPay::kRefundUnknownTitle);
+    EXPECT_FALSE(content.isEmpty()) << "no dialog of a refund whose outcome is unknown";
+    EXPECT_FALSE(content.contains(QStringLiteral("收到钱款"))) << content.toStdString();
+    EXPECT_NE(testsupport::buttonShown(window.get(), sale::ScanPay::kRefunded), nullptr);
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->isVisible() && b->text() == QStringLiteral("已收到钱款"));
+    screenshot("scan-refund-unknown.png");
+    tapReturn(testsupport::buttonShown(window.get(), QStringLiteral("取消")));
+    ASSERT_TRUE(waitUntil([&] { return !refund.dialog->submitting(); }));
+
+    // The back end answers again: the next "确定" finds the refund saved.
+    sim().clearFaults();
+    tapReturn(refund.dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    const QString told = dialogShown(QStringLiteral("单据已保存"));
+    EXPECT_TRUE(told.contains(QStringLiteral("无需再次退款"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("收款"))) << told.toStdString();
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill").size(), 1u);
 }
 
 TEST_F(ReturnBillTest, TheMenuFlowPicksTheSaleAndOpensItsReturn)

@@ -178,8 +178,9 @@ TEST_F(ScanPayTest, APaymentStillPendingAfterAMinuteFailsButItsBillIsKept)
     EXPECT_EQ(now - kScanPayStartMs, checkout::PendingPaymentPoller::kLimitMs);
     EXPECT_EQ(spoken, QStringList{ScanPay::kFailedSpeech});
     ASSERT_EQ(screen_.failures.size(), 1u);
-    EXPECT_EQ(screen_.failures[0].title, QStringLiteral("交易失败"));
-    EXPECT_TRUE(screen_.failures[0].content.startsWith(ScanPay::kFailedContent));
+    // Not known is not "failed": the dialog says so, with no empty reason.
+    EXPECT_EQ(screen_.failures[0].title, ScanPay::kUnknownTitle);
+    EXPECT_EQ(screen_.failures[0].content, ScanPay::kUnknownContent);
     // "取消" on a payment whose outcome is unknown does not drop its bill.
     EXPECT_EQ(sent("logicalDeleteBill"), 0u);
     EXPECT_FALSE(logged.isEmpty());
@@ -193,7 +194,8 @@ TEST_F(ScanPayTest, TheCashierMayLeaveTheWait)
             scanPay_->leaveWaiting();
     };
     payWith(QStringLiteral("13456789099"));
-    EXPECT_EQ(sent("queryPayStatus"), 1u);
+    // Left before the first question: none is sent, none is waited for.
+    EXPECT_EQ(sent("queryPayStatus"), 0u);
     EXPECT_EQ(screen_.failures.size(), 1u);
     EXPECT_EQ(sent("logicalDeleteBill"), 0u);
 }
@@ -239,7 +241,9 @@ TEST_F(ScanPayTest, ABackEndErrorShowsItsMessageOrTheUnknownError)
         screen_.flightConfirms = {true};
         payWith(QStringLiteral("13456789011"));
         ASSERT_EQ(screen_.failures.size(), 1u) << c.message;
-        EXPECT_EQ(screen_.failures[0].content, failureContent(QString::fromUtf8(c.message)));
+        // The save may have gone through: not known, with the refusal's reason.
+        EXPECT_EQ(screen_.failures[0].title, ScanPay::kUnknownTitle);
+        EXPECT_TRUE(screen_.failures[0].content.endsWith(ScanPay::kErrorInfo + QString::fromUtf8(c.message)));
         EXPECT_EQ(sale_->goodsBillDto.outDetail.size(), 2u);
     }
     EXPECT_EQ(sent("logicalDeleteBill"), 0u); // the save may have gone through
@@ -353,5 +357,44 @@ TEST_F(ScanPayTest, AFailedPayStatePostIsSaidAndTheChoiceStaysOpen)
         // The request layer has told the cashier; the screen does not say it twice.
         EXPECT_TRUE(screen_.errorToasts.empty());
         expectNewBill();
+    }
+}
+
+// What the dialog of a payment that did not end paid says. A final failure
+// is "交易失败" with its reason; an outcome not known never says failed, and
+// gives a reason only when there is one; a refund never speaks of money
+// received.
+TEST(FailedPaymentWordsTest, FitTheOutcomeAndTheWayTheMoneyGoes)
+{
+    struct Case {
+        const char* what;
+        bool finalFailure;
+        bool refund;
+        const char* message;
+        QString title;
+        QString received;
+    };
+    const Case cases[] = {
+        {"a failed payment", true, false, "余额不足", ScanPay::kFailedTitle, ScanPay::kReceived},
+        {"a failed refund", true, true, "余额不足", ScanPay::kFailedTitle, ScanPay::kRefunded},
+        {"an unknown payment without reason", false, false, "", ScanPay::kUnknownTitle, ScanPay::kReceived},
+        {"an unknown payment with a reason", false, false, "用户支付中", ScanPay::kUnknownTitle, ScanPay::kReceived},
+        {"an unknown refund without reason", false, true, "", ScanPay::kRefundUnknownTitle, ScanPay::kRefunded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = QString::fromUtf8(c.message);
+        const sale::FailedPaymentWords w =
+            sale::FailedPaymentWords::of(sale::FailedScanPayment{message, false, c.finalFailure}, c.refund);
+        EXPECT_EQ(w.title, c.title);
+        EXPECT_EQ(w.received, c.received);
+        if (message.isEmpty())
+            EXPECT_FALSE(w.content.contains(ScanPay::kErrorInfo)) << w.content.toStdString();
+        else
+            EXPECT_TRUE(w.content.endsWith(ScanPay::kErrorInfo + message)) << w.content.toStdString();
+        if (c.refund) {
+            EXPECT_FALSE(w.content.contains(QStringLiteral("收到钱款"))) << w.content.toStdString();
+            EXPECT_FALSE(w.confirm.contains(QStringLiteral("钱款"))) << w.confirm.toStdString();
+        }
     }
 }

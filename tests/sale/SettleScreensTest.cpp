@@ -25,6 +25,7 @@
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/OpenPaymentsDialog.h"
 #include "sale/PaymentsInFlightCheck.h"
+#include "sale/ScanPay.h"
 #include "settings/PreferenceKeys.h"
 
 #include <QDir>
@@ -41,17 +42,24 @@ protected:
     {
         return waitUntil([&] { return !testsupport::paymentWaitingOpen(window.get(), window->navigator()); });
     }
-    QString failureShown()
+    // The text of the shown dialog titled `title`, once there is one.
+    QString dialogShown(const QString& title, int ms = 30000)
     {
         QString content;
-        waitUntil([&] {
-            for (auto* d : window->findChildren<kit::CustomDialog*>())
-                if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == "交易失败")
-                    content = d->descLabel() ? d->descLabel()->property("plainText").toString() : QStringLiteral("?");
-            return !content.isEmpty();
-        });
+        waitUntil(
+            [&] {
+                for (auto* d : window->findChildren<kit::CustomDialog*>())
+                    if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title)
+                        content = d->descLabel() ? d->descLabel()->property("plainText").toString() : QStringLiteral("?");
+                return !content.isEmpty();
+            },
+            ms);
         return content;
     }
+    // A payment that did not go through: "交易失败".
+    QString failureShown() { return dialogShown(sale::ScanPay::kFailedTitle); }
+    // A payment whose outcome is not known.
+    QString unknownShown(int ms = 30000) { return dialogShown(sale::ScanPay::kUnknownTitle, ms); }
     // The pending payment's questions: every `intervalMs`, for `limitMs`.
     void paceQuestions(long long intervalMs, long long limitMs = 60000)
     {
@@ -84,7 +92,7 @@ protected:
         paceQuestions(40, 200);
         altKey(Qt::Key_F);
         scanPaymentCode(QStringLiteral("13456789099"));
-        EXPECT_FALSE(failureShown().isEmpty());
+        EXPECT_FALSE(unknownShown().isEmpty());
         tap(buttonShown(QStringLiteral("取消")));
         EXPECT_TRUE(waitUntil([&] { return !normal->scanPay().running(); }));
         const auto open = openFlights();
@@ -196,7 +204,12 @@ TEST_F(SettleScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
     scanPaymentCode(QStringLiteral("13456789099")); // pending for good
     ASSERT_NE(waitingShown(), nullptr);
     tap(buttonShown(checkout::PaymentWaitingDialog::kLeave));
-    EXPECT_FALSE(failureShown().isEmpty());
+    // Not "交易失败": the outcome is not known, and the provider gave no
+    // reason, so none is shown.
+    const QString content = unknownShown();
+    EXPECT_FALSE(content.isEmpty());
+    EXPECT_FALSE(content.contains(sale::ScanPay::kErrorInfo)) << content.toStdString();
+    EXPECT_NE(buttonShown(QStringLiteral("已收到钱款")), nullptr);
     EXPECT_TRUE(waitingGone());
     tap(buttonShown(QStringLiteral("取消")));
     ASSERT_TRUE(waitUntil([&] { return !normal->scanPay().running(); }));
@@ -233,7 +246,7 @@ TEST_F(SettleScreensTest, StopWaitingDuringThePauseEndsTheQuickScanPayWait)
     checkout::PaymentWaitingDialog* waiting = pausedAfter(1);
     ASSERT_NE(waiting, nullptr);
     tap(waiting->leaveButton());
-    EXPECT_FALSE(failureShown().isEmpty()) << "the wait did not end";
+    EXPECT_FALSE(unknownShown().isEmpty()) << "the wait did not end";
     EXPECT_TRUE(waitingGone());
     EXPECT_EQ(sent("queryPayStatus"), 1u);
     tap(buttonShown(QStringLiteral("取消")));
@@ -412,7 +425,7 @@ protected:
         checkout::PaymentWaitingDialog* waiting = pausedAfter(1);
         ASSERT_NE(waiting, nullptr);
         leave(waiting);
-        EXPECT_FALSE(failureShown().isEmpty()) << "the wait did not end";
+        EXPECT_FALSE(unknownShown().isEmpty()) << "the wait did not end";
         EXPECT_TRUE(waitingGone());
         EXPECT_TRUE(checkoutOpen());
         EXPECT_EQ(sent("queryPayStatus"), 1u);
@@ -429,6 +442,78 @@ TEST_F(CheckoutWaitLeft, EscapeDuringThePauseEndsTheCheckoutsWait)
     leaveDuringThePause([this](checkout::PaymentWaitingDialog*) { QTest::keyClick(window.get(), Qt::Key_Escape); });
 }
 
+// A slow back end: the question about the payment hangs far longer than the
+// test waits. "停止等待", or the back key, still ends the wait at once: the
+// question is not waited for, and the payment stays unknown with its bill
+// and its record kept. The first question, or one after the till's own
+// pause.
+struct SlowQuestionLeft {
+    const char* what;
+    bool checkout; // else quick scan pay
+    bool backKey;  // else the button
+    bool afterPause;
+};
+
+class WaitLeftDuringASlowQuestion : public SettleScreensTest,
+                                    public ::testing::WithParamInterface<SlowQuestionLeft> {};
+
+TEST_P(WaitLeftDuringASlowQuestion, EndsTheWaitAtOnce)
+{
+    const SlowQuestionLeft c = GetParam();
+    const std::string query = "/sale/shopsale/bill/queryPayStatus";
+    const backendsim::Fault hang = testsupport::lateAnswer(60000);
+    // The pause after the first question (the till's default) leaves the
+    // test ample time to make the next one hang.
+    paceQuestions(c.afterPause ? checkout::PendingPaymentPoller::kIntervalMs : 50000);
+    if (!c.afterPause)
+        sim().setFault(query, hang);
+    openNormal();
+    ringUp();
+    if (c.checkout)
+        checkoutByScan();
+    else
+        altKey(Qt::Key_F);
+    scanPaymentCode(QStringLiteral("13456789099"));
+    if (c.afterPause) {
+        ASSERT_NE(pausedAfter(1), nullptr);
+        sim().setFault(query, hang);
+    }
+    const size_t asked = c.afterPause ? 2u : 1u;
+    ASSERT_TRUE(waitUntil([&] { return sent("queryPayStatus") == asked; }));
+    checkout::PaymentWaitingDialog* waiting = waitingShown();
+    ASSERT_NE(waiting, nullptr);
+
+    if (c.backKey)
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    else
+        tap(waiting->leaveButton());
+    // A limit far below the hang.
+    EXPECT_FALSE(unknownShown(5000).isEmpty()) << "the wait went on while the question hung";
+    EXPECT_TRUE(waitUntil([&] { return !testsupport::paymentWaitingOpen(window.get(), window->navigator()); }, 5000));
+    EXPECT_EQ(sent("queryPayStatus"), asked);
+    EXPECT_EQ(checkoutOpen(), c.checkout);
+
+    tap(buttonShown(QStringLiteral("取消")));
+    if (c.checkout) {
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }, 5000));
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return !normal->scanPay().running(); }, 5000));
+    }
+    EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+    EXPECT_EQ(lines().size(), 1u);
+    ASSERT_EQ(openFlights().size(), 1u);
+    EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitLeftDuringASlowQuestion,
+    ::testing::Values(SlowQuestionLeft{"QuickScanPayButtonFirstQuestion", false, false, false},
+                      SlowQuestionLeft{"QuickScanPayButtonAfterThePause", false, false, true},
+                      SlowQuestionLeft{"CheckoutBackKeyFirstQuestion", true, true, false},
+                      SlowQuestionLeft{"CheckoutBackKeyAfterThePause", true, true, true}),
+    [](const ::testing::TestParamInfo<SlowQuestionLeft>& info) { return std::string(info.param.what); });
+
 // After "取消" on a scan payment of unknown outcome the checkout stays open,
 // but its cash save shows the payment first: put off, nothing is saved;
 // asked again, it is still unknown; given up (confirmed, logged), the cash
@@ -440,7 +525,7 @@ TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
     ringUp();
     checkoutByScan();
     scanPaymentCode(QStringLiteral("13456789099"));
-    ASSERT_FALSE(failureShown().isEmpty());
+    ASSERT_FALSE(unknownShown().isEmpty());
     tap(buttonShown(QStringLiteral("取消")));
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }));

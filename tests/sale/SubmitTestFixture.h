@@ -98,7 +98,7 @@ public:
         codes.pop_front();
         co_return code;
     }
-    void showPaymentWaiting(std::function<void()> leave) override
+    void showPaymentWaiting(std::function<void()> leave, checkout::PayDirection) override
     {
         leaveWaiting = std::move(leave);
         waiting.push_back(true);
@@ -111,7 +111,7 @@ public:
         if (onWaiting)
             onWaiting(false);
     }
-    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content) override
+    QCoro::Task<FailedPayment> paymentFailed(QString title, QString content, QString) override
     {
         failures.push_back({title, content, {}});
         FailedPayment answer = FailedPayment::Cancel;
