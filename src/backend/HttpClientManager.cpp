@@ -35,6 +35,9 @@ struct HttpClientManager::Hop {
 
 namespace {
 
+// How much of a reply's body Qt's network thread reads ahead of the call.
+constexpr qint64 kReadWindowBytes = 1024 * 1024;
+
 // The body of a request that is sent once (every request but a GET).
 //
 // Qt's HTTP/1 channel sends a request again, on a new connection and up to
@@ -274,17 +277,16 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         body->setParent(reply);
     }
     // Qt's network thread hands over a reply's body only while the reply
-    // holds less than its read buffer, and stops reading the connection
-    // meanwhile: a call holds at most one byte past its limit, however fast
-    // the body comes, until the abort below ends it. Qt passes the size on
-    // to its network thread only once the request has started, which for a
-    // request with a body is in a queued step: it is set again after that.
-    if (o.maxReplyBytes > 0) {
-        const qint64 most = o.maxReplyBytes + 1;
-        reply->setReadBufferSize(most);
-        QMetaObject::invokeMethod(
-            reply, [reply, most] { reply->setReadBufferSize(most); }, Qt::QueuedConnection);
-    }
+    // holds less than its read buffer, and reads no more of the connection
+    // meanwhile; the body is taken from the reply at each delivery (see
+    // below), which lets it read on. So a call holds its limit and at most
+    // one buffer more, however fast the body comes and however busy this
+    // thread is. Qt passes the size on to its network thread only once the
+    // request has started, which for a request with a body is a queued
+    // step: it is set again after that.
+    reply->setReadBufferSize(kReadWindowBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadWindowBytes); }, Qt::QueuedConnection);
     // Connections die with the guard, before this frame goes.
     QObject guard;
     std::optional<RequestError::Kind> timedOut;
@@ -335,9 +337,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     });
     // A body above the limit is not read on: an announced length ends the
     // call with the headers, a body without one (chunked) with the delivery
-    // that passes the limit, which the read buffer holds back at one byte
-    // past it. (Qt's progress signal comes at most every 100 ms: on loopback
-    // a body runs to hundreds of megabytes meanwhile.)
+    // that passes the limit. (Qt's progress signal comes at most every
+    // 100 ms: on loopback a body runs to hundreds of megabytes meanwhile.)
     bool tooLarge = false;
     const auto checkSize = [&](qint64 size) {
         if (o.maxReplyBytes <= 0 || tooLarge || size <= o.maxReplyBytes)
@@ -349,9 +350,16 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         progress();
         checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
+    // The body read so far, as delivered (joined once it is whole).
+    QByteArrayList received;
+    qint64 receivedBytes = 0;
     QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, progress] {
         progress();
-        checkSize(reply->bytesAvailable());
+        if (tooLarge)
+            return;
+        received << reply->readAll();
+        receivedBytes += received.back().size();
+        checkSize(receivedBytes);
     });
     connectTimer.start(std::max(o.connectTimeout, 1));
     receiveTimer.start(std::max(o.receiveTimeout, 1));
@@ -385,7 +393,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         RawReply raw;
         raw.status = status.toInt();
         raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        raw.body = reply->readAll();
+        received << reply->readAll();
+        raw.body = received.size() == 1 ? std::move(received.front()) : received.join();
         const QByteArray location = reply->rawHeader("Location");
         if (isRedirectStatus(raw.status) && !location.isEmpty()) {
             out.redirectStatus = raw.status;
