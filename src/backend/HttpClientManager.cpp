@@ -6,10 +6,13 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
+#include <cstring>
 
 namespace backend {
 
@@ -31,6 +34,53 @@ struct HttpClientManager::Hop {
 };
 
 namespace {
+
+// How much of a reply's body Qt's network thread reads ahead of the call.
+constexpr qint64 kReadWindowBytes = 1024 * 1024;
+
+// The body of a request that is sent once (every request but a GET).
+//
+// Qt's HTTP/1 channel sends a request again, on a new connection and up to
+// three times, when its connection closes before the answer - whatever the
+// method: a relay that hangs up after forwarding a recharge, or a back end
+// that goes down between booking it and answering, would book it again. To
+// send again Qt rewinds the body; when the body refuses, Qt fails the
+// request with ContentReSendError instead. A QByteArray body always rewinds,
+// so the body goes as this device, which refuses once Qt has read from it,
+// that is once the request has started going out; a request found unsent
+// on a connection that had closed still goes. An empty body gives no sign
+// of going out and never rewinds. (HTTP/2 never sends a request again, and
+// redirects come back here to be sent as new requests.)
+class SentOnceBody : public QIODevice {
+public:
+    explicit SentOnceBody(QByteArray data)
+        : data_(std::move(data))
+        , read_(data_.isEmpty())
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return data_.size(); }
+    bool seek(qint64 pos) override { return (!read_ || pos == this->pos()) && QIODevice::seek(pos); }
+    bool reset() override { return !read_ && QIODevice::reset(); }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        const qint64 at = pos();
+        const qint64 n = std::clamp<qint64>(data_.size() - at, 0, most);
+        if (n > 0) {
+            std::memcpy(out, data_.constData() + at, static_cast<size_t>(n));
+            read_ = true;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    bool read_;
+};
 
 QString queryValue(const core::Json& v)
 {
@@ -218,8 +268,25 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
             req.setRawHeader(name, value);
     }
 
-    QNetworkReply* reply = hop.method == NetMethod::GET ? network().get(req)
-                                                         : network().sendCustomRequest(req, verb(hop.method), hop.body);
+    QNetworkReply* reply = nullptr;
+    if (hop.method == NetMethod::GET) {
+        reply = network().get(req);
+    } else {
+        auto* body = new SentOnceBody(hop.body);
+        reply = network().sendCustomRequest(req, verb(hop.method), body);
+        body->setParent(reply);
+    }
+    // Qt's network thread hands over a reply's body only while the reply
+    // holds less than its read buffer, and reads no more of the connection
+    // meanwhile; the body is taken from the reply at each delivery (see
+    // below), which lets it read on. So a call holds its limit and at most
+    // one buffer more, however fast the body comes and however busy this
+    // thread is. Qt passes the size on to its network thread only once the
+    // request has started, which for a request with a body is a queued
+    // step: it is set again after that.
+    reply->setReadBufferSize(kReadWindowBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadWindowBytes); }, Qt::QueuedConnection);
     // Connections die with the guard, before this frame goes.
     QObject guard;
     std::optional<RequestError::Kind> timedOut;
@@ -283,9 +350,16 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         progress();
         checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
+    // The body read so far, as delivered (joined once it is whole).
+    QByteArrayList received;
+    qint64 receivedBytes = 0;
     QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, progress] {
         progress();
-        checkSize(reply->bytesAvailable());
+        if (tooLarge)
+            return;
+        received << reply->readAll();
+        receivedBytes += received.back().size();
+        checkSize(receivedBytes);
     });
     connectTimer.start(std::max(o.connectTimeout, 1));
     receiveTimer.start(std::max(o.receiveTimeout, 1));
@@ -319,7 +393,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         RawReply raw;
         raw.status = status.toInt();
         raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        raw.body = reply->readAll();
+        received << reply->readAll();
+        raw.body = received.size() == 1 ? std::move(received.front()) : received.join();
         const QByteArray location = reply->rawHeader("Location");
         if (isRedirectStatus(raw.status) && !location.isEmpty()) {
             out.redirectStatus = raw.status;
@@ -330,6 +405,16 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
             out.error = failure(RequestError::Kind::Response, QStringLiteral("Http status error [%1]").arg(raw.status),
                                 RequestError::Reply{raw.status, raw.statusText, raw.body});
         }
+        co_return out;
+    }
+    // The connection closed after the request went out and before the
+    // whole answer came (Qt refused to send it again, or gave up): whatever
+    // the back end did is not known, and the request is not sent again.
+    const bool answerLost = hop.method != NetMethod::GET
+        && (reply->error() == QNetworkReply::ContentReSendError
+            || reply->error() == QNetworkReply::RemoteHostClosedError);
+    if (answerLost) {
+        out.error = failure(RequestError::Kind::AnswerLost, QString::fromUtf8(kAnswerLostMessage));
         co_return out;
     }
     const auto kind = reply->error() == QNetworkReply::OperationCanceledError ? RequestError::Kind::Cancel
@@ -394,7 +479,9 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
                 co_return e;
             }
         }
-        if (connectivity().state() == Connectivity::State::None) {
+        // A lost answer keeps its own message: the request went out, so
+        // trying again is the cashier's choice after checking.
+        if (!e.isAnswerLost() && connectivity().state() == Connectivity::State::None) {
             RequestError none = stamp(failure(RequestError::Kind::Other, QString::fromUtf8(kNoNetworkMessage)));
             none.reported = e.reported; // what the interceptors showed stays shown
             co_return none;

@@ -66,6 +66,10 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
 {
     closeLoading(r);
     if (!e.reply) {
+        if (e.isAnswerLost()) {
+            toast(r, e.message);
+            return false;
+        }
         const bool timeout = e.kind == RequestError::Kind::ConnectTimeout || e.kind == RequestError::Kind::SendTimeout
             || e.kind == RequestError::Kind::ReceiveTimeout;
         if (timeout || e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {

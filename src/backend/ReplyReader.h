@@ -28,6 +28,9 @@ inline constexpr qsizetype kShownMessageLength = 200;
 inline constexpr const char* kServerReplyErrorMessage = "服务器返回异常（HTTP %1）";
 // A reply body above the call's limit ("%1": the limit in MB).
 inline constexpr const char* kReplyTooLargeMessage = "服务器返回的数据过大（超过%1MB）";
+// A request that changes something went out and its connection closed
+// before the answer (RequestError::Kind::AnswerLost).
+inline constexpr const char* kAnswerLostMessage = "网络连接中断，提交结果未知，请核实后再操作";
 
 // A reply body as JSON: nullopt when it is no JSON (HTML, cut off, empty,
 // not UTF-8) or nests deeper than core::kMaxJsonDepth. A large body is

@@ -23,6 +23,8 @@ QString RequestError::kindName(Kind kind)
         return QStringLiteral("format");
     case Kind::Offline:
         return QStringLiteral("offline");
+    case Kind::AnswerLost:
+        return QStringLiteral("answerLost");
     }
     return QStringLiteral("other");
 }

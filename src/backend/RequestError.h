@@ -32,6 +32,11 @@ struct RequestError {
         // The call was refused because the till works offline: nothing was
         // sent and the person has been told (always `reported`).
         Offline,
+        // A request that changes something went out and its connection
+        // closed before the whole answer came: the back end may have done
+        // the work. It is never sent again by itself (see
+        // HttpClientManager); the message is kAnswerLostMessage.
+        AnswerLost,
     };
     struct Reply {
         int status = 0;
@@ -57,6 +62,7 @@ struct RequestError {
     static QString kindName(Kind kind);
 
     bool isOfflineRefusal() const { return kind == Kind::Offline; }
+    bool isAnswerLost() const { return kind == Kind::AnswerLost; }
 
     // A failure that carries no message and has been dealt with.
     static RequestError handled();

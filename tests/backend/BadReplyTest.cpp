@@ -9,6 +9,10 @@
 #include "backend/LoginRequest.h"
 #include "backend/StoreModel.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <thread>
+
 using namespace backend;
 using testsupport::BadReply;
 
@@ -33,6 +37,25 @@ std::string goodsList(int rows)
             + R"(","retailPrice":3.5,"barcode":"6900000000011"})";
     }
     return body + "]}}";
+}
+
+// A value of /proc/self/status in kB ("VmRSS:" now, "VmHWM:" the peak).
+qint64 memoryKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak resident memory (VmHWM) back to the present.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace
@@ -163,6 +186,57 @@ TEST_F(BadReplyTest, ABodyWithoutALengthIsRefusedAsItPassesTheLimit)
         ASSERT_TRUE(waitUntil([&] { return fault.chunkedSend->over.load(); }, 10000));
         EXPECT_LT(fault.chunkedSend->bytes.load(), 32LL * 1024 * 1024);
     }
+}
+
+// A body without a length that never pauses, sent as fast as the
+// connection takes it while the till's thread is busy elsewhere (drawing,
+// parsing): the call still holds no more than its limit. Qt's network
+// thread reads on by itself; unbounded, it would read the body to its end
+// before the till's thread gets to the abort. The process's peak resident
+// memory grows by about the limit, not by the body.
+TEST_F(BadReplyTest, AnEndlessBodyThatNeverPausesHoldsNoMoreThanTheLimit)
+{
+    const long long endless = 512LL * 1024 * 1024;
+    backendsim::Fault fault = testsupport::badAnswer(200, R"({"code":200,"message":"成功","data":"0123456789"})");
+    fault.chunkedBytes = endless;
+    fault.chunkedSend = std::make_shared<backendsim::ChunkedSend>();
+    // Held back until the till's thread is busy.
+    fault.chunkedPauses = {{0, 30000}};
+    sim().setFault("/sale/shopsale/test/endless", fault);
+
+    ASSERT_TRUE(resetPeakMemory());
+    const qint64 before = memoryKb("VmRSS:");
+    auto call = HttpUtil::request(nullptr, QStringLiteral("shopsale/test/endless"));
+    ASSERT_TRUE(waitUntil([&] { return !sim().requestsTo("/sale/shopsale/test/endless").empty(); }));
+    // The till's thread busy until the back end has sent six times the
+    // limit, or is held back (nothing more went out for a second).
+    fault.chunkedSend->resume = true;
+    const long long enough = 6 * kDefaultMaxReplyBytes;
+    long long seen = -1;
+    QElapsedTimer still;
+    for (;;) {
+        const long long now = fault.chunkedSend->bytes.load();
+        if (now >= enough || fault.chunkedSend->over.load())
+            break;
+        if (now != seen) {
+            seen = now;
+            still.restart();
+        } else if (still.elapsed() > 1000) {
+            break;
+        }
+        std::this_thread::yield();
+    }
+    auto r = run(std::move(call));
+    const qint64 grownMb = (memoryKb("VmHWM:") - before) / 1024;
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, RequestError::Kind::Format) << r.error().toString().toStdString();
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"服务器返回的数据过大（超过32MB）"});
+    EXPECT_LT(fault.chunkedSend->bytes.load(), enough) << "the till read on past its limit";
+    // The limit, Qt's copies of the deliveries in hand and the sanitizer's
+    // keeping of freed blocks: about six times the limit under the
+    // sanitizer. Read on to six times the limit, it is about twenty.
+    const qint64 limitMb = kDefaultMaxReplyBytes / (1024 * 1024);
+    EXPECT_LT(grownMb, 10 * limitMb) << "peak grew by " << grownMb << " MB";
 }
 
 TEST_F(BadReplyTest, AFailureNeverReadsAsSuccess)

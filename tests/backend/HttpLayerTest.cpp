@@ -334,7 +334,8 @@ TEST_F(RequestEntryTest, CallerHandlesItsOwnFailures)
 
 TEST_F(RequestEntryTest, NoConnectivityChangesTheCallersMessage)
 {
-    // A peer that hangs up at once: a transport failure of kind "other".
+    // A peer that hangs up at once on a read: a transport failure of kind
+    // "other" (a post would have gone out: its answer is lost).
     QTcpServer hangUp;
     ASSERT_TRUE(hangUp.listen(QHostAddress::LocalHost));
     QObject::connect(&hangUp, &QTcpServer::newConnection, [&] {
@@ -348,14 +349,14 @@ TEST_F(RequestEntryTest, NoConnectivityChangesTheCallersMessage)
     run(settings::SpTool::saveLoginUser(user));
 
     connectivity_.current = Connectivity::State::None;
-    auto none = run(HttpUtil::request(nullptr, "shopsale/test/call"));
+    auto none = run(HttpUtil::request(nullptr, "shopsale/test/call", NetMethod::GET));
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message, "无网络连接,请连接网络后重试！");
     ASSERT_EQ(ui_.ui.toasts.size(), 1);
     EXPECT_TRUE(ui_.ui.toasts[0].startsWith("访问失败！错误原因："));
 
     connectivity_.current = Connectivity::State::Unknown;
-    auto unknown = run(HttpUtil::request(nullptr, "shopsale/test/call"));
+    auto unknown = run(HttpUtil::request(nullptr, "shopsale/test/call", NetMethod::GET));
     ASSERT_FALSE(unknown.ok());
     EXPECT_NE(unknown.error().message, "无网络连接,请连接网络后重试！");
 }

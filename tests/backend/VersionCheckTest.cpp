@@ -2,6 +2,7 @@
 #include "SimFixture.h"
 
 #include "backend/VersionCheck.h"
+#include "backendsim/Store.h"
 
 #include <QCoreApplication>
 

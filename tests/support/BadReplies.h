@@ -18,8 +18,8 @@ struct BadReply {
     const char* name;
     backendsim::Fault fault;
     QString toast;
-    // The toast only starts with `toast` (the rest is the network library's
-    // own words).
+    // The toast is the interceptor's, shown whatever the caller asked: it
+    // starts with `toast` (the rest may be the network library's own words).
     bool toastIsPrefix = false;
 };
 
@@ -72,7 +72,10 @@ inline std::vector<BadReply> badReplies()
         {"200 with an HTML page", badAnswer(200, html, "text/html"), serverErrorText(200)},
         {"200 with JSON cut short", badAnswer(200, R"({"code":200,"message":"成功","data":{"list":[{"id":"1"},{"id)"),
          serverErrorText(200)},
-        {"200 cut off on the wire", cut, QStringLiteral("访问失败！错误原因："), true},
+        // The calls are posts: the save may have been done, the cashier is
+        // told it is not known (the interceptor's text, whatever the caller
+        // asked).
+        {"200 cut off on the wire", cut, QString::fromUtf8(backend::kAnswerLostMessage), true},
         {"200 with an empty body", badAnswer(200, ""), serverErrorText(200)},
         {"200 that is not UTF-8", badAnswer(200, "{\"code\":200,\"message\":\"\xff\xfe\",\"data\":null}"),
          serverErrorText(200)},

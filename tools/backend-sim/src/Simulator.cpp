@@ -6,17 +6,64 @@
 #include "Tokens.h"
 #include "routes/Routes.h"
 
+#include <sys/socket.h>
+// A write to a connection the till (or a fault) closed fails with EPIPE
+// instead of ending the process.
+#define CPPHTTPLIB_SEND_FLAGS MSG_NOSIGNAL
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
 namespace backendsim {
+
+namespace {
+
+// The connection of a request, closed at once without a byte written to it:
+// its socket is found among the process's descriptors by its two ports (the
+// server's and the client's).
+void dropConnection(int serverPort, int clientPort)
+{
+    const auto portOf = [](const sockaddr_storage& a) -> int {
+        if (a.ss_family == AF_INET)
+            return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+        if (a.ss_family == AF_INET6)
+            return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+        return -1;
+    };
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(dir))
+            continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0
+            || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+            continue;
+        if (portOf(local) == serverPort && portOf(peer) == clientPort) {
+            shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
 
 bool RecordedRequest::hasHeader(const std::string& name) const
 {
@@ -131,7 +178,7 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
                 --it->second.times;
         }
     }
-    if (fault && !fault->answerLate) {
+    if (fault && !fault->answerLate && !fault->dropAnswer) {
         if (fault->delayMs > 0 && !waitDelay(fault->delayMs))
             return;
         res.status = fault->status;
@@ -218,6 +265,11 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
                 reply = Reply::httpError(500, e.what());
             }
         }
+    }
+    if (fault && fault->dropAnswer) {
+        // Whatever the server then writes goes nowhere.
+        dropConnection(port, req.remote_port);
+        return;
     }
     if (fault && fault->delayMs > 0 && !waitDelay(fault->delayMs))
         return;

@@ -76,6 +76,10 @@ struct Fault {
     // answer goes out after the delay; status and body are not used. A slow
     // back end, or one whose answer comes after the till has given up.
     bool answerLate = false;
+    // The route handles the request as usual (a save is stored, a recharge
+    // booked), then the connection is closed without a byte of answer: a
+    // relay or a back end that went down between the work and the answer.
+    bool dropAnswer = false;
 };
 
 struct Options {
