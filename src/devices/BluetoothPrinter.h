@@ -75,18 +75,26 @@ public:
     // on the worker.
     using Connector = std::function<Connection(const QString& address, std::chrono::milliseconds limit)>;
 
-    // How long making the connection may take: finding a printer that was
-    // asleep takes longer than the idle limit.
+    // The socket of the printer's service-record server, connected or still
+    // connecting, or why there is none. Runs on the worker.
+    using ServiceLink = std::function<Connection(const QString& address)>;
+
+    // How long making the connection may take, the lookup of the serial
+    // port's channel included: finding a printer that was asleep takes
+    // longer than the idle limit.
     static constexpr std::chrono::milliseconds kConnectTimeout{10000};
 
     // No connector: an RFCOMM socket to the serial port of the printer.
     explicit RfcommPrinterTransport(QString address, std::chrono::milliseconds idleTimeout = kIdleTimeout,
-                                    Connector connect = {});
+                                    Connector connect = {},
+                                    std::chrono::milliseconds connectTimeout = kConnectTimeout);
 
     // "AA:BB:CC:DD:EE:FF", as BlueZ writes a device address.
     static bool isAddress(const QString& text);
-    // The RFCOMM connection to the serial port of the printer.
-    static Connection connectSerialPort(const QString& address, std::chrono::milliseconds limit);
+    // The RFCOMM connection to the serial port of the printer, its channel
+    // asked of the printer's service records over `link` (none: L2CAP).
+    static Connection connectSerialPort(const QString& address, std::chrono::milliseconds limit,
+                                        const ServiceLink& link = {});
 
 protected:
     Transfer transfer(QByteArray bytes) const override;
@@ -94,6 +102,7 @@ protected:
 private:
     QString address_;
     std::chrono::milliseconds idleTimeout_;
+    std::chrono::milliseconds connectTimeout_;
     Connector connect_;
 };
 

@@ -3,6 +3,8 @@
 #include "checkout/AmountDialog.h"
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannerKeys.h"
+#include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "pricing/DecimalDisplayHelper.h"
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sale {
@@ -71,11 +74,30 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     scanUi_->chooseGoodsOpener = &GoodsChoiceOpeners::chooseGoods;
     scanField_ = makeScanField(QStringLiteral("changeScanField"), QStringLiteral("扫描或输入商品条码"),
                                [this](QString code) { detach(doAddGoods(std::move(code))); });
+    scannerKeys_ = new kit::ScannerKeys(this, [this](QString code) { detach(doAddGoods(std::move(code))); });
     ensureBuilt();
     showSourceMember();
 }
 
 BillEditSaleChangePage::~BillEditSaleChangePage() = default;
+
+void BillEditSaleChangePage::showEvent(QShowEvent* event)
+{
+    const bool first = !started();
+    ReturnScreenFrame::showEvent(event);
+    if (!first)
+        return;
+    // A dialog or page over the screen closed: the scanner types into the
+    // scan field again.
+    if (kit::Navigator* nav = kit::Navigator::of(this))
+        connect(nav, &kit::Navigator::routesChanged, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                const kit::Navigator* nav = kit::Navigator::of(this);
+                if (isVisible() && nav && nav->top() == this)
+                    requestSearchFocus();
+            });
+        });
+}
 
 core::Decimal BillEditSaleChangePage::sourceStoredValueScale(const model::GoodsBillDto& /*sold*/) const
 {
@@ -125,6 +147,8 @@ void BillEditSaleChangePage::startChangePreferential()
 QCoro::Task<void> BillEditSaleChangePage::doAddGoods(QString code)
 {
     const core::Alive alive(this);
+    // Codes scanned while this one waits on a choice follow it.
+    const kit::ScannerKeys::Hold held = scannerKeys_->hold();
     const QString trimmed = code.trimmed();
     GoodsLines onBill = business().goodsBillDto.outDetail;
     auto scanning = ScanTool::scan(model::BillType::SaleChangeBill, this, *scanUi_, std::move(onBill), trimmed);

@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace kit {
+class ScannerKeys;
+}
+
 namespace sale {
 
 class SaleScanUi;
@@ -65,6 +69,7 @@ public:
 
 protected:
     QString getActionBarTitle() override { return QStringLiteral("换货单"); }
+    void showEvent(QShowEvent* event) override;
     QWidget* buildLeftBody() override;
     QWidget* buildBottomBody() override;
 
@@ -94,6 +99,7 @@ private:
     bool hasRight_ = false;
 
     QLineEdit* scanField_ = nullptr;
+    kit::ScannerKeys* scannerKeys_ = nullptr;
     QPointer<QAbstractButton> selectGoodsButton_;
     QPointer<BillEditSaleTableSelect> inTable_;
     QPointer<BillEditSaleTable> outTable_;

@@ -48,27 +48,6 @@ QLabel* freshLabel(const QString& text, double size, const QString& color, bool 
     return label;
 }
 
-// Reports the quantity field of a card losing the focus.
-class FreshFocusOut : public QObject {
-public:
-    FreshFocusOut(std::function<void()> onFocusOut, QObject* parent)
-        : QObject(parent)
-        , onFocusOut_(std::move(onFocusOut))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut && onFocusOut_)
-            onFocusOut_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> onFocusOut_;
-};
-
 pricing::Lines freshComboDetails(SaleLines& lines, const GoodsDetailDto& header)
 {
     pricing::Lines out;
@@ -163,18 +142,14 @@ BillEditSaleFreshTable::BillEditSaleFreshTable(SaleBusiness& business, IndexScro
                                                QWidget* parent)
     : BillEditSaleFreshTable(business.goodsBillDto, controller, parent)
 {
-    onChanged_ = [&business](model::GoodsBillDto& bill, bool focus) { business.onGoodsListDataChange(bill, focus); };
+    reportTo(business);
 }
 
 BillEditSaleFreshTable::BillEditSaleFreshTable(model::GoodsBillDto& bill, IndexScrollerController* controller,
                                                QWidget* parent)
-    : QWidget(parent)
-    , rules_(std::make_unique<BillEditSaleFreshTableRules>(bill))
-    , controller_(controller)
+    : BillEditSaleTableBase(std::make_unique<BillEditSaleFreshTableRules>(bill), controller, parent)
 {
     setObjectName(QStringLiteral("billEditSaleFreshTable"));
-    rules_->changed = [this](bool focus) { reported(focus); };
-    rules_->toast = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
     if (controller_)
         controller_->attach(this);
     auto* layout = new QVBoxLayout(this);
@@ -193,8 +168,6 @@ BillEditSaleFreshTable::BillEditSaleFreshTable(model::GoodsBillDto& bill, IndexS
     rebuild();
 }
 
-void BillEditSaleFreshTable::setOnChanged(SaleTableChanged onChanged) { onChanged_ = std::move(onChanged); }
-void BillEditSaleFreshTable::setOnPromotionGiftEdit(PromotionGiftEdit onEdit) { onPromotionGiftEdit_ = std::move(onEdit); }
 
 QWidget* BillEditSaleFreshTable::card(int index) const
 {
@@ -238,7 +211,7 @@ void BillEditSaleFreshTable::rebuild()
     }
     cardOf_.clear();
     const auto& lines = rules_->dataSource();
-    const std::vector<int> numbers = rules_->lineNumbers();
+    const std::vector<int> numbers = rules().lineNumbers();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         QWidget* card = pricing::GoodsTool::isComboDetail(lines[i]) ? buildComboDetailItem(i)
                                                                     : buildNormalItem(i, numbers[i]);
@@ -282,7 +255,7 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
     rows->setContentsMargins(ScreenAdapter::wi(12), ScreenAdapter::hi(10), ScreenAdapter::wi(12), ScreenAdapter::hi(10));
 
     auto* top = new QHBoxLayout;
-    auto* title = freshLabel(rules_->titleText(index, number), 26, QStringLiteral("#333333"), true);
+    auto* title = freshLabel(rules().titleText(index, number), 26, QStringLiteral("#333333"), true);
     title->setObjectName(QStringLiteral("freshTitle"));
     title->setWordWrap(true);
     top->addWidget(title, 1);
@@ -333,7 +306,7 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
     rows->addLayout(top);
 
     auto* bottom = new QHBoxLayout;
-    const auto price = rules_->priceCell(index, settings::SpTool::getSetting().openFreshPriceVisible);
+    const auto price = rules().priceCell(index, settings::SpTool::getSetting().openFreshPriceVisible);
     auto* priceBox = new QWidget;
     priceBox->setObjectName(QStringLiteral("freshPrice"));
     auto* priceRow = new QHBoxLayout(priceBox);
@@ -352,7 +325,7 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
     priceRow->addStretch(1);
     bottom->addWidget(priceBox, 11);
     bottom->addWidget(buildCount(index));
-    auto* total = freshLabel(rules_->totalText(index), 24, QStringLiteral("#333333"), true);
+    auto* total = freshLabel(rules().totalText(index), 24, QStringLiteral("#333333"), true);
     total->setObjectName(QStringLiteral("freshTotal"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bottom->addWidget(total, 6);
@@ -363,7 +336,7 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
 
 QWidget* BillEditSaleFreshTable::buildComboDetailItem(std::size_t index)
 {
-    if (!rules_->shown(index))
+    if (!rules().shown(index))
         return nullptr;
     const auto& line = rules_->dataSource()[index];
     const quint64 generation = generation_;
@@ -401,17 +374,11 @@ QWidget* BillEditSaleFreshTable::buildCount(std::size_t index)
         return box;
     }
     const quint64 generation = generation_;
-    auto count = [this, index, generation](bool del, bool reset) {
-        return [this, index, generation, del, reset](const core::Decimal& value) {
-            act(generation, [this, index, value, del, reset] { rules_->countChange(index, value, del, reset); });
-        };
-    };
     kit::ZeltoCountStepperOptions o;
     o.addContent = new QLabel(QStringLiteral("+"));
     o.subContent = new QLabel(QStringLiteral("-"));
     o.minWidth = ScreenAdapter::wi(40);
     o.inputMaxWidth = ScreenAdapter::wi(90);
-    o.decimalPlaces = settings::SpTool::getSystemConfig().sysDigitalQty;
     o.fontSize = ScreenAdapter::sp(22);
     o.notifier = kit::ZeltoCountStepperNotifier::withGlobalMaximum(
         line.unitQty, settings::SpTool::getSystemConfig().sysGlobalDecimalMax);
@@ -420,22 +387,15 @@ QWidget* BillEditSaleFreshTable::buildCount(std::size_t index)
         typing_ = true;
         act(generation, [this, index, value] { rules_->countChange(index, value, false, false); });
     };
-    o.onCompleted = count(true, true);
-    o.onAfterAddClick = count(false, true);
-    o.onAfterSubClick = count(true, true);
-    auto* stepper = new kit::ZeltoCountStepper(o);
-    stepper->setObjectName(QStringLiteral("lineStepper"));
-    stepper->field()->installEventFilter(new FreshFocusOut(
-        [this, index] {
-            typing_ = false;
-            // A quantity typed to 0 goes when the field is left.
-            const quint64 now = generation_;
-            if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
-                QTimer::singleShot(0, this, [this, index, now] { act(now, [this, index] { rules_->doDelete(index, true); }); });
-            else if (rebuildPending_)
-                QTimer::singleShot(0, this, [this] { refresh(); });
-        },
-        stepper));
+    auto* stepper = lineStepper(index, o, [this, index] {
+        typing_ = false;
+        // A quantity typed to 0 goes when the field is left.
+        const quint64 now = generation_;
+        if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
+            QTimer::singleShot(0, this, [this, index, now] { act(now, [this, index] { rules_->doDelete(index, true); }); });
+        else if (rebuildPending_)
+            QTimer::singleShot(0, this, [this] { refresh(); });
+    });
     layout->addWidget(stepper);
     return box;
 }
@@ -451,34 +411,6 @@ void BillEditSaleFreshTable::scrollToIndex(int index)
     animation->setEasingCurve(QEasingCurve::InCubic);
     animation->setEndValue(qMin(target, bar->maximum()));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-QCoro::Task<void> BillEditSaleFreshTable::showItemDetail(int index)
-{
-    if (index < 0 || std::size_t(index) >= rules_->dataSource().size())
-        co_return;
-    core::Alive alive(this);
-    const quint64 generation = generation_;
-    const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[std::size_t(index)]);
-    const model::GoodsBillDto bill = rules_->bill();
-    // A changed unit takes the store's price of that unit.
-    goods::PtypeDetailPage::PriceRefresher prices = [](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
-        return BillTool::loadPtypePrice(context, lines);
-    };
-    auto opening = goods::PtypeDetailPage::open(this, index, bill, model::BillType::SaleBill, editable, std::move(prices));
-    auto result = co_await std::move(opening);
-    if (!alive || !result || generation != generation_)
-        co_return;
-    model::GoodsDetailDto priced = result->line;
-    bool offerPriceBook = false;
-    act(generation, [&] {
-        offerPriceBook = rules_->applyFreshDetailResult(std::size_t(index), std::move(result->line),
-                                                        std::move(result->lines), result->retailPriceChanged);
-    });
-    // The question runs beside the bill: the line keeps its new price
-    // whatever the answer.
-    if (offerPriceBook)
-        offerRetailPriceBook(this, std::move(priced)).then([] {});
 }
 
 } // namespace sale

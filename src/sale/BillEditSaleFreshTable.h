@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sale/BaseTableWidget.h"
-#include "sale/BillEditSaleTable.h"
+#include "sale/BillEditSaleTableBase.h"
 #include "sale/BillEditSaleTableRules.h"
 
 #include <QPointer>
@@ -43,13 +43,18 @@ public:
     // The detail dialog's "确定"; true when the price book should be offered.
     bool applyFreshDetailResult(std::size_t index, model::GoodsDetailDto edited, SaleLines lines,
                                 bool retailPriceChanged);
+    bool applyDetailResult(std::size_t index, model::GoodsDetailDto edited, SaleLines lines,
+                           bool retailPriceChanged) override
+    {
+        return applyFreshDetailResult(index, std::move(edited), std::move(lines), retailPriceChanged);
+    }
 };
 
 // The bill of the weighed-goods screen as a list of cards, one per line,
 // large enough to be read and touched at a counter: number and name on top,
 // price, quantity stepper and line total below, the promotion hints, a
 // combo's lines folded under it, and a tap that opens the line's detail.
-class BillEditSaleFreshTable : public QWidget, public IndexScrollTarget {
+class BillEditSaleFreshTable : public BillEditSaleTableBase, public IndexScrollTarget {
     Q_OBJECT
 public:
     static constexpr double rowHeight = 110;
@@ -59,15 +64,11 @@ public:
     BillEditSaleFreshTable(SaleBusiness& business, IndexScrollerController* controller, QWidget* parent = nullptr);
     BillEditSaleFreshTable(model::GoodsBillDto& bill, IndexScrollerController* controller, QWidget* parent = nullptr);
 
-    void setOnChanged(SaleTableChanged onChanged);
-    void setOnPromotionGiftEdit(PromotionGiftEdit onEdit);
-    BillEditSaleFreshTableRules& rules() { return *rules_; }
+    BillEditSaleFreshTableRules& rules() { return static_cast<BillEditSaleFreshTableRules&>(*rules_); }
 
     // Reads the lines again and redraws (after a quantity being typed).
     void refresh();
     void scrollToIndex(int index) override;
-    // The detail dialog of line `index`, applied on "确定".
-    QCoro::Task<void> showItemDetail(int index);
     // The card of line `index` (none for a folded combo line).
     QWidget* card(int index) const;
 
@@ -76,17 +77,12 @@ private:
     QWidget* buildNormalItem(std::size_t index, int number);
     QWidget* buildComboDetailItem(std::size_t index);
     QWidget* buildCount(std::size_t index);
-    void reported(bool requestSearchFocus);
-    void act(quint64 generation, const std::function<void()>& action);
+    void reported(bool requestSearchFocus) override;
+    void act(quint64 generation, const std::function<void()>& action) override;
 
-    std::unique_ptr<BillEditSaleFreshTableRules> rules_;
-    QPointer<IndexScrollerController> controller_;
-    SaleTableChanged onChanged_;
-    PromotionGiftEdit onPromotionGiftEdit_;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
     std::vector<QPointer<QWidget>> cardOf_;
-    quint64 generation_ = 0;
     bool typing_ = false;
     bool rebuildPending_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "goods/SaleCouponView.h"
+#include "kit/hotkeys/ScannerKeys.h"
 #include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -91,6 +92,7 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
 
     scanField_ = makeScanField(QStringLiteral("saleScanField"), scanHint,
                                [this](QString code) { detach(doAddGoods(std::move(code))); });
+    scannerKeys_ = new kit::ScannerKeys(this, [this](QString code) { detach(doAddGoods(std::move(code))); });
 
     ensureBuilt();
     showSaleMember();
@@ -436,6 +438,9 @@ void BillEditSaleNormalPage::rebuildBody()
 QCoro::Task<void> BillEditSaleNormalPage::doAddGoods(QString code)
 {
     const core::Alive alive(this);
+    // Codes scanned while this one waits on a choice (the goods or unit
+    // picker over the screen) follow it.
+    const kit::ScannerKeys::Hold held = scannerKeys_->hold();
     QString text = code;
     const auto label = BarcodeScale::pTypeBarCodeScale(text);
     const auto config = label ? BarcodeScale::barcodeScaleConfig() : std::nullopt;

@@ -15,6 +15,10 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
+namespace kit {
+class ScannerKeys;
+}
+
 namespace sale {
 
 class BillEditSaleNormalPage;
@@ -97,6 +101,7 @@ private:
     NormalSaleOpeners openers_;
 
     QLineEdit* scanField_ = nullptr;
+    kit::ScannerKeys* scannerKeys_ = nullptr;
     QPointer<QWidget> topBar_;
     QPointer<QWidget> bottom_;
     QPointer<BillEditSaleTable> table_;

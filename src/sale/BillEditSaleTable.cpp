@@ -60,23 +60,38 @@ QLabel* tagLabel(const QString& text, const QString& name, const QString& style)
     return tag;
 }
 
-// Tells the table when the quantity field of a row loses the focus.
-class FocusOutFilter : public QObject {
+// A value cell's text. One wider than its column is cut where the cut shows
+// ("…"): in the middle of a code, whose last digits tell goods apart, at the
+// end of any other text; the whole text is then its tool tip.
+class CellText : public QLabel {
 public:
-    FocusOutFilter(std::function<void()> onFocusOut, QObject* parent) : QObject(parent), onFocusOut_(std::move(onFocusOut))
+    CellText(const QString& text, Qt::TextElideMode mode) : full_(text), mode_(mode)
     {
+        setText(text);
+        // Its column's width, not its text's, bounds it.
+        setMinimumWidth(1);
+    }
+
+    // As wide as the whole text asks, whatever part of it shows.
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {fontMetrics().horizontalAdvance(full_) + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    void resizeEvent(QResizeEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut && onFocusOut_)
-            onFocusOut_();
-        return QObject::eventFilter(watched, event);
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(full_, mode_, contentsRect().width());
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == full_ ? QString() : full_);
     }
 
 private:
-    std::function<void()> onFocusOut_;
+    QString full_;
+    Qt::TextElideMode mode_;
 };
 
 } // namespace
@@ -91,14 +106,12 @@ BillEditSaleTable::BillEditSaleTable(SaleBusiness& business, IndexScrollerContro
     : BillEditSaleTable(std::make_unique<BillEditSaleTableRules>(business.billType, business.goodsBillDto), controller,
                         parent)
 {
-    setOnChanged([&business](model::GoodsBillDto& bill, bool focus) { business.onGoodsListDataChange(bill, focus); });
+    reportTo(business);
 }
 
 BillEditSaleTable::BillEditSaleTable(std::unique_ptr<BillEditSaleTableRules> rules,
                                      IndexScrollerController* controller, QWidget* parent)
-    : QWidget(parent)
-    , rules_(std::move(rules))
-    , controller_(controller)
+    : BillEditSaleTableBase(std::move(rules), controller, parent)
 {
     init();
 }
@@ -110,16 +123,10 @@ void BillEditSaleTable::init()
     setObjectName(QStringLiteral("billEditSaleTable"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rules_->changed = [this](bool focus) { reported(focus); };
-    rules_->toast = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
     // The first build runs once the subclass is complete (its overrides).
     rebuildPending_ = true;
     scheduleRebuild();
 }
-
-void BillEditSaleTable::setOnChanged(SaleTableChanged onChanged) { onChanged_ = std::move(onChanged); }
-
-void BillEditSaleTable::setOnPromotionGiftEdit(PromotionGiftEdit onEdit) { onPromotionGiftEdit_ = std::move(onEdit); }
 
 void BillEditSaleTable::setBill(model::GoodsBillDto& bill)
 {
@@ -280,7 +287,8 @@ QWidget* BillEditSaleTable::buildLabel(const QString& text, ColumnType type, std
     // At the bottom, level with the goods name under any hints.
     column->setContentsMargins(0, 0, 0, kit::ScreenAdapter::hi(26));
     column->addStretch(1);
-    auto* label = new QLabel(text);
+    const bool code = type == ColumnType::barCode || type == ColumnType::userCode;
+    auto* label = new CellText(text, code ? Qt::ElideMiddle : Qt::ElideRight);
     label->setObjectName(QStringLiteral("cellText"));
     label->setFont(sized(18, 600));
     label->setAlignment(BillEditSaleTableRules::alignment(type) | Qt::AlignBottom);
@@ -319,34 +327,20 @@ QWidget* BillEditSaleTable::buildCount(std::size_t index)
         return label;
     }
     const quint64 generation = generation_;
-    auto count = [this, index, generation](bool del, bool reset) {
-        return [this, index, generation, del, reset](const core::Decimal& value) {
-            act(generation, [this, index, value, del, reset] { rules_->countChange(index, value, del, reset); });
-        };
-    };
     kit::ZeltoCountStepperOptions o;
     o.addContent = new kit::ZeltoIconFont(QStringLiteral("jiajianqijia"), 22, kBlue);
     o.subContent = new kit::ZeltoIconFont(QStringLiteral("jiajianqijian"), 22, QStringLiteral("#666666"));
-    o.decimalPlaces = settings::SpTool::getSystemConfig().sysDigitalQty;
     o.fontSize = kit::ScreenAdapter::sp(18);
     o.notifier = new kit::ZeltoCountStepperNotifier(line.unitQty, rules_->quantityMax(index));
-    o.onChanged = count(false, false);
-    o.onCompleted = count(true, true);
-    o.onAfterAddClick = count(false, true);
-    o.onAfterSubClick = count(true, true);
-    auto* stepper = new kit::ZeltoCountStepper(o);
-    stepper->setObjectName(QStringLiteral("lineStepper"));
     // A typed 0 keeps the line until the cashier leaves the field.
-    stepper->field()->installEventFilter(new FocusOutFilter(
-        [this, index, generation] {
-            if (generation != generation_)
-                return;
-            if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
-                act(generation, [this, index] { rules_->doDelete(index, true); });
-            else if (rebuildPending_)
-                scheduleRebuild();
-        },
-        stepper));
+    auto* stepper = lineStepper(index, o, [this, index, generation] {
+        if (generation != generation_)
+            return;
+        if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
+            act(generation, [this, index] { rules_->doDelete(index, true); });
+        else if (rebuildPending_)
+            scheduleRebuild();
+    });
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, kit::ScreenAdapter::hi(20));
@@ -487,45 +481,6 @@ BaseTableContent BillEditSaleTable::buildContentWidget(std::size_t index)
 }
 
 // ---- dialogs
-
-QCoro::Task<void> BillEditSaleTable::showItemDetail(int index)
-{
-    if (index < 0 || std::size_t(index) >= rules_->dataSource().size())
-        co_return;
-    core::Alive alive(this);
-    const quint64 generation = generation_;
-    const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[std::size_t(index)]);
-    const model::GoodsBillDto bill = rules_->bill();
-    const model::BillType billType = rules_->billType();
-    // A changed unit takes the store's price of that unit.
-    goods::PtypeDetailPage::PriceRefresher prices = [](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
-        return BillTool::loadPtypePrice(context, lines);
-    };
-    auto opening = goods::PtypeDetailPage::open(this, index, bill, billType, editable, std::move(prices));
-    auto result = co_await std::move(opening);
-    if (!alive || !result || generation != generation_)
-        co_return;
-    model::GoodsDetailDto priced = result->line;
-    bool offerPriceBook = false;
-    act(generation, [&] {
-        offerPriceBook = rules_->applyDetailResult(std::size_t(index), std::move(result->line),
-                                                   std::move(result->lines), result->retailPriceChanged);
-    });
-    if (offerPriceBook)
-        offerRetailPriceBook(this, std::move(priced)).then([] {});
-}
-
-QCoro::Task<void> offerRetailPriceBook(QWidget* from, model::GoodsDetailDto line)
-{
-    core::Alive alive(from);
-    kit::ConfirmDialogOptions o;
-    o.content = BillEditSaleTableRules::priceBookQuestion;
-    const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
-    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(from, labels, o);
-    if (!alive || !answer.isValid() || answer.toInt() != 1)
-        co_return;
-    co_await goods::PtypeModel::addOrUpdateOtypePrice(from, line);
-}
 
 QCoro::Task<void> BillEditSaleTable::showSnDetail(int index)
 {

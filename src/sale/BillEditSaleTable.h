@@ -3,6 +3,7 @@
 #include "model/enums/BillEnums.h"
 #include "model/goodsbill/GoodsBillDto.h"
 #include "sale/BaseTableWidget.h"
+#include "sale/BillEditSaleTableBase.h"
 #include "sale/BillEditSaleTableRules.h"
 
 #include <QCoro/QCoroTask>
@@ -15,19 +16,13 @@ namespace sale {
 
 class SaleBusiness;
 
-// Called after every change of the lines, with the bill and whether the
-// screen should put the focus back into its scan field.
-using SaleTableChanged = std::function<void(model::GoodsBillDto& bill, bool requestSearchFocus)>;
-// Choose the gifts of a promotion again.
-using PromotionGiftEdit = std::function<void(const QString& promotionId)>;
-
 // The goods table of the sale screens: one row per line of the bill under
 // work in the columns the cashier chose, with the quantity stepper, the
 // delete icon, the serial numbers, the combo switch, the promotion hints and
 // a tap that opens the line's detail. The table edits the bill's lines in
 // place and reports each change through `onChanged`; the screen reprices and
 // calls `refresh` (the table also redraws itself after its own changes).
-class BillEditSaleTable : public QWidget {
+class BillEditSaleTable : public BillEditSaleTableBase {
     Q_OBJECT
 public:
     BillEditSaleTable(model::BillType billType, model::GoodsBillDto& bill, IndexScrollerController* controller,
@@ -37,8 +32,6 @@ public:
     BillEditSaleTable(SaleBusiness& business, IndexScrollerController* controller, QWidget* parent = nullptr);
     ~BillEditSaleTable() override;
 
-    void setOnChanged(SaleTableChanged onChanged);
-    void setOnPromotionGiftEdit(PromotionGiftEdit onEdit);
     // Another bill object to show (the screen replaced its bill).
     void setBill(model::GoodsBillDto& bill);
 
@@ -52,8 +45,6 @@ public:
 
     // The column choice in a dialog; every change redraws the table.
     void openColumnConfig();
-    // The line detail of row `index`, applied on "确定".
-    QCoro::Task<void> showItemDetail(int index);
     // The serial-number binding of row `index`.
     QCoro::Task<void> showSnDetail(int index);
 
@@ -82,29 +73,19 @@ protected:
 
     void rebuildNow();
     void scheduleRebuild();
-    void reported(bool requestSearchFocus);
-    // Runs a row control's action unless its row has moved since it was
-    // built; the redraw follows once the control's event is over.
-    void act(quint64 generation, const std::function<void()>& action);
+    void reported(bool requestSearchFocus) override;
+    // The redraw follows once the control's event is over.
+    void act(quint64 generation, const std::function<void()>& action) override;
     bool quantityFocused() const;
 
-    std::unique_ptr<BillEditSaleTableRules> rules_;
-    QPointer<IndexScrollerController> controller_;
     BaseTableWidget* table_ = nullptr;
-    SaleTableChanged onChanged_;
-    PromotionGiftEdit onPromotionGiftEdit_;
     bool rebuildPending_ = false;
     bool rebuildQueued_ = false;
     int handling_ = 0;
-    quint64 generation_ = 0;
     std::size_t builtRows_ = 0;
 
 private:
     void init();
 };
-
-// After a retail price change on a line: asks whether the store's price book
-// takes the new price, and saves it there when the cashier agrees.
-QCoro::Task<void> offerRetailPriceBook(QWidget* from, model::GoodsDetailDto line);
 
 } // namespace sale

@@ -109,7 +109,8 @@ public:
     void applySerialResult(std::size_t index, const model::GoodsDetailDto& bound);
     // The detail dialog's "确定": its line, its copy of the list, whether
     // the retail price changed. True when the price book should be offered.
-    bool applyDetailResult(std::size_t index, model::GoodsDetailDto edited, SaleLines lines, bool retailPriceChanged);
+    virtual bool applyDetailResult(std::size_t index, model::GoodsDetailDto edited, SaleLines lines,
+                                   bool retailPriceChanged);
 
     static inline const QString serialCountText = QStringLiteral("商品数量不能小于序列号数量");
     static inline const QString chooseBatchFirstText = QStringLiteral("请先选择批次号");

@@ -80,7 +80,7 @@ BillEditSaleTableSelect::BillEditSaleTableSelect(SaleBusiness& business, IndexSc
     : BillEditSaleTable(std::make_unique<BillEditSaleTableSelectRules>(business.billType, business.goodsBillDto),
                         controller, parent)
 {
-    setOnChanged([&business](model::GoodsBillDto& bill, bool focus) { business.onGoodsListDataChange(bill, focus); });
+    reportTo(business);
 }
 
 QWidget* BillEditSaleTableSelect::checkIcon(bool ticked, std::function<void()> onTap)

@@ -20,7 +20,12 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -295,6 +300,150 @@ TEST(RfcommTransport, ThePrinterTakesTheWholeJobOrTheJobFails)
     const devices::SendResult sent = QCoro::waitFor(unreachable.send(QByteArray("x")));
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.error, QStringLiteral("connect: Host is down"));
+}
+
+namespace {
+
+// The printer's service-record server, as the lookup of the serial port's
+// channel reaches it: a socket pair whose far end reads the till's question
+// and, when told to, answers with the serial-port records it lists.
+class ServiceRecordServer {
+public:
+    // nullopt: never answers; a list of channels: one record for each.
+    explicit ServiceRecordServer(std::optional<std::vector<uint8_t>> channels) : channels_(std::move(channels))
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        till_ = ends[0];
+        printer_ = ends[1];
+        ::fcntl(till_, F_SETFL, ::fcntl(till_, F_GETFL) | O_NONBLOCK);
+        server_ = std::thread([this] { serve(); });
+    }
+    ~ServiceRecordServer()
+    {
+        hangUp();
+        if (server_.joinable())
+            server_.join();
+        if (till_ >= 0)
+            ::close(till_);
+        if (printer_ >= 0)
+            ::close(printer_);
+    }
+    bool ok() const { return printer_ >= 0; }
+    // The lookup's link: the till's end, once.
+    RfcommPrinterTransport::ServiceLink link()
+    {
+        return [this](const QString&) {
+            const int fd = std::exchange(till_, -1);
+            return RfcommPrinterTransport::Connection{fd, fd < 0 ? QStringLiteral("linked once only") : QString()};
+        };
+    }
+    // The printer goes away: a question still waiting gets no answer ever.
+    void hangUp() { ::shutdown(printer_, SHUT_RDWR); }
+    // The first byte of each question the till asked.
+    std::vector<uint8_t> asked()
+    {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    void serve()
+    {
+        std::vector<uint8_t> question(1024);
+        for (;;) {
+            const ssize_t n = ::read(printer_, question.data(), question.size());
+            if (n < 5)
+                return;
+            {
+                std::lock_guard lock(mutex_);
+                asked_.push_back(question[0]);
+            }
+            if (!channels_)
+                continue;
+            const QByteArray answer = answerTo(question[1], question[2]);
+            if (::write(printer_, answer.constData(), std::size_t(answer.size())) != answer.size())
+                return;
+        }
+    }
+    // A whole answer to a service search with attributes, in one part.
+    QByteArray answerTo(uint8_t tidHigh, uint8_t tidLow) const
+    {
+        QByteArray records;
+        for (const uint8_t channel : *channels_) {
+            // The protocol descriptor list: L2CAP, then RFCOMM on `channel`.
+            QByteArray record = QByteArray::fromHex("090004" "350c" "3503190100" "350519000308");
+            record.append(char(channel));
+            records.append(char(0x35)).append(char(record.size())).append(record);
+        }
+        QByteArray lists;
+        lists.append(char(0x35)).append(char(records.size())).append(records);
+        QByteArray parameters;
+        parameters.append(char(lists.size() >> 8)).append(char(lists.size() & 0xff)).append(lists).append(char(0));
+        QByteArray pdu;
+        pdu.append(char(0x07)).append(char(tidHigh)).append(char(tidLow));
+        pdu.append(char(parameters.size() >> 8)).append(char(parameters.size() & 0xff)).append(parameters);
+        return pdu;
+    }
+
+    std::optional<std::vector<uint8_t>> channels_;
+    int till_ = -1;
+    int printer_ = -1;
+    std::thread server_;
+    std::mutex mutex_;
+    std::vector<uint8_t> asked_;
+};
+
+} // namespace
+
+// The channel of the printer's serial port is asked within the connect
+// limit, on the till's own clock: a printer that takes the question and
+// never answers fails the job by the limit, not by the Bluetooth library's
+// far longer wait. A printer that answers gives the channel the connection
+// is then made to (no printer is there in a test: the connection fails,
+// naming the channel).
+TEST(RfcommTransport, TheSerialPortLookupEndsByTheConnectLimit)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> channels;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a printer that never answers", std::nullopt, "printer did not answer"},
+        {"a serial port on channel 5", std::vector<uint8_t>{5}, "(channel 5)"},
+        {"the first of two serial ports", std::vector<uint8_t>{3, 7}, "(channel 3)"},
+        {"no serial port listed: channel 1", std::vector<uint8_t>{}, "(channel 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServiceRecordServer printer(c.channels);
+        ASSERT_TRUE(printer.ok());
+        const auto link = printer.link();
+        RfcommPrinterTransport transport(
+            QStringLiteral("11:22:33:44:55:66"), 300ms,
+            [&link](const QString& address, std::chrono::milliseconds limit) {
+                return RfcommPrinterTransport::connectSerialPort(address, limit, link);
+            },
+            500ms);
+        bool done = false;
+        devices::SendResult sent;
+        auto job = transport.send(QByteArray("x")).then([&](const devices::SendResult& result) {
+            sent = result;
+            done = true;
+        });
+        // Far less than the library's own wait of 20 s.
+        const bool inTime = QTest::qWaitFor([&] { return done; }, 5000);
+        EXPECT_TRUE(inTime) << "the job outlasted its connect limit";
+        if (!inTime) {
+            printer.hangUp();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+        }
+        EXPECT_FALSE(sent.ok);
+        EXPECT_TRUE(sent.error.contains(QLatin1String(c.error))) << sent.error.toStdString();
+        EXPECT_EQ(printer.asked(), std::vector<uint8_t>{0x06}) << "one service search with attributes";
+    }
 }
 
 TEST(RfcommTransport, OnlyABluetoothAddressIsCalled)

@@ -2,6 +2,8 @@
 #include "kit/theme/AppColorHelper.h"
 
 #include <QElapsedTimer>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,4 +156,46 @@ TEST_F(ToastFixture, AToastNeverTakesInput)
     below->lower();
     QPointer<ZeltoToastView> toast = ZeltoToast::show(&window, "over it");
     EXPECT_EQ(window.childAt(toast->cardGeometry().center()), below);
+}
+
+// Every character of a message lies inside the card, wherever the card
+// falls on the pixel grid: the message laid out as the toast draws it, in
+// the room the toast gives it, needs no more lines than that room holds.
+TEST_F(ToastFixture, TheWholeMessageFitsItsCard)
+{
+    const QStringList messages{
+        "还未选择任何USB打印机", "打印失败，请检查usb连接", "打印失败，请检查蓝牙连接", "未找到对应商品条码", "已保存", "USB",
+        "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码"};
+    for (const int width : {1000, 1001, 1023, 1280, 1366, 1919, 1920}) {
+        window.resize(width, 800);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.width(), width);
+        for (const QString& message : messages) {
+            for (const bool icon : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 wide, %2%3").arg(width).arg(message, icon ? " with an icon" : "").toStdString());
+                QPointer<ZeltoToastView> toast =
+                    icon ? ZeltoToast::showError(&window, message) : ZeltoToast::show(&window, message);
+                ASSERT_TRUE(toast);
+                const QRectF room = toast->textRect();
+                EXPECT_TRUE(QRectF(toast->rect()).contains(room));
+
+                QTextOption option(Qt::AlignHCenter | Qt::AlignTop);
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                QTextLayout layout(message, ZeltoToastView::messageFont());
+                layout.setTextOption(option);
+                layout.beginLayout();
+                double height = 0;
+                int laidOut = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(room.width());
+                    height += line.height();
+                    laidOut += line.textLength();
+                }
+                layout.endLayout();
+                EXPECT_EQ(laidOut, message.size());
+                EXPECT_LE(height, room.height() + 0.5) << "a line falls below the card";
+                delete toast;
+            }
+        }
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -528,6 +529,51 @@ TEST_F(BillEditSaleTableTest, OnScreenAt1920WideABarcodeShowsWholeUnderAHeaderOf
     for (const QWidget* t : titles)
         EXPECT_EQ(t->height(), 80);
     EXPECT_EQ(screen.table->table()->row(0)->height(), 80);
+}
+
+// The return table's first column gives room to its tick, so its barcodes
+// do not fit at 1920 wide: each shows cut where the cut is seen, and the
+// goods that differ only in their last digits still look different.
+TEST_F(BillEditSaleTableTest, OnScreenTheReturnTableShowsCutCodesApart)
+{
+    const char* const codes[] = {"6900000000028", "6900000000035", "6900010005603", "6900010005610"};
+    for (const char* code : codes) {
+        GoodsDetailDto line = tableLine("雪碧 500ml", 1);
+        line.fullbarcode = QString::fromLatin1(code);
+        line.maxQty = 1;
+        bill.inDetail.push_back(line);
+    }
+    QWidget window;
+    sale::IndexScrollerController controller;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new sale::BillEditSaleTableSelect(BillType::SaleBackBill, bill, &controller, &window);
+    layout->addWidget(table);
+    window.resize(1920, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SaleTableScreen::settle();
+    ASSERT_EQ(table->rules().columnType(0), ColumnType::barCode);
+
+    QStringList shown;
+    for (int row = 0; row < int(std::size(codes)); ++row) {
+        const QString code = QString::fromLatin1(codes[row]);
+        SCOPED_TRACE(code.toStdString());
+        QLabel* cell = nullptr;
+        for (auto* l : table->table()->row(row)->findChildren<QLabel*>(QStringLiteral("cellText")))
+            if (l->text() == code || l->toolTip() == code)
+                cell = l;
+        ASSERT_NE(cell, nullptr) << "no cell holds the code";
+        ASSERT_EQ(cell->font().family(), QStringLiteral("Noto Sans CJK SC"));
+        const int room = cell->contentsRect().width();
+        const int drawn = cell->fontMetrics().horizontalAdvance(cell->text());
+        EXPECT_LE(drawn, room) << "the text runs past its cell: " << cell->text().toStdString();
+        if (cell->text() != code) {
+            EXPECT_TRUE(cell->text().contains(QChar(0x2026))) << "cut without a mark: " << cell->text().toStdString();
+            EXPECT_EQ(cell->toolTip(), code);
+        }
+        shown << cell->text();
+    }
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size()) << shown.join(' ').toStdString();
 }
 
 TEST_F(BillEditSaleTableTest, OnScreenACollapsedComboOpensWithItsSwitch)

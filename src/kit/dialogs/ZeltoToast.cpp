@@ -13,6 +13,8 @@
 #include <QTextOption>
 #include <QTimer>
 
+#include <cmath>
+
 namespace kit {
 
 namespace {
@@ -148,7 +150,9 @@ QSizeF ZeltoToastView::cardSize() const
     if (!spec_.message.isEmpty()) {
         QFontMetricsF fm(toastFont());
         const QRectF r = fm.boundingRect(QRectF(0, 0, maxText, 1e6), Qt::AlignHCenter | Qt::TextWrapAnywhere, spec_.message);
-        textSize = r.size();
+        // Whole pixels, rounded up: a card a fraction narrower than its text
+        // would wrap the last character onto a line below the card.
+        textSize = QSizeF(std::ceil(r.width()), std::ceil(r.height()));
     }
     double w = textSize.width();
     double h = textSize.height();
@@ -171,8 +175,11 @@ QRect ZeltoToastView::cardGeometry() const
     case ToastGravity::CENTER: y = (areaBottom - s.height()) / 2; break;
     }
     const double x = (overlaySize().width() - s.width()) / 2;
-    return QRectF(QPointF(x, y), s).toRect();
+    // The size as measured; only the place is rounded.
+    return QRect(QPoint(qRound(x), qRound(y)), s.toSize());
 }
+
+QFont ZeltoToastView::messageFont() { return toastFont(); }
 
 QRectF ZeltoToastView::iconRect() const
 {

@@ -42,6 +42,9 @@ public:
     QColor cardColor() const;
     QColor contentColor() const;
     bool hasIcon() const { return spec_.type != ToastType::CUSTOM; }
+    // Where the message is drawn, in the view's coordinates, and its font.
+    QRectF textRect() const;
+    static QFont messageFont();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,7 +53,6 @@ protected:
 private:
     QSize overlaySize() const;
     QRectF iconRect() const;
-    QRectF textRect() const;
     QSizeF cardSize() const;
 
     Spec spec_;

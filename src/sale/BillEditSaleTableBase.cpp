@@ -1,0 +1,126 @@
+#include "sale/BillEditSaleTableBase.h"
+
+#include "core/Alive.h"
+#include "goods/PtypeDetailPage.h"
+#include "goods/PtypeModel.h"
+#include "kit/dialogs/DialogUtil.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/fields/ZeltoCountStepper.h"
+#include "sale/BaseTableWidget.h"
+#include "sale/BillTool.h"
+#include "sale/SaleBusiness.h"
+#include "settings/SpTool.h"
+
+#include <QEvent>
+
+namespace sale {
+
+namespace {
+
+// Tells the table when the quantity field of a line loses the focus.
+class StepperFocusOut : public QObject {
+public:
+    StepperFocusOut(std::function<void()> onFocusOut, QObject* parent)
+        : QObject(parent)
+        , onFocusOut_(std::move(onFocusOut))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && onFocusOut_)
+            onFocusOut_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onFocusOut_;
+};
+
+} // namespace
+
+BillEditSaleTableBase::BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRules> rules,
+                                             IndexScrollerController* controller, QWidget* parent)
+    : QWidget(parent)
+    , rules_(std::move(rules))
+    , controller_(controller)
+{
+    rules_->changed = [this](bool focus) { reported(focus); };
+    rules_->toast = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
+}
+
+BillEditSaleTableBase::~BillEditSaleTableBase() = default;
+
+void BillEditSaleTableBase::setOnChanged(SaleTableChanged onChanged) { onChanged_ = std::move(onChanged); }
+
+void BillEditSaleTableBase::setOnPromotionGiftEdit(PromotionGiftEdit onEdit) { onPromotionGiftEdit_ = std::move(onEdit); }
+
+void BillEditSaleTableBase::reportTo(SaleBusiness& business)
+{
+    setOnChanged([&business](model::GoodsBillDto& bill, bool focus) { business.onGoodsListDataChange(bill, focus); });
+}
+
+kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, kit::ZeltoCountStepperOptions& options,
+                                                           std::function<void()> onFocusOut)
+{
+    const quint64 generation = generation_;
+    auto count = [this, index, generation](bool del, bool reset) {
+        return [this, index, generation, del, reset](const core::Decimal& value) {
+            act(generation, [this, index, value, del, reset] { rules_->countChange(index, value, del, reset); });
+        };
+    };
+    options.decimalPlaces = settings::SpTool::getSystemConfig().sysDigitalQty;
+    if (!options.onChanged)
+        options.onChanged = count(false, false);
+    options.onCompleted = count(true, true);
+    options.onAfterAddClick = count(false, true);
+    options.onAfterSubClick = count(true, true);
+    auto* stepper = new kit::ZeltoCountStepper(options);
+    stepper->setObjectName(QStringLiteral("lineStepper"));
+    stepper->field()->installEventFilter(new StepperFocusOut(std::move(onFocusOut), stepper));
+    return stepper;
+}
+
+QCoro::Task<void> BillEditSaleTableBase::showItemDetail(int index)
+{
+    if (index < 0 || std::size_t(index) >= rules_->dataSource().size())
+        co_return;
+    core::Alive alive(this);
+    const quint64 generation = generation_;
+    const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[std::size_t(index)]);
+    const model::GoodsBillDto bill = rules_->bill();
+    const model::BillType billType = rules_->billType();
+    // A changed unit takes the store's price of that unit.
+    goods::PtypeDetailPage::PriceRefresher prices = [](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
+        return BillTool::loadPtypePrice(context, lines);
+    };
+    auto opening = goods::PtypeDetailPage::open(this, index, bill, billType, editable, std::move(prices));
+    auto result = co_await std::move(opening);
+    if (!alive || !result || generation != generation_)
+        co_return;
+    model::GoodsDetailDto priced = result->line;
+    bool offerPriceBook = false;
+    act(generation, [&] {
+        offerPriceBook = rules_->applyDetailResult(std::size_t(index), std::move(result->line),
+                                                   std::move(result->lines), result->retailPriceChanged);
+    });
+    // The question runs beside the bill: the line keeps its new price
+    // whatever the answer.
+    if (offerPriceBook)
+        offerRetailPriceBook(this, std::move(priced)).then([] {});
+}
+
+QCoro::Task<void> offerRetailPriceBook(QWidget* from, model::GoodsDetailDto line)
+{
+    core::Alive alive(from);
+    kit::ConfirmDialogOptions o;
+    o.content = BillEditSaleTableRules::priceBookQuestion;
+    const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
+    const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(from, labels, o);
+    if (!alive || !answer.isValid() || answer.toInt() != 1)
+        co_return;
+    co_await goods::PtypeModel::addOrUpdateOtypePrice(from, line);
+}
+
+} // namespace sale
