@@ -93,7 +93,8 @@ void BillEditSaleChangePage::showEvent(QShowEvent* event)
         connect(nav, &kit::Navigator::routesChanged, this, [this] {
             QTimer::singleShot(0, this, [this] {
                 const kit::Navigator* nav = kit::Navigator::of(this);
-                if (isVisible() && nav && nav->top() == this)
+                const QWidget* top = nav ? nav->top() : nullptr;
+                if (isVisible() && top && (top == this || top->isAncestorOf(this)))
                     requestSearchFocus();
             });
         });
@@ -291,6 +292,8 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     searchRow->addWidget(scanBox);
     auto* choose = changeButton(selectGoodsTitle, [this] { detach(chooseGoods()); });
     choose->setObjectName(QStringLiteral("changeSelectGoods"));
+    // The tap leaves the keyboard in the scan field, where the scanner types.
+    choose->setFocusPolicy(Qt::NoFocus);
     selectGoodsButton_ = choose;
     searchRow->addWidget(choose);
     searchRow->addStretch(1);

@@ -80,8 +80,7 @@ TEST_F(ScannerWhileChoosingTest, CodesScannedWhileTheUnitPickerIsOpenFollowIt)
     }
 }
 
-// Still fails: the tapped "选择商品" keeps the keyboard after the list closes.
-TEST_F(ScannerWhileChoosingTest, DISABLED_TheExchangeScreenTakesTheKeyboardBackWhenADialogOverItCloses)
+TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialogOverItCloses)
 {
     openHome();
     model::OrderBillItem sold;
