@@ -1,6 +1,7 @@
 #include "shell/sync/ManualSync.h"
 
 #include "sale/SaleEventBus.h"
+#include "shell/home/HomeFrame.h"
 
 #include <algorithm>
 
@@ -42,6 +43,10 @@ QCoro::Task<ManualSyncChoice::Outcome> ManualSyncChoice::syncNow(Opener open,
             notify(QString::fromUtf8(kNothingChosenMessage));
         co_return Outcome::NothingChosen;
     }
+    // The sale screen starts over after the sync: its bill passes the gate
+    // of its payments in flight before anything is loaded.
+    if (!co_await HomeFrame::clearToReplaceBill())
+        co_return Outcome::Blocked;
     const bool goods = std::find(chosen.begin(), chosen.end(), SyncInfoType::pType) != chosen.end();
     if (!co_await open(chosen))
         co_return Outcome::Left;
