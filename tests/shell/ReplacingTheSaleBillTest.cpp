@@ -14,6 +14,7 @@
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/OpenPaymentsDialog.h"
 #include "sale/ScanPay.h"
+#include "shell/home/HomeAppBar.h"
 #include "settings/PreferenceKeys.h"
 #include "shell/settings/NormalSettingPage.h"
 #include "shell/sync/SyncInfoDialog.h"
