@@ -1,13 +1,20 @@
 #include "shell/sync/ManualSync.h"
 
 #include "sale/SaleEventBus.h"
-#include "shell/home/HomeFrame.h"
 
 #include <algorithm>
 
 namespace shell {
 
 using login::SyncInfoType;
+
+std::function<QCoro::Task<bool>()>& ManualSyncChoice::replaceGate()
+{
+    static std::function<QCoro::Task<bool>()> gate;
+    return gate;
+}
+
+void ManualSyncChoice::setReplaceGate(std::function<QCoro::Task<bool>()> gate) { replaceGate() = std::move(gate); }
 
 ManualSyncChoice::ManualSyncChoice()
     : rows_{{QStringLiteral("商品信息"), false, SyncInfoType::pType},
@@ -45,8 +52,11 @@ QCoro::Task<ManualSyncChoice::Outcome> ManualSyncChoice::syncNow(Opener open,
     }
     // The sale screen starts over after the sync: its bill passes the gate
     // of its payments in flight before anything is loaded.
-    if (!co_await HomeFrame::clearToReplaceBill())
-        co_return Outcome::Blocked;
+    if (replaceGate()) {
+        auto gate = replaceGate()();
+        if (!co_await gate)
+            co_return Outcome::Blocked;
+    }
     const bool goods = std::find(chosen.begin(), chosen.end(), SyncInfoType::pType) != chosen.end();
     if (!co_await open(chosen))
         co_return Outcome::Left;
