@@ -176,8 +176,9 @@ QCoro::Task<BillFlight::Found> BillFlight::ask(QObject* context, PaymentInFlight
         co_return out;
     }
     if (trade.isEmpty()) {
-        out.finding = Finding::NotSaved;
-        out.note = QStringLiteral("bill %1 not on the back end").arg(code);
+        // No bill came back: missing or a busy back end, it cannot tell.
+        out.note = found.value() ? QStringLiteral("bill %1 found unpaid").arg(code)
+                                 : QStringLiteral("bill %1 not found (no proof it is absent)").arg(code);
         co_return out;
     }
     // Paid, and its bill not saved paid: the bill is posted with its payment.

@@ -49,11 +49,13 @@ public:
     static QString askedTrade(const localdb::PaymentInFlight& record);
 
     // What the back end knows of a record's bill.
+    // A plain save is never found absent: the back end refuses the look-up
+    // of a missing bill as it refuses any look-up while busy, so only the
+    // cashier's logged choice gives such a bill up.
     enum class Finding {
-        Saved,    // the bill is saved (and its scan payment taken)
-        NotSaved, // the bill never reached the back end (a plain save)
-        Failed,   // the scan payment or refund did not go through
-        Unknown,  // no answer that settles it
+        Saved,   // the bill is saved (and its scan payment taken)
+        Failed,  // the scan payment or refund did not go through
+        Unknown, // no answer that settles it
     };
     struct Found {
         Finding finding = Finding::Unknown;
@@ -66,8 +68,8 @@ public:
     };
     // Asks the back end: a scan payment's state by its own trade number (a
     // paid one whose bill is not saved paid is posted with its payment, as
-    // "已收到钱款" does), a plain save's bill by its code. Quiet: no loading
-    // dialog and no message.
+    // "已收到钱款" does), a plain save's bill by its code (saved only when the
+    // look-up finds it). Quiet: no loading dialog and no message.
     static QCoro::Task<Found> ask(QObject* context, localdb::PaymentInFlight record);
 
 private:

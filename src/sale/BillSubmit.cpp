@@ -13,6 +13,7 @@
 #include "sale/PaymentsInFlightCheck.h"
 #include "settings/SpTool.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 
@@ -186,6 +187,12 @@ BillSubmit::BillSubmit(SaleBusiness& sale, SubmitUi& ui, CheckoutOpener* checkou
     , checkout_(checkout)
     , flights_(new PaymentsInFlightCheck(ui, PaymentsInFlightCheck::Services::fromTill(), this))
 {
+    // "doClear" from elsewhere (a goods sync) passes the same gate as "清空".
+    const QPointer<BillSubmit> self(this);
+    sale_.clearRequested = [self] {
+        if (self)
+            self->clearBill().then([] {});
+    };
 }
 
 QCoro::Task<void> BillSubmit::doSubmit()
@@ -198,28 +205,34 @@ QCoro::Task<void> BillSubmit::doSubmit()
         co_await submitBill();
 }
 
-QCoro::Task<bool> BillSubmit::clearToSettle()
+QCoro::Task<int> BillSubmit::passGate()
 {
+    using Gate = PaymentsInFlightCheck::Gate;
     if (paying_) {
         ui_.toast(kPaying);
-        co_return false;
+        co_return int(Gate::Blocked);
     }
     const core::Alive alive(this);
     const QString code = sale_.goodsBillDto.vchcode.value_or(QString());
-    const PaymentsInFlightCheck::Gate gate = co_await flights_->beforeSettling(code);
+    const Gate gate = co_await flights_->beforeSettling(code);
     if (!alive)
-        co_return false;
-    switch (gate) {
-    case PaymentsInFlightCheck::Gate::Clear:
-        co_return true;
-    case PaymentsInFlightCheck::Gate::Settled:
-        // Saved and paid after all: this bill is done.
+        co_return int(Gate::Blocked);
+    // Saved and paid after all: this bill is done.
+    if (gate == Gate::Settled)
         startNewBill();
-        co_return false;
-    case PaymentsInFlightCheck::Gate::Blocked:
-        break;
-    }
-    co_return false;
+    co_return int(gate);
+}
+
+QCoro::Task<bool> BillSubmit::clearToSettle()
+{
+    const int gate = co_await passGate();
+    co_return gate == int(PaymentsInFlightCheck::Gate::Clear);
+}
+
+QCoro::Task<bool> BillSubmit::clearToReplace()
+{
+    const int gate = co_await passGate();
+    co_return gate != int(PaymentsInFlightCheck::Gate::Blocked);
 }
 
 QCoro::Task<bool> BillSubmit::checkNextStep(GoodsBillDto& bill)

@@ -165,6 +165,10 @@ public:
     // is asked about first, and while it stays open the action does not run.
     // A bill found saved meanwhile makes way for a new one.
     QCoro::Task<bool> clearToSettle();
+    // Whether something that replaces the bill without settling it (a sync
+    // that starts the sale screen over, a setting that rebuilds it) may go
+    // on: the same gate, and a bill found saved meanwhile lets it go on too.
+    QCoro::Task<bool> clearToReplace();
     // "清空": the page's bill emptied, once clearToSettle allows it.
     QCoro::Task<void> clearBill();
     // Quick scan pay marks its run, from its start until it is idle again.
@@ -216,6 +220,10 @@ public:
     static inline const QString kPaying = QStringLiteral("正在支付，请稍候");
 
 private:
+    // The gate before the bill is settled, cleared or replaced; a bill found
+    // saved has made way for a new one when it answers Settled.
+    QCoro::Task<int> passGate();
+
     SaleBusiness& sale_;
     SubmitUi& ui_;
     CheckoutOpener* checkout_;

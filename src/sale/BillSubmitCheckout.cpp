@@ -825,10 +825,10 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
     case checkout::PayOutcome::Failed:
         break;
     }
-    flight_.end(localdb::FlightState::Failed, QStringLiteral("did not go through: ") + shown);
     const bool cancelled = checkout::PaymentResult::outcomeOf(result->status) == checkout::PayOutcome::Cancelled;
     const FailedScanPayment failed{shown, cancelled, true};
-    co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
+    co_return co_await showErrorInfo(screen, rules, failed, std::move(copy),
+                                     QStringLiteral("did not go through: ") + shown);
 }
 
 QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& rules, GoodsBillDto copy)
@@ -854,8 +854,8 @@ QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& ru
     case checkout::PayOutcome::Failed: {
         const bool cancelled = answer.outcome() == checkout::PayOutcome::Cancelled;
         const FailedScanPayment failed{checkout::PaymentResult::failureText(*answer.last), cancelled, true};
-        flight_.end(localdb::FlightState::Failed, QStringLiteral("did not go through after waiting: ") + failed.message);
-        co_return co_await showErrorInfo(screen, rules, failed, std::move(copy));
+        co_return co_await showErrorInfo(screen, rules, failed, std::move(copy),
+                                         QStringLiteral("did not go through after waiting: ") + failed.message);
     }
     case checkout::PayOutcome::Pending:
         break;
@@ -882,13 +882,20 @@ QCoro::Task<bool> CheckoutSubmit::paid(QObject* screen, CheckoutRules& rules, Go
 }
 
 QCoro::Task<bool> CheckoutSubmit::showErrorInfo(QObject* screen, CheckoutRules& rules, FailedScanPayment failed,
-                                               GoodsBillDto copy)
+                                               GoodsBillDto copy, QString failedNote)
 {
     const core::Alive alive(screen);
     const core::Alive self(this);
     rules.isPaying = false;
     const FailedPaymentEnd end = co_await askAboutFailedPayment(screen, ui_, services_.scan, failed, copy);
-    if (!alive || !self || end != FailedPaymentEnd::Received)
+    if (!self)
+        co_return false;
+    if (end != FailedPaymentEnd::Received) {
+        if (!failedNote.isEmpty())
+            flight_.end(localdb::FlightState::Failed, failedNote);
+        co_return false;
+    }
+    if (!alive)
         co_return false;
     flight_.end(localdb::FlightState::Saved, QStringLiteral("marked received by hand"));
     co_await printBill(screen, rules, copy);

@@ -149,8 +149,10 @@ private:
     // cashier leaves or the time is up.
     QCoro::Task<bool> pollPending(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy);
     QCoro::Task<bool> paid(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy, bool refund);
+    // A payment known failed (`failedNote`) ends its record failed only once
+    // the cashier did not mark the money received.
     QCoro::Task<bool> showErrorInfo(QObject* screen, checkout::CheckoutRules& rules, FailedScanPayment failed,
-                                    model::GoodsBillDto copy);
+                                    model::GoodsBillDto copy, QString failedNote = {});
     QCoro::Task<void> printBill(QObject* screen, checkout::CheckoutRules& rules, model::GoodsBillDto copy);
 
     SubmitUi& ui_;

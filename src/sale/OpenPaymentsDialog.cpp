@@ -6,11 +6,13 @@
 #include "sale/PaymentsInFlightCheck.h"
 #include "sale/SaleBusinessPage.h"
 #include "sale/SalePageParts.h"
+#include "sale/SellingScreenFrame.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -194,10 +196,11 @@ private:
     static PaymentsInFlightCheck::Services services(std::function<SaleBusinessPage*()> page)
     {
         PaymentsInFlightCheck::Services s = PaymentsInFlightCheck::Services::fromTill();
-        s.takeBack = [page](model::GoodsBillDto bill) -> QCoro::Task<void> {
+        s.takeBack = [page](model::GoodsBillDto bill) -> QCoro::Task<bool> {
             SaleBusinessPage* shown = page ? page() : nullptr;
-            if (shown)
-                co_await putBillBack(*shown, std::move(bill));
+            if (!shown)
+                co_return false;
+            co_return co_await putBillBack(*shown, std::move(bill));
         };
         return s;
     }
@@ -220,8 +223,17 @@ void checkPaymentsInFlightAtStart(QWidget* over, std::function<SaleBusinessPage*
     runStartUpFlights(new StartUpFlights(over, std::move(page))).then([] {});
 }
 
-QCoro::Task<void> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill)
+QCoro::Task<bool> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill)
 {
+    if (!page.business().goodsBillDto.outDetail.empty()) {
+        auto* selling = qobject_cast<SellingScreenFrame*>(&page);
+        if (!selling)
+            co_return false;
+        const QPointer<SaleBusinessPage> alive(&page);
+        const bool held = co_await selling->heldBill().doSaveDraft();
+        if (!alive || !held)
+            co_return false;
+    }
     // Back as it was rung up: what the till added on its way out goes.
     bill.payment.clear();
     bill.pettyCash = QStringLiteral("0");
@@ -233,6 +245,7 @@ QCoro::Task<void> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill)
     bill.memo = bill.tips;
     HeldBill taking(page.business(), HeldBillHooks::backend());
     co_await taking.onGetDraftData(std::move(bill));
+    co_return true;
 }
 
 QCoro::Task<bool> tellBillSavedOver(QWidget* over, QString text)

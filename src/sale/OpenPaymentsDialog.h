@@ -61,8 +61,10 @@ void checkPaymentsInFlightAtStart(QWidget* over, std::function<SaleBusinessPage*
 
 // A bill that never reached the back end put back onto a sale screen's bill
 // as a held bill is taken back: its lines, member and remark, priced again,
-// under its own code; no payments.
-QCoro::Task<void> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill);
+// under its own code; no payments. A bill with goods on the screen is never
+// overwritten: it is held first ("挂单", through the screen's own gate and
+// checks); false, and nothing put back, when it could not be held.
+QCoro::Task<bool> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill);
 
 // A bill found saved after all: "打印小票" (true) or "知道了".
 QCoro::Task<bool> tellBillSavedOver(QWidget* over, QString text);

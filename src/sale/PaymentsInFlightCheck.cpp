@@ -5,11 +5,14 @@
 #include "devices/receipt/BillPrintJob.h"
 #include "model/calls/BillModel.h"
 #include "sale/ScanPay.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
+#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 
@@ -74,18 +77,27 @@ QString PaymentsInFlightCheck::who() const
              QDateTime::fromMSecsSinceEpoch(services_.nowMs()).toString(Qt::ISODateWithMs));
 }
 
-std::vector<PaymentInFlight> PaymentsInFlightCheck::openRecords(const std::optional<QString>& vchcode)
+backend::Result<std::vector<PaymentInFlight>> PaymentsInFlightCheck::openRecords(const std::optional<QString>& vchcode)
 {
     auto open = PaymentsInFlight::openRecords();
     if (!open) {
         log(QStringLiteral("payments in flight not read: ") + open.error().message);
-        return {};
+        return open.error();
     }
     std::vector<PaymentInFlight> out = std::move(open.value());
     if (vchcode)
         std::erase_if(out, [&](const PaymentInFlight& r) { return r.kind != FlightKind::Bill || r.code != *vchcode; });
     return out;
 }
+
+// The answers of the start's questions as they come; the check reads them
+// once all came or the limit passed, and later ones are dropped.
+struct PaymentsInFlightCheck::AnswerBoard {
+    std::vector<std::optional<Answer>> answers;
+    size_t left = 0;
+    // Wakes the check once the last answer came; gone with the check's wait.
+    QPointer<QTimer> wake;
+};
 
 QCoro::Task<void> PaymentsInFlightCheck::atStart()
 {
@@ -94,16 +106,60 @@ QCoro::Task<void> PaymentsInFlightCheck::atStart()
     running_ = true;
     const FlightCheckRunning guard{this, &running_};
     const core::Alive alive(this);
-    const std::vector<PaymentInFlight> open = openRecords(std::nullopt);
+    const auto read = openRecords(std::nullopt);
+    if (!read) {
+        ui_.errorToast(kUnreadable + read.error().message);
+        co_return;
+    }
+    const std::vector<PaymentInFlight>& open = read.value();
     if (open.empty())
         co_return;
     log(QStringLiteral("%1 payment(s) in flight found at the start").arg(open.size()));
-    for (const PaymentInFlight& record : open) {
-        co_await settle(record, true);
+    const std::vector<std::optional<Answer>> answers = co_await askAll(open);
+    if (!alive)
+        co_return;
+    for (size_t i = 0; i < open.size(); ++i) {
+        if (!answers[i]) {
+            log(QStringLiteral("payment %1 not answered in time at the start").arg(open[i].id));
+            continue;
+        }
+        co_await act(open[i], *answers[i], true);
         if (!alive)
             co_return;
     }
     co_await resolveOpen(std::nullopt, true);
+}
+
+QCoro::Task<std::vector<std::optional<PaymentsInFlightCheck::Answer>>>
+PaymentsInFlightCheck::askAll(std::vector<PaymentInFlight> open)
+{
+    // One silent back end must not keep the cashier waiting a receive
+    // time-out per record before the list shows.
+    auto board = std::make_shared<AnswerBoard>();
+    board->answers.resize(open.size());
+    board->left = open.size();
+    // The timer belongs to no one: a check deleted meanwhile is still resumed
+    // when it fires and finds itself gone.
+    auto* limit = new QTimer;
+    limit->setSingleShot(true);
+    board->wake = limit;
+    for (size_t i = 0; i < open.size(); ++i)
+        askInto(board, i, open[i]).then([] {});
+    if (board->left > 0) {
+        limit->start(int(std::clamp<long long>(settings::prefs::get(settings::keys::flightCheckLimitMs), 0, 600000)));
+        co_await limit;
+    }
+    board->wake = nullptr;
+    limit->deleteLater();
+    co_return board->answers;
+}
+
+QCoro::Task<void> PaymentsInFlightCheck::askInto(std::shared_ptr<AnswerBoard> board, size_t index, PaymentInFlight record)
+{
+    Answer answer = co_await ask(std::move(record));
+    board->answers[index] = std::move(answer);
+    if (--board->left == 0 && board->wake)
+        board->wake->start(0);
 }
 
 QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::beforeSettling(QString vchcode)
@@ -111,7 +167,13 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::beforeSettling(Q
     if (vchcode.isEmpty())
         co_return Gate::Clear;
     const core::Alive alive(this);
-    const std::vector<PaymentInFlight> open = openRecords(vchcode);
+    const auto read = openRecords(vchcode);
+    if (!read) {
+        // Not knowing what is in flight is no reason to let the bill go.
+        ui_.errorToast(kUnreadable + read.error().message);
+        co_return Gate::Blocked;
+    }
+    const std::vector<PaymentInFlight>& open = read.value();
     if (open.empty())
         co_return Gate::Clear;
     bool saved = false;
@@ -129,19 +191,33 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::beforeSettling(Q
 QCoro::Task<PaymentsInFlightCheck::Settled> PaymentsInFlightCheck::settle(PaymentInFlight record, bool start)
 {
     const core::Alive alive(this);
-    if (record.kind == FlightKind::Member) {
-        const FlightState state = co_await checkout::settleMemberFlight(this, record);
-        if (!alive)
-            co_return Settled::Open;
-        PaymentInFlight probe;
-        probe.state = state;
-        if (probe.open())
-            co_return Settled::Open;
-        co_return state == FlightState::Saved ? Settled::Saved : Settled::Closed;
-    }
-    const BillFlight::Found found = co_await BillFlight::ask(this, record);
+    Answer answer = co_await ask(record);
     if (!alive)
         co_return Settled::Open;
+    co_return co_await act(std::move(record), std::move(answer), start);
+}
+
+QCoro::Task<PaymentsInFlightCheck::Answer> PaymentsInFlightCheck::ask(PaymentInFlight record)
+{
+    Answer answer;
+    if (record.kind == FlightKind::Member)
+        answer.memberState = co_await checkout::settleMemberFlight(this, record);
+    else
+        answer.found = co_await BillFlight::ask(this, record);
+    co_return answer;
+}
+
+QCoro::Task<PaymentsInFlightCheck::Settled> PaymentsInFlightCheck::act(PaymentInFlight record, Answer answer, bool start)
+{
+    const core::Alive alive(this);
+    if (record.kind == FlightKind::Member) {
+        PaymentInFlight probe;
+        probe.state = answer.memberState;
+        if (probe.open())
+            co_return Settled::Open;
+        co_return answer.memberState == FlightState::Saved ? Settled::Saved : Settled::Closed;
+    }
+    const BillFlight::Found& found = answer.found;
     log(QStringLiteral("payment %1 asked about: %2").arg(record.id).arg(found.note));
     switch (found.finding) {
     case BillFlight::Finding::Saved:
@@ -149,20 +225,18 @@ QCoro::Task<PaymentsInFlightCheck::Settled> PaymentsInFlightCheck::settle(Paymen
             log(ended.error().message);
         co_await tellSaved(record, found.saved.value_or(BillFlight::billOf(record)), start);
         co_return Settled::Saved;
-    case BillFlight::Finding::NotSaved:
-    case BillFlight::Finding::Failed: {
-        const FlightState end =
-            found.finding == BillFlight::Finding::Failed ? FlightState::Failed : FlightState::Cancelled;
-        if (const auto ended = PaymentsInFlight::resolve(record.id, end, found.note); !ended)
+    case BillFlight::Finding::Failed:
+        if (const auto ended = PaymentsInFlight::resolve(record.id, FlightState::Failed, found.note); !ended)
             log(ended.error().message);
-        if (start)
+        if (start && alive)
             co_await offerBack(record);
         co_return Settled::Closed;
-    }
     case BillFlight::Finding::Unknown:
         break;
     }
-    const FlightState now = found.paid ? FlightState::Paid : FlightState::Unknown;
+    // Money known taken stays taken: a later question without an answer
+    // takes nothing back.
+    const FlightState now = found.paid || record.state == FlightState::Paid ? FlightState::Paid : FlightState::Unknown;
     if (record.state != now)
         if (const auto moved = PaymentsInFlight::update(record.id, now); !moved)
             log(moved.error().message);
@@ -174,18 +248,26 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
     const core::Alive alive(this);
     bool saved = false;
     for (;;) {
-        const std::vector<PaymentInFlight> open = openRecords(vchcode);
+        const auto read = openRecords(vchcode);
+        if (!read) {
+            ui_.errorToast(kUnreadable + read.error().message);
+            co_return Gate::Blocked;
+        }
+        const std::vector<PaymentInFlight>& open = read.value();
         if (open.empty())
             co_return saved ? Gate::Settled : Gate::Clear;
         const PaymentsInFlightUi::ChosenFlight chosen = co_await ui_.chooseOpenPayment(open);
         if (!alive)
             co_return Gate::Blocked;
-        const auto it = std::find_if(open.begin(), open.end(),
-                                     [&](const PaymentInFlight& r) { return r.id == chosen.id; });
-        if (chosen.choice == PaymentsInFlightUi::FlightChoice::Later || it == open.end()) {
+        if (chosen.choice == PaymentsInFlightUi::FlightChoice::Later) {
             log(QStringLiteral("%1 payment(s) in flight put off by %2").arg(open.size()).arg(who()));
             co_return Gate::Blocked;
         }
+        const auto it = std::find_if(open.begin(), open.end(),
+                                     [&](const PaymentInFlight& r) { return r.id == chosen.id; });
+        // Ended meanwhile (a late answer at the start): the list is read again.
+        if (it == open.end())
+            continue;
         const PaymentInFlight record = *it;
         switch (chosen.choice) {
         case PaymentsInFlightUi::FlightChoice::AskAgain: {
@@ -271,12 +353,21 @@ QCoro::Task<void> PaymentsInFlightCheck::offerBack(const PaymentInFlight& record
     const core::Alive alive(this);
     const QString text = QStringLiteral("上次的单据 %1（%2）未保存，是否放回销售界面？")
                              .arg(record.code, flightAmountText(record.amount));
-    const bool back = co_await ui_.offerBillBack(text);
-    if (!alive)
-        co_return;
-    log(QStringLiteral("bill %1 %2 by %3").arg(record.code, back ? QStringLiteral("taken back") : QStringLiteral("not taken back"), who()));
-    if (back)
-        co_await services_.takeBack(BillFlight::billOf(record));
+    for (;;) {
+        const bool back = co_await ui_.offerBillBack(text);
+        if (!alive)
+            co_return;
+        log(QStringLiteral("bill %1 %2 by %3")
+                .arg(record.code, back ? QStringLiteral("taken back") : QStringLiteral("not taken back"), who()));
+        if (!back)
+            co_return;
+        const bool put = co_await services_.takeBack(BillFlight::billOf(record));
+        if (!alive || put)
+            co_return;
+        // The bill on the screen could not make way (it was not held): it
+        // stays, and this one is offered again until taken or declined.
+        log(QStringLiteral("bill %1 not put back: the sale screen's bill stays").arg(record.code));
+    }
 }
 
 } // namespace sale

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
         // One receipt of a bill found saved.
         std::function<QCoro::Task<void>(QObject* context, model::GoodsBillDto bill)> print;
         // Puts a bill that did not reach the back end onto the sale screen;
-        // none: nothing is offered back.
-        std::function<QCoro::Task<void>(model::GoodsBillDto bill)> takeBack;
+        // false when it could not go there (the bill on the screen stays).
+        // None: nothing is offered back.
+        std::function<QCoro::Task<bool>(model::GoodsBillDto bill)> takeBack;
         std::function<void(const QString&)> log;
         std::function<qint64()> nowMs;
 
@@ -38,14 +40,16 @@ public:
                                    QObject* parent = nullptr);
 
     // At the start (after the login landed on the home frame): every open
-    // record of the logged-in profile is asked about. A bill found saved is
-    // told, with a receipt on request; a bill that never reached the back
-    // end, or whose payment did not go through, is offered back; a member
-    // payment is finished by its own flow; what stays open is listed in
-    // "未完成的支付" until the cashier resolves it or puts it off.
+    // record of the logged-in profile is asked about, all at once, for at
+    // most the installation setting "flight_check_limit_ms" in all; what has
+    // no answer by then stays as it was. A bill found saved is told, with a
+    // receipt on request; a bill whose payment did not go through is offered
+    // back; a member payment is finished by its own flow; what stays open is
+    // listed in "未完成的支付" until the cashier resolves it or puts it off.
     QCoro::Task<void> atStart();
 
-    // Before another payment, save, clear or hold of the bill `vchcode`.
+    // Before another payment, save, clear, hold or replacement of the bill
+    // `vchcode`. Records that cannot be read keep the gate closed (said).
     enum class Gate {
         Clear,   // nothing of the bill is in flight: the action may go on
         Settled, // the bill turned out saved (and paid): it makes way for a new one
@@ -62,19 +66,33 @@ public:
         QStringLiteral("放弃后不再查询这笔支付；如顾客已付款，需另行退款。确定放弃？");
     static inline const QString kOfflineReceived = QStringLiteral("离线状态下无法确认收款，请联网后重试");
     static inline const QString kPostFailed = QStringLiteral("支付状态更新失败，请重试");
+    static inline const QString kUnreadable = QStringLiteral("支付记录无法读取，请稍后重试：");
 
 private:
     enum class Settled { Saved, Closed, Open };
-    // Asks about one record and acts on the answer; `start` offers a bill
-    // that did not reach the back end back onto the sale screen.
+    // What one question about a record brought: a bill's finding, or the
+    // state a member payment's own flow left it in.
+    struct Answer {
+        BillFlight::Found found;
+        localdb::FlightState memberState = localdb::FlightState::Unknown;
+    };
+    struct AnswerBoard;
+    // Asks about one record (quietly) and acts on the answer; `start`
+    // offers a bill whose payment did not go through back onto the sale
+    // screen.
     QCoro::Task<Settled> settle(localdb::PaymentInFlight record, bool start);
+    QCoro::Task<Answer> ask(localdb::PaymentInFlight record);
+    QCoro::Task<Settled> act(localdb::PaymentInFlight record, Answer answer, bool start);
+    // Every record asked at once; the answers that came within the limit.
+    QCoro::Task<std::vector<std::optional<Answer>>> askAll(std::vector<localdb::PaymentInFlight> open);
+    QCoro::Task<void> askInto(std::shared_ptr<AnswerBoard> board, size_t index, localdb::PaymentInFlight record);
     // The cashier's choices over the open records until none is left or
     // they are put off; true when one of them ended saved.
     QCoro::Task<Gate> resolveOpen(std::optional<QString> vchcode, bool start);
     QCoro::Task<void> tellSaved(const localdb::PaymentInFlight& record, model::GoodsBillDto bill, bool start);
     QCoro::Task<void> offerBack(const localdb::PaymentInFlight& record);
     // The open records of the profile, or only those of one bill.
-    std::vector<localdb::PaymentInFlight> openRecords(const std::optional<QString>& vchcode);
+    backend::Result<std::vector<localdb::PaymentInFlight>> openRecords(const std::optional<QString>& vchcode);
     void log(const QString& text);
     QString who() const;
 

@@ -253,7 +253,12 @@ void SaleBusiness::addVipListener()
 {
     SaleEventBus::listen(SaleEvents::updateVip, this, [this] { refreshVipInfo(); });
     SaleEventBus::listen(SaleEvents::updateGoodsDetail, this, [this] { changeVip(vip); });
-    SaleEventBus::listen(SaleEvents::doClear, this, [this] { doClear(); });
+    SaleEventBus::listen(SaleEvents::doClear, this, [this] {
+        if (clearRequested)
+            clearRequested();
+        else
+            doClear();
+    });
 }
 
 bool SaleBusiness::resetMember(std::optional<Member> member)

@@ -112,8 +112,11 @@ public:
     // one), no member, no bill-level preferentials; unlike loadData the
     // lines are not priced again.
     void doClear();
-    // Listens to the sale bus until this object goes.
+    // Listens to the sale bus until this object goes. "doClear" goes to
+    // clearRequested when set (the page's gate before its bill goes), else
+    // straight to doClear.
     void addVipListener();
+    std::function<void()> clearRequested;
 
     // ---- the member
     // Sets the member at once with a fresh member-bound state, waits for the

@@ -339,8 +339,7 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
         break;
     case checkout::PayOutcome::Cancelled: {
         const FailedScanPayment cancelled{errorMessageOf(result->tradeResult), true, true};
-        flight_.end(localdb::FlightState::Failed, QStringLiteral("cancelled: ") + cancelled.message);
-        co_await showErrorInfo(cancelled, saved);
+        co_await showErrorInfo(cancelled, saved, QStringLiteral("cancelled: ") + cancelled.message);
         break;
     }
     case checkout::PayOutcome::Pending:
@@ -350,8 +349,7 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     case checkout::PayOutcome::Failed: {
         const QString given = result->message.value_or(QString());
         const FailedScanPayment failed{given.isEmpty() ? kFailedTitle : given, false, true};
-        flight_.end(localdb::FlightState::Failed, QStringLiteral("failed: ") + failed.message);
-        co_await showErrorInfo(failed, saved);
+        co_await showErrorInfo(failed, saved, QStringLiteral("failed: ") + failed.message);
         break;
     }
     }
@@ -376,8 +374,7 @@ QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved)
     case checkout::PayOutcome::Failed: {
         const bool cancelled = answer.outcome() == checkout::PayOutcome::Cancelled;
         const FailedScanPayment failed{errorMessageOf(answer.last->tradeResult), cancelled, true};
-        flight_.end(localdb::FlightState::Failed, QStringLiteral("failed after waiting: ") + failed.message);
-        co_await showErrorInfo(failed, saved);
+        co_await showErrorInfo(failed, saved, QStringLiteral("failed after waiting: ") + failed.message);
         break;
     }
     case checkout::PayOutcome::Pending: {
@@ -405,14 +402,19 @@ QCoro::Task<void> ScanPay::paid(GoodsBillDto copy, QString how)
         flight_.end(localdb::FlightState::Saved, how);
 }
 
-QCoro::Task<void> ScanPay::showErrorInfo(FailedScanPayment failed, GoodsBillDto bill)
+QCoro::Task<void> ScanPay::showErrorInfo(FailedScanPayment failed, GoodsBillDto bill, QString failedNote)
 {
     const core::Alive alive(this);
     SubmitUi& ui = submit_.ui();
     scanPaying = false;
     const FailedPaymentEnd end = co_await askAboutFailedPayment(this, ui, services_, failed, bill);
-    if (!alive || end != FailedPaymentEnd::Received)
+    if (!alive)
         co_return;
+    if (end != FailedPaymentEnd::Received) {
+        if (!failedNote.isEmpty())
+            flight_.end(localdb::FlightState::Failed, failedNote);
+        co_return;
+    }
     if (ui.pageShown())
         ui.toast(QStringLiteral("支付成功"));
     co_await scanPaySuccessAndNewGoodsBill(bill);

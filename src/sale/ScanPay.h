@@ -106,8 +106,10 @@ public:
     // Scans the payment code for a validated copy and pays.
     QCoro::Task<void> checkPay(model::GoodsBillDto copy);
     QCoro::Task<void> payAndSaveGoods(model::GoodsBillDto copy);
-    // The failure dialog; `bill` is the saved bill.
-    QCoro::Task<void> showErrorInfo(FailedScanPayment failed, model::GoodsBillDto bill);
+    // The failure dialog; `bill` is the saved bill. A payment known failed
+    // (`failedNote`) ends its record failed only once the cashier did not
+    // mark the money received; marked received, it ends saved.
+    QCoro::Task<void> showErrorInfo(FailedScanPayment failed, model::GoodsBillDto bill, QString failedNote = {});
     QCoro::Task<void> scanPaySuccessAndNewGoodsBill(model::GoodsBillDto bill);
     // A paid bill makes way for a new empty bill without member.
     void setScanPaySuccess();

@@ -227,6 +227,10 @@ inline constexpr PreferenceKey<long long, form::Int> payQueryIntervalMs{
     .name = "pay_query_interval_ms", .scope = S::Global, .fallback = [] { return 3000LL; }};
 inline constexpr PreferenceKey<long long, form::Int> payQueryLimitMs{
     .name = "pay_query_limit_ms", .scope = S::Global, .fallback = [] { return 60000LL; }};
+// ---- the start's check of payments in flight: how long it waits, in all,
+// for the answers about the open records before it lists them (milliseconds)
+inline constexpr PreferenceKey<long long, form::Int> flightCheckLimitMs{
+    .name = "flight_check_limit_ms", .scope = S::Global, .fallback = [] { return 15000LL; }};
 
 // Calls f with every key above (for the key table's test).
 template <class F>
@@ -242,7 +246,7 @@ void forEachKey(F&& f)
     f(promotionList);
     f(loginCenterUrl), f(officialSiteUrl), f(supportPhone), f(supportPhoneExtension), f(backOfficeUrl);
     f(printerFileSink);
-    f(payQueryIntervalMs), f(payQueryLimitMs);
+    f(payQueryIntervalMs), f(payQueryLimitMs), f(flightCheckLimitMs);
 }
 
 } // namespace keys

@@ -29,6 +29,7 @@
 #include "settings/PreferenceKeys.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QLineEdit>
 
 class SettleScreensTest : public SaleScreensFixture {
@@ -84,6 +85,20 @@ protected:
         return open.ok() ? open.value() : std::vector<localdb::PaymentInFlight>{};
     }
     sale::OpenPaymentsDialog* openPaymentsShown() { return routeShown<sale::OpenPaymentsDialog>(); }
+    // How every record of payments in flight ended (or stands), oldest first.
+    std::vector<localdb::FlightState> flightStates()
+    {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT id FROM payment_in_flight ORDER BY id")));
+        std::vector<localdb::FlightState> out;
+        while (q.next()) {
+            const auto r = localdb::PaymentsInFlight::byId(db, q.value(0).toLongLong());
+            if (r.ok() && r.value())
+                out.push_back(r.value()->state);
+        }
+        return out;
+    }
     // A quick scan pay whose outcome stays unknown: the code waits for good,
     // the questions end at their limit, and the cashier cancels the "交易失败"
     // dialog. Gives the payment's record.
@@ -183,8 +198,10 @@ TEST_F(SettleScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     ASSERT_TRUE(waitUntil([&] { return sent("logicalDeleteBill") == 1 && !normal->scanPay().running(); }));
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_EQ(sent("updateBillPayState"), 0u);
+    EXPECT_EQ(flightStates(), std::vector{localdb::FlightState::Failed});
 
-    // "已收到钱款", then "确定": the bill is marked paid and a new one starts.
+    // "已收到钱款", then "确定": the bill is marked paid and a new one starts;
+    // its record ends saved, not failed.
     altKey(Qt::Key_F);
     scanPaymentCode(QStringLiteral("13456789089"));
     EXPECT_FALSE(failureShown().isEmpty());
@@ -194,6 +211,8 @@ TEST_F(SettleScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     EXPECT_EQ(sent("updateBillPayState"), 1u);
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/updateBillPayState")[0].json()["whetherPost"], true);
     EXPECT_EQ(sent("logicalDeleteBill"), 1u);
+    EXPECT_TRUE(waitUntil([&] { return flightStates().size() == 2 && flightStates()[1] == localdb::FlightState::Saved; }));
+    EXPECT_EQ(flightStates(), (std::vector{localdb::FlightState::Failed, localdb::FlightState::Saved}));
 }
 
 TEST_F(SettleScreensTest, TheCashierMayStopWaitingAndTheBillIsKept)
@@ -328,6 +347,46 @@ TEST_F(SettleScreensTest, WhileAQuickScanPaysOutcomeIsUnknownNothingElseSettlesT
     EXPECT_EQ(paidBills(), 1u);
     EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
     EXPECT_TRUE(openFlights().empty());
+}
+
+// Records of payments in flight that cannot be read say nothing about the
+// bill: every settling action stays undone and says why, rather than take
+// the bill for free of payments.
+TEST_F(SettleScreensTest, UnreadableRecordsOfPaymentsInFlightKeepTheBill)
+{
+    openNormal();
+    ringUp();
+    // A bill that has been sent before (a scan payment left open would do).
+    page->business().goodsBillDto.vchcode = QStringLiteral("7001");
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE payment_in_flight")));
+    const auto saidWhy = [&] {
+        return waitUntil([&] {
+            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+                if (t->isVisible() && t->spec().message.startsWith(sale::PaymentsInFlightCheck::kUnreadable))
+                    return true;
+            return false;
+        });
+    };
+    struct Action {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Action actions[] = {
+        {"清空", [&] { tap(normal->topBar()->findChild<QWidget*>(QStringLiteral("clearButton"))); }},
+        {"收银", [&] { tap(normal->totalButton()); }},
+        {"扫码支付", [&] { altKey(Qt::Key_F); }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+            t->hide();
+        a.press();
+        EXPECT_TRUE(saidWhy());
+        EXPECT_EQ(lines().size(), 1u);
+        EXPECT_FALSE(checkoutOpen());
+    }
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 0u);
 }
 
 // "已收到钱款" while the till is offline posts nothing: it never says "支付成功",
@@ -607,6 +666,7 @@ TEST_F(SettleScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChooses
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_TRUE(waitUntil([&] { return sent("logicalDeleteBill") == 1 && !dialog->submitting(); }));
     EXPECT_TRUE(checkoutOpen());
+    EXPECT_EQ(flightStates(), std::vector{localdb::FlightState::Failed});
 
     // "已收到钱款", then "确定": settled by hand, the checkout closes.
     tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
@@ -617,6 +677,7 @@ TEST_F(SettleScreensTest, CheckoutPendingPaymentThatFailsEndsAsTheCashierChooses
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the money was confirmed";
     EXPECT_FALSE(checkoutOpen());
     EXPECT_EQ(sent("updateBillPayState"), 1u);
+    EXPECT_EQ(flightStates(), (std::vector{localdb::FlightState::Failed, localdb::FlightState::Saved}));
 }
 
 TEST_F(SettleScreensTest, EscapeDuringASlowSaveLeavesTheCheckoutOpen)

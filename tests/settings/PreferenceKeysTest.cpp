@@ -108,6 +108,7 @@ std::map<std::string, Row> keyTable()
         {"printer_file_sink", {S::Global, "printer_file_sink", "printer_file_sink", ""}},
         {"pay_query_interval_ms", {S::Global, "pay_query_interval_ms", "pay_query_interval_ms", 3000}},
         {"pay_query_limit_ms", {S::Global, "pay_query_limit_ms", "pay_query_limit_ms", 60000}},
+        {"flight_check_limit_ms", {S::Global, "flight_check_limit_ms", "flight_check_limit_ms", 15000}},
     };
 }
 

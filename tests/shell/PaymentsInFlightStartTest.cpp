@@ -16,6 +16,7 @@
 #include "devices/voice/NotifyVoice.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "localdb/PaymentsInFlight.h"
+#include "model/calls/BillModel.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillInFlight.h"
 #include "sale/BillSubmitCheckout.h"
@@ -98,6 +99,11 @@ protected:
     model::GoodsBillDto leaveScanPaymentInFlight(const QString& outNo)
     {
         home = openHome();
+        return recordScanPayment(outNo);
+    }
+    // The same on the home already open.
+    model::GoodsBillDto recordScanPayment(const QString& outNo)
+    {
         sale::BillEditSaleNormalPage* page = salePage();
         EXPECT_NE(page, nullptr);
         if (!page)
@@ -114,6 +120,30 @@ protected:
                               QStringLiteral("13456789011"), outNo);
         sale::BillFlight flight;
         EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::SCANPAY, payInfo).ok());
+        page->business().doClear();
+        return bill;
+    }
+    // A cash sale of two sprites recorded in flight as the checkout records
+    // it; `arrived`: the back end saved it. The screen's bill is emptied.
+    model::GoodsBillDto leaveCashSaveInFlight(bool arrived)
+    {
+        home = openHome();
+        sale::BillEditSaleNormalPage* page = salePage();
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return {};
+        ringUpTwoSprites(page);
+        model::GoodsBillDto bill = page->business().goodsBillDto;
+        QString error;
+        EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error)) << error.toStdString();
+        if (arrived) {
+            auto saved = QCoro::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
+            EXPECT_TRUE(saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode);
+            if (saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode)
+                bill.vchcode = saved.value().resultDTO->vchcode;
+        }
+        sale::BillFlight flight;
+        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::COMMON, core::Json::object()).ok());
         page->business().doClear();
         return bill;
     }
@@ -360,7 +390,9 @@ TEST_F(PaymentsInFlightStartTest, KilledDuringACashSaveTheNextStartTellsItWasSav
 }
 
 // A cash sale killed before its save reached the back end: the next start
-// finds no such bill and offers it back onto the sale screen.
+// finds no such bill, which proves nothing (a busy back end refuses the
+// look-up alike), so the sale is listed; given up by the cashier, it is
+// offered back onto the sale screen.
 TEST_F(PaymentsInFlightStartTest, KilledBeforeACashSaveArrivedTheNextStartOffersTheBillBack)
 {
     sim().setFault("/sale/shopsale/bill/submitGoodsBill", {504, "", 30000, -1});
@@ -370,6 +402,10 @@ TEST_F(PaymentsInFlightStartTest, KilledBeforeACashSaveArrivedTheNextStartOffers
     const PaymentInFlight left = openFlights()[0];
 
     nextStart();
+    auto* list = waitFor<sale::OpenPaymentsDialog>();
+    ASSERT_NE(list, nullptr) << "the sale was taken for absent";
+    tap(list->choiceButton(left.id, Choice::GiveUp));
+    tap(buttonShown(QStringLiteral("确定")));
     tap(buttonShown(QStringLiteral("放回销售界面")));
     sale::BillEditSaleNormalPage* page = salePage();
     ASSERT_NE(page, nullptr);
@@ -378,4 +414,122 @@ TEST_F(PaymentsInFlightStartTest, KilledBeforeACashSaveArrivedTheNextStartOffers
     EXPECT_EQ(page->business().goodsBillDto.vchcode, left.code);
     EXPECT_EQ(flight(left.id)->state, FlightState::Cancelled);
     EXPECT_EQ(paidBills(), 0u);
+}
+
+// ---- what the start does not take for an answer
+
+// The back end refuses the look-up of a bill with the same "500" when it is
+// busy as when there is no such bill: neither ends a cash sale's record.
+// Busy, a saved sale is not offered back for a second payment; truly absent,
+// it comes back only once the cashier gave it up.
+TEST_F(PaymentsInFlightStartTest, ARefusedBillLookUpLeavesACashSaleOpen)
+{
+    struct Case {
+        const char* name;
+        bool arrived;
+        bool busy;
+    };
+    const Case cases[] = {{"saved, back end busy", true, true}, {"never arrived", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t savesBefore = sent("submitGoodsBill");
+        leaveCashSaveInFlight(c.arrived);
+        ASSERT_EQ(openFlights().size(), 1u);
+        const PaymentInFlight left = openFlights()[0];
+        if (c.busy)
+            sim().setFault("/sale/shopsale/bill/getGoodsBill",
+                           {200, R"({"code":"500","message":"未获取到单据信息","data":null})", 0, -1});
+
+        nextStart();
+        auto* list = waitFor<sale::OpenPaymentsDialog>();
+        ASSERT_NE(list, nullptr) << "the refused look-up was taken for an answer";
+        EXPECT_TRUE(flight(left.id)->open());
+        EXPECT_EQ(buttonShown(QStringLiteral("放回销售界面")), nullptr);
+        if (c.busy) {
+            // Asked again once the back end answers: found saved, told.
+            sim().clearFaults();
+            tap(list->choiceButton(left.id, Choice::AskAgain));
+            tap(buttonShown(QStringLiteral("知道了")));
+            ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
+            EXPECT_EQ(paidBills(), 1u);
+        } else {
+            tap(list->choiceButton(left.id, Choice::GiveUp));
+            tap(buttonShown(QStringLiteral("确定")));
+            tap(buttonShown(QStringLiteral("放回销售界面")));
+            ASSERT_TRUE(waitUntil([&] { return salePage()->business().goodsBillDto.outDetail.size() == 1u; }));
+            EXPECT_EQ(flight(left.id)->state, FlightState::Cancelled);
+            EXPECT_TRUE(flight(left.id)->resolution.startsWith(QStringLiteral("given up by user zhangsan")));
+            salePage()->business().doClear();
+        }
+        EXPECT_TRUE(openFlights().empty());
+        EXPECT_EQ(sent("submitGoodsBill") - savesBefore, c.arrived ? 1u : 0u);
+    }
+}
+
+// Two sales whose payments failed, both taken back at the start: the first
+// goes onto the empty sale screen; the second never overwrites it: the
+// first is held ("挂单") and can be taken again from the held bills.
+TEST_F(PaymentsInFlightStartTest, ABillPutBackNeverOverwritesTheOneOnTheScreen)
+{
+    home = openHome();
+    const model::GoodsBillDto first = recordScanPayment(QStringLiteral("T9101"));
+    const model::GoodsBillDto second = recordScanPayment(QStringLiteral("T9102"));
+    keepPayment(QStringLiteral("T9101"), "failed");
+    keepPayment(QStringLiteral("T9102"), "failed");
+    ASSERT_EQ(openFlights().size(), 2u);
+
+    nextStart();
+    tap(buttonShown(QStringLiteral("放回销售界面")));
+    sale::BillEditSaleNormalPage* page = salePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.vchcode == first.vchcode; }));
+    tap(buttonShown(QStringLiteral("放回销售界面")));
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.vchcode == second.vchcode; }))
+        << "the second bill did not come back";
+    EXPECT_EQ(page->business().goodsBillDto.outDetail.size(), 1u);
+    const auto held = [&](const model::GoodsBillDto& bill) {
+        return rows("SELECT vchcode FROM sim_bill WHERE deleted = 0 AND pay_state = 'UnPay' AND vchcode = '"
+                    + bill.vchcode.value_or(QString()).toStdString() + "'");
+    };
+    EXPECT_EQ(held(first), 1u) << "the first bill was overwritten, not held";
+    EXPECT_EQ(held(second), 0u);
+    EXPECT_EQ(paidBills(), 0u);
+}
+
+// A back end that answers nothing, or nothing at once, at the start: the
+// list shows after the check's own limit, not a wait per record, and what
+// it knew stays: a payment known taken stays "已收款，单据未保存".
+TEST_F(PaymentsInFlightStartTest, ASilentBackEndAtTheStartLeavesTheRecordsAsTheyWere)
+{
+    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::flightCheckLimitMs, 300)));
+    struct Case {
+        const char* name;
+        backendsim::Fault questions;
+    };
+    const Case cases[] = {
+        {"no answer at once", {504, "", 0, -1}},
+        {"answers that never come in time", {504, "", 30000, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home = openHome();
+        const int n = int(&c - cases);
+        recordScanPayment(QStringLiteral("T92%1%2").arg(n).arg(1));
+        recordScanPayment(QStringLiteral("T92%1%2").arg(n).arg(2));
+        const std::vector<PaymentInFlight> left = openFlights();
+        ASSERT_EQ(left.size(), 2u);
+        ASSERT_TRUE(localdb::PaymentsInFlight::update(left[0].id, FlightState::Paid).ok());
+        sim().setFault("/sale/shopsale/bill/queryPayStatus", c.questions);
+
+        nextStart();
+        auto* list = waitFor<sale::OpenPaymentsDialog>(10000);
+        ASSERT_NE(list, nullptr) << "the list waited for the back end";
+        EXPECT_NE(list->choiceButton(left[1].id, Choice::AskAgain), nullptr);
+        EXPECT_EQ(flight(left[0].id)->state, FlightState::Paid);
+        EXPECT_TRUE(flight(left[1].id)->open());
+        tap(list->laterButton());
+        sim().clearFaults();
+        for (const PaymentInFlight& r : left)
+            ASSERT_TRUE(localdb::PaymentsInFlight::resolve(r.id, FlightState::Cancelled, QStringLiteral("test")).ok());
+    }
 }

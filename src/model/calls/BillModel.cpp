@@ -350,8 +350,9 @@ QCoro::Task<backend::Result<std::optional<GoodsBillDto>>> BillModel::findGoodsBi
     o.autoHandleError = false;
     auto reply = co_await send(context, "shopsale/bill/getGoodsBill", std::move(o));
     if (!reply) {
-        // The envelope's refusal "500" is the back end's "no such bill";
-        // anything else (no answer, offline, no right) leaves it unknown.
+        // The envelope's refusal "500" comes for a missing bill and for a
+        // busy back end alike: no bill, not proof of absence. Anything else
+        // (no answer, offline, no right) is an error.
         const RequestError& e = reply.error();
         if (e.reply && e.reply->status == 200) {
             const std::optional<Json> envelope = core::parseJson(e.reply->body);

@@ -104,10 +104,11 @@ public:
     static QCoro::Task<std::optional<GoodsBillDto>> getGoodsBill(QObject* context, QString vchcode, QString vchtype,
                                                                  QString businessType, long long customType = 0);
 
-    // Whether the back end holds a bill: the bill, or none when it answers
-    // that there is no such bill (refusal code 500). Any other failure (no
-    // answer, offline, another company's bill) is handed on: the bill's fate
-    // is then not known. Quiet: no loading dialog, no message.
+    // Whether the back end holds a bill: the bill, or none when it answered
+    // without one (refusal code 500 or no data). None is no proof that the
+    // bill is absent: the back end refuses a busy look-up with the same 500.
+    // Any other failure (no answer, offline, another company's bill) is
+    // handed on. Quiet: no loading dialog, no message.
     static QCoro::Task<Result<std::optional<GoodsBillDto>>> findGoodsBill(QObject* context, QString vchcode,
                                                                         QString vchtype, QString businessType);
 

@@ -18,6 +18,7 @@
 #include "login/offline/OfflineDialog.h"
 #include "sale/SaleBusinessPage.h"
 #include "sale/SaleEventBus.h"
+#include "sale/SellingScreenFrame.h"
 #include "settings/SpTool.h"
 #include "shell/Application.h"
 #include "shell/home/HomeAppBar.h"
@@ -167,21 +168,65 @@ HomeFrame::HomeFrame(QWidget* parent)
     }
     rebuildAppBar();
     rebuildBody();
+    // A manual sync starts the sale screen over: its bill passes the gate first.
+    ManualSyncChoice::setReplaceGate([] { return clearToReplaceBill(); });
     // Once the frame is in place (the login pushes it right after making
     // it), what was left in flight by the last run is looked into.
     QTimer::singleShot(0, this, [this] {
         if (startCheckSlot())
             startCheckSlot()(*this);
     });
-    subscription_ = sale::SaleEventBus::listen(sale::SaleEvents::updateSaleBillView, this, [this] {
+    subscription_ = sale::SaleEventBus::listen(sale::SaleEvents::updateSaleBillView, this,
+                                               [this] { replaceBody().then([] {}); });
+}
+
+QCoro::Task<void> HomeFrame::replaceBody()
+{
+    // The bar at once: a sync may have brought other rights or another register.
+    rebuildAppBar();
+    if (replacing_) {
+        replaceAgain_ = true;
+        co_return;
+    }
+    replacing_ = true;
+    const core::Alive alive(this);
+    do {
+        replaceAgain_ = false;
+        // A new body starts a new bill: the one on the screen passes the
+        // gate of its payments in flight first, as "清空" does.
+        const bool mayGo = co_await bodyBillMayGo();
+        if (!alive)
+            co_return;
+        if (!mayGo) {
+            replacing_ = false;
+            kit::ZeltoToast::show(this, kBodyKept);
+            co_return;
+        }
         try {
             billPageType_ = settings::SpTool::getSetting().billPageType;
         } catch (const std::exception&) {
         }
-        // The bar too: a sync may have brought other rights or another register.
-        rebuildAppBar();
         rebuildBody();
-    });
+    } while (replaceAgain_);
+    replacing_ = false;
+}
+
+QCoro::Task<bool> HomeFrame::bodyBillMayGo()
+{
+    const QPointer<sale::SellingScreenFrame> selling = qobject_cast<sale::SellingScreenFrame*>(body_);
+    if (!selling)
+        co_return true;
+    const bool clear = co_await selling->submit().clearToReplace();
+    co_return clear && selling;
+}
+
+QCoro::Task<bool> HomeFrame::clearToReplaceBill()
+{
+    const QPointer<HomeFrame> home = currentHome();
+    if (!home)
+        co_return true;
+    const bool clear = co_await home->bodyBillMayGo();
+    co_return clear && home;
 }
 
 HomeFrame*& HomeFrame::currentHome()

@@ -78,8 +78,15 @@ public:
     // it asks first (the bill is not kept past the end of the program).
     void handleBack() override;
 
+    // Whether the bill on the current home's sale screen may be replaced now
+    // (a sync that starts the sale screen over): the gate of its payments in
+    // flight, as "清空" passes it. True without a home or a sale screen.
+    static QCoro::Task<bool> clearToReplaceBill();
+
     static inline const QString kMessagesUnsupported = QStringLiteral("暂时不支持消息功能");
     static inline const QString kLeaveWithLinesText = QStringLiteral("当前单据还有商品未结算，退出后不会保留，确定退出吗？");
+    // "updateSaleBillView" while the bill may not go: the body stays.
+    static inline const QString kBodyKept = QStringLiteral("有未完成的支付，销售界面暂不更新");
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +97,9 @@ private:
     void leave();
     void rebuildAppBar();
     void rebuildBody();
+    // "updateSaleBillView": the bar at once, the body once its bill may go.
+    QCoro::Task<void> replaceBody();
+    QCoro::Task<bool> bodyBillMayGo();
     void placeDrawer();
     static HomeFrame*& currentHome();
 
@@ -102,6 +112,8 @@ private:
     QPointer<QWidget> scrim_;
     int subscription_ = 0;
     bool askingLeave_ = false;
+    bool replacing_ = false;
+    bool replaceAgain_ = false;
 };
 
 } // namespace shell

@@ -8,6 +8,14 @@ namespace shell {
 
 using login::SyncInfoType;
 
+std::function<QCoro::Task<bool>()>& ManualSyncChoice::replaceGate()
+{
+    static std::function<QCoro::Task<bool>()> gate;
+    return gate;
+}
+
+void ManualSyncChoice::setReplaceGate(std::function<QCoro::Task<bool>()> gate) { replaceGate() = std::move(gate); }
+
 ManualSyncChoice::ManualSyncChoice()
     : rows_{{QStringLiteral("商品信息"), false, SyncInfoType::pType},
             {QStringLiteral("门店资料和设置"), false, SyncInfoType::storeInfo},
@@ -41,6 +49,13 @@ QCoro::Task<ManualSyncChoice::Outcome> ManualSyncChoice::syncNow(Opener open,
         if (notify)
             notify(QString::fromUtf8(kNothingChosenMessage));
         co_return Outcome::NothingChosen;
+    }
+    // The sale screen starts over after the sync: its bill passes the gate
+    // of its payments in flight before anything is loaded.
+    if (replaceGate()) {
+        auto gate = replaceGate()();
+        if (!co_await gate)
+            co_return Outcome::Blocked;
     }
     const bool goods = std::find(chosen.begin(), chosen.end(), SyncInfoType::pType) != chosen.end();
     if (!co_await open(chosen))

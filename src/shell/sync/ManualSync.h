@@ -34,18 +34,26 @@ public:
     // it, at the end.
     std::vector<SyncInfoType> steps() const;
 
-    enum class Outcome { NothingChosen, Synced, Left };
+    enum class Outcome { NothingChosen, Synced, Left, Blocked };
     // Opens the data sync dialog (through `open`, which completes true when
     // that dialog closed the ordinary way) with the ticked steps, and then
     // tells the sale screens: "doClear" and "refreshSearchedGoods" when goods
     // were loaded, then "updateSaleBillView". Nothing ticked: the notice
     // "请选择需要同步的内容" and nothing opened. Left: "返回登录", nothing fired.
+    // Blocked: the bill on the home's sale screen may not go yet (a payment
+    // of it left in flight and put off), nothing opened.
     using Opener = std::function<QCoro::Task<bool>(std::vector<SyncInfoType> steps)>;
     QCoro::Task<Outcome> syncNow(Opener open, std::function<void(const QString&)> notify) const;
 
     static constexpr const char* kNothingChosenMessage = "请选择需要同步的内容";
 
+    // Whether the bill on the sale screen may be replaced now (the home
+    // frame sets it); none lets every sync go on.
+    static void setReplaceGate(std::function<QCoro::Task<bool>()> gate);
+
 private:
+    static std::function<QCoro::Task<bool>()>& replaceGate();
+
     std::vector<SyncInfoModel> rows_;
 };
 
