@@ -168,8 +168,6 @@ HomeFrame::HomeFrame(QWidget* parent)
     }
     rebuildAppBar();
     rebuildBody();
-    // A manual sync starts the sale screen over: its bill passes the gate first.
-    ManualSyncChoice::setReplaceGate([] { return clearToReplaceBill(); });
     // Once the frame is in place (the login pushes it right after making
     // it), what was left in flight by the last run is looked into.
     QTimer::singleShot(0, this, [this] {

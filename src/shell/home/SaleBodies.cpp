@@ -10,6 +10,7 @@
 #include "sale/SaleBusinessPage.h"
 #include "shell/home/HomeFrame.h"
 #include "shell/home/HomeMenu.h"
+#include "shell/sync/ManualSync.h"
 
 #include <QPointer>
 
@@ -50,6 +51,8 @@ void installSaleBodies()
             return frame ? qobject_cast<sale::SaleBusinessPage*>(frame->body()) : nullptr;
         });
     });
+    // A manual sync starts the sale screen over: its bill passes the gate first.
+    ManualSyncChoice::setReplaceGate([] { return HomeFrame::clearToReplaceBill(); });
     HomeFrame::setBodyFactory(HomeFrame::kNormalKind, [](QWidget* parent) {
         auto* page = new sale::BillEditSaleNormalPage(parent);
         sale::NormalSaleOpeners o;

@@ -1,5 +1,6 @@
 #include "shell/sync/ManualSync.h"
 
+#include "core/Seams.h"
 #include "sale/SaleEventBus.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ std::function<QCoro::Task<bool>()>& ManualSyncChoice::replaceGate()
     static std::function<QCoro::Task<bool>()> gate;
     return gate;
 }
+TILL_SEAM("shell::ManualSyncChoice::setReplaceGate", ManualSyncChoice::replaceGate());
 
 void ManualSyncChoice::setReplaceGate(std::function<QCoro::Task<bool>()> gate) { replaceGate() = std::move(gate); }
 

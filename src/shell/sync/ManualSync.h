@@ -47,12 +47,12 @@ public:
 
     static constexpr const char* kNothingChosenMessage = "请选择需要同步的内容";
 
-    // Whether the bill on the sale screen may be replaced now (the home
-    // frame sets it); none lets every sync go on.
+    // Whether the bill on the sale screen may be replaced now (the wiring
+    // sets it to the home frame's gate); none lets every sync go on.
     static void setReplaceGate(std::function<QCoro::Task<bool>()> gate);
+    static std::function<QCoro::Task<bool>()>& replaceGate();
 
 private:
-    static std::function<QCoro::Task<bool>()>& replaceGate();
 
     std::vector<SyncInfoModel> rows_;
 };
