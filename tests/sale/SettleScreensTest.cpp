@@ -25,6 +25,7 @@
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/OpenPaymentsDialog.h"
 #include "sale/PaymentsInFlightCheck.h"
+#include "sale/SaleEventBus.h"
 #include "sale/ScanPay.h"
 #include "settings/PreferenceKeys.h"
 
@@ -251,6 +252,38 @@ TEST_F(SettleScreensTest, QuickScanPayAsksAgainAfterItsOwnPauseUntilItIsPaid)
     EXPECT_EQ(sent("queryPayStatus"), 3u);
     EXPECT_EQ(paidBills(), 1u);
     EXPECT_TRUE(openFlights().empty());
+}
+
+// The "扫码支付" button is grey while quick scan pay runs, and taps again
+// once the flow has ended, though the screen refreshed meanwhile (the
+// promotions changed during the pause) and nothing refreshes it after.
+TEST_F(SettleScreensTest, TheScanPayButtonFollowsAFlowTheScreenRefreshedDuring)
+{
+    paceQuestions(300);
+    openNormal();
+    ringUp();
+    QAbstractButton* button = normal->scanPayButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    // Subscribed after the screen: it hears the event once the screen has
+    // refreshed on it.
+    QObject listener;
+    int refreshed = 0;
+    sale::SaleEventBus::listen(sale::SaleEvents::updateGoodsDetail, &listener, [&] { ++refreshed; });
+
+    tap(button);
+    scanPaymentCode(QStringLiteral("13456789079")); // paid at the third question
+    ASSERT_NE(pausedAfter(1), nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "the button taps while the flow runs";
+    sale::SaleEventBus::fire(sale::SaleEvents::updateGoodsDetail);
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    ASSERT_TRUE(normal->scanPay().running()) << "the flow ended before the screen refreshed";
+    EXPECT_FALSE(button->isEnabled()) << "the refresh made the button tap while the flow runs";
+
+    ASSERT_TRUE(waitUntil([&] { return lines().empty() && !normal->scanPay().running(); }, 10000))
+        << "the flow did not end paid";
+    EXPECT_EQ(paidBills(), 1u);
+    EXPECT_TRUE(button->isEnabled()) << "the button stayed grey after the flow ended";
 }
 
 // "停止等待" during the pause ends the wait at once; the payment stays
