@@ -48,7 +48,11 @@ kit::ZeltoButton* changeButton(const QString& text, std::function<void()> onTap,
     o.borderColor = QColor("#3478FF");
     o.outLineWidth = 2;
     o.onPressed = std::move(onTap);
-    return new kit::ZeltoButton(filled ? kit::ZeltoButtonType::elevatedButton : kit::ZeltoButtonType::outlinedButton, o);
+    auto* button = new kit::ZeltoButton(filled ? kit::ZeltoButtonType::elevatedButton : kit::ZeltoButtonType::outlinedButton, o);
+    // A tap leaves the keyboard where the scanner types, and no button is
+    // there to take it when a page over the screen closes.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
 
 // "已选 <qty> 件，原金额¥<total>，实付金额¥<paid>，优惠¥<off>" of one side.
@@ -292,8 +296,6 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     searchRow->addWidget(scanBox);
     auto* choose = changeButton(selectGoodsTitle, [this] { detach(chooseGoods()); });
     choose->setObjectName(QStringLiteral("changeSelectGoods"));
-    // The tap leaves the keyboard in the scan field, where the scanner types.
-    choose->setFocusPolicy(Qt::NoFocus);
     selectGoodsButton_ = choose;
     searchRow->addWidget(choose);
     searchRow->addStretch(1);

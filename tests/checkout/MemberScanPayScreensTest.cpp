@@ -275,7 +275,7 @@ TEST_F(MemberScanPayScreensTest, ARechargePaidByScanIsRecordedAndThePageCloses)
             EXPECT_TRUE(waitUntil([&] { return testsupport::paymentWaitingOpen(&window, window.navigator()); }))
                 << "no waiting dialog while the payment is asked about";
         }
-        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }))
             << "the payment page did not close";
         ASSERT_EQ(recharges(), before + 1);
         const core::Json posted = sim().requestsTo("/sale/member/vipRecharge/recharge").back().json();
@@ -330,7 +330,7 @@ TEST_F(MemberScanPayScreensTest, AWaitingPaymentIsAskedAgainAfterTheTillsOwnPaus
     EXPECT_EQ(asked->outNo.toStdString(), tradeNo()); // written before the request went out
     EXPECT_EQ(asked->amount, core::Decimal(100));
     setPayment(tradeNo(), "9"); // the customer confirms on the phone
-    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     EXPECT_EQ(payOrders().size(), 1u);
     EXPECT_EQ(recharges(), 1u);
     EXPECT_EQ(postedOutNo(), tradeNo());
@@ -356,7 +356,7 @@ TEST_F(MemberScanPayScreensTest, AWaitLeftDuringAPauseIsAskedAboutByTheNextConfi
 
     setPayment(tradeNo(), "9");
     confirm();
-    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     EXPECT_EQ(payOrders().size(), 1u); // not charged again
     EXPECT_EQ(queries(), 2u);
     EXPECT_EQ(recharges(), 1u);
@@ -390,12 +390,12 @@ TEST_F(MemberScanPayScreensTest, AnUnknownPaymentEndsOnlyByTheCashiersLoggedChoi
         tapMemberPayButton(buttonShown(received ? QStringLiteral("已收到钱款") : QStringLiteral("未收到钱款")));
         tapMemberPayButton(dialogButton(QStringLiteral("确定")));
         if (received) {
-            ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
             EXPECT_EQ(postedOutNo(), first);
         } else {
             // Given up, and the confirm goes on to take a new payment.
             ASSERT_TRUE(testsupport::scanPaymentCode(&window, QStringLiteral("13456789011")));
-            ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
             ASSERT_EQ(payOrders().size(), ordersBefore + 2);
             EXPECT_NE(tradeNo(ordersBefore + 1), first);
             EXPECT_EQ(postedOutNo(), tradeNo(ordersBefore + 1));
@@ -419,7 +419,7 @@ TEST_F(MemberScanPayScreensTest, ATimedOutPaymentRequestIsAskedAboutNotFailed)
     sim().setFault("/sale/shopsale/bill/payOrder", testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
     rechargeHundred();
     confirmAndScan(QStringLiteral("13456789011")); // paid at once; the answer comes too late
-    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     EXPECT_FALSE(toasts().contains(QStringLiteral("支付失败")));
     EXPECT_EQ(payOrders().size(), 1u);
     EXPECT_GE(queries(), 1u);
@@ -443,7 +443,7 @@ TEST_F(MemberScanPayScreensTest, ThePageStaysWhileItsPaymentRuns)
     }
     tapMemberPayButton(page->backButton());
     EXPECT_TRUE(window.navigator()->contains(page));
-    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     EXPECT_EQ(recharges(), 1u);
     EXPECT_TRUE(memberPaymentLog().isEmpty());
 }
@@ -467,7 +467,7 @@ TEST_F(MemberScanPayScreensTest, ARechargeWhoseAnswerIsLostIsPostedOnce)
         rechargeHundred();
         checkout::MemberPaymentPage* page = paymentPage();
         confirmAndScan(QStringLiteral("13456789011"));
-        ASSERT_TRUE(waitUntil([&] { return recharges() == before + 1 && !page->payment().busy(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return recharges() == before + 1 && !page->payment().busy(); }));
         EXPECT_TRUE(waitUntil([&] { return toasts().contains(member::PostOnce::noAnswer); }));
         EXPECT_EQ(paymentPage(), page);
         EXPECT_EQ(bookedRecharges(), bookedBefore + 1);
@@ -475,7 +475,7 @@ TEST_F(MemberScanPayScreensTest, ARechargeWhoseAnswerIsLostIsPostedOnce)
         tapMemberPayButton(page->backButton());
         tapMemberPayButton(buttonShown(QStringLiteral("取消")));
         confirm();
-        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
         EXPECT_EQ(recharges(), before + 1);
         EXPECT_EQ(bookedRecharges(), bookedBefore + 1);
         EXPECT_EQ(payOrders().size(), before + 1);
@@ -580,7 +580,7 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentWhoseAnswerIsLostIsBookedOnceAcross
                                   10000));
             EXPECT_TRUE(waitUntil([&] { return toasts().contains(member::PostOnce::noAnswer); }));
         }
-        ASSERT_TRUE(waitUntil([&] { return booked() == bookedBefore + 1; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return booked() == bookedBefore + 1; }));
         auto open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, c.code);
         ASSERT_TRUE(open && open.value()) << "the cash payment had no record";
         EXPECT_EQ(open.value()->state, localdb::FlightState::Unknown);
@@ -644,7 +644,7 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLogged
     confirm();
     tapMemberPayButton(buttonShown(QStringLiteral("作废上一笔")));
     tapMemberPayButton(dialogButton(QStringLiteral("确定")));
-    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     EXPECT_EQ(recharges(), 2u);
     EXPECT_EQ(bookedRecharges(), 1);
     ASSERT_FALSE(memberPaymentLog().isEmpty());

@@ -99,7 +99,8 @@ TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialo
     settle();
     window->navigator()->pop();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }))
-        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        << "the keyboard is on "
+        << (QApplication::focusWidget() ? (QApplication::focusWidget()->metaObject()->className() + (" " + QApplication::focusWidget()->objectName()).toStdString()) : std::string("nothing"));
     typeCode(keyboard(), kScannedSprite);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }))
         << toasts().join(u'|').toStdString();
