@@ -263,13 +263,21 @@ void DatabaseHelper::closeGoods()
 
 int DatabaseHelper::removeGoodsFiles(const QString& profileId, qint64 keepStamp)
 {
+    closeGoodsBut(profileId, keepStamp);
+    return removeGoodsFilesBut(profileId, keepStamp);
+}
+
+void DatabaseHelper::closeGoodsBut(const QString& profileId, qint64 keepStamp)
+{
+    if (goodsProfileId_ == profileId && goodsStamp_ != keepStamp && goodsFileStamps(profileId).contains(goodsStamp_))
+        closeGoods();
+}
+
+int DatabaseHelper::removeGoodsFilesBut(const QString& profileId, qint64 keepStamp)
+{
     int removed = 0;
     for (qint64 stamp : goodsFileStamps(profileId)) {
-        if (stamp == keepStamp)
-            continue;
-        if (goodsProfileId_ == profileId && goodsStamp_ == stamp)
-            closeGoods();
-        if (removeGoodsFile(profileId, stamp))
+        if (stamp != keepStamp && removeGoodsFile(profileId, stamp))
             ++removed;
     }
     return removed;

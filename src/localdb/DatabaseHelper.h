@@ -91,6 +91,12 @@ public:
     // them; a file that cannot be deleted is logged and left. Answers how
     // many files were deleted.
     int removeGoodsFiles(const QString& profileId, qint64 keepStamp);
+    // The two halves of removeGoodsFiles, for a caller that deletes off the
+    // screen's thread (a large file takes the file system a tenth of a
+    // second to free): closes the held goods file when it is one of those
+    // to go, then (any thread, touching no connection) deletes the files.
+    void closeGoodsBut(const QString& profileId, qint64 keepStamp);
+    static int removeGoodsFilesBut(const QString& profileId, qint64 keepStamp);
     // Deletes the one goods file (its logs first); whether it is gone. The
     // file must not be the held one.
     static bool removeGoodsFile(const QString& profileId, qint64 stamp);

@@ -175,9 +175,6 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
         report(1, buffer);
         co_return failed(message);
     }
-    // What a killed or failed download left is not kept beside the new one.
-    DatabaseHelper::instance().removeGoodsFiles(profileId, inUse);
-
     // The new generation's file goes again unless the configuration names it
     // (after the writer closed it: declared first, it goes last).
     struct Unnamed {
@@ -195,6 +192,11 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     // the new generation's own; the screen only asks for the pages and
     // reports them, and reads and writes its own files meanwhile.
     GoodsWriter writer(DatabaseHelper::goodsFilePath(profileId, stamp));
+    // What a killed or failed download left is not kept beside the new one.
+    // Files of a generation's size are deleted on the writer's thread: the
+    // file system takes a frame or more to free one.
+    DatabaseHelper::instance().closeGoodsBut(profileId, inUse);
+    co_await writer.removeGoodsFilesBut(profileId, inUse);
 
     for (GoodsTable table : kGoodsTables) {
         buffer += headerLine(table) + QLatin1Char('\n');
@@ -251,7 +253,8 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     report(0, buffer);
     // The screen's next read opens the new file; the old one is closed and
     // deleted now, and its disk comes back.
-    DatabaseHelper::instance().removeGoodsFiles(profileId, stamp);
+    DatabaseHelper::instance().closeGoodsBut(profileId, stamp);
+    co_await writer.removeGoodsFilesBut(profileId, stamp);
     // The search worker may still hold the old file open.
     GoodsSearchWorker::instance().closeSoon();
     // Goods tables an earlier version kept in the profile's own file. The

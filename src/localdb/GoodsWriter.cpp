@@ -296,4 +296,11 @@ QCoro::Task<std::optional<QString>> GoodsWriter::clearProfileFile(QString profil
     }));
 }
 
+QCoro::Task<int> GoodsWriter::removeGoodsFilesBut(QString profileId, qint64 keepStamp)
+{
+    return onceDone(QtConcurrent::run(pool_.get(), [profileId = std::move(profileId), keepStamp] {
+        return DatabaseHelper::removeGoodsFilesBut(profileId, keepStamp);
+    }));
+}
+
 } // namespace localdb

@@ -51,6 +51,10 @@ public:
     // a connection of its own; nothing when it holds none. The failure's
     // text, or none.
     QCoro::Task<std::optional<QString>> clearProfileFile(QString profilePath);
+    // Deletes the profile's goods files but the one of `keepStamp`
+    // (DatabaseHelper::removeGoodsFilesBut; the caller closed the screen's
+    // connection to them first). Answers how many went.
+    QCoro::Task<int> removeGoodsFilesBut(QString profileId, qint64 keepStamp);
 
 private:
     struct State;
