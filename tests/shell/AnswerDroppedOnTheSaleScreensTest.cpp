@@ -107,7 +107,7 @@ protected:
         return content;
     }
     checkout::PaymentWaitingDialog* waitingShown() { return routeShown<checkout::PaymentWaitingDialog>(); }
-    // The checkout from the total button of `on`, on its cash way (the whole
+    // The checkout from `totalButton`, on its cash way (the whole
     // amount) or its preselected aggregated way, confirmed on the keypad.
     checkout::CheckoutDialog* checkoutConfirmed(QWidget* totalButton, bool cash)
     {
