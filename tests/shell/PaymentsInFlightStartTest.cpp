@@ -13,6 +13,8 @@
 #include "TillWiring.h"
 
 #include "backendsim/Store.h"
+#include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
 #include "devices/voice/NotifyVoice.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "localdb/PaymentsInFlight.h"
@@ -25,6 +27,7 @@
 #include "sale/PaymentsInFlightCheck.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SpCustomUtil.h"
+#include "shell/home/SaleBodies.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,6 +35,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <cstdio>
 

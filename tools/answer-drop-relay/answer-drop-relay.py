@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""A relay between the till and the back-end simulator that loses answers.
+
+    answer-drop-relay.py LISTEN_PORT UPSTREAM_PORT [--drop PATH]...
+
+Listens on 127.0.0.1:LISTEN_PORT and forwards every HTTP/1.1 request to
+127.0.0.1:UPSTREAM_PORT. The first request to each PATH given with --drop
+(the path without its query, e.g. /sale/member/vipRecharge/recharge) is
+forwarded and its whole answer read, so the back end has done the work; then
+the till's connection is closed without a byte of that answer, as when a
+relay or the network fails between the work and the answer. Every later
+request to that path goes through. Each request is logged on stdout as
+"<method> <path> -> <status>" or "-> DROPPED".
+
+Only for trying the till on this machine: it speaks plain HTTP on the
+loopback and reads bodies by Content-Length or chunks.
+"""
+import argparse
+import socket
+import sys
+import threading
+
+lock = threading.Lock()
+
+
+def log(text):
+    with lock:
+        print(text, flush=True)
+
+
+def read_head(sock, buf):
+    """Reads up to the blank line; returns (head bytes, rest) or (None, buf) at EOF."""
+    while b"\r\n\r\n" not in buf:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return None, buf
+        buf += chunk
+    head, rest = buf.split(b"\r\n\r\n", 1)
+    return head + b"\r\n\r\n", rest
+
+
+def header(head, name):
+    for line in head.split(b"\r\n")[1:]:
+        key, _, value = line.partition(b":")
+        if key.strip().lower() == name:
+            return value.strip()
+    return None
+
+
+def read_exact(sock, buf, n):
+    while len(buf) < n:
+        chunk = sock.recv(65536)
+        if not chunk:
+            raise ConnectionError("closed inside a body")
+        buf += chunk
+    return buf[:n], buf[n:]
+
+
+def read_chunked(sock, buf):
+    out = b""
+    while True:
+        while b"\r\n" not in buf:
+            chunk = sock.recv(65536)
+            if not chunk:
+                raise ConnectionError("closed inside a chunked body")
+            buf += chunk
+        line, buf = buf.split(b"\r\n", 1)
+        out += line + b"\r\n"
+        size = int(line.split(b";")[0], 16)
+        if size == 0:
+            # Trailers up to the blank line.
+            while not buf.startswith(b"\r\n") and b"\r\n\r\n" not in buf:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    raise ConnectionError("closed inside trailers")
+                buf += chunk
+            if buf.startswith(b"\r\n"):
+                return out + b"\r\n", buf[2:]
+            trailers, buf = buf.split(b"\r\n\r\n", 1)
+            return out + trailers + b"\r\n\r\n", buf
+        data, buf = read_exact(sock, buf, size + 2)
+        out += data
+
+
+def read_message(sock, buf, is_answer, method=b""):
+    head, buf = read_head(sock, buf)
+    if head is None:
+        return None, buf
+    if is_answer and (method == b"HEAD" or head.split(b" ")[1][:1] in (b"1",) or head.split(b" ")[1] in (b"204", b"304")):
+        return head, buf
+    if (header(head, b"transfer-encoding") or b"").lower() == b"chunked":
+        body, buf = read_chunked(sock, buf)
+        return head + body, buf
+    length = header(head, b"content-length")
+    if length is not None:
+        body, buf = read_exact(sock, buf, int(length))
+        return head + body, buf
+    if is_answer:
+        # No length: the answer runs to the close.
+        body = buf
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            body += chunk
+        return head + body, b""
+    return head, buf
+
+
+def serve(client, upstream_port, drops):
+    upstream = None
+    buf = b""
+    try:
+        while True:
+            request, buf = read_message(client, buf, False)
+            if request is None:
+                return
+            line = request.split(b"\r\n", 1)[0].decode("latin-1")
+            method, target = line.split(" ")[0], line.split(" ")[1]
+            path = target.split("?", 1)[0]
+            # A connection of its own per request: the back end may close an
+            # idle one sooner than the till does.
+            upstream = socket.create_connection(("127.0.0.1", upstream_port))
+            upstream.sendall(request)
+            answer, _ = read_message(upstream, b"", True, method.encode())
+            upstream.close()
+            upstream = None
+            if answer is None:
+                log(f"{method} {path} -> upstream closed")
+                return
+            status = answer.split(b" ", 2)[1].decode("latin-1")
+            with lock:
+                drop = path in drops
+                if drop:
+                    drops.discard(path)
+            if drop:
+                log(f"{method} {path} -> DROPPED (upstream answered {status})")
+                client.shutdown(socket.SHUT_RDWR)
+                return
+            log(f"{method} {path} -> {status}")
+            client.sendall(answer)
+            if (header(answer, b"connection") or b"").lower() == b"close":
+                return
+    except (ConnectionError, OSError) as e:
+        log(f"connection ended: {e}")
+    finally:
+        client.close()
+        if upstream is not None:
+            upstream.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("listen_port", type=int)
+    parser.add_argument("upstream_port", type=int)
+    parser.add_argument("--drop", action="append", default=[], metavar="PATH",
+                        help="the first request to this path gets no answer")
+    args = parser.parse_args()
+    drops = set(args.drop)
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", args.listen_port))
+    server.listen(64)
+    log(f"relay 127.0.0.1:{args.listen_port} -> 127.0.0.1:{args.upstream_port}, dropping once: {sorted(drops)}")
+    while True:
+        client, _ = server.accept()
+        threading.Thread(target=serve, args=(client, args.upstream_port, drops), daemon=True).start()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
