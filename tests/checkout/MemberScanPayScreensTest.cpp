@@ -787,3 +787,36 @@ TEST_F(MemberScanPayScreensTest, AScanWaitsForTheCashPostOfUnknownOutcomeOnTheSa
     EXPECT_TRUE(payOrders().empty());
     EXPECT_FALSE(openRecharge());
 }
+
+// The same cash recharge left with its post unknown, and a new page for the
+// member paid by scan: the post is looked for first and found booked; no
+// payment code is asked for and nothing is charged.
+TEST_F(MemberScanPayScreensTest, ANewPagesScanWaitsForTheCashPostOfUnknownOutcome)
+{
+    {
+        testsupport::ShortReceiveTimeout shortWait;
+        sim().setFault("/sale/member/vipRecharge/recharge",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        rechargeHundred();
+        payCash();
+        ASSERT_TRUE(waitUntil([&] { return recharges() == 1 && !paymentPage()->payment().busy(); }, 10000));
+        ASSERT_TRUE(paymentPage()->payment().postUnknown());
+    }
+    ASSERT_TRUE(waitUntil([&] { return bookedRecharges() == 1; }));
+    tapMemberPayButton(paymentPage()->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
+
+    openPayment(QStringLiteral("确认充值"));
+    ASSERT_TRUE(paymentPage()->payment().lines()[1].isSelected); // the scan way carries the amount
+    confirm();
+    EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的会员充值")); }))
+        << toasts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    for (auto* d : window.findChildren<checkout::ScannerDialog*>())
+        EXPECT_FALSE(d->isVisible()) << "a payment code was asked for";
+    EXPECT_TRUE(payOrders().empty());
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_EQ(bookedRecharges(), 1);
+    EXPECT_FALSE(openRecharge());
+}
