@@ -349,9 +349,16 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::P
 {
     using localdb::FlightState;
     // This page's own: its confirm looks for the lost post before another
-    // goes out.
-    if (handFlightId_ != 0 && record.id == handFlightId_)
-        co_return Consult::Go;
+    // goes out. That look comes only with the post, after any money was
+    // taken: money in another way (a scan taken first) waits until the post
+    // of unknown outcome was looked for, with the way it was taken in.
+    if (handFlightId_ != 0 && record.id == handFlightId_) {
+        if (chosenWayNames() == record.wayName)
+            co_return Consult::Go;
+        services_.sound(false);
+        services_.toast(handPostOpenMessage.arg(record.wayName));
+        co_return Consult::Stop;
+    }
     const core::Alive alive(this);
     paying_ = true;
     const std::optional<bool> found = co_await lookForHandPost(this, record);
@@ -397,6 +404,15 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::P
     co_return Consult::Go;
 }
 
+QString MemberPayment::chosenWayNames() const
+{
+    QStringList ways;
+    for (const AtypeInfoBean& l : lines_)
+        if (l.isSelected)
+            ways << l.paywayName();
+    return ways.join(QStringLiteral("、"));
+}
+
 bool MemberPayment::announceHandPost(const member::MemberPost& post, const core::Json& evidence)
 {
     using localdb::FlightState;
@@ -409,15 +425,12 @@ bool MemberPayment::announceHandPost(const member::MemberPost& post, const core:
     record.kind = localdb::FlightKind::Member;
     const QString tradeNo = newTradeNo(services_.nowMs ? services_.nowMs() : QDateTime::currentMSecsSinceEpoch());
     record.code = request_.flightCode.isEmpty() ? QStringLiteral("member:") + tradeNo : request_.flightCode;
-    QStringList ways;
-    for (const AtypeInfoBean& l : lines_) {
-        if (!l.isSelected)
-            continue;
-        if (record.paywayId.isEmpty())
+    for (const AtypeInfoBean& l : lines_)
+        if (l.isSelected) {
             record.paywayId = l.paywayId();
-        ways << l.paywayName();
-    }
-    record.wayName = ways.join(QStringLiteral("、"));
+            break;
+        }
+    record.wayName = chosenWayNames();
     record.amount = request_.due;
     record.outNo = tradeNo;
     record.state = FlightState::Asked;

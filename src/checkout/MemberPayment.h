@@ -124,6 +124,10 @@ public:
         "收款已提交，但结果未知。离开后这笔收款保留在未完成的支付中，下次收款或启动时会先核对是否已入账，确定离开吗？");
     static inline const QString voidQuestion =
         QStringLiteral("确认作废上一笔收款？作废后上一笔不再提交，钱款请按实际情况退还或重新收款。");
+    // A confirm in another way while this page's post of money taken by
+    // hand (%1: its ways) is of unknown outcome.
+    static inline const QString handPostOpenMessage =
+        QStringLiteral("收款已提交，但结果未知。请仍用%1确认，系统会先核对上次提交；核对前不能改用其他方式收款");
     static inline const QString busyMessage = QStringLiteral("正在收款，请稍候");
     static inline const QString unknownMessage = QStringLiteral("支付结果未知，请稍后再次确认");
     static inline const QString notRecordedMessage = QStringLiteral("无法记录这笔支付，请稍后再试");
@@ -143,6 +147,9 @@ private:
     QCoro::Task<Consult> consultOpenPayment();
     QCoro::Task<Consult> consultHandPayment(localdb::PaymentInFlight record);
     bool announceHandPost(const member::MemberPost& post, const core::Json& evidence);
+    // The names of the chosen payment ways, as a record of money taken by
+    // hand keeps them ("现金", "现金、银行卡").
+    QString chosenWayNames() const;
     QCoro::Task<PayOutcome> askAbout(const localdb::PaymentInFlight& record);
     bool adopt(const localdb::PaymentInFlight& record);
     QString flightTitle(const member::MemberPost& post) const;

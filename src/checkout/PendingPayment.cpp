@@ -62,8 +62,9 @@ QCoro::Task<void> askOnce(std::shared_ptr<OneQuestion> question, QObject* contex
                           core::Json billMap)
 {
     // Quiet: the waiting dialog shows the wait, and a question that fails
-    // is only asked again.
-    auto reply = co_await model::BillModel::queryPayStatus(context, outNo, paywayId, billMap, true);
+    // is only asked again. Not spoken here: an answer that comes after the
+    // cashier left is not read, and says nothing.
+    auto reply = co_await model::BillModel::queryPayStatus(context, outNo, paywayId, billMap, true, false);
     question->reply = std::move(reply);
     if (question->wake)
         question->wake->start(0);
@@ -108,10 +109,15 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
         auto reply = co_await ask(outNo, paywayId, billMap);
         if (!alive)
             co_return answer;
+        // Once the cashier left, even an answer that came in the same turn
+        // is not taken: the payment stays unknown, as leaving said.
+        if (leave_)
+            break;
         if (reply && reply->ok())
             answer.last = reply->value();
-        if (answer.outcome() != PayOutcome::Pending || leave_
-            || pace_.nowMs() - start + interval > limit)
+        if (answer.outcome() == PayOutcome::Paid)
+            model::BillModel::speakPaidScan(billMap);
+        if (answer.outcome() != PayOutcome::Pending || pace_.nowMs() - start + interval > limit)
             break;
         if (waiting)
             waiting->paymentAsked(asked);

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sale {
 
 using localdb::FlightKind;
@@ -31,10 +33,31 @@ const char* const kOpenPaymentHead = "font-size:18px;color:#999999;";
 // the way, its state, when it was asked.
 QStringList openPaymentCells(const PaymentInFlight& r)
 {
-    const QString what = r.kind == FlightKind::Member ? QStringLiteral("会员支付") : QStringLiteral("单据");
+    const bool back = PaymentsInFlightCheck::paysBack(r);
+    const QString what = r.kind == FlightKind::Member ? QStringLiteral("会员支付")
+                       : back                         ? QStringLiteral("退款单据")
+                                                      : QStringLiteral("单据");
     const QString way = r.wayName.isEmpty() ? r.paywayId : r.wayName;
-    return {what, r.code, QStringLiteral("¥") + r.amount.toQString(), way, flightStateCaption(r.state),
+    // Money known paid out, not money taken.
+    const QString state = back && r.state == localdb::FlightState::Paid ? QStringLiteral("已退款，单据未保存")
+                                                                          : flightStateCaption(r.state);
+    return {what, r.code, QStringLiteral("¥") + r.amount.toQString(), way, state,
             QDateTime::fromMSecsSinceEpoch(r.askedAtMs).toString(QStringLiteral("MM-dd HH:mm:ss"))};
+}
+
+// The line above the list, in the words of what it lists: payments, refunds
+// or both.
+QString openPaymentsNote(const std::vector<PaymentInFlight>& open)
+{
+    const bool refunds = std::any_of(open.begin(), open.end(), &PaymentsInFlightCheck::paysBack);
+    const bool payments = std::any_of(open.begin(), open.end(), [](const PaymentInFlight& r) {
+        return !PaymentsInFlightCheck::paysBack(r);
+    });
+    if (refunds && !payments)
+        return QStringLiteral("以下退款尚未确认结果。请逐笔处理：再次查询退款结果，或确认已完成退款，或放弃。");
+    if (refunds)
+        return QStringLiteral("以下支付和退款尚未确认结果。请逐笔处理：再次查询结果，或确认已收到钱款（退款：已完成退款），或放弃。");
+    return QStringLiteral("以下支付尚未确认结果。请逐笔处理：再次查询支付结果，或确认已收到钱款，或放弃。");
 }
 
 const std::vector<int>& openPaymentWeights()
@@ -90,7 +113,8 @@ QWidget* OpenPaymentsDialog::buildContent()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 20);
     column->setSpacing(10);
-    auto* note = new QLabel(QStringLiteral("以下支付尚未确认结果。请逐笔处理：再次查询支付结果，或确认已收到钱款，或放弃。"));
+    auto* note = new QLabel(openPaymentsNote(open_));
+    note->setObjectName(QStringLiteral("openPaymentsNote"));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size:18px;color:#F03B36;"));
     column->addWidget(note);
@@ -135,7 +159,7 @@ QWidget* OpenPaymentsDialog::buildContent()
         addChoice(kAskAgain, Choice::AskAgain, true);
         // A member payment's received money is booked by its own flow.
         if (r.kind == FlightKind::Bill)
-            addChoice(kReceived, Choice::Received, false);
+            addChoice(PaymentsInFlightCheck::paysBack(r) ? kRefunded : kReceived, Choice::Received, false);
         addChoice(kGiveUp, Choice::GiveUp, false);
         v->addLayout(actions);
         rows->addWidget(entry);

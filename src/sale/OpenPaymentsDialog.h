@@ -35,6 +35,7 @@ public:
 
     static inline const QString kAskAgain = QStringLiteral("再次查询");
     static inline const QString kReceived = QStringLiteral("已收到钱款");
+    static inline const QString kRefunded = QStringLiteral("已完成退款");
     static inline const QString kGiveUp = QStringLiteral("放弃");
     static inline const QString kLater = QStringLiteral("稍后处理");
 

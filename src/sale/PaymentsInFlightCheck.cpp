@@ -69,6 +69,13 @@ PaymentsInFlightCheck::PaymentsInFlightCheck(PaymentsInFlightUi& ui, Services se
 
 void PaymentsInFlightCheck::log(const QString& text) { services_.log(text); }
 
+bool PaymentsInFlightCheck::paysBack(const PaymentInFlight& record)
+{
+    if (record.kind != FlightKind::Bill)
+        return false;
+    return BillFlight::modeOf(record) == model::PaySaveBillEnum::SCANREFUND || sale::paysBack(BillFlight::billOf(record));
+}
+
 QString PaymentsInFlightCheck::who() const
 {
     const settings::LoginUserModel user = settings::SpTool::getLoginUser();
@@ -282,12 +289,17 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
         case PaymentsInFlightUi::FlightChoice::Received: {
             if (record.kind != FlightKind::Bill)
                 break;
-            const bool sure = co_await ui_.confirmFlightChoice(kConfirmReceived);
+            // A refund is marked done as a payment is marked received: the
+            // bill posted paid, the record ended saved.
+            const bool back = paysBack(record);
+            const bool sure = co_await ui_.confirmFlightChoice(back ? kConfirmRefunded : kConfirmReceived);
             if (!alive)
                 co_return Gate::Blocked;
             if (!sure)
                 break;
-            const QString choice = QStringLiteral("marked received by hand by ") + who();
+            const QString choice =
+                (back ? QStringLiteral("marked refunded by hand by ") : QStringLiteral("marked received by hand by "))
+                + who();
             log(QStringLiteral("payment %1 of bill %2 %3").arg(record.id).arg(record.code, choice));
             GoodsBillDto bill = BillFlight::billOf(record);
             bill.whetherPost = true;
@@ -310,7 +322,7 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
             break;
         }
         case PaymentsInFlightUi::FlightChoice::GiveUp: {
-            const bool sure = co_await ui_.confirmFlightChoice(kConfirmGiveUp);
+            const bool sure = co_await ui_.confirmFlightChoice(paysBack(record) ? kConfirmGiveUpRefund : kConfirmGiveUp);
             if (!alive)
                 co_return Gate::Blocked;
             if (!sure)
@@ -335,7 +347,7 @@ QCoro::Task<void> PaymentsInFlightCheck::tellSaved(const PaymentInFlight& record
     const core::Alive alive(this);
     const QString number = bill.number.value_or(QString()).isEmpty() ? record.code : *bill.number;
     // A refund found saved was paid out: it is not to be paid out again.
-    const QString again = paysBack(bill) ? QStringLiteral("无需再次退款") : QStringLiteral("无需再次收款");
+    const QString again = sale::paysBack(bill) ? QStringLiteral("无需再次退款") : QStringLiteral("无需再次收款");
     const QString text = start ? QStringLiteral("上次的单据 %1（%2）已在系统中保存，%3。")
                                      .arg(number, flightAmountText(record.amount), again)
                                : QStringLiteral("单据 %1（%2）已保存，%3。").arg(number, flightAmountText(record.amount), again);

@@ -59,11 +59,18 @@ public:
 
     Services& services() { return services_; }
 
+    // Whether the record is of money paid back to the customer: a scan
+    // refund, or the save of a return (or an exchange below 0).
+    static bool paysBack(const localdb::PaymentInFlight& record);
+
     static inline const QString kTitle = QStringLiteral("未完成的支付");
     static inline const QString kStillUnknown = QStringLiteral("支付结果仍未确认，请稍后再次查询");
     static inline const QString kConfirmReceived = QStringLiteral("请再次确认已收到顾客的钱款");
+    static inline const QString kConfirmRefunded = QStringLiteral("请再次确认顾客已收到退款");
     static inline const QString kConfirmGiveUp =
         QStringLiteral("放弃后不再查询这笔支付；如顾客已付款，需另行退款。确定放弃？");
+    static inline const QString kConfirmGiveUpRefund =
+        QStringLiteral("放弃后不再查询这笔退款；如顾客未收到退款，需另行退款。确定放弃？");
     static inline const QString kOfflineReceived = QStringLiteral("离线状态下无法确认收款，请联网后重试");
     static inline const QString kPostFailed = QStringLiteral("支付状态更新失败，请重试");
     static inline const QString kUnreadable = QStringLiteral("支付记录无法读取，请稍后重试：");

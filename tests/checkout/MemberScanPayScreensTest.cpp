@@ -20,6 +20,7 @@
 #include "checkout/PaymentPanel.h"
 #include "checkout/ScanPayDialogs.h"
 #include "checkout/SettlementKeypad.h"
+#include "devices/voice/NotifyVoice.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -38,6 +39,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -703,4 +705,118 @@ TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistra
     ASSERT_TRUE(waitUntil([&] { return !paymentPage() || !paymentPage()->payment().busy(); }));
     EXPECT_EQ(sim().requestsTo(route).size(), 1u);
     EXPECT_EQ(paymentPage() != nullptr, true) << "the page closed after a second registration";
+}
+
+namespace {
+
+// The sound device while it lives: the clip file names in order.
+class PlayedClips {
+public:
+    PlayedClips()
+    {
+        devices::NotifyVoicePlugin::setPlayerFactory([this](const QString& path) {
+            return std::make_unique<Clip>(QFileInfo(path).fileName(), played);
+        });
+    }
+    ~PlayedClips() { devices::NotifyVoicePlugin::setPlayerFactory({}); }
+    PlayedClips(const PlayedClips&) = delete;
+    PlayedClips& operator=(const PlayedClips&) = delete;
+
+    QStringList played;
+
+private:
+    class Clip : public devices::ClipPlayer {
+    public:
+        Clip(QString name, QStringList& played) : name_(std::move(name)), played_(played) {}
+        void play() override { played_ << name_; }
+
+    private:
+        QString name_;
+        QStringList& played_;
+    };
+};
+
+} // namespace
+
+// A cash recharge whose answer was lost after the back end booked it, on
+// the same page: the cashier switches to 扫码 and confirms. No payment code
+// is asked for and no money taken while the cash post is not looked for:
+// the confirm is refused with the failure sound. Back on 现金, the confirm
+// looks for the post first, finds it booked, and the page closes: one
+// recharge, one payment.
+TEST_F(MemberScanPayScreensTest, AScanWaitsForTheCashPostOfUnknownOutcomeOnTheSamePage)
+{
+    PlayedClips sounds;
+    {
+        testsupport::ShortReceiveTimeout shortWait;
+        sim().setFault("/sale/member/vipRecharge/recharge",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        rechargeHundred();
+        payCash();
+        ASSERT_TRUE(waitUntil([&] { return recharges() == 1 && !paymentPage()->payment().busy(); }, 10000));
+        ASSERT_TRUE(paymentPage()->payment().postUnknown());
+    }
+    ASSERT_TRUE(waitUntil([&] { return bookedRecharges() == 1; }));
+    checkout::MemberPaymentPage* page = paymentPage();
+
+    QWidget* scan = page->panel()->wayButton(1);
+    ASSERT_NE(scan, nullptr);
+    QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
+    QApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& lines = page->payment().lines();
+        return lines[1].isSelected && !lines[0].isSelected;
+    }));
+    sounds.played.clear();
+    confirm();
+    const QString refused = checkout::MemberPayment::handPostOpenMessage.arg(QStringLiteral("现金"));
+    EXPECT_TRUE(waitUntil([&] { return toasts().contains(refused); }, 10000))
+        << toasts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sounds.played.contains(devices::NotifyVoicePlugin::kFailureClip)) << sounds.played.join(u'|').toStdString();
+    for (auto* d : window.findChildren<checkout::ScannerDialog*>())
+        EXPECT_FALSE(d->isVisible()) << "a payment code was asked for";
+    EXPECT_TRUE(payOrders().empty());
+    EXPECT_EQ(paymentPage(), page);
+    ASSERT_TRUE(openRecharge());
+    EXPECT_EQ(openRecharge()->id, page->payment().handFlightId());
+
+    payCash();
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_EQ(bookedRecharges(), 1);
+    EXPECT_TRUE(payOrders().empty());
+    EXPECT_FALSE(openRecharge());
+}
+
+// The same cash recharge left with its post unknown, and a new page for the
+// member paid by scan: the post is looked for first and found booked; no
+// payment code is asked for and nothing is charged.
+TEST_F(MemberScanPayScreensTest, ANewPagesScanWaitsForTheCashPostOfUnknownOutcome)
+{
+    {
+        testsupport::ShortReceiveTimeout shortWait;
+        sim().setFault("/sale/member/vipRecharge/recharge",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        rechargeHundred();
+        payCash();
+        ASSERT_TRUE(waitUntil([&] { return recharges() == 1 && !paymentPage()->payment().busy(); }, 10000));
+        ASSERT_TRUE(paymentPage()->payment().postUnknown());
+    }
+    ASSERT_TRUE(waitUntil([&] { return bookedRecharges() == 1; }));
+    tapMemberPayButton(paymentPage()->backButton());
+    tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
+
+    openPayment(QStringLiteral("确认充值"));
+    ASSERT_TRUE(paymentPage()->payment().lines()[1].isSelected); // the scan way carries the amount
+    confirm();
+    EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的会员充值")); }))
+        << toasts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    for (auto* d : window.findChildren<checkout::ScannerDialog*>())
+        EXPECT_FALSE(d->isVisible()) << "a payment code was asked for";
+    EXPECT_TRUE(payOrders().empty());
+    EXPECT_EQ(recharges(), 1u);
+    EXPECT_EQ(bookedRecharges(), 1);
+    EXPECT_FALSE(openRecharge());
 }

@@ -29,6 +29,9 @@
 #include "sale/BillEditSaleTableSelect.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "sale/BillSubmitCheckout.h"
+#include "sale/OpenPaymentsDialog.h"
+#include "sale/PaymentsInFlightCheck.h"
+#include "localdb/PaymentsInFlight.h"
 #include "sale/ScanPay.h"
 #include "sale/SaleBillToSaleBackBillDialog.h"
 #include "settings/PreferenceKeys.h"
@@ -500,6 +503,85 @@ TEST_F(ReturnBillTest, AScanRefundOfUnknownOutcomeIsToldAsARefund)
     const QString told = dialogShown(QStringLiteral("单据已保存"));
     EXPECT_TRUE(told.contains(QStringLiteral("无需再次退款"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("收款"))) << told.toStdString();
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill").size(), 1u);
+}
+
+// A scan refund left unknown, asked about again while the back end cannot
+// tell: "未完成的支付" lists it as a refund, with "已完成退款" where a payment
+// has "已收到钱款" and no word of money received. Marked done (a second
+// question in a refund's words), the refund bill is posted paid and its
+// record ends saved, as a refund the provider confirmed does.
+TEST_F(ReturnBillTest, AnOpenRefundIsListedAndMarkedDoneAsARefund)
+{
+    ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, 50000)));
+    ScanRefund refund;
+    openScanRefund(refund);
+    if (HasFatalFailure())
+        return;
+    const std::string query = "/sale/shopsale/bill/queryPayStatus";
+    sim().setFault(query, {500, R"({"code":500,"message":"服务繁忙"})", 0, -1});
+    {
+        const testsupport::ShortReceiveTimeout giveUpSoon;
+        sim().setFault("/sale/shopsale/bill/payRefundAndSaveBill",
+                       testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        tapReturn(refund.dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        QAbstractButton* leave = testsupport::buttonShown(window.get(), QStringLiteral("停止等待"));
+        ASSERT_NE(leave, nullptr);
+        tapReturn(leave);
+    }
+    ASSERT_FALSE(dialogShown(sale::ScanPay::kRefundUnknownTitle).isEmpty());
+    tapReturn(testsupport::buttonShown(window.get(), QStringLiteral("取消")));
+    ASSERT_TRUE(waitUntil([&] { return !refund.dialog->submitting(); }));
+    auto open = localdb::PaymentsInFlight::openRecords();
+    ASSERT_TRUE(open.ok());
+    ASSERT_EQ(open.value().size(), 1u);
+    const qint64 id = open.value()[0].id;
+
+    tapReturn(refund.dialog->panel()->keypad()->key(QStringLiteral("确定")));
+    sale::OpenPaymentsDialog* list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = window->findChildren<sale::OpenPaymentsDialog*>();
+        list = all.isEmpty() ? nullptr : all.last();
+        return list && list->isVisible();
+    })) << "the open refund was not listed";
+    using Choice = sale::PaymentsInFlightUi::FlightChoice;
+    QAbstractButton* done = list->choiceButton(id, Choice::Received);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), sale::OpenPaymentsDialog::kRefunded);
+    QStringList words;
+    for (auto* l : list->findChildren<QLabel*>())
+        words << l->text();
+    for (auto* b : list->findChildren<QAbstractButton*>())
+        words << b->text();
+    for (const QString& w : words)
+        EXPECT_FALSE(w.contains(QStringLiteral("收到钱款")) || w.contains(QStringLiteral("收款"))) << w.toStdString();
+    screenshot("open-refund-listed.png");
+
+    tapReturn(done);
+    QAbstractButton* sure = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* d : window->findChildren<kit::CustomDialog*>())
+            if (d->isVisible() && d->descLabel()
+                && d->descLabel()->property("plainText") == sale::PaymentsInFlightCheck::kConfirmRefunded)
+                for (auto* b : d->findChildren<QAbstractButton*>())
+                    if (b->text() == QStringLiteral("确定") && b->isVisible())
+                        sure = b;
+        return sure != nullptr;
+    })) << "no second question in a refund's words";
+    tapReturn(sure);
+    const QString told = dialogShown(QStringLiteral("单据已保存"));
+    EXPECT_TRUE(told.contains(QStringLiteral("无需再次退款"))) << told.toStdString();
+
+    const auto posted = sim().requestsTo("/sale/shopsale/bill/updateBillPayState");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].json()["vchtype"], "SaleBackBill");
+    EXPECT_EQ(posted[0].json()["whetherPost"], true);
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    auto ended = localdb::PaymentsInFlight::byId(db, id);
+    ASSERT_TRUE(ended.ok() && ended.value());
+    EXPECT_EQ(ended.value()->state, localdb::FlightState::Saved);
+    EXPECT_TRUE(ended.value()->resolution.startsWith(QStringLiteral("marked refunded by hand")))
+        << ended.value()->resolution.toStdString();
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill").size(), 1u);
 }
 

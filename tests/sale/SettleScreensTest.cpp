@@ -13,6 +13,7 @@
 // 99 pending for good, 4 declined, anything else paid.
 #include "SaleScreensFixture.h"
 
+#include "backend/HttpClientManager.h"
 #include "checkout/PayCodeDialog.h"
 #include "checkout/ScanPayDialogs.h"
 #include "goods/PtypeModel.h"
@@ -30,6 +31,7 @@
 #include "settings/PreferenceKeys.h"
 
 #include <QDir>
+#include <QNetworkReply>
 #include <QSqlQuery>
 #include <QLineEdit>
 
@@ -605,6 +607,56 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowQuestionLeft{"CheckoutBackKeyFirstQuestion", true, true, false},
                       SlowQuestionLeft{"CheckoutBackKeyAfterThePause", true, true, true}),
     [](const ::testing::TestParamInfo<SlowQuestionLeft>& info) { return std::string(info.param.what); });
+
+// The question out when the cashier stops waiting is answered later, and
+// paid: the cashier was told the outcome is unknown, and the late answer
+// changes nothing of that. Nothing says the payment went through (no paid
+// voice, no "支付成功"), the bill stays on the screen and its record stays
+// unknown, to be asked about again before the bill is settled.
+class LateAnswerAfterLeaving : public SettleScreensTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LateAnswerAfterLeaving, SetsNothingOff)
+{
+    const bool checkout = GetParam(); // else quick scan pay
+    paceQuestions(50000);
+    sim().setFault("/sale/shopsale/bill/queryPayStatus", testsupport::lateAnswer(2000));
+    int answered = 0;
+    QObject watch;
+    QObject::connect(&backend::HttpClientManager::instance().network(), &QNetworkAccessManager::finished, &watch,
+                     [&answered](QNetworkReply* reply) {
+                         if (reply->url().path().endsWith(QStringLiteral("queryPayStatus")))
+                             ++answered;
+                     });
+    openNormal();
+    ringUp();
+    if (checkout)
+        checkoutByScan();
+    else
+        altKey(Qt::Key_F);
+    scanPaymentCode(QStringLiteral("13456789019")); // pending, then paid at the first question
+    ASSERT_TRUE(waitUntil([&] { return sent("queryPayStatus") == 1; }));
+    checkout::PaymentWaitingDialog* waiting = waitingShown();
+    ASSERT_NE(waiting, nullptr);
+    tap(waiting->leaveButton());
+    EXPECT_FALSE(unknownShown(5000).isEmpty());
+    ASSERT_EQ(answered, 0) << "the question was answered before the cashier left";
+
+    ASSERT_TRUE(waitUntil([&] { return answered == 1; }, 10000)) << "the late answer never came";
+    QApplication::processEvents();
+    EXPECT_FALSE(spoken.join(u'|').contains(QStringLiteral("扫码支付成功收款"))) << spoken.join(u'|').toStdString();
+    for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+        EXPECT_NE(t->spec().message, QStringLiteral("支付成功"));
+    EXPECT_FALSE(dialogShown(sale::ScanPay::kUnknownTitle, 0).isEmpty()) << "the unknown outcome's dialog went";
+    EXPECT_EQ(lines().size(), 1u);
+    ASSERT_EQ(openFlights().size(), 1u);
+    EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+    EXPECT_EQ(sent("updateBillPayState"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateAnswerAfterLeaving, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Checkout" : "QuickScanPay");
+                         });
 
 // After "取消" on a scan payment of unknown outcome the checkout stays open,
 // but its cash save shows the payment first: put off, nothing is saved;

@@ -213,8 +213,20 @@ QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* c
     co_return std::optional<Json>(*data);
 }
 
+void BillModel::speakPaidScan(const Json& billMap)
+{
+    if (!settings::SpTool::getSetting().openTTS)
+        return;
+    // The bill as the caller holds it; one that cannot be read is not
+    // spoken about, the payment itself stays good.
+    auto bill = readRecord<GoodsBillDto>(billMap);
+    if (bill)
+        speakIfPaid(QStringLiteral("1"), bill.value());
+}
+
 QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObject* context, QString outNo,
-                                                                           QString paywayId, Json billMap, bool quiet)
+                                                                           QString paywayId, Json billMap, bool quiet,
+                                                                           bool speakPaid)
 {
     Json body = Json::object();
     body["paywayId"] = paywayId.toStdString();
@@ -238,13 +250,8 @@ QCoro::Task<backend::Result<PayResultDtoEntity>> BillModel::queryPayStatus(QObje
             co_return badData(e);
         }
     }
-    if (entity.status.trimmed() == QLatin1String("1") && settings::SpTool::getSetting().openTTS) {
-        // The bill as the caller holds it; one that cannot be read is not
-        // spoken about, the payment itself stays good.
-        auto bill = readRecord<GoodsBillDto>(billMap);
-        if (bill)
-            speakIfPaid(entity.status, bill.value());
-    }
+    if (speakPaid && entity.status.trimmed() == QLatin1String("1"))
+        speakPaidScan(billMap);
     co_return entity;
 }
 

@@ -77,11 +77,18 @@ public:
     static QCoro::Task<Result<std::optional<core::Json>>> payOrder(QObject* context, core::Json payment);
 
     // The state of a scan payment that reported waiting. Needs a data map.
-    // A paid answer is spoken when openTTS is on (also for a return).
+    // A paid answer is spoken when openTTS is on (also for a return), unless
+    // the caller speaks it itself once it takes the answer (`speakPaid`
+    // false: a wait the cashier may leave before the answer comes).
     // Quiet: no loading dialog and no message of a failure (the caller shows
     // its own waiting dialog and asks again).
     static QCoro::Task<Result<PayResultDtoEntity>> queryPayStatus(QObject* context, QString outNo, QString paywayId,
-                                                                  core::Json billMap, bool quiet = false);
+                                                                  core::Json billMap, bool quiet = false,
+                                                                  bool speakPaid = true);
+    // Speaks a paid scan payment of the bill `billMap` (as queryPayStatus
+    // does for a paid answer) when openTTS is on; a bill that cannot be read
+    // is not spoken about.
+    static void speakPaidScan(const core::Json& billMap);
 
     // Posts the bill's JSON form after the cashier confirmed the money.
     // Offline nothing is posted and the call fails with the offline refusal.
