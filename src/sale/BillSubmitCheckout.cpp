@@ -365,6 +365,7 @@ CheckoutSubmit::CheckoutSubmit(SubmitUi& ui, CheckoutServices services, QObject*
     };
     flights.log = services_.scan.log;
     flights.nowMs = services_.scan.nowMs;
+    flights.openCashBox = services_.openCashBox;
     flights_ = new PaymentsInFlightCheck(ui_, std::move(flights), this);
 }
 

@@ -352,10 +352,19 @@ QCoro::Task<void> PaymentsInFlightCheck::tellSaved(const PaymentInFlight& record
                                      .arg(number, flightAmountText(record.amount), again)
                                : QStringLiteral("单据 %1（%2）已保存，%3。").arg(number, flightAmountText(record.amount), again);
     const bool receipt = co_await ui_.tellBillSaved(text);
-    if (!alive || !receipt)
+    if (!alive)
         co_return;
-    log(QStringLiteral("receipt of bill %1 asked for").arg(record.code));
-    co_await services_.print(this, std::move(bill));
+    if (receipt) {
+        log(QStringLiteral("receipt of bill %1 asked for").arg(record.code));
+        co_await services_.print(this, std::move(bill));
+        if (!alive)
+            co_return;
+    }
+    // The cash was handed over when the save went out; the drawer opens as it
+    // would have with the answer.
+    if (!start && services_.openCashBox && record.kind == FlightKind::Bill
+        && BillFlight::billOf(record).cashBoxPayment.has_value())
+        co_await services_.openCashBox(this);
 }
 
 QCoro::Task<void> PaymentsInFlightCheck::offerBack(const PaymentInFlight& record)

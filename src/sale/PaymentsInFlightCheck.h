@@ -32,6 +32,10 @@ public:
         std::function<QCoro::Task<bool>(model::GoodsBillDto bill)> takeBack;
         std::function<void(const QString&)> log;
         std::function<qint64()> nowMs;
+        // Opens the drawer for a bill of this checkout found saved that took
+        // cash (its answer was lost, so the drawer stayed shut). None: the
+        // drawer is not opened (at the start the customer is long gone).
+        std::function<QCoro::Task<void>(QObject* context)> openCashBox;
 
         static Services fromTill();
     };

@@ -121,7 +121,12 @@ QCoro::Task<FailedPaymentEnd> askAboutFailedPayment(QObject* context, SubmitUi& 
                                                     FailedScanPayment failed, GoodsBillDto& bill)
 {
     const core::Alive alive(context);
-    services.speak(failed.cancelledByCustomer ? ScanPay::kCancelledSpeech : ScanPay::kFailedSpeech);
+    // The customer hears of a failure only when there is one: an outcome not
+    // known may still be paid.
+    if (failed.cancelledByCustomer)
+        services.speak(ScanPay::kCancelledSpeech);
+    else if (failed.finalFailure)
+        services.speak(ScanPay::kFailedSpeech);
     services.sound(false);
     const FailedPaymentWords words = FailedPaymentWords::of(failed, paysBack(bill));
     for (;;) {

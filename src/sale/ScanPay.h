@@ -66,7 +66,7 @@ struct FailedPaymentWords {
 // the cashier cancelled, or the screen went meanwhile.
 enum class FailedPaymentEnd { Received, Cancelled, Gone };
 
-// Speaks and sounds the failure, then shows the "交易失败" dialog until the
+// Sounds the failure (and speaks it when it is known), then shows the "交易失败" dialog until the
 // cashier cancels or the payment is marked received. Marking it received
 // needs a second yes, is logged with who and when, and posts the saved
 // bill's pay state (`bill` takes whetherPost); a failed post is said and the

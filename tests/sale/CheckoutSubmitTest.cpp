@@ -447,7 +447,7 @@ TEST_F(CheckoutSubmitTest, APendingPaymentIsAskedAboutEveryThreeSecondsAndKeptWh
     ASSERT_EQ(ui.failures.size(), 1u);
     EXPECT_EQ(ui.failures[0].title, sale::ScanPay::kUnknownTitle);
     EXPECT_TRUE(ui.failures[0].content.startsWith(sale::ScanPay::kUnknownContent));
-    EXPECT_EQ(spoken, QStringList{sale::ScanPay::kFailedSpeech});
+    EXPECT_TRUE(spoken.isEmpty()) << "an outcome not known is not announced as a failure";
     EXPECT_EQ(sent("logicalDeleteBill"), 0u); // "取消" keeps a bill whose payment may still come
     EXPECT_FALSE(rules->isPaying);
 }

@@ -176,7 +176,7 @@ TEST_F(ScanPayTest, APaymentStillPendingAfterAMinuteFailsButItsBillIsKept)
     EXPECT_EQ(sent("queryPayStatus"), 21u); // at once, then every 3 s up to 60 s
     EXPECT_EQ(sleeps, std::vector<int>(20, checkout::PendingPaymentPoller::kIntervalMs));
     EXPECT_EQ(now - kScanPayStartMs, checkout::PendingPaymentPoller::kLimitMs);
-    EXPECT_EQ(spoken, QStringList{ScanPay::kFailedSpeech});
+    EXPECT_TRUE(spoken.isEmpty()) << "an outcome not known is not announced as a failure";
     ASSERT_EQ(screen_.failures.size(), 1u);
     // Not known is not "failed": the dialog says so, with no empty reason.
     EXPECT_EQ(screen_.failures[0].title, ScanPay::kUnknownTitle);

@@ -130,7 +130,8 @@ protected:
 
 // "收款" in cash: the bill is saved but its answer is lost. The checkout stays
 // with the bill; the drawer stays shut; the next "确定" looks the bill up
-// and, found, tells it saved and starts a new bill without a second save.
+// and, found, tells it saved, opens the drawer for the cash and starts a new
+// bill without a second save.
 TEST_F(AnswerDroppedOnTheSaleScreensTest, ACashSaveIsLookedUpByTheNextPressNotSavedAgain)
 {
     openNormal();
@@ -157,6 +158,7 @@ TEST_F(AnswerDroppedOnTheSaleScreensTest, ACashSaveIsLookedUpByTheNextPressNotSa
     EXPECT_GE(sent("getGoodsBill"), 1u);
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(savedBills("SaleBill"), 1u);
+    EXPECT_EQ(drawers(), 1u) << "the cash taken for the found bill has no drawer to go in";
     EXPECT_EQ(flightStates(), std::vector{localdb::FlightState::Saved});
 }
 
