@@ -9,6 +9,7 @@
 // the next start here loses nothing and doubles nothing.
 #include "DemoStore.h"
 #include "EscPosDecoder.h"
+#include "KilledTill.h"
 #include "ScanPayScreens.h"
 #include "TillWiring.h"
 
@@ -26,14 +27,10 @@
 #include "settings/PreferenceKeys.h"
 #include "settings/SpCustomUtil.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <cstdio>
 
 using namespace tillwiring;
 using localdb::FlightState;
@@ -44,12 +41,6 @@ namespace {
 
 const char* const kKillChildVar = "TILL_PAYMENT_KILL_CHILD";
 const QString kFlightSprite = QStringLiteral("6900000000028"); // 3.00 a bottle
-
-// What the till plays, for a run without sound device.
-class SilentClip : public devices::ClipPlayer {
-public:
-    void play() override {}
-};
 
 // Two sprites on the sale screen of `home`, through its scan field.
 void ringUpTwoSprites(sale::BillEditSaleNormalPage* page)
@@ -187,27 +178,10 @@ protected:
     // simulator has the request of `path`, then kills the child.
     void killWhileInFlight(const QString& mode, const std::string& path)
     {
-        settings::SpCustomUtil::flush();
-        QProcess till;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kKillChildVar), mode);
-        till.setProcessEnvironment(env);
-        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=PaymentKillTill.DISABLED_PaysUntilKilled"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(till.waitForStarted(10000));
-        const bool arrived = waitUntil(
-            [&] { return sim().requestsTo("/sale/shopsale/bill/" + path).size() == 1 || till.state() != QProcess::Running; },
-            60000);
-        ASSERT_TRUE(arrived && till.state() == QProcess::Running)
-            << "the till did not get as far as " << path << ": " << till.readAllStandardOutput().constData();
-        // The request is handled (or held) by now; the till waits for its answer.
-        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo("/sale/shopsale/bill/" + path).size() == 1; }, 1000));
-        till.kill(); // SIGKILL: no chance to finish anything
-        ASSERT_TRUE(till.waitForFinished(10000));
-        EXPECT_EQ(till.exitStatus(), QProcess::CrashExit);
-        sim().clearFaults();
+        testsupport::killChildTillWhen(kKillChildVar, mode, QStringLiteral("PaymentKillTill.DISABLED_PaysUntilKilled"),
+                                       [&] { return sent(path) == 1; }, path);
+        if (!HasFatalFailure())
+            sim().clearFaults();
     }
 
     QTemporaryDir printerDir;
@@ -289,19 +263,9 @@ TEST(PaymentKillTill, DISABLED_PaysUntilKilled)
 {
     const QString mode = qEnvironmentVariable(kKillChildVar);
     ASSERT_FALSE(mode.isEmpty());
-    settings::SpCustomUtil::open();
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::loadCredentials()));
-    backend::HttpUtil::getInstance();
-    kit::HotkeyManager::resetForTests();
-    kit::ScreenAdapter::setup(QSize(1920, 1080));
-    kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    shell::installSaleBodies();
-    devices::NotifyVoicePlugin::setPlayerFactory([](const QString&) { return std::make_unique<SilentClip>(); });
-    auto window = std::make_unique<kit::MainWindow>();
-    kit::Navigator::setGlobal(window->navigator());
-    window->resize(1920, 1080);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    testsupport::ChildTill till;
+    ASSERT_NO_FATAL_FAILURE(till.start(shell::installSaleBodies));
+    const std::unique_ptr<kit::MainWindow>& window = till.window;
     auto* frame = new shell::HomeFrame;
     window->navigator()->push(frame);
     auto* page = qobject_cast<sale::BillEditSaleNormalPage*>(frame->body());
@@ -319,10 +283,7 @@ TEST(PaymentKillTill, DISABLED_PaysUntilKilled)
         QApplication::processEvents();
         QTest::mouseClick(dialog->panel()->keypad()->key(QStringLiteral("确定")), Qt::LeftButton);
     }
-    std::printf("asked\n");
-    std::fflush(stdout);
-    // Bounded, in case the parent goes away without killing it.
-    waitUntil([] { return false; }, 60000);
+    testsupport::ChildTill::waitToBeKilled();
 }
 
 // Killed right after the scan payment was asked: the back end took the money
