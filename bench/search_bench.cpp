@@ -175,6 +175,19 @@ void report(benchmark::State& state, const std::string& prefix, const std::vecto
     state.counters[prefix + "max_ms"] = ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end());
 }
 
+// A search benchmark's figures: the text searches' answers and their part on
+// the loop, the scans, the anchor, the loop's longest stall and the failures.
+void reportSearches(benchmark::State& state, const std::vector<double>& answer, const std::vector<double>& loop,
+                    const std::vector<double>& scans, const std::vector<double>& anchor, double stallMs, int failures)
+{
+    report(state, "answer_", answer);
+    report(state, "loop_", loop);
+    report(state, "scan_", scans);
+    report(state, "anchor_", anchor);
+    state.counters["stall_ms"] = stallMs;
+    state.counters["failed"] = failures;
+}
+
 bool ready(benchmark::State& state)
 {
     Setup& s = setup();
@@ -210,12 +223,7 @@ void BM_SearchIdle(benchmark::State& state)
         }
         stallMs = probe.stop();
     }
-    report(state, "answer_", answer);
-    report(state, "loop_", loop);
-    report(state, "scan_", scans);
-    report(state, "anchor_", anchor);
-    state.counters["stall_ms"] = stallMs;
-    state.counters["failed"] = failures;
+    reportSearches(state, answer, loop, scans, anchor, stallMs, failures);
 }
 
 void BM_SearchWhileDownloading(benchmark::State& state)
@@ -274,12 +282,7 @@ void BM_SearchWhileDownloading(benchmark::State& state)
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
     }
-    report(state, "answer_", answer);
-    report(state, "loop_", loop);
-    report(state, "scan_", scans);
-    report(state, "anchor_", anchor);
-    state.counters["stall_ms"] = stallMs;
-    state.counters["failed"] = failures;
+    reportSearches(state, answer, loop, scans, anchor, stallMs, failures);
 }
 
 } // namespace
