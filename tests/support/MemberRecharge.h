@@ -20,14 +20,6 @@
 
 namespace testsupport {
 
-// A cashier's press on `w`, the click handled.
-inline void press(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QApplication::processEvents();
-}
-
 // The recharge of 100 for 王芳, confirmed on her recharge page pushed onto
 // the navigator of `window`: `page` is that page, and the member payment
 // page it opened is on top, built.
