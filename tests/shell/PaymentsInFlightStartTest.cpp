@@ -95,30 +95,37 @@ protected:
     // The same on the home already open.
     model::GoodsBillDto recordScanPayment(const QString& outNo)
     {
-        sale::BillEditSaleNormalPage* page = salePage();
-        EXPECT_NE(page, nullptr);
-        if (!page)
-            return {};
-        ringUpTwoSprites(page);
-        model::GoodsBillDto bill = page->business().goodsBillDto;
-        QString error;
-        EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error)) << error.toStdString();
-        sale::setScanPayment(bill, settings::SpTool::getStoreInfo()->paywayList.value());
-        EXPECT_EQ(bill.payment.size(), 1u);
-        bill.payment[0].outNo = outNo;
-        const core::Json payInfo =
-            sale::salePayInfo(bill.payment[0].paywayId.value_or(QString()), bill.currencyBillTotal,
-                              QStringLiteral("13456789011"), outNo);
-        sale::BillFlight flight;
-        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::SCANPAY, payInfo).ok());
-        page->business().doClear();
-        return bill;
+        return recordInFlight([&](model::GoodsBillDto& bill) {
+            sale::setScanPayment(bill, settings::SpTool::getStoreInfo()->paywayList.value());
+            EXPECT_EQ(bill.payment.size(), 1u);
+            bill.payment[0].outNo = outNo;
+            return std::pair{model::PaySaveBillEnum::SCANPAY,
+                             sale::salePayInfo(bill.payment[0].paywayId.value_or(QString()), bill.currencyBillTotal,
+                                               QStringLiteral("13456789011"), outNo)};
+        });
     }
     // A cash sale of two sprites recorded in flight as the checkout records
     // it; `arrived`: the back end saved it. The screen's bill is emptied.
     model::GoodsBillDto leaveCashSaveInFlight(bool arrived)
     {
         home = openHome();
+        return recordInFlight([&](model::GoodsBillDto& bill) {
+            if (arrived) {
+                auto saved = QCoro::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
+                EXPECT_TRUE(saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode);
+                if (saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode)
+                    bill.vchcode = saved.value().resultDTO->vchcode;
+            }
+            return std::pair{model::PaySaveBillEnum::COMMON, core::Json::object()};
+        });
+    }
+    // Two sprites rung up on the open home's sale screen, the bill made as it
+    // leaves the till; `prepare` readies it and says how it goes (the kind
+    // and the payment's details). Recorded in flight as the till records it,
+    // the screen's bill is emptied again.
+    template <class Prepare>
+    model::GoodsBillDto recordInFlight(Prepare prepare)
+    {
         sale::BillEditSaleNormalPage* page = salePage();
         EXPECT_NE(page, nullptr);
         if (!page)
@@ -127,14 +134,9 @@ protected:
         model::GoodsBillDto bill = page->business().goodsBillDto;
         QString error;
         EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error)) << error.toStdString();
-        if (arrived) {
-            auto saved = QCoro::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
-            EXPECT_TRUE(saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode);
-            if (saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode)
-                bill.vchcode = saved.value().resultDTO->vchcode;
-        }
+        const auto [kind, payInfo] = prepare(bill);
         sale::BillFlight flight;
-        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::COMMON, core::Json::object()).ok());
+        EXPECT_TRUE(flight.begin(bill, kind, payInfo).ok());
         page->business().doClear();
         return bill;
     }
