@@ -8,6 +8,7 @@
 // the request and waits; the parent kills it once the simulator has the
 // request. Header only, for the GUI test programs that link the simulator.
 
+#include "ChildTest.h"
 #include "SimTestBase.h"
 #include "backend/HttpUtil.h"
 #include "devices/voice/NotifyVoice.h"
@@ -19,8 +20,6 @@
 #include "settings/SpTool.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <QCoro/QCoroTask>
 #include <cstdio>
@@ -41,13 +40,8 @@ inline void killChildTillWhen(const char* modeVar, const QString& mode, const QS
     // The child reads the preferences from the disk.
     settings::SpCustomUtil::flush();
     QProcess till;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(modeVar), mode);
-    till.setProcessEnvironment(env);
     till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    till.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=") + childTest, QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(till.waitForStarted(10000));
+    ASSERT_NO_FATAL_FAILURE(startChildTest(till, modeVar, mode, childTest));
     const bool got = waitUntil([&] { return arrived() || till.state() != QProcess::Running; }, 60000);
     ASSERT_TRUE(got && till.state() == QProcess::Running)
         << "the till did not get as far as " << what << ": " << till.readAllStandardOutput().constData();
