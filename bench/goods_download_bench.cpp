@@ -22,10 +22,8 @@
 //
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
-#include "BenchSupport.h"
-#include "backend/HttpUtil.h"
-#include "backend/OfflineMode.h"
-#include "backendsim/Simulator.h"
+#include "BenchFigures.h"
+#include "GoodsBenchSupport.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
@@ -33,12 +31,10 @@
 #include "localdb/PtypeDbManager.h"
 #include "model/item/PtypeListModel.h"
 #include "model/page/SmallRequests.h"
-#include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,29 +44,16 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr long long kGoods = 100000;
-
-long long kbFromStatus(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Starts the peak memory (VmHWM) afresh from the present use.
 void resetPeakMemory()
@@ -80,43 +63,7 @@ void resetPeakMemory()
         f.write("5");
 }
 
-struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<backendsim::Simulator> sim;
-    double seedSeconds = 0;
-};
-
-Setup& setup()
-{
-    static Setup* s = [] {
-        static int argc = 1;
-        static char name[] = "goods_download_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-        auto* s = new Setup;
-        // The setup lives to the end of the program, its folder (hundreds
-        // of megabytes at this size) is removed at the exit.
-        static const QString folder = s->dir.path();
-        std::atexit([] { QDir(folder).removeRecursively(); });
-        qputenv("XDG_DATA_HOME", s->dir.path().toUtf8());
-        settings::SpCustomUtil::open();
-
-        backendsim::Options options;
-        const QByteArray keep = qgetenv("GOODS_BENCH_SIM_DB");
-        options.dataFile = keep.isEmpty() ? (s->dir.path() + QStringLiteral("/sim.db")).toStdString() : keep.toStdString();
-        options.generatedGoods = kGoods;
-        QElapsedTimer timer;
-        timer.start();
-        s->sim = std::make_unique<backendsim::Simulator>(options);
-        s->seedSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
-        s->sim->start();
-        benchsupport::logInTo(*s->sim);
-        // The login has the profile's database open before the sync starts.
-        localdb::DatabaseHelper::instance().database();
-        return s;
-    }();
-    return *s;
-}
+benchsupport::GoodsSim& setup() { return benchsupport::goodsSim("goods_download_bench", kGoods); }
 
 // The profile's files on the disk (its own, the goods generations', their
 // logs), in MB.
@@ -209,7 +156,7 @@ QCoro::Task<double> fetchAllPages()
 
 void BM_FullGoodsDownload(benchmark::State& state)
 {
-    Setup& s = setup();
+    benchsupport::GoodsSim& s = setup();
     double wall = 0;
     long long peakKb = 0;
     int pages = 0;
@@ -224,7 +171,7 @@ void BM_FullGoodsDownload(benchmark::State& state)
             [&pages](double, const QString&) { ++pages; }, {}));
         stallMs = probe.stop();
         wall = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        peakKb = kbFromStatus("VmHWM:");
+        peakKb = benchsupport::kbFromStatus("VmHWM:");
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
         else
@@ -250,17 +197,7 @@ void BM_FullGoodsDownload(benchmark::State& state)
 // 40 a page) for one of the texts, in turn.
 class ScreenCalls {
 public:
-    ScreenCalls()
-    {
-        const auto g = localdb::PtypeDbManager::currentGeneration();
-        if (!g)
-            return;
-        QSqlQuery q(g->db);
-        q.exec(QStringLiteral("SELECT fullbarcode FROM \"%1\" ORDER BY random() LIMIT 500")
-                   .arg(g->table(localdb::GoodsTable::FullBarcode)));
-        while (q.next())
-            barcodes_ << q.value(0).toString();
-    }
+    ScreenCalls() : barcodes_(benchsupport::sampleBarcodes()) {}
     bool ready() const { return !barcodes_.isEmpty(); }
 
     // One call: its wall and CPU time, and how often the thread slept in it
@@ -279,12 +216,8 @@ public:
         QElapsedTimer timer;
         timer.start();
         const bool scan = n_ % 2 == 0;
-        model::BillPtypeRequest r;
-        r.filterValue = scan ? barcodes_.at((n_ / 2) % barcodes_.size()) : texts_.at((n_ / 2) % texts_.size());
-        r.fullBarCode = scan;
-        r.otypeId = QStringLiteral("300001");
-        r.ktypeId = QStringLiteral("600001");
-        r.etypeId = QStringLiteral("200001");
+        const model::BillPtypeRequest r = benchsupport::screenSearch(
+            scan ? barcodes_.at((n_ / 2) % barcodes_.size()) : texts_.at((n_ / 2) % texts_.size()), scan);
         ++n_;
         // As the screen asks: the generation the configuration names now.
         try {
@@ -313,14 +246,6 @@ private:
     long long n_ = 0;
 };
 
-double percentile(std::vector<double> ms, int p)
-{
-    if (ms.empty())
-        return -1;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, ms.size() * static_cast<std::size_t>(p) / 100)];
-}
-
 // The figures of a set of calls under `prefix`: median, 99th percentile and
 // longest wall time; the longest call's CPU time and its sleeps and
 // preemptions; and the longest call that was never preempted (what the call
@@ -338,8 +263,8 @@ void reportCalls(benchmark::State& state, const std::string& prefix, const std::
             unpreempted = std::max(unpreempted, c.ms);
     }
     state.counters[prefix + "calls"] = static_cast<double>(calls.size());
-    state.counters[prefix + "median_ms"] = percentile(ms, 50);
-    state.counters[prefix + "p99_ms"] = percentile(ms, 99);
+    state.counters[prefix + "median_ms"] = benchsupport::percentile(ms, 50);
+    state.counters[prefix + "p99_ms"] = benchsupport::percentile(ms, 99);
     state.counters[prefix + "max_ms"] = longest ? longest->ms : -1;
     state.counters[prefix + "max_cpu_ms"] = longest ? longest->cpuMs : -1;
     state.counters[prefix + "max_sleeps"] = longest ? static_cast<double>(longest->waits) : -1;

@@ -3,6 +3,7 @@
 // benchmark times single calls and reports their median (and 95th
 // percentile) in milliseconds; the database size and the memory of the
 // process are reported alongside.
+#include "BenchFigures.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsRows.h"
 #include "localdb/PtypeDbManager.h"
@@ -35,17 +36,6 @@ const char* const kBrands[] = {"康师傅", "统一", "蒙牛", "伊利", "农�
 const char* const kKinds[] = {"纯牛奶", "酸奶", "矿泉水", "绿茶", "方便面", "饼干", "薯片", "坚果", "酱油", "食用油",
                               "纸巾", "香皂", "牙膏", "洗衣液", "可乐", "果汁", "咖啡", "巧克力", "面包", "火腿肠"};
 const char* const kSpecs[] = {"250ml", "500ml", "1L", "100g", "200g", "500g", "5L", "10包", "3连包", "家庭装"};
-
-long long kbFromStatus(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Spreads barcodes over the number range so that neighbours differ.
 long long barcodeSerial(std::size_t n) { return static_cast<long long>((n * 7919) % 99999999999ULL); }
@@ -175,19 +165,18 @@ Catalogue& catalogue()
     return *c;
 }
 
-void report(benchmark::State& state, std::vector<double>& ms, std::size_t results)
+void report(benchmark::State& state, const std::vector<double>& ms, std::size_t results)
 {
-    std::sort(ms.begin(), ms.end());
     if (ms.empty())
         return;
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    state.counters["median_ms"] = benchsupport::percentile(ms, 50);
+    state.counters["p95_ms"] = benchsupport::percentile(ms, 95);
     state.counters["results"] = static_cast<double>(results);
     const Catalogue& c = catalogue();
     state.counters["db_MB"] = static_cast<double>(c.fileBytes) / 1e6;
     state.counters["build_s"] = c.buildSeconds;
-    state.counters["rss_MB"] = static_cast<double>(kbFromStatus("VmRSS:")) / 1024.0;
-    state.counters["peak_rss_MB"] = static_cast<double>(kbFromStatus("VmHWM:")) / 1024.0;
+    state.counters["rss_MB"] = static_cast<double>(benchsupport::kbFromStatus("VmRSS:")) / 1024.0;
+    state.counters["peak_rss_MB"] = static_cast<double>(benchsupport::kbFromStatus("VmHWM:")) / 1024.0;
 }
 
 template <class F>

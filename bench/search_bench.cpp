@@ -20,24 +20,18 @@
 //
 // GOODS_BENCH_SIM_DB names a simulator data file to keep between runs (the
 // goods are generated into it once).
-#include "BenchSupport.h"
-#include "backendsim/Simulator.h"
+#include "BenchFigures.h"
+#include "GoodsBenchSupport.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsSearchWorker.h"
 #include "localdb/PtypeDbManager.h"
 #include "model/item/PtypeListModel.h"
-#include "model/page/SmallRequests.h"
-#include "settings/SpCustomUtil.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -45,7 +39,6 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
 
@@ -59,58 +52,24 @@ const QStringList kTexts{QStringLiteral("伊利"),   QStringLiteral("纯牛奶")
                          QStringLiteral("不存在的商品")};
 
 struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<backendsim::Simulator> sim;
     QStringList barcodes;
 };
 
+// The simulator's goods downloaded once and switched on for the screens.
 Setup& setup()
 {
     static Setup* s = [] {
-        static int argc = 1;
-        static char name[] = "search_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
         auto* s = new Setup;
-        static const QString folder = s->dir.path();
-        std::atexit([] { QDir(folder).removeRecursively(); });
-        qputenv("XDG_DATA_HOME", s->dir.path().toUtf8());
-        settings::SpCustomUtil::open();
-
-        backendsim::Options options;
-        const QByteArray keep = qgetenv("GOODS_BENCH_SIM_DB");
-        options.dataFile = keep.isEmpty() ? (s->dir.path() + QStringLiteral("/sim.db")).toStdString() : keep.toStdString();
-        options.generatedGoods = kGoods;
-        s->sim = std::make_unique<backendsim::Simulator>(options);
-        s->sim->start();
-        benchsupport::logInTo(*s->sim);
-        localdb::DatabaseHelper::instance().database();
+        benchsupport::goodsSim("search_bench", kGoods);
         if (!QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok())
             return s;
         localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
         config.enableLocalPtype = true;
         QCoro::waitFor(config.save());
-        if (const auto g = localdb::PtypeDbManager::currentGeneration()) {
-            QSqlQuery q(g->db);
-            q.exec(QStringLiteral("SELECT fullbarcode FROM \"%1\" ORDER BY random() LIMIT 500")
-                       .arg(g->table(localdb::GoodsTable::FullBarcode)));
-            while (q.next())
-                s->barcodes << q.value(0).toString();
-        }
+        s->barcodes = benchsupport::sampleBarcodes();
         return s;
     }();
     return *s;
-}
-
-model::BillPtypeRequest searchRequest(const QString& text, bool scan)
-{
-    model::BillPtypeRequest r;
-    r.filterValue = text;
-    r.fullBarCode = scan;
-    r.otypeId = QStringLiteral("300001");
-    r.ktypeId = QStringLiteral("600001");
-    r.etypeId = QStringLiteral("200001");
-    return r;
 }
 
 double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
@@ -132,7 +91,7 @@ QCoro::Task<void> textSearch(QString text, TextSearch& out)
     ask.file = localdb::goodsSearchFile(ask.config.ptypeTableTimestamp);
     ask.isAdmin = true;
     ask.pageSize = 40;
-    ask.request = searchRequest(text, false);
+    ask.request = benchsupport::screenSearch(text, false);
     auto searching = localdb::GoodsSearchWorker::instance().search(std::move(ask), 1, true);
     out.loopMs = msSince(timer);
     const localdb::GoodsSearchAnswer answer = co_await std::move(searching);
@@ -147,7 +106,7 @@ double scan(const QString& barcode, int& failures)
     timer.start();
     try {
         if (const auto g = localdb::PtypeDbManager::currentGeneration())
-            benchmark::DoNotOptimize(localdb::PtypeDbManager::searchUnitSku(*g, true, 1, 40, 0, searchRequest(barcode, true)));
+            benchmark::DoNotOptimize(localdb::PtypeDbManager::searchUnitSku(*g, true, 1, 40, 0, benchsupport::screenSearch(barcode, true)));
     } catch (const std::exception&) {
         ++failures;
     }
@@ -208,20 +167,25 @@ private:
     QByteArray sql_;
 };
 
-double percentile(std::vector<double> ms, int p)
-{
-    if (ms.empty())
-        return -1;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, ms.size() * static_cast<std::size_t>(p) / 100)];
-}
-
 void report(benchmark::State& state, const std::string& prefix, const std::vector<double>& ms)
 {
     state.counters[prefix + "n"] = static_cast<double>(ms.size());
-    state.counters[prefix + "median_ms"] = percentile(ms, 50);
-    state.counters[prefix + "p99_ms"] = percentile(ms, 99);
+    state.counters[prefix + "median_ms"] = benchsupport::percentile(ms, 50);
+    state.counters[prefix + "p99_ms"] = benchsupport::percentile(ms, 99);
     state.counters[prefix + "max_ms"] = ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end());
+}
+
+// A search benchmark's figures: the text searches' answers and their part on
+// the loop, the scans, the anchor, the loop's longest stall and the failures.
+void reportSearches(benchmark::State& state, const std::vector<double>& answer, const std::vector<double>& loop,
+                    const std::vector<double>& scans, const std::vector<double>& anchor, double stallMs, int failures)
+{
+    report(state, "answer_", answer);
+    report(state, "loop_", loop);
+    report(state, "scan_", scans);
+    report(state, "anchor_", anchor);
+    state.counters["stall_ms"] = stallMs;
+    state.counters["failed"] = failures;
 }
 
 bool ready(benchmark::State& state)
@@ -259,12 +223,7 @@ void BM_SearchIdle(benchmark::State& state)
         }
         stallMs = probe.stop();
     }
-    report(state, "answer_", answer);
-    report(state, "loop_", loop);
-    report(state, "scan_", scans);
-    report(state, "anchor_", anchor);
-    state.counters["stall_ms"] = stallMs;
-    state.counters["failed"] = failures;
+    reportSearches(state, answer, loop, scans, anchor, stallMs, failures);
 }
 
 void BM_SearchWhileDownloading(benchmark::State& state)
@@ -323,12 +282,7 @@ void BM_SearchWhileDownloading(benchmark::State& state)
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
     }
-    report(state, "answer_", answer);
-    report(state, "loop_", loop);
-    report(state, "scan_", scans);
-    report(state, "anchor_", anchor);
-    state.counters["stall_ms"] = stallMs;
-    state.counters["failed"] = failures;
+    reportSearches(state, answer, loop, scans, anchor, stallMs, failures);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // member payment opener shows, its left side names the membership bought,
 // and cash typed into the panel pays, books the cash kept and closes the page.
 #include "SimFixture.h"
+
+#include "DemoStore.h"
 #include "checkout/MemberPaymentPage.h"
 #include "checkout/PaymentPanel.h"
 #include "kit/fields/ZeltoTextField.h"
@@ -19,16 +21,7 @@
 
 namespace {
 
-settings::StorePayway pageWay(const char* id, long long type, const char* name)
-{
-    settings::StorePayway w;
-    w.id = QString::fromLatin1(id);
-    w.paywayId = QStringLiteral("PW") + QString::fromLatin1(id);
-    w.atypeId = QStringLiteral("AT") + QString::fromLatin1(id);
-    w.paywayName = QString::fromUtf8(name);
-    w.paywayType = type;
-    return w;
-}
+constexpr auto pageWay = &testsupport::numberedPayway;
 
 } // namespace
 

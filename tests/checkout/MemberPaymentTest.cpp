@@ -4,6 +4,8 @@
 // cancelled, pending and unknown payments, the paid line kept as charged,
 // and that nothing is booked without a recorded save.
 #include "SimFixture.h"
+
+#include "DemoStore.h"
 #include "checkout/MemberPayment.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/PaymentsInFlight.h"
@@ -18,16 +20,7 @@ using core::Json;
 
 namespace {
 
-settings::StorePayway memberWay(const char* id, long long type, const char* name)
-{
-    settings::StorePayway w;
-    w.id = QString::fromLatin1(id);
-    w.paywayId = QStringLiteral("PW") + QString::fromLatin1(id);
-    w.atypeId = QStringLiteral("AT") + QString::fromLatin1(id);
-    w.paywayName = QString::fromUtf8(name);
-    w.paywayType = type;
-    return w;
-}
+constexpr auto memberWay = &testsupport::numberedPayway;
 
 const std::vector<settings::StorePayway> kAllWays = {memberWay("1", 0, "现金"), memberWay("2", 1, "银行卡"),
                                                      memberWay("3", 2, "聚合支付"), memberWay("4", 3, "储值")};

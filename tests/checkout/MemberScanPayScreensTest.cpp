@@ -13,6 +13,7 @@
 #include "SimFixture.h"
 
 #include "DemoStore.h"
+#include "MemberRecharge.h"
 #include "backendsim/Store.h"
 #include "ScanPayScreens.h"
 #include "checkout/MemberPaymentPage.h"
@@ -49,12 +50,7 @@ using member::recharge::VipRechargePage;
 
 namespace {
 
-void tapMemberPayButton(QAbstractButton* b)
-{
-    ASSERT_NE(b, nullptr);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    QApplication::processEvents();
-}
+constexpr auto tapMemberPayButton = &testsupport::press;
 
 // The lines the member payment logs.
 QStringList& memberPaymentLog()
@@ -100,21 +96,7 @@ protected:
     }
 
     // The recharge of 100 for 王芳, confirmed on the recharge page.
-    void rechargeHundred()
-    {
-        auto r = run(member::VipModel::getVipWithLevelScoreRightsCardById(nullptr, QStringLiteral("950001"),
-                                                                          QStringLiteral("300001")));
-        ASSERT_TRUE(r.ok() && r.value());
-        member::recharge::RechargeDisplay quiet;
-        rechargePage = new VipRechargePage(*r.value(), quiet);
-        window.navigator()->push(rechargePage);
-        rechargePage->ensureBuilt();
-        ASSERT_TRUE(waitUntil([&] { return rechargePage->state().visible().size() == 4; }));
-        tapMemberPayButton(rechargePage->quickKey(false, 0));
-        tapMemberPayButton(buttonShown(QStringLiteral("确认充值")));
-        ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
-        paymentPage()->ensureBuilt();
-    }
+    void rechargeHundred() { testsupport::rechargeHundred(&window, window.navigator(), rechargePage); }
     checkout::MemberPaymentPage* paymentPage()
     {
         return qobject_cast<checkout::MemberPaymentPage*>(window.navigator()->topPage());
@@ -141,17 +123,7 @@ protected:
     void confirm() { tapMemberPayButton(paymentPage()->panel()->keypad()->key(QStringLiteral("确定"))); }
     size_t recharges() { return sim().requestsTo("/sale/member/vipRecharge/recharge").size(); }
     // The recharges the simulator booked for 王芳.
-    long long bookedRecharges()
-    {
-        long long n = 0;
-        sim().withStore([&n](backendsim::Store& store) {
-            store.run("CREATE TABLE IF NOT EXISTS sim_recharge(profile_id TEXT NOT NULL, id TEXT NOT NULL, "
-                      "create_time TEXT NOT NULL, record TEXT NOT NULL, detail TEXT NOT NULL, "
-                      "PRIMARY KEY(profile_id, id))");
-            n = store.queryOne("SELECT COUNT(*) AS n FROM sim_recharge")->at("n").template get<long long>();
-        });
-        return n;
-    }
+    long long bookedRecharges() { return testsupport::bookedRecharges(sim()); }
     std::vector<backendsim::RecordedRequest> payOrders() { return sim().requestsTo("/sale/shopsale/bill/payOrder"); }
     size_t queries() { return sim().requestsTo("/sale/shopsale/bill/queryPayStatus").size(); }
     std::string tradeNo(std::size_t i = 0) { return payOrders().at(i).json()["outNo"].get<std::string>(); }

@@ -22,25 +22,7 @@ std::set<std::string> onKeys(const devices::PrintFieldMap& m)
     return out;
 }
 
-// Profile 100, employee 7, at store 55.
-class PrintConfigStore : public StoreTest {
-protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        settings::LoginUserModel u;
-        u.profileId = "100";
-        u.employeeId = "7";
-        QCoro::waitFor(settings::SpTool::saveLoginUser(u));
-        atStore("55");
-    }
-    static void atStore(const char* otypeId)
-    {
-        settings::StoreInfo s;
-        s.otypeId = QString::fromLatin1(otypeId);
-        settings::SpTool::saveStoreInfo(s);
-    }
-};
+class PrintConfigStore : public ProfileAtStoreTest {};
 
 } // namespace
 

@@ -6,11 +6,10 @@
 
 #include "EscPosDecoder.h"
 #include "ReceiptFixture.h"
+#include "SlipPaper.h"
 
 #include "devices/PrintRender.h"
 
-#include <QDir>
-#include <QFile>
 
 using namespace receiptfixture;
 using devices::BillPrintJob;
@@ -49,20 +48,7 @@ Printed printThroughTheJob(FakeTill& fake, model::BillType kind, const model::Go
     return printed;
 }
 
-void expectGolden(const QString& name, const QString& paper)
-{
-    const QString path = QStringLiteral(TILL_GOLDEN_DIR "/") + name;
-    if (qEnvironmentVariableIsSet("TILL_UPDATE_GOLDEN")) {
-        QDir().mkpath(QStringLiteral(TILL_GOLDEN_DIR));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(paper.toUtf8());
-        return;
-    }
-    QFile in(path);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(paper.toStdString(), QString::fromUtf8(in.readAll()).toStdString()) << name.toStdString();
-}
+constexpr auto expectGolden = &slippaper::expectGoldenPaper;
 
 bool paperHasLine(const QStringList& texts, const QString& wanted)
 {

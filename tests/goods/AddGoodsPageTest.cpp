@@ -3,6 +3,7 @@
 // empty name is refused and a saved goods item closes the screen, also when
 // it could not be pulled into the local goods tables.
 #include "SimFixture.h"
+#include "EmptyLocalGoods.h"
 #include "goods/AddGoodsPage.h"
 #include "goods/GoodsCreation.h"
 #include "localdb/DatabaseConfig.h"
@@ -142,14 +143,7 @@ TEST_F(AddGoodsPageTest, AnEmptyNameStaysAndASavedItemCloses)
 // again would create the goods twice).
 TEST_F(AddGoodsPageTest, ASavedItemClosesAlsoWhenItsPullFails)
 {
-    constexpr qint64 stamp = 1700000000000;
-    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-    localdb::PtypeDbManager::createGeneration(db, stamp);
-    localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
-    config.setPtypeTimestamp(stamp);
-    config.enableLocalPtype = true;
-    config.hasPtypeData = true;
-    ASSERT_TRUE(run(config.save()));
+    ASSERT_NO_FATAL_FAILURE(testsupport::useEmptyLocalGoods(1700000000000));
     backendsim::Fault refused;
     refused.status = 500;
     refused.body = R"({"message":"服务异常"})";

@@ -1,6 +1,7 @@
 // The goods requests through the simulator, and the local stock update after a
 // saved bill against a local goods table.
 #include "SimFixture.h"
+#include "EmptyLocalGoods.h"
 
 #include "backend/OfflineMode.h"
 #include "goods/PtypeModel.h"
@@ -278,14 +279,7 @@ TEST(GoodsStockRows, SavedBillGivesSignedBaseUnitRows)
 
 TEST_F(GoodsRequestsTest, DownloadedLocalGoodsAnswerWithoutTheBackEnd)
 {
-    constexpr qint64 stamp = 1700000000000;
-    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-    localdb::PtypeDbManager::createGeneration(db, stamp);
-    localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
-    config.setPtypeTimestamp(stamp);
-    config.enableLocalPtype = true;
-    config.hasPtypeData = true;
-    ASSERT_TRUE(run(config.save()));
+    ASSERT_NO_FATAL_FAILURE(testsupport::useEmptyLocalGoods(1700000000000));
 
     auto found = run(PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, request("可乐", false)));
     ASSERT_TRUE(found.ok()) << found.error().message.toStdString();

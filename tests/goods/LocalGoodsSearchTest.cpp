@@ -4,8 +4,6 @@
 #include "GoodsFixture.h"
 
 #include "goods/PtypeModel.h"
-#include "localdb/GoodsSearchWorker.h"
-#include "settings/SpTool.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -44,24 +42,8 @@ std::vector<QString> idsOf(const std::vector<model::PtypeListModel>& records)
 
 } // namespace
 
-class LocalGoodsSearchTest : public GoodsTest {
+class LocalGoodsSearchTest : public LocalCatalogueTest {
 protected:
-    void SetUp() override
-    {
-        GoodsTest::SetUp();
-        localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
-        config.enableLocalPtype = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
-        // An administrator: no goods limit.
-        settings::LoginUserModel user = settings::SpTool::getLoginUser();
-        user.adminStatus = true;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
-    }
-    void TearDown() override
-    {
-        localdb::GoodsSearchWorker::instance().close();
-        GoodsTest::TearDown();
-    }
     QObject screen_, otherScreen_;
 };
 

@@ -1,3 +1,5 @@
+#include "KitPageWindow.h"
+
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -42,17 +44,7 @@ struct DateWheels {
     }
 };
 
-struct PickerSheetFixture : ::testing::Test {
-    MainWindow window;
-    QWidget* page = new QWidget;
-    void SetUp() override
-    {
-        Navigator::setGlobal(window.navigator());
-        window.navigator()->push(page);
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
+struct PickerSheetFixture : KitPageWindowTest {
     QPushButton* button(QWidget* sheet, const QString& text)
     {
         QPushButton* found = nullptr;

@@ -1,3 +1,5 @@
+#include "KitPageWindow.h"
+
 #include "kit/dialogs/ZeltoBottomSheet.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoPopWindow.h"
@@ -17,18 +19,12 @@ using namespace kit;
 
 namespace {
 
-struct PopupFixture : ::testing::Test {
-    MainWindow window;
-    QWidget* page = new QWidget;
-    void SetUp() override
+struct PopupFixture : KitPageWindowTest {
+    void TearDown() override
     {
-        Navigator::setGlobal(window.navigator());
-        window.navigator()->push(page);
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ZeltoPopWindow::disMiss();
+        KitPageWindowTest::TearDown();
     }
-    void TearDown() override { ZeltoPopWindow::disMiss(); }
     // Taps the window where a person would, reaching whichever widget lies there.
     void tapAt(QPoint windowPos)
     {

@@ -3,6 +3,7 @@
 // half-written one is never named by the configuration. This test binary
 // is started again as the till, running the disabled download below against
 // this test's simulator, and is killed at different points of it.
+#include "ChildTest.h"
 #include "LocalDbSimFixture.h"
 
 #include "localdb/DatabaseConfig.h"
@@ -14,7 +15,6 @@
 #include "model/page/SmallRequests.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <cstdio>
@@ -138,13 +138,8 @@ TEST_F(GoodsDownloadKillTest, AKilledDownloadLeavesTheOldGenerationInUse)
         settings::SpCustomUtil::close();
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=GoodsDownloadKillChild.DISABLED_DownloadsUntilKilled"),
-                     QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(testsupport::startChildTest(child, kChildVar, QStringLiteral("1"),
+                                                             QStringLiteral("GoodsDownloadKillChild.DISABLED_DownloadsUntilKilled")));
         const QRegularExpression wanted(QString::fromLatin1(k.line), QRegularExpression::MultilineOption);
         QString out;
         while (!out.contains(wanted) && child.state() == QProcess::Running)

@@ -1,3 +1,5 @@
+#include "ChildTest.h"
+
 #include "localdb/BillDBManager.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -107,13 +108,8 @@ TEST(OfflineBillKill, AKilledSaveLeavesTheOldOrTheNewRow)
     // kills land at different points of a save.
     for (int round = 0; round < 10; ++round) {
         QProcess writer;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kWriterFileVar), path);
-        writer.setProcessEnvironment(env);
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=OfflineBillWriter.DISABLED_SavesUntilKilled"),
-                      QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(writer.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(testsupport::startChildTest(writer, kWriterFileVar, path,
+                                                             QStringLiteral("OfflineBillWriter.DISABLED_SavesUntilKilled")));
         QByteArray out;
         const QByteArray wanted = QByteArrayLiteral("saved ") + QByteArray::number(2 + round);
         while (!out.contains(wanted) && writer.state() == QProcess::Running)

@@ -1,6 +1,7 @@
 // The cashier's actions on the whole bill: the amount off, the whole-bill
 // discount, points and coupons, and which part of the pricing each reruns.
 #include "StoreFixture.h"
+#include "NoMemberCalls.h"
 
 #include "pricing/GoodsLineRules.h"
 #include "sale/BillActions.h"
@@ -16,17 +17,7 @@ using Rerun = sale::BillActions::Rerun;
 
 namespace {
 
-sale::MemberSource actionsNoCards()
-{
-    sale::MemberSource s;
-    s.cards = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Cards>>> {
-        co_return std::optional<sale::Cards>(sale::Cards{});
-    };
-    s.reload = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Member>>> {
-        co_return std::optional<sale::Member>();
-    };
-    return s;
-}
+constexpr auto actionsNoCards = &testsupport::noMemberCalls;
 
 GoodsDetailDto actionGoods(const char* ptypeId, const char* price)
 {

@@ -1,5 +1,6 @@
 // Holding a bill on the back end and taking it back, through the simulator.
 #include "SimFixture.h"
+#include "NoMemberCalls.h"
 
 #include "model/calls/BillModel.h"
 #include "model/calls/BillModelOther.h"
@@ -17,17 +18,7 @@ using model::GoodsDetailDto;
 
 namespace {
 
-sale::MemberSource heldNoCards()
-{
-    sale::MemberSource s;
-    s.cards = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Cards>>> {
-        co_return std::optional<sale::Cards>(sale::Cards{});
-    };
-    s.reload = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Member>>> {
-        co_return std::optional<sale::Member>();
-    };
-    return s;
-}
+constexpr auto heldNoCards = &testsupport::noMemberCalls;
 
 GoodsDetailDto heldLine(const char* ptypeId, const char* price, const char* qty = "1")
 {

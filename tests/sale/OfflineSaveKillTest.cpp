@@ -3,6 +3,7 @@
 // till, settling bill after bill offline through the submission flow, and is
 // killed at varying points; every bill it announced must be in the store
 // with its lines.
+#include "ChildTest.h"
 #include "SubmitTestFixture.h"
 
 #include "backend/OfflineMode.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -78,13 +78,8 @@ TEST(OfflineSaveKill, EveryBillTheCashierWasToldOfSurvivesAKill)
     QStringList told;
     for (int round = 0; round < 8; ++round) {
         QProcess till;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kOfflineTillVar), QStringLiteral("1"));
-        till.setProcessEnvironment(env);
-        till.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=OfflineSaveKillTill.DISABLED_SettlesUntilKilled"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(till.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(testsupport::startChildTest(till, kOfflineTillVar, QStringLiteral("1"),
+                                                             QStringLiteral("OfflineSaveKillTill.DISABLED_SettlesUntilKilled")));
         QByteArray out;
         const int wanted = 2 + round % 4;
         while (out.count("told ") < wanted && till.state() == QProcess::Running)

@@ -136,22 +136,7 @@ protected:
         });
         return found;
     }
-    void typeCash(checkout::CheckoutDialog* dialog, const char* amount)
-    {
-        auto& rules = dialog->rules();
-        ASSERT_FALSE(rules.paymentList.empty());
-        if (!rules.paymentList[0].isSelected)
-            tapReturn(dialog->panel()->wayButton(0));
-        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
-        ASSERT_NE(cash, nullptr);
-        QLineEdit* edit = cash->findChild<QLineEdit*>();
-        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
-        typed->setFocus();
-        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(typed, QString::fromLatin1(amount));
-        QApplication::processEvents();
-        tapReturn(dialog->panel()->keypad()->key(QStringLiteral("确定")));
-    }
+    static void typeCash(checkout::CheckoutDialog* dialog, const char* amount) { testsupport::payCash(dialog, amount); }
     void scan(const QString& code)
     {
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == salePage->scanField(); }));

@@ -1,6 +1,7 @@
 // Scanning codes through the local goods database onto a bill, and one whole
 // sale: merged line, combo, weighed label and a member price.
 #include "GoodsFixture.h"
+#include "NoMemberCalls.h"
 
 #include "localdb/DatabaseConfig.h"
 #include "sale/BarcodeScale.h"
@@ -61,17 +62,7 @@ public:
     }
 };
 
-sale::MemberSource noCards()
-{
-    sale::MemberSource s;
-    s.cards = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Cards>>> {
-        co_return std::optional<sale::Cards>(sale::Cards{});
-    };
-    s.reload = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Member>>> {
-        co_return std::optional<sale::Member>();
-    };
-    return s;
-}
+constexpr auto noCards = &testsupport::noMemberCalls;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // checkout double.
 
 #include "SimFixture.h"
+#include "NoMemberCalls.h"
 #include "localdb/DatabaseHelper.h"
 #include "sale/BillSubmit.h"
 #include "sale/SaleBusiness.h"
@@ -182,17 +183,7 @@ public:
     }
 };
 
-inline sale::MemberSource submitNoMemberCalls()
-{
-    sale::MemberSource s;
-    s.cards = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Cards>>> {
-        co_return std::optional<sale::Cards>(sale::Cards{});
-    };
-    s.reload = [](QObject*, QString) -> QCoro::Task<backend::Result<std::optional<sale::Member>>> {
-        co_return std::optional<sale::Member>();
-    };
-    return s;
-}
+inline constexpr auto submitNoMemberCalls = &testsupport::noMemberCalls;
 
 class SubmitFixture : public SimTest {
 protected:

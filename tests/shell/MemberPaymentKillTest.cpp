@@ -4,6 +4,8 @@
 // and ends saved; one that never arrived stays listed in "未完成的支付"
 // until the cashier gives it up. Nothing is posted again at the start.
 #include "DemoStore.h"
+#include "KilledTill.h"
+#include "MemberRecharge.h"
 #include "ScanPayScreens.h"
 #include "TillWiring.h"
 
@@ -18,12 +20,8 @@
 #include "settings/SpCustomUtil.h"
 #include "shell/home/SaleBodies.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <cstdio>
 
 using namespace tillwiring;
 using localdb::FlightState;
@@ -33,18 +31,6 @@ namespace {
 
 const char* const kMemberKillChildVar = "TILL_MEMBER_PAYMENT_KILL_CHILD";
 const char* const kRechargeRoute = "/sale/member/vipRecharge/recharge";
-
-class MemberKillQuietClip : public devices::ClipPlayer {
-public:
-    void play() override {}
-};
-
-void clickMemberKillButton(QWidget* b)
-{
-    ASSERT_NE(b, nullptr);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    QApplication::processEvents();
-}
 
 } // namespace
 
@@ -69,17 +55,7 @@ protected:
         auto r = localdb::PaymentsInFlight::byId(db, id);
         return r.ok() ? r.value() : std::nullopt;
     }
-    long long bookedRecharges()
-    {
-        long long n = 0;
-        sim().withStore([&n](backendsim::Store& store) {
-            store.run("CREATE TABLE IF NOT EXISTS sim_recharge(profile_id TEXT NOT NULL, id TEXT NOT NULL, "
-                      "create_time TEXT NOT NULL, record TEXT NOT NULL, detail TEXT NOT NULL, "
-                      "PRIMARY KEY(profile_id, id))");
-            n = store.queryOne("SELECT COUNT(*) AS n FROM sim_recharge")->at("n").template get<long long>();
-        });
-        return n;
-    }
+    long long bookedRecharges() { return testsupport::bookedRecharges(sim()); }
     size_t posted() { return sim().requestsTo(kRechargeRoute).size(); }
     QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(window.get(), text); }
 
@@ -87,23 +63,11 @@ protected:
     // simulator has the recharge, then kills the child.
     void killWhileRecharging()
     {
-        settings::SpCustomUtil::flush();
-        QProcess till;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kMemberKillChildVar), QStringLiteral("cash"));
-        till.setProcessEnvironment(env);
-        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=MemberPaymentKillTill.DISABLED_RechargesInCashUntilKilled"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(till.waitForStarted(10000));
-        const bool arrived = waitUntil([&] { return posted() == 1 || till.state() != QProcess::Running; }, 60000);
-        ASSERT_TRUE(arrived && till.state() == QProcess::Running)
-            << "the till did not get as far as the recharge: " << till.readAllStandardOutput().constData();
-        till.kill(); // SIGKILL: no chance to finish anything
-        ASSERT_TRUE(till.waitForFinished(10000));
-        EXPECT_EQ(till.exitStatus(), QProcess::CrashExit);
-        sim().clearFaults();
+        testsupport::killChildTillWhen(kMemberKillChildVar, QStringLiteral("cash"),
+                                       QStringLiteral("MemberPaymentKillTill.DISABLED_RechargesInCashUntilKilled"),
+                                       [this] { return posted() == 1; }, "the recharge");
+        if (!HasFatalFailure())
+            sim().clearFaults();
     }
 };
 
@@ -114,44 +78,18 @@ protected:
 TEST(MemberPaymentKillTill, DISABLED_RechargesInCashUntilKilled)
 {
     ASSERT_FALSE(qEnvironmentVariable(kMemberKillChildVar).isEmpty());
-    settings::SpCustomUtil::open();
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::loadCredentials()));
-    backend::HttpUtil::getInstance();
-    kit::HotkeyManager::resetForTests();
-    kit::ScreenAdapter::setup(QSize(1920, 1080));
-    kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    checkout::installMemberOpeners();
-    devices::NotifyVoicePlugin::setPlayerFactory([](const QString&) { return std::make_unique<MemberKillQuietClip>(); });
-    auto window = std::make_unique<kit::MainWindow>();
-    kit::Navigator::setGlobal(window->navigator());
-    window->resize(1920, 1080);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->navigator()->push(new QLabel(QStringLiteral("home")));
-    auto vip = QCoro::waitFor(member::VipModel::getVipWithLevelScoreRightsCardById(nullptr, QStringLiteral("950001"),
-                                                                                   QStringLiteral("300001")));
-    ASSERT_TRUE(vip.ok() && vip.value());
-    member::recharge::RechargeDisplay quiet;
-    auto* rechargePage = new member::recharge::VipRechargePage(*vip.value(), quiet);
-    window->navigator()->push(rechargePage);
-    rechargePage->ensureBuilt();
-    ASSERT_TRUE(waitUntil([&] { return rechargePage->state().visible().size() == 4; }));
-    clickMemberKillButton(rechargePage->quickKey(false, 0));
-    clickMemberKillButton(testsupport::buttonShown(window.get(), QStringLiteral("确认充值")));
-    checkout::MemberPaymentPage* page = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        page = qobject_cast<checkout::MemberPaymentPage*>(window->navigator()->topPage());
-        return page != nullptr;
-    }));
-    page->ensureBuilt();
+    testsupport::ChildTill till;
+    ASSERT_NO_FATAL_FAILURE(till.start(checkout::installMemberOpeners));
+    kit::Navigator* navigator = till.window->navigator();
+    navigator->push(new QLabel(QStringLiteral("home")));
+    member::recharge::VipRechargePage* rechargePage = nullptr;
+    ASSERT_NO_FATAL_FAILURE(testsupport::rechargeHundred(till.window.get(), navigator, rechargePage));
+    auto* page = qobject_cast<checkout::MemberPaymentPage*>(navigator->topPage());
     ASSERT_EQ(page->payment().lines().at(0).paywayName(), QStringLiteral("现金"));
-    clickMemberKillButton(page->panel()->wayButton(0));
+    testsupport::press(page->panel()->wayButton(0));
     ASSERT_TRUE(waitUntil([&] { return page->payment().lines()[0].isSelected; }));
-    clickMemberKillButton(page->panel()->keypad()->key(QStringLiteral("确定")));
-    std::printf("asked\n");
-    std::fflush(stdout);
-    // Bounded, in case the parent goes away without killing it.
-    waitUntil([] { return false; }, 60000);
+    testsupport::press(page->panel()->keypad()->key(QStringLiteral("确定")));
+    testsupport::ChildTill::waitToBeKilled();
 }
 
 // Killed while the recharge was on its way, the back end having booked it:

@@ -9,6 +9,7 @@
 // the next start here loses nothing and doubles nothing.
 #include "DemoStore.h"
 #include "EscPosDecoder.h"
+#include "KilledTill.h"
 #include "ScanPayScreens.h"
 #include "TillWiring.h"
 
@@ -29,7 +30,6 @@
 #include "settings/SpCustomUtil.h"
 #include "shell/home/SaleBodies.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
-#include <cstdio>
 
 using namespace tillwiring;
 using localdb::FlightState;
@@ -49,12 +48,6 @@ namespace {
 
 const char* const kKillChildVar = "TILL_PAYMENT_KILL_CHILD";
 const QString kFlightSprite = QStringLiteral("6900000000028"); // 3.00 a bottle
-
-// What the till plays, for a run without sound device.
-class SilentClip : public devices::ClipPlayer {
-public:
-    void play() override {}
-};
 
 // Two sprites on the sale screen of `home`, through its scan field.
 void ringUpTwoSprites(sale::BillEditSaleNormalPage* page)
@@ -109,30 +102,37 @@ protected:
     // The same on the home already open.
     model::GoodsBillDto recordScanPayment(const QString& outNo)
     {
-        sale::BillEditSaleNormalPage* page = salePage();
-        EXPECT_NE(page, nullptr);
-        if (!page)
-            return {};
-        ringUpTwoSprites(page);
-        model::GoodsBillDto bill = page->business().goodsBillDto;
-        QString error;
-        EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error)) << error.toStdString();
-        sale::setScanPayment(bill, settings::SpTool::getStoreInfo()->paywayList.value());
-        EXPECT_EQ(bill.payment.size(), 1u);
-        bill.payment[0].outNo = outNo;
-        const core::Json payInfo =
-            sale::salePayInfo(bill.payment[0].paywayId.value_or(QString()), bill.currencyBillTotal,
-                              QStringLiteral("13456789011"), outNo);
-        sale::BillFlight flight;
-        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::SCANPAY, payInfo).ok());
-        page->business().doClear();
-        return bill;
+        return recordInFlight([&](model::GoodsBillDto& bill) {
+            sale::setScanPayment(bill, settings::SpTool::getStoreInfo()->paywayList.value());
+            EXPECT_EQ(bill.payment.size(), 1u);
+            bill.payment[0].outNo = outNo;
+            return std::pair{model::PaySaveBillEnum::SCANPAY,
+                             sale::salePayInfo(bill.payment[0].paywayId.value_or(QString()), bill.currencyBillTotal,
+                                               QStringLiteral("13456789011"), outNo)};
+        });
     }
     // A cash sale of two sprites recorded in flight as the checkout records
     // it; `arrived`: the back end saved it. The screen's bill is emptied.
     model::GoodsBillDto leaveCashSaveInFlight(bool arrived)
     {
         home = openHome();
+        return recordInFlight([&](model::GoodsBillDto& bill) {
+            if (arrived) {
+                auto saved = QCoro::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
+                EXPECT_TRUE(saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode);
+                if (saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode)
+                    bill.vchcode = saved.value().resultDTO->vchcode;
+            }
+            return std::pair{model::PaySaveBillEnum::COMMON, core::Json::object()};
+        });
+    }
+    // Two sprites rung up on the open home's sale screen, the bill made as it
+    // leaves the till; `prepare` readies it and says how it goes (the kind
+    // and the payment's details). Recorded in flight as the till records it,
+    // the screen's bill is emptied again.
+    template <class Prepare>
+    model::GoodsBillDto recordInFlight(Prepare prepare)
+    {
         sale::BillEditSaleNormalPage* page = salePage();
         EXPECT_NE(page, nullptr);
         if (!page)
@@ -141,14 +141,9 @@ protected:
         model::GoodsBillDto bill = page->business().goodsBillDto;
         QString error;
         EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, model::BillType::SaleBill, &error)) << error.toStdString();
-        if (arrived) {
-            auto saved = QCoro::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
-            EXPECT_TRUE(saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode);
-            if (saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode)
-                bill.vchcode = saved.value().resultDTO->vchcode;
-        }
+        const auto [kind, payInfo] = prepare(bill);
         sale::BillFlight flight;
-        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::COMMON, core::Json::object()).ok());
+        EXPECT_TRUE(flight.begin(bill, kind, payInfo).ok());
         page->business().doClear();
         return bill;
     }
@@ -192,27 +187,10 @@ protected:
     // simulator has the request of `path`, then kills the child.
     void killWhileInFlight(const QString& mode, const std::string& path)
     {
-        settings::SpCustomUtil::flush();
-        QProcess till;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kKillChildVar), mode);
-        till.setProcessEnvironment(env);
-        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=PaymentKillTill.DISABLED_PaysUntilKilled"),
-                    QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(till.waitForStarted(10000));
-        const bool arrived = waitUntil(
-            [&] { return sim().requestsTo("/sale/shopsale/bill/" + path).size() == 1 || till.state() != QProcess::Running; },
-            60000);
-        ASSERT_TRUE(arrived && till.state() == QProcess::Running)
-            << "the till did not get as far as " << path << ": " << till.readAllStandardOutput().constData();
-        // The request is handled (or held) by now; the till waits for its answer.
-        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo("/sale/shopsale/bill/" + path).size() == 1; }, 1000));
-        till.kill(); // SIGKILL: no chance to finish anything
-        ASSERT_TRUE(till.waitForFinished(10000));
-        EXPECT_EQ(till.exitStatus(), QProcess::CrashExit);
-        sim().clearFaults();
+        testsupport::killChildTillWhen(kKillChildVar, mode, QStringLiteral("PaymentKillTill.DISABLED_PaysUntilKilled"),
+                                       [&] { return sent(path) == 1; }, path);
+        if (!HasFatalFailure())
+            sim().clearFaults();
     }
 
     QTemporaryDir printerDir;
@@ -294,19 +272,9 @@ TEST(PaymentKillTill, DISABLED_PaysUntilKilled)
 {
     const QString mode = qEnvironmentVariable(kKillChildVar);
     ASSERT_FALSE(mode.isEmpty());
-    settings::SpCustomUtil::open();
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::loadCredentials()));
-    backend::HttpUtil::getInstance();
-    kit::HotkeyManager::resetForTests();
-    kit::ScreenAdapter::setup(QSize(1920, 1080));
-    kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    shell::installSaleBodies();
-    devices::NotifyVoicePlugin::setPlayerFactory([](const QString&) { return std::make_unique<SilentClip>(); });
-    auto window = std::make_unique<kit::MainWindow>();
-    kit::Navigator::setGlobal(window->navigator());
-    window->resize(1920, 1080);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    testsupport::ChildTill till;
+    ASSERT_NO_FATAL_FAILURE(till.start(shell::installSaleBodies));
+    const std::unique_ptr<kit::MainWindow>& window = till.window;
     auto* frame = new shell::HomeFrame;
     window->navigator()->push(frame);
     auto* page = qobject_cast<sale::BillEditSaleNormalPage*>(frame->body());
@@ -324,10 +292,7 @@ TEST(PaymentKillTill, DISABLED_PaysUntilKilled)
         QApplication::processEvents();
         QTest::mouseClick(dialog->panel()->keypad()->key(QStringLiteral("确定")), Qt::LeftButton);
     }
-    std::printf("asked\n");
-    std::fflush(stdout);
-    // Bounded, in case the parent goes away without killing it.
-    waitUntil([] { return false; }, 60000);
+    testsupport::ChildTill::waitToBeKilled();
 }
 
 // Killed right after the scan payment was asked: the back end took the money

@@ -16,24 +16,8 @@ namespace {
 
 using Keys = std::set<std::string>;
 
-// Profile 100 at store 55: the template lives under "100_55_print_config".
-class ReceiptStyleRulesTest : public StoreTest {
+class ReceiptStyleRulesTest : public ProfileAtStoreTest {
 protected:
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        settings::LoginUserModel u;
-        u.profileId = "100";
-        u.employeeId = "7";
-        QCoro::waitFor(settings::SpTool::saveLoginUser(u));
-        atStore("55");
-    }
-    static void atStore(const char* otypeId)
-    {
-        settings::StoreInfo s;
-        s.otypeId = QString::fromLatin1(otypeId);
-        settings::SpTool::saveStoreInfo(s);
-    }
     static Json stored() { return settings::SpCustomUtil::getObject("100_55_print_config").value_or(Json()); }
 
     // The rows of the field column by kind.

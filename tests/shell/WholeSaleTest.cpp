@@ -6,6 +6,7 @@
 // and is uploaded once back online.
 #include "EscPosDecoder.h"
 #include "LoginSimFixture.h"
+#include "ScanPayScreens.h"
 
 #include "backendsim/Store.h"
 #include "billquery/BillQueryPage.h"
@@ -237,19 +238,7 @@ protected:
             dialog = all.isEmpty() ? nullptr : all.last();
             return dialog != nullptr;
         })) << requestUi.toasts.join(u'|').toStdString();
-        auto& rules = dialog->rules();
-        ASSERT_FALSE(rules.paymentList.empty());
-        if (!rules.paymentList[0].isSelected)
-            click(dialog->panel()->wayButton(0));
-        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
-        ASSERT_NE(cash, nullptr);
-        QLineEdit* edit = cash->findChild<QLineEdit*>();
-        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
-        typed->setFocus();
-        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(typed, QStringLiteral("100"));
-        QApplication::processEvents();
-        click(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        testsupport::payCash(dialog, "100");
     }
     void waitForNewBill()
     {

@@ -5,7 +5,6 @@
 
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
-#include "localdb/GoodsSearchWorker.h"
 #include "settings/SpTool.h"
 #include "settings/StoreInfo.h"
 #include "stock/StockPtypeSelect.h"
@@ -52,25 +51,14 @@ protected:
 
 } // namespace
 
-class StockPtypeLocalSearchTest : public GoodsTest {
+class StockPtypeLocalSearchTest : public LocalCatalogueTest {
 protected:
     void SetUp() override
     {
-        GoodsTest::SetUp();
-        localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
-        config.enableLocalPtype = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
-        settings::LoginUserModel user = settings::SpTool::getLoginUser();
-        user.adminStatus = true;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        LocalCatalogueTest::SetUp();
         store_.otypeId = QStringLiteral("s1");
         store_.ktypeId = QStringLiteral("w1");
         ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store_)));
-    }
-    void TearDown() override
-    {
-        localdb::GoodsSearchWorker::instance().close();
-        GoodsTest::TearDown();
     }
     settings::StoreInfo store_;
 };

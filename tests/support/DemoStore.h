@@ -27,6 +27,18 @@ inline settings::StorePayway demoPayway(const char* id, const char* paywayId, lo
     return w;
 }
 
+// A way whose payway and account ids are made from `id` ("PW1", "AT1").
+inline settings::StorePayway numberedPayway(const char* id, long long type, const char* name)
+{
+    settings::StorePayway w;
+    w.id = QString::fromLatin1(id);
+    w.paywayId = QStringLiteral("PW") + QString::fromLatin1(id);
+    w.atypeId = QStringLiteral("AT") + QString::fromLatin1(id);
+    w.paywayName = QString::fromUtf8(name);
+    w.paywayType = type;
+    return w;
+}
+
 // Store 一店 (warehouse 一店仓库, customer 零售客户) with `ways`, register 400001.
 inline void saveDemoStore(std::vector<settings::StorePayway> ways)
 {

@@ -2,8 +2,11 @@
 
 #include "LocalDbFixture.h"
 
+#include "localdb/DatabaseConfig.h"
 #include "localdb/GoodsRows.h"
+#include "localdb/GoodsSearchWorker.h"
 #include "localdb/PtypeDbManager.h"
+#include "settings/SpTool.h"
 
 #include <QSqlQuery>
 
@@ -113,4 +116,26 @@ protected:
 
     QSqlDatabase db_;
     std::optional<localdb::GoodsGeneration> generation_;
+};
+
+// The catalogue above as the screens search it: the local goods switched on
+// and the logged-in user an administrator (no goods limit). The search
+// worker is closed at the end: it keeps the generation's file open.
+class LocalCatalogueTest : public GoodsTest {
+protected:
+    void SetUp() override
+    {
+        GoodsTest::SetUp();
+        localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+        config.enableLocalPtype = true;
+        ASSERT_TRUE(QCoro::waitFor(config.save()));
+        settings::LoginUserModel user = settings::SpTool::getLoginUser();
+        user.adminStatus = true;
+        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+    }
+    void TearDown() override
+    {
+        localdb::GoodsSearchWorker::instance().close();
+        GoodsTest::TearDown();
+    }
 };

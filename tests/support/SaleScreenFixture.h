@@ -99,22 +99,7 @@ protected:
     }
     checkout::CheckoutDialog* checkoutShown() { return testsupport::checkoutShown(window.get()); }
     // Cash chosen, the amount typed on the cash line, and the keypad's confirm.
-    void payCash(checkout::CheckoutDialog* dialog, const char* amount)
-    {
-        auto& rules = dialog->rules();
-        ASSERT_FALSE(rules.paymentList.empty());
-        if (!rules.paymentList[0].isSelected)
-            tapOnce(dialog->panel()->wayButton(0));
-        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
-        ASSERT_NE(cash, nullptr);
-        QLineEdit* edit = cash->findChild<QLineEdit*>();
-        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
-        typed->setFocus();
-        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(typed, QString::fromLatin1(amount));
-        QApplication::processEvents();
-        tapOnce(dialog->panel()->keypad()->key(QStringLiteral("确定")));
-    }
+    static void payCash(checkout::CheckoutDialog* dialog, const char* amount) { testsupport::payCash(dialog, amount); }
 
     std::unique_ptr<kit::MainWindow> window;
     sale::BillEditSaleNormalPage* page = nullptr;

@@ -1,21 +1,35 @@
 #pragma once
 
-// What a cashier sees of a scan payment on the real screens, for tests that
-// drive them: the payment-code dialog a keyboard-wedge scanner types into,
-// the waiting dialog, and the buttons of the dialogs on top.
+// What a cashier sees of a payment on the real screens, for tests that
+// drive them: the checkout and its cash line, the payment-code dialog a
+// keyboard-wedge scanner types into, the waiting dialog, and the buttons of
+// the dialogs on top.
 
 #include "SimTestBase.h"
 #include "checkout/CheckoutDialog.h"
 #include "checkout/PayCodeDialog.h"
+#include "checkout/PaymentPanel.h"
 #include "checkout/ScanPayDialogs.h"
+#include "checkout/SettlementKeypad.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "kit/nav/Navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+// A cashier's press on `w`, the click handled.
+inline void press(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QApplication::processEvents();
+}
 
 // Waits for the payment-code dialog over `window`, then types `code` and
 // Enter as a scanner does. False when no dialog came.
@@ -66,6 +80,25 @@ inline checkout::CheckoutDialog* checkoutShown(QWidget* window)
         },
         5000);
     return found;
+}
+
+// Cash chosen in the checkout `dialog` (unless it is), `amount` typed on the
+// cash line as the cashier types it, and the keypad's confirm.
+inline void payCash(checkout::CheckoutDialog* dialog, const char* amount)
+{
+    auto& rules = dialog->rules();
+    ASSERT_FALSE(rules.paymentList.empty());
+    if (!rules.paymentList[0].isSelected)
+        press(dialog->panel()->wayButton(0));
+    kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
+    ASSERT_NE(cash, nullptr);
+    QLineEdit* edit = cash->findChild<QLineEdit*>();
+    QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
+    typed->setFocus();
+    QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typed, QString::fromLatin1(amount));
+    QApplication::processEvents();
+    press(dialog->panel()->keypad()->key(QStringLiteral("确定")));
 }
 
 // Whether the waiting dialog of a pending payment is open over `window`.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "settings/SpCustomUtil.h"
+#include "settings/SpTool.h"
+#include "settings/StoreInfo.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -41,4 +44,26 @@ protected:
     }
 
     std::optional<testsupport::TempDataHome> home_;
+};
+
+// A user of profile 100, employee 7, logged in at store 55 (the store's
+// print template lives under "100_55_print_config").
+class ProfileAtStoreTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        settings::LoginUserModel u;
+        u.profileId = "100";
+        u.employeeId = "7";
+        QCoro::waitFor(settings::SpTool::saveLoginUser(u));
+        atStore("55");
+    }
+    // The same user moved to another store.
+    static void atStore(const char* otypeId)
+    {
+        settings::StoreInfo s;
+        s.otypeId = QString::fromLatin1(otypeId);
+        settings::SpTool::saveStoreInfo(s);
+    }
 };
