@@ -9,6 +9,9 @@
 #include "goods/GoodsBindBatchPage.h"
 #include "goods/PtypeSelector.h"
 #include "goods/UnitSkuSelectDialog.h"
+#include "login/LoginPage.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "login/SafeTipWidget.h"
 #include "sale/BillEditSaleChangePage.h"
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
@@ -206,5 +209,32 @@ TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialo
         << (QApplication::focusWidget() ? (QApplication::focusWidget()->metaObject()->className() + (" " + QApplication::focusWidget()->objectName()).toStdString()) : std::string("nothing"));
     typeCode(keyboard(), kScannedSprite);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }))
+        << toasts().join(u'|').toStdString();
+}
+
+// A start with a saved login over the weighed home: the privacy notice shows
+// over it; once "同意" has closed it, the goods panel's search field has the
+// keyboard and a code scanned goes on the bill.
+TEST_F(ScannerWhileChoosingTest, TheWeighedScreenHasTheKeyboardOnceTheStartsPrivacyNoticeCloses)
+{
+    settings::SettingDto setting = settings::SpTool::getSetting();
+    setting.billPageType = shell::HomeFrame::kWeighedKind;
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveAutoLogin(true)));
+    login::LoginPage::setShowPrivacyNotice(true);
+    window->navigator()->push(new login::LoginPage);
+    sale::BillEditSaleFreshPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = shown<sale::BillEditSaleFreshPage>()) != nullptr && page->started(); }, 30000))
+        << toasts().join(u'|').toStdString();
+    auto* notice = waitFor<login::SafeTipWidget>();
+    ASSERT_NE(notice, nullptr);
+    settle();
+    tap(notice->agreeButton());
+    ASSERT_TRUE(waitUntil([&] { return shown<login::SafeTipWidget>() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->goodsPanel()->searchField(); }))
+        << "the keyboard is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    typeCode(keyboard(), kScannedSprite);
+    EXPECT_TRUE(waitUntil([&] { return goodsOnTheBill(page) == QStringList{QStringLiteral("500002")}; }))
         << toasts().join(u'|').toStdString();
 }
