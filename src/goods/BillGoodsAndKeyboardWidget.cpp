@@ -61,6 +61,7 @@ BillGoodsAndKeyboardWidget::BillGoodsAndKeyboardWidget(OnGoodsSelected onGoodsSe
         co_return co_await UnitSkuSelectDialog::choose(this, std::move(record), panelSize_);
     };
     panel_ = std::make_unique<GoodsPanel>(this, searchByPtype, std::move(hooks));
+    scannerKeys_ = new kit::ScannerKeys(this, [this](QString code) { run(submit(std::move(code))); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, ScreenAdapter::hi(10), 0, 0);
@@ -194,7 +195,7 @@ QStringList BillGoodsAndKeyboardWidget::cellTexts(int recordIndex) const
 QWidget* BillGoodsAndKeyboardWidget::buildCell(int recordIndex)
 {
     const PtypeListModel record = panel_->dataList().at(size_t(recordIndex));
-    auto* cell = new kit::TapArea([this, record] { run(panel_->returnGoodsToBill(record)); });
+    auto* cell = new kit::TapArea([this, record] { run(tapped(record)); });
     cell->setObjectName(QStringLiteral("goodsCell"));
     cell->setAttribute(Qt::WA_StyledBackground);
     cell->setStyleSheet(QStringLiteral("#goodsCell { background: white; border-radius: 8px; }"));
@@ -339,11 +340,22 @@ void BillGoodsAndKeyboardWidget::onKey(int kind, const QString& label)
     }
 }
 
-void BillGoodsAndKeyboardWidget::runSearch()
+void BillGoodsAndKeyboardWidget::runSearch() { run(submit(field_ ? field_->text() : QString())); }
+
+QCoro::Task<void> BillGoodsAndKeyboardWidget::submit(QString text)
 {
-    const QString text = field_ ? field_->text() : QString();
-    run(panel_->search(text));
+    // Held until the search's goods is on the bill: a code scanned while its
+    // choices are open follows it.
+    const kit::ScannerKeys::Hold held = scannerKeys_->hold();
+    auto searching = panel_->search(std::move(text));
     showClasses();
+    co_await std::move(searching);
+}
+
+QCoro::Task<void> BillGoodsAndKeyboardWidget::tapped(PtypeListModel record)
+{
+    const kit::ScannerKeys::Hold held = scannerKeys_->hold();
+    co_await panel_->returnGoodsToBill(std::move(record));
 }
 
 void BillGoodsAndKeyboardWidget::setUnitSkuChooser(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "goods/GoodsPanel.h"
+#include "kit/hotkeys/ScannerKeys.h"
 #include "kit/lists/ZeltoList.h"
 
 #include <QLineEdit>
@@ -21,6 +22,11 @@ namespace goods {
 // and digits. A tapped goods, or the single hit of a search the cashier
 // submitted, goes to `onGoodsSelected`; in goods display mode a goods with
 // several unit and SKU records passes the unit and SKU choice first.
+//
+// A scanner types into the search field. Codes it types while a choice is
+// open over the screen (the unit and SKU choice here, the screen's batch or
+// serial-number choice of the goods handed on) are searched in turn once that
+// goods is done with, as if typed after it.
 class BillGoodsAndKeyboardWidget : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +53,10 @@ public:
     // Opens the unit and SKU choice instead of the dialog (tests).
     void setUnitSkuChooser(std::function<QCoro::Task<std::optional<model::PtypeListModel>>(model::PtypeListModel)> chooser);
 
+    // The screen holds this while it works on a goods handed to it (its own
+    // choices over the screen): codes scanned meanwhile wait for it.
+    kit::ScannerKeys::Hold holdScans() { return scannerKeys_->hold(); }
+
     // A new display mode from the till settings: reset.
     void setSearchByPtype(bool searchByPtype);
     // After a goods sync: reset and load the classes again.
@@ -66,12 +76,16 @@ private:
     void showGoods(bool replaced);
     void onKey(int kind, const QString& label);
     void runSearch();
+    // A search of `text` as the cashier submits it, and the goods it hands on.
+    QCoro::Task<void> submit(QString text);
+    QCoro::Task<void> tapped(model::PtypeListModel record);
     void run(QCoro::Task<void>&& task);
 
     OnGoodsSelected onGoodsSelected_;
     std::unique_ptr<GoodsPanel> panel_;
     std::function<QCoro::Task<std::optional<model::PtypeListModel>>(model::PtypeListModel)> unitSkuChooser_;
     QPointer<QLineEdit> field_;
+    kit::ScannerKeys* scannerKeys_ = nullptr;
     QPointer<kit::ZeltoList> grid_;
     QPointer<QWidget> keyboard_;
     QPointer<QPushButton> toggle_;

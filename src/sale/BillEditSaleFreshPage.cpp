@@ -286,6 +286,9 @@ QWidget* BillEditSaleFreshPage::buildRightBody()
 
 QCoro::Task<void> BillEditSaleFreshPage::onGoodsSelected(model::PtypeListModel record)
 {
+    // Codes scanned while this goods waits on its batch or serial numbers
+    // follow it.
+    const kit::ScannerKeys::Hold held = goodsPanel_ ? goodsPanel_->holdScans() : kit::ScannerKeys::Hold();
     auto lines = co_await chosenLines(std::move(record));
     if (!lines)
         co_return;

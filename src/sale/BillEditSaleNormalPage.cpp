@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sale {
@@ -106,23 +105,6 @@ BillEditSaleNormalPage::BillEditSaleNormalPage(QWidget* parent)
 }
 
 BillEditSaleNormalPage::~BillEditSaleNormalPage() = default;
-
-void BillEditSaleNormalPage::showEvent(QShowEvent* event)
-{
-    const bool first = !started();
-    SellingScreenFrame::showEvent(event);
-    if (first) {
-        // A dialog or page over the screen closed: the scanner types into
-        // the scan field again.
-        if (kit::Navigator* nav = kit::Navigator::of(this))
-            connect(nav, &kit::Navigator::routesChanged, this, [this] {
-                QTimer::singleShot(0, this, [this] {
-                    if (isCurrentScreen())
-                        requestSearchFocus();
-                });
-            });
-    }
-}
 
 QLineEdit* BillEditSaleNormalPage::scanField() const { return scanField_; }
 

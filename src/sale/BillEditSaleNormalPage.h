@@ -91,7 +91,6 @@ protected:
     QWidget* buildTopBody() override;
     QWidget* buildLeftBody() override;
     QWidget* buildBottomBody() override;
-    void showEvent(QShowEvent* event) override;
     void rebuildBody() override;
 
 private:

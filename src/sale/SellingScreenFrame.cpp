@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QTimer>
 
 namespace sale {
 
@@ -182,6 +183,17 @@ void SellingScreenFrame::showEvent(QShowEvent* event)
     SaleBusinessPage::showEvent(event);
     if (first && hotkeys_)
         hotkeys_->start();
+    if (first) {
+        // A dialog or page over the screen closed (the privacy notice of a
+        // start among them): the scanner types into the scan field again.
+        if (kit::Navigator* nav = kit::Navigator::of(this))
+            connect(nav, &kit::Navigator::routesChanged, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (isCurrentScreen())
+                        requestSearchFocus();
+                });
+            });
+    }
     requestSearchFocus();
 }
 

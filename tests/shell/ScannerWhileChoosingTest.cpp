@@ -4,11 +4,20 @@
 
 #include "TillWiring.h"
 
+#include "goods/BillGoodsAndKeyboardWidget.h"
 #include "goods/GoodsAndComboSelectListPage.h"
+#include "goods/GoodsBindBatchPage.h"
 #include "goods/PtypeSelector.h"
+#include "goods/UnitSkuSelectDialog.h"
+#include "login/LoginPage.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "login/SafeTipWidget.h"
 #include "sale/BillEditSaleChangePage.h"
+#include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -19,6 +28,8 @@ namespace {
 const QString kScannedSprite = QStringLiteral("6900000000028"); // 雪碧 500ml
 const QString kScannedShirt = QStringLiteral("6900000000059");  // 纯棉T恤
 const QString kColaOfTwoUnits = QStringLiteral("P001");         // 可乐 500ml: its bottle and its case
+const QString kWaterOfBatches = QStringLiteral("6900000000035"); // 矿泉水 550ml: asks for its batch
+const std::string kGoodsSearch = "/sale/shopsale/bill/selectPtypeAndCombo";
 
 class ScannerWhileChoosingTest : public TillWiringTest {
 protected:
@@ -31,43 +42,28 @@ protected:
     // Where the keyboard is now, as a scanner finds it.
     QWidget* keyboard() const { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); }
 
-    // A code of two units opens the picker; two more codes are scanned while
-    // it is open; the picker closes without a choice. The two codes become
-    // lines, in order, once it has closed.
-    void scanWhileThePickerIsOpen(QLineEdit* scanField, const std::function<const std::vector<model::GoodsDetailDto>&()>& lines)
+    sale::BillEditSaleNormalPage* openNormal()
     {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField; }));
-        typeCode(scanField, kColaOfTwoUnits);
-        auto* picker = waitFor<goods::PtypeSelector>();
-        ASSERT_NE(picker, nullptr) << toasts().join(u'|').toStdString();
-        settle();
-        ASSERT_NE(keyboard(), scanField) << "the picker left the keyboard in the scan field";
-        typeCode(keyboard(), kScannedSprite);
-        typeCode(keyboard(), kScannedShirt);
-        settle();
-        EXPECT_TRUE(lines().empty()) << "a code went past the open picker";
-        picker->closeDialog();
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == 2u; })) << toasts().join(u'|').toStdString();
-        EXPECT_EQ(lines()[0].ptypeId, QStringLiteral("500002")) << "雪碧 first";
-        EXPECT_EQ(lines()[1].ptypeId, QStringLiteral("500005")) << "纯棉T恤 second";
-        EXPECT_FALSE(sounds.contains(devices::NotifyVoicePlugin::kFailureClip)) << sounds.join(' ').toStdString();
+        auto* page = qobject_cast<sale::BillEditSaleNormalPage*>(openHome(shell::HomeFrame::kNormalKind)->body());
+        EXPECT_NE(page, nullptr);
+        EXPECT_TRUE(page && waitUntil([&] { return page->started(); }));
+        return page;
     }
-};
-
-} // namespace
-
-TEST_F(ScannerWhileChoosingTest, CodesScannedWhileTheUnitPickerIsOpenFollowIt)
-{
+    // The weighed screen, its goods panel showing goods (`byGoods`) or units
+    // and SKUs.
+    sale::BillEditSaleFreshPage* openWeighed(bool byGoods)
     {
-        SCOPED_TRACE("the sale screen");
-        shell::HomeFrame* frame = openHome(shell::HomeFrame::kNormalKind);
-        auto* page = qobject_cast<sale::BillEditSaleNormalPage*>(frame->body());
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return page->started(); }));
-        scanWhileThePickerIsOpen(page->scanField(), [page]() -> const auto& { return page->business().goodsBillDto.outDetail; });
+        settings::SettingDto setting = settings::SpTool::getSetting();
+        setting.searchByPtype = byGoods;
+        EXPECT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        auto* page = qobject_cast<sale::BillEditSaleFreshPage*>(openHome(shell::HomeFrame::kWeighedKind)->body());
+        EXPECT_NE(page, nullptr);
+        return page;
     }
+    // The exchange screen of a demo sale over the home.
+    sale::BillEditSaleChangePage* openExchange()
     {
-        SCOPED_TRACE("the exchange screen");
+        openHome();
         model::OrderBillItem sold;
         sold.vchcode = QStringLiteral("870002");
         sold.vchtype = "SaleBill";
@@ -75,22 +71,132 @@ TEST_F(ScannerWhileChoosingTest, CodesScannedWhileTheUnitPickerIsOpenFollowIt)
         sold.otypeId = QStringLiteral("300001");
         auto* page = new sale::BillEditSaleChangePage(sold);
         window->navigator()->push(page).then([](const QVariant&) {});
-        ASSERT_TRUE(waitUntil([&] { return !page->business().goodsBillDto.inDetail.empty(); }));
-        scanWhileThePickerIsOpen(page->scanField(), [page]() -> const auto& { return page->business().goodsBillDto.outDetail; });
+        EXPECT_TRUE(waitUntil([&] { return !page->business().goodsBillDto.inDetail.empty(); }));
+        return page;
+    }
+
+    static QStringList goodsOnTheBill(sale::SaleBusinessPage* page)
+    {
+        QStringList ids;
+        for (const auto& line : page->business().goodsBillDto.outDetail)
+            ids << line.ptypeId;
+        return ids;
+    }
+    // The texts the goods searches asked for, from the `from`th on.
+    QStringList goodsSearches(size_t from)
+    {
+        QStringList texts;
+        const auto sent = sim().requestsTo(kGoodsSearch);
+        for (size_t i = from; i < sent.size(); ++i)
+            texts << QJsonDocument::fromJson(QByteArray::fromStdString(sent[i].body))
+                         .object()[QStringLiteral("queryParams")]
+                         .toObject()[QStringLiteral("filterValue")]
+                         .toString();
+        return texts;
+    }
+    // The goods panel's cell of its single record.
+    QWidget* onlyGoodsCell(goods::BillGoodsAndKeyboardWidget* panel)
+    {
+        QWidget* cell = nullptr;
+        waitUntil([&] {
+            const auto cells = panel->findChildren<QWidget*>(QStringLiteral("goodsCell"));
+            cell = cells.size() == 1 && cells[0]->isVisible() ? cells[0] : nullptr;
+            return cell != nullptr;
+        });
+        return cell;
+    }
+};
+
+} // namespace
+
+// On each screen a choice opens over it (by a scan, or by a tap on the
+// weighed screen's goods in goods display mode); two codes are scanned while
+// it is open; it closes without a choice. Nothing goes past the open choice,
+// and once it has closed both codes follow, in order, as scans after it.
+TEST_F(ScannerWhileChoosingTest, CodesScannedWhileAChoiceIsOpenFollowIt)
+{
+    size_t searchesBefore = 0;
+    struct Case {
+        const char* screen;
+        std::function<sale::SaleBusinessPage*()> open;
+        std::function<QLineEdit*(sale::SaleBusinessPage*)> scanField;
+        // Opens the choice; the choice now open.
+        std::function<kit::BaseCommonDialog*(sale::SaleBusinessPage*)> openChoice;
+        // What the screen made of the scans so far.
+        std::function<QStringList(sale::SaleBusinessPage*)> followed;
+        QStringList afterwards;
+    };
+    const auto weighedField = [](sale::SaleBusinessPage* p) {
+        return static_cast<sale::BillEditSaleFreshPage*>(p)->goodsPanel()->searchField();
+    };
+    const std::vector<Case> cases{
+        {"the sale screen's goods of two units", [this] { return openNormal(); },
+         [](sale::SaleBusinessPage* p) { return static_cast<sale::BillEditSaleNormalPage*>(p)->scanField(); },
+         [this](sale::SaleBusinessPage* p) -> kit::BaseCommonDialog* {
+             typeCode(static_cast<sale::BillEditSaleNormalPage*>(p)->scanField(), kColaOfTwoUnits);
+             return waitFor<goods::PtypeSelector>();
+         },
+         goodsOnTheBill, {QStringLiteral("500002"), QStringLiteral("500005")}},
+        {"the exchange screen's goods of two units", [this] { return openExchange(); },
+         [](sale::SaleBusinessPage* p) { return static_cast<sale::BillEditSaleChangePage*>(p)->scanField(); },
+         [this](sale::SaleBusinessPage* p) -> kit::BaseCommonDialog* {
+             typeCode(static_cast<sale::BillEditSaleChangePage*>(p)->scanField(), kColaOfTwoUnits);
+             return waitFor<goods::PtypeSelector>();
+         },
+         goodsOnTheBill, {QStringLiteral("500002"), QStringLiteral("500005")}},
+        // The water waits on its batch, then goes on as it is, the two codes
+        // after it.
+        {"the weighed screen's batch", [this] { return openWeighed(false); }, weighedField,
+         [this, weighedField](sale::SaleBusinessPage* p) -> kit::BaseCommonDialog* {
+             typeCode(weighedField(p), kWaterOfBatches);
+             return waitFor<goods::GoodsBindBatchPage>();
+         },
+         goodsOnTheBill, {QStringLiteral("500003"), QStringLiteral("500002"), QStringLiteral("500005")}},
+        // In goods display mode a code only finds its goods on the panel: the
+        // two codes are searched in turn.
+        {"the weighed screen's unit choice", [this] { return openWeighed(true); }, weighedField,
+         [&, this](sale::SaleBusinessPage* p) -> kit::BaseCommonDialog* {
+             auto* panel = static_cast<sale::BillEditSaleFreshPage*>(p)->goodsPanel();
+             typeCode(panel->searchField(), kColaOfTwoUnits);
+             QWidget* cell = onlyGoodsCell(panel);
+             if (!cell)
+                 return nullptr;
+             tap(cell);
+             auto* choice = waitFor<goods::UnitSkuSelectDialog>();
+             searchesBefore = sim().requestsTo(kGoodsSearch).size();
+             return choice;
+         },
+          // The searches, and nothing on the bill.
+         [&, this](sale::SaleBusinessPage* p) { return goodsSearches(searchesBefore) + goodsOnTheBill(p); },
+         {kScannedSprite, kScannedShirt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        sale::SaleBusinessPage* page = c.open();
+        ASSERT_NE(page, nullptr);
+        QLineEdit* scanField = c.scanField(page);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField; }));
+        kit::BaseCommonDialog* choice = c.openChoice(page);
+        ASSERT_NE(choice, nullptr) << toasts().join(u'|').toStdString();
+        settle();
+        ASSERT_NE(keyboard(), scanField) << "the choice left the keyboard in the scan field";
+        typeCode(keyboard(), kScannedSprite);
+        typeCode(keyboard(), kScannedShirt);
+        settle();
+        EXPECT_TRUE(c.followed(page).isEmpty()) << "a code went past the open choice";
+        choice->closeDialog();
+        EXPECT_TRUE(waitUntil([&] { return c.followed(page) == c.afterwards; }))
+            << c.followed(page).join(u' ').toStdString() << " | " << toasts().join(u'|').toStdString();
+        EXPECT_FALSE(sounds.contains(devices::NotifyVoicePlugin::kFailureClip)) << sounds.join(' ').toStdString();
+        while (window->navigator()->depth() > 1)
+            window->navigator()->pop();
+        settle();
     }
 }
 
 TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialogOverItCloses)
 {
-    openHome();
-    model::OrderBillItem sold;
-    sold.vchcode = QStringLiteral("870002");
-    sold.vchtype = "SaleBill";
-    sold.businessType = QStringLiteral("SaleNormal");
-    sold.otypeId = QStringLiteral("300001");
-    auto* page = new sale::BillEditSaleChangePage(sold);
-    window->navigator()->push(page).then([](const QVariant&) {});
-    ASSERT_TRUE(waitUntil([&] { return !page->business().goodsBillDto.inDetail.empty(); }));
+    auto* page = openExchange();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
 
     tap(page->selectGoodsButton());
@@ -103,5 +209,32 @@ TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialo
         << (QApplication::focusWidget() ? (QApplication::focusWidget()->metaObject()->className() + (" " + QApplication::focusWidget()->objectName()).toStdString()) : std::string("nothing"));
     typeCode(keyboard(), kScannedSprite);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }))
+        << toasts().join(u'|').toStdString();
+}
+
+// A start with a saved login over the weighed home: the privacy notice shows
+// over it; once "同意" has closed it, the goods panel's search field has the
+// keyboard and a code scanned goes on the bill.
+TEST_F(ScannerWhileChoosingTest, TheWeighedScreenHasTheKeyboardOnceTheStartsPrivacyNoticeCloses)
+{
+    settings::SettingDto setting = settings::SpTool::getSetting();
+    setting.billPageType = shell::HomeFrame::kWeighedKind;
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveAutoLogin(true)));
+    login::LoginPage::setShowPrivacyNotice(true);
+    window->navigator()->push(new login::LoginPage);
+    sale::BillEditSaleFreshPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = shown<sale::BillEditSaleFreshPage>()) != nullptr && page->started(); }, 30000))
+        << toasts().join(u'|').toStdString();
+    auto* notice = waitFor<login::SafeTipWidget>();
+    ASSERT_NE(notice, nullptr);
+    settle();
+    tap(notice->agreeButton());
+    ASSERT_TRUE(waitUntil([&] { return shown<login::SafeTipWidget>() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->goodsPanel()->searchField(); }))
+        << "the keyboard is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    typeCode(keyboard(), kScannedSprite);
+    EXPECT_TRUE(waitUntil([&] { return goodsOnTheBill(page) == QStringList{QStringLiteral("500002")}; }))
         << toasts().join(u'|').toStdString();
 }
