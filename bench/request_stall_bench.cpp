@@ -6,8 +6,9 @@
 //
 // Figures: max_stall_ms (the longest gap during the call), wall_ms (the whole
 // call), and as anchors measured in the same run: parse_ms (parsing the same
-// body on this thread) and free_ms (dropping the reply afterwards, which the
-// caller does on its own thread).
+// body on this thread) and free_ms (what dropping the reply afterwards costs
+// the caller's thread; the list's tree itself is freed on the JSON disposal
+// worker).
 #include "BenchSupport.h"
 #include "backend/HttpUtil.h"
 #include "backend/OfflineMode.h"

@@ -10,8 +10,10 @@
 // floors in the same run.
 //
 // Logins run the real login sequence against the back-end simulator with the
-// verifier's production rounds; they need a Secret Service, so run the
-// program inside `dbus-run-session -- scripts/with-keyring`.
+// verifier's production rounds, in a program past the till's start-up steps
+// that come before the login screen (the credential store read); they need a
+// Secret Service, so run the program inside
+// `dbus-run-session -- scripts/with-keyring`.
 //
 // The stalled printer is a named pipe given as the printer file sink, shrunk
 // to one page: a reader holds it open and takes nothing for kPrinterPauseMs,
@@ -21,6 +23,7 @@
 // program would hang there).
 #include "BenchSupport.h"
 #include "backend/EncryptionTool.h"
+#include "backend/HttpUtil.h"
 #include "backend/RequestUi.h"
 #include "backendsim/Simulator.h"
 #include "devices/PrintConfigDto.h"
@@ -118,7 +121,12 @@ Environment& environment()
         static QCoreApplication app(argc, argv);
         auto* e = new Environment;
         qputenv("XDG_DATA_HOME", e->home.path().toUtf8());
+        // As the till's start-up leaves it before the login screen: the
+        // store open and the credential store read once (which loads the
+        // system keyring's library), the request entry configured.
         settings::SpCustomUtil::open();
+        QCoro::waitFor(settings::SpTool::loadCredentials());
+        backend::HttpUtil::getInstance();
         e->sim.start();
         QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(QString::fromStdString(e->sim.baseUrl())));
         backend::setRequestUi(&e->requestUi);

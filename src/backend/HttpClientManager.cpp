@@ -3,6 +3,7 @@
 #include "backend/Connectivity.h"
 #include "backend/LogInterceptor.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -11,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
@@ -36,7 +38,10 @@ struct HttpClientManager::Hop {
 namespace {
 
 // How much of a reply's body Qt's network thread reads ahead of the call.
-constexpr qint64 kReadWindowBytes = 1024 * 1024;
+// Each delivery is copied out on the screen's thread: a megabyte at a time
+// took up to 27 ms where fresh memory was slow to come (little free memory),
+// a quarter of that stays within a frame.
+constexpr qint64 kReadWindowBytes = 256 * 1024;
 
 // The body of a request that is sent once (every request but a GET).
 //
@@ -89,6 +94,27 @@ QString queryValue(const core::Json& v)
     if (v.is_null())
         return {};
     return QString::fromUtf8(core::dumpJson(v));
+}
+
+// The pieces of a body as one array. A large body is joined on a worker,
+// which frees the pieces too: copying megabytes into memory the process has
+// not touched yet held the screen for up to a quarter of a second on a
+// machine short of free memory.
+QCoro::Task<QByteArray> joinedBody(QByteArrayList pieces, qint64 bytes)
+{
+    if (pieces.size() == 1)
+        co_return std::move(pieces.front());
+    if (bytes < kWorkerParseBytes)
+        co_return pieces.join();
+    // Named, not a temporary of the co_await (GCC 12 destroys such a
+    // temporary twice).
+    auto work = [parts = std::move(pieces)]() mutable {
+        QByteArray whole = parts.join();
+        parts.clear();
+        return whole;
+    };
+    QFuture<QByteArray> joining = QtConcurrent::run(std::move(work));
+    co_return co_await joining;
 }
 
 RequestError failure(RequestError::Kind kind, const QString& message, std::optional<RequestError::Reply> reply = {})
@@ -394,7 +420,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         raw.status = status.toInt();
         raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         received << reply->readAll();
-        raw.body = received.size() == 1 ? std::move(received.front()) : received.join();
+        receivedBytes += received.back().size();
+        raw.body = co_await joinedBody(std::move(received), receivedBytes);
         const QByteArray location = reply->rawHeader("Location");
         if (isRedirectStatus(raw.status) && !location.isEmpty()) {
             out.redirectStatus = raw.status;
@@ -503,6 +530,17 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     }
 
     std::optional<core::Json> json = co_await parseReplyBody(raw.body);
+    // A large body's tree leaves on the disposal worker, on every path.
+    const bool large = raw.body.size() >= kWorkerParseBytes;
+    struct TreeDisposal {
+        std::optional<core::Json>& tree;
+        bool large;
+        ~TreeDisposal()
+        {
+            if (large && tree && tree->is_structured())
+                core::freeOffThread(std::move(*tree));
+        }
+    } disposal{json, large};
     if (!json || !json->is_object())
         co_return stamp(unreadableReply(json, replyCopy));
     ResponseModel model;
@@ -515,6 +553,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
         // Moved, not copied: the data of a list runs to megabytes.
         if (auto data = json->find("data"); data != json->end() && !data->is_null())
             model.data = std::move(*data);
+        model.largeData = large;
         co_return model;
     }
     if (call.onErrorCallBack && call.onErrorCallBack(*json))

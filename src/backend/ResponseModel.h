@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace backend {
 
@@ -16,6 +17,29 @@ struct ResponseModel {
     // The whole body, unread, when the call asked for it (rawBody): the
     // fields above are then empty.
     std::optional<QByteArray> rawBody;
+    // The data was parsed from a large body: it goes to the JSON disposal
+    // worker when the model goes (core::freeOffThread), so a caller that
+    // drops a long list on the screen's thread does not free it there.
+    bool largeData = false;
+
+    ResponseModel() = default;
+    ResponseModel(const ResponseModel&) = default;
+    ResponseModel(ResponseModel&&) noexcept = default;
+    // The replaced contents leave through the destructor of `other`.
+    ResponseModel& operator=(ResponseModel other) noexcept
+    {
+        std::swap(code, other.code);
+        std::swap(message, other.message);
+        std::swap(data, other.data);
+        std::swap(rawBody, other.rawBody);
+        std::swap(largeData, other.largeData);
+        return *this;
+    }
+    ~ResponseModel()
+    {
+        if (largeData && data && data->is_structured())
+            core::freeOffThread(std::move(*data));
+    }
 
     // "code": an integer, or a text holding a base-10 whole number; "message":
     // a text or null. Throws core::JsonReadError otherwise (and for a map

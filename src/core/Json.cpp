@@ -2,10 +2,13 @@
 
 #include "core/NumberText.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace core {
 
@@ -69,6 +72,25 @@ std::optional<Json> parseJson(const QByteArray& text)
 QByteArray dumpJson(const Json& j)
 {
     return QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QThreadPool& jsonDisposalPool()
+{
+    // Destroyed at exit after the trees still queued are freed.
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("jsonDisposal"));
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+void freeOffThread(Json&& value)
+{
+    auto doomed = std::make_shared<Json>(std::move(value));
+    jsonDisposalPool().start([doomed]() mutable { doomed.reset(); });
 }
 
 const Json* find(const Json& obj, std::string_view key)

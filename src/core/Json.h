@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class QThreadPool;
+
 namespace core {
 
 // A strict reader met a value of the wrong JSON type; the whole record fails.
@@ -35,6 +37,15 @@ inline constexpr int kMaxJsonDepth = 256;
 std::optional<Json> parseJson(std::string_view text);
 std::optional<Json> parseJson(const QByteArray& text);
 QByteArray dumpJson(const Json& j);
+
+// Destroys a value on the JSON disposal worker (one thread, no other work).
+// A tree parsed from a long list is freed node by node, which holds the
+// thread that drops it for tens of milliseconds; the screen's thread hands
+// such a tree over here instead. Moving the value out costs nothing; what is
+// left behind is null.
+void freeOffThread(Json&& value);
+// The disposal worker's pool, for tests that need to know when it is done.
+QThreadPool& jsonDisposalPool();
 
 // The value under key, or nullptr when the object lacks it (or is no object).
 const Json* find(const Json& obj, std::string_view key);

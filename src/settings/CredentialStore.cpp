@@ -1,6 +1,8 @@
 #include "settings/CredentialStore.h"
 
+#include <QLibrary>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QCoro/QCoroSignal>
 #include <memory>
@@ -27,6 +29,23 @@ QCoro::Task<QKeychain::Error> run(JobT* job)
 }
 
 } // namespace
+
+void CredentialStore::loadClientAhead()
+{
+#if defined(Q_OS_LINUX)
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    QThreadPool::globalInstance()->start([] {
+        // The library QtKeychain's Secret Service backend opens by this name;
+        // opening a library that is loaded already costs nothing. It stays
+        // loaded: a QLibrary never unloads on destruction.
+        QLibrary client(QStringLiteral("secret-1"), 0);
+        client.load();
+    });
+#endif
+}
 
 QString CredentialStore::serviceName()
 {

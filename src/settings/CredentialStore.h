@@ -27,6 +27,13 @@ public:
 
     static QString serviceName();
 
+    // Loads the Secret Service's client library on a worker and returns at
+    // once. QtKeychain loads it with its first job, on the calling thread:
+    // in a run that has read nothing from the store (a profile without a
+    // kept login) that job is the login's write, and the load held the
+    // event loop for 10 to 110 ms. Later calls do nothing.
+    static void loadClientAhead();
+
     // For tests of a refusing Secret Service (locked, or gone): while set, a
     // write whose key the hook names fails without reaching the store.
     static void setWriteRefusalForTesting(std::function<bool(const QString& key)> refuses);

@@ -4,8 +4,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
+#include <QMutex>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QCoro/QCoroFuture>
 #include <memory>
 
 namespace settings {
@@ -24,6 +29,21 @@ std::function<bool(const QString&)>& replaceHook()
 {
     static std::function<bool(const QString&)> hook;
     return hook;
+}
+
+// The preference writer: one thread that never expires, so writes land in
+// the order they were asked. Never destroyed: a store closed at exit still
+// waits for it.
+QThreadPool& preferenceWriter()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("preferenceWriter"));
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
 }
 
 QString folder()
@@ -79,9 +99,24 @@ void moveAside(const QString& path)
     QFile::setPermissions(aside, kOwnerOnly);
 }
 
+// The replacement with the test hook taken when the write was asked for.
+bool replaceFileWith(const std::function<bool(const QString&)>& hook, const QString& path, const QByteArray& bytes);
+
 } // namespace
 
+struct SpCustomUtil::Written {
+    QMutex mutex;
+    std::vector<std::pair<unsigned long long, bool>> done;
+};
+
 bool replaceFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    return replaceFileWith(replaceHook(), path, bytes);
+}
+
+namespace {
+
+bool replaceFileWith(const std::function<bool(const QString&)>& hook, const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -93,7 +128,7 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes)
         file.commit();
         return false;
     }
-    if (replaceHook() && !replaceHook()(path)) {
+    if (hook && !hook(path)) {
         file.cancelWriting();
         file.commit();
         return false;
@@ -101,18 +136,20 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
+} // namespace
+
 SpCustomUtil::SpCustomUtil(QObject* parent)
     : QObject(parent)
+    , written_(std::make_shared<Written>())
 {
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { writeFile(); });
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { queueWrite(); });
 }
 
 SpCustomUtil::~SpCustomUtil()
 {
-    if (generation_ > flushedGeneration_)
-        writeFile();
+    writeFile();
     flushedGeneration_ = generation_;
     resumeWaiters(false);
 }
@@ -179,12 +216,53 @@ void SpCustomUtil::changed()
     flushTimer_.start();
 }
 
+void SpCustomUtil::queueWrite()
+{
+    flushTimer_.stop();
+    if (generation_ <= queuedGeneration_)
+        return;
+    const unsigned long long target = generation_;
+    queuedGeneration_ = target;
+    // Everything the writer needs is copied: it never touches the store.
+    auto job = [self = this, written = written_, hook = replaceHook(), path = path_,
+                bytes = core::dumpJson(values_), target] {
+        const bool ok = replaceFileWith(hook, path, bytes);
+        {
+            QMutexLocker lock(&written->mutex);
+            written->done.emplace_back(target, ok);
+        }
+        // The store waits for the writer before it goes, so it is still
+        // there; the call is dropped if it goes before the call is run.
+        QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
+    };
+    preferenceWriter().start(std::move(job));
+}
+
+void SpCustomUtil::drain()
+{
+    std::vector<std::pair<unsigned long long, bool>> done;
+    {
+        QMutexLocker lock(&written_->mutex);
+        done.swap(written_->done);
+    }
+    for (const auto& [target, ok] : done) {
+        flushedGeneration_ = std::max(flushedGeneration_, target);
+        lastFlushOk_ = ok;
+        resumeWaiters(ok);
+    }
+}
+
 bool SpCustomUtil::writeFile()
 {
     flushTimer_.stop();
+    preferenceWriter().waitForDone();
+    drain();
+    if (generation_ <= flushedGeneration_)
+        return lastFlushOk_;
     const unsigned long long target = generation_;
     const bool ok = replaceFileAtomically(path_, core::dumpJson(values_));
     flushedGeneration_ = target;
+    queuedGeneration_ = target;
     lastFlushOk_ = ok;
     resumeWaiters(ok);
     return ok;
@@ -218,8 +296,6 @@ bool SpCustomUtil::flush()
     SpCustomUtil* s = current();
     if (!s)
         return false;
-    if (s->generation_ == s->flushedGeneration_)
-        return s->lastFlushOk_;
     return s->writeFile();
 }
 
@@ -362,15 +438,23 @@ std::optional<std::vector<core::Json>> SpCustomUtil::getObjectList(const QString
 
 QCoro::Task<void> SpCustomUtil::backupPreferences()
 {
-    // What a caller saved just before the backup must be in the copy.
-    flush();
-    QFile source(preferencesPath());
-    if (!source.open(QIODevice::ReadOnly))
-        co_return;
-    const QByteArray bytes = source.readAll();
-    source.close();
-    replaceFileAtomically(backupPath(), bytes);
-    co_return;
+    // What a caller saved just before the backup must be in the copy: its
+    // write goes to the writer first, and the copy after it.
+    if (SpCustomUtil* s = current())
+        s->queueWrite();
+    auto copied = std::make_shared<QPromise<void>>();
+    QFuture<void> copying = copied->future();
+    copied->start();
+    preferenceWriter().start([copied, from = preferencesPath(), to = backupPath(), hook = replaceHook()] {
+        QFile source(from);
+        if (source.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = source.readAll();
+            source.close();
+            replaceFileWith(hook, to, bytes);
+        }
+        copied->finish();
+    });
+    co_await copying;
 }
 
 QCoro::Task<void> SpCustomUtil::restorePreferencesFromBackup()

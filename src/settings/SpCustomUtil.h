@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <coroutine>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,10 +19,12 @@ namespace settings {
 // application support folder) and its backup beside it.
 //
 // The whole store is held in memory: reads never touch the disk, and a write
-// changes the in-memory value at once. The file follows on the event loop: a
-// write schedules one flush, which rewrites the file through a temporary file
-// and an atomic rename, so a crash leaves either the old or the new file.
-// Both files are readable by the user only.
+// changes the in-memory value at once. The file follows: a write schedules
+// one flush, which hands the store's text to the preference writer (one
+// thread, writes in the order asked); it rewrites the file through a
+// temporary file, a sync and an atomic rename, so a crash leaves either the
+// old or the new file, and the event loop never waits for the disk. Both
+// files are readable by the user only.
 //
 // Values are texts, integers, booleans or lists of texts. Objects are kept as
 // their JSON text, lists of objects as a list of JSON texts.
@@ -78,7 +81,8 @@ public:
 
     // Copies the preference file (after writing what is pending) to the
     // backup, through a temporary file and a rename: a failed backup leaves
-    // the previous one in place. Never reports a failure.
+    // the previous one in place. Never reports a failure. Both steps run on
+    // the preference writer; what is saved after the call is not in the copy.
     static QCoro::Task<void> backupPreferences();
     // Puts the backup back: the backup is read and parsed whole first; only a
     // readable backup replaces the preference file (atomically). The file it
@@ -87,7 +91,8 @@ public:
     // reloaded from the file.
     static QCoro::Task<void> restorePreferencesFromBackup();
 
-    // Writes pending changes now; true when the file holds the memory.
+    // Writes pending changes now, on the calling thread, after the writes
+    // handed to the preference writer; true when the file holds the memory.
     static bool flush();
 
     // For tests that simulate a crash: called before each atomic file
@@ -125,7 +130,13 @@ private:
     static QCoro::Task<bool> put(const QString& key, core::Json value);
     void load();
     void changed();
+    // Hands the store's text to the preference writer, unless it has it.
+    void queueWrite();
+    // Waits for the preference writer, then writes what is still pending on
+    // this thread.
     bool writeFile();
+    // Takes in what the preference writer has written and resumes its waiters.
+    void drain();
     void resumeWaiters(bool ok);
     static QCoro::Task<bool> afterWrite(SpCustomUtil* store);
 
@@ -134,6 +145,11 @@ private:
     QTimer flushTimer_;
     unsigned long long generation_ = 0;
     unsigned long long flushedGeneration_ = 0;
+    // The newest generation handed to the preference writer.
+    unsigned long long queuedGeneration_ = 0;
+    struct Written;
+    // What the writer has written (generation, success), not yet taken in.
+    std::shared_ptr<Written> written_;
     bool lastFlushOk_ = true;
     std::vector<FlushWaiter> waiters_;
 };

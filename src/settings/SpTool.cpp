@@ -232,8 +232,12 @@ QCoro::Task<bool> SpTool::loadCredentials()
     } catch (const core::JsonReadError&) {
         user.reset(); // a damaged record has no credentials to load
     }
-    if (!user)
+    if (!user) {
+        // Nothing to read now: the store's first job will be the login's
+        // write, which then finds its library loaded.
+        CredentialStore::loadClientAhead();
         co_return false;
+    }
     const QString owner = credentialKey(*user);
     const auto read = co_await CredentialStore::read(owner);
     bool found = false;

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
 #include <QCoro/QCoroTask>
 
 using settings::SpCustomUtil;
@@ -70,7 +73,7 @@ TEST_F(PreferenceStore, WritesAreSeenAtOnceAndReachTheFileOnTheEventLoop)
     EXPECT_FALSE(QFile::exists(SpCustomUtil::preferencesPath()));
 
     runEvents();
-    ASSERT_TRUE(QFile::exists(SpCustomUtil::preferencesPath()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SpCustomUtil::preferencesPath()); }));
     EXPECT_TRUE(ownerOnly(SpCustomUtil::preferencesPath()));
 
     reopen();
@@ -87,6 +90,48 @@ TEST_F(PreferenceStore, AwaitedWriteCompletesWithTheFileWritten)
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"k\""));
     EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::remove("k")));
     EXPECT_FALSE(readFile(SpCustomUtil::preferencesPath()).contains("\"k\""));
+}
+
+// The syncs and renames happen on the preference writer, never on the
+// event loop, and in the order asked: the file and the backup end with the
+// last value, also when the store is closed with a write still pending.
+TEST_F(PreferenceStore, TheDiskIsWrittenOffTheEventLoopInTheOrderAsked)
+{
+    struct Replacement {
+        QString target;
+        bool onEventLoop;
+    };
+    QMutex mutex;
+    std::vector<Replacement> seen;
+    QThread* const loop = QThread::currentThread();
+    SpCustomUtil::setReplaceHookForTesting([&](const QString& target) {
+        QMutexLocker lock(&mutex);
+        seen.push_back({target, QThread::currentThread() == loop});
+        return true;
+    });
+
+    SpCustomUtil::putString("k", "1");
+    runEvents();
+    SpCustomUtil::putString("k", "2");
+    EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::putString("k", "3")));
+    EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"3\""));
+    SpCustomUtil::putString("k", "4");
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    EXPECT_TRUE(readFile(SpCustomUtil::backupPath()).contains("\"4\""));
+    {
+        QMutexLocker lock(&mutex);
+        ASSERT_FALSE(seen.empty());
+        for (const Replacement& r : seen)
+            EXPECT_FALSE(r.onEventLoop) << r.target.toStdString();
+        EXPECT_EQ(seen.back().target, SpCustomUtil::backupPath());
+    }
+
+    SpCustomUtil::putString("k", "5");
+    runEvents(); // handed to the writer, perhaps not written yet
+    SpCustomUtil::putString("k", "6");
+    reopen();
+    EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("6"));
+    SpCustomUtil::setReplaceHookForTesting({});
 }
 
 TEST_F(PreferenceStore, FailedWriteReportsFalseAndLeavesTheOldFile)

@@ -4,7 +4,9 @@
 #include "settings/PreferenceError.h"
 #include "settings/SpTool.h"
 
+#include <QTest>
 #include <QCoro/QCoroTask>
+#include <dlfcn.h>
 
 using core::Json;
 using settings::CredentialStore;
@@ -144,6 +146,25 @@ TEST_F(SpToolLogin, SavedUserKeepsItsSecretsOutOfBothFiles)
     EXPECT_FALSE(SpTool::getLoginUser().redisKey.has_value());
     EXPECT_EQ(SpTool::getLoginUser().user, QStringLiteral("cashier1"));
     EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
+}
+
+// A profile without a kept login reads nothing from the credential store
+// at start-up; the store's client library is loaded meanwhile on a worker,
+// so the login's first write does not load it on the event loop. (Run
+// alone, before anything else used the store.)
+TEST_F(SpToolLogin, AProfileWithoutAKeptLoginLoadsTheCredentialClientAhead)
+{
+#if !defined(Q_OS_LINUX)
+    GTEST_SKIP() << "the Secret Service client is a Linux library";
+#endif
+    EXPECT_FALSE(QCoro::waitFor(SpTool::loadCredentials()));
+    const auto loaded = [] {
+        void* handle = dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(loaded));
 }
 
 TEST_F(SpToolLogin, SessionIdsLeftInTheFileByAnEarlierVersionMoveToTheCredentialStore)

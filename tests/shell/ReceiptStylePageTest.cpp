@@ -174,7 +174,8 @@ TEST_F(ReceiptStylePageTest, SaveTellsSuccessOnlyOnceTheTemplateIsWritten)
     tap(page()->kindEntry(1));
     tap(switchOf("summary"));
     tap(page()->saveButton());
-    settle();
+    // The template reaches the disk from the preference writer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().isEmpty(); }));
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("保存成功")});
     const core::Json stored = settings::SpCustomUtil::getObject("100_55_print_config").value_or(core::Json());
     EXPECT_EQ(stored["SaleBackBill"]["summary"], core::Json(true));
@@ -186,7 +187,7 @@ TEST_F(ReceiptStylePageTest, SaveTellsSuccessOnlyOnceTheTemplateIsWritten)
     settings::SpCustomUtil::setReplaceHookForTesting([](const QString&) { return false; });
     tap(switchOf("comment"));
     tap(page()->saveButton());
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().isEmpty(); }));
     EXPECT_FALSE(toasts().contains(QStringLiteral("保存成功")));
     EXPECT_EQ(toasts().size(), 1);
 }
