@@ -104,6 +104,8 @@ struct PaymentsInFlightCheck::AnswerBoard {
     size_t left = 0;
     // Wakes the check once the last answer came; gone with the check's wait.
     QPointer<QTimer> wake;
+    // The check took the answers and went on: a later one is dropped.
+    bool closed = false;
 };
 
 QCoro::Task<void> PaymentsInFlightCheck::atStart()
@@ -158,12 +160,18 @@ PaymentsInFlightCheck::askAll(std::vector<PaymentInFlight> open)
     }
     board->wake = nullptr;
     limit->deleteLater();
-    co_return board->answers;
+    board->closed = true;
+    // A copy: QCoro moves from a non-const lvalue given to co_return, and the
+    // questions still out write into the board when they end.
+    std::vector<std::optional<Answer>> taken = board->answers;
+    co_return taken;
 }
 
 QCoro::Task<void> PaymentsInFlightCheck::askInto(std::shared_ptr<AnswerBoard> board, size_t index, PaymentInFlight record)
 {
     Answer answer = co_await ask(std::move(record));
+    if (board->closed)
+        co_return;
     board->answers[index] = std::move(answer);
     if (--board->left == 0 && board->wake)
         board->wake->start(0);

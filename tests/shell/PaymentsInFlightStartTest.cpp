@@ -13,6 +13,8 @@
 #include "ScanPayScreens.h"
 #include "TillWiring.h"
 
+#include "backend/HttpClientManager.h"
+
 #include "backendsim/Store.h"
 #include "checkout/PaymentPanel.h"
 #include "checkout/SettlementKeypad.h"
@@ -34,6 +36,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
@@ -468,7 +472,8 @@ TEST_F(PaymentsInFlightStartTest, ABillPutBackNeverOverwritesTheOneOnTheScreen)
 
 // A back end that answers nothing, or nothing at once, at the start: the
 // list shows after the check's own limit, not a wait per record, and what
-// it knew stays: a payment known taken stays "已收款，单据未保存".
+// it knew stays: a payment known taken stays "已收款，单据未保存". Answers
+// that come after the check went on are dropped.
 TEST_F(PaymentsInFlightStartTest, ASilentBackEndAtTheStartLeavesTheRecordsAsTheyWere)
 {
     ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::flightCheckLimitMs, 300)));
@@ -478,7 +483,7 @@ TEST_F(PaymentsInFlightStartTest, ASilentBackEndAtTheStartLeavesTheRecordsAsThey
     };
     const Case cases[] = {
         {"no answer at once", {504, "", 0, -1}},
-        {"answers that never come in time", {504, "", 30000, -1}},
+        {"answers that come after the limit", {504, "", 1500, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,6 +496,13 @@ TEST_F(PaymentsInFlightStartTest, ASilentBackEndAtTheStartLeavesTheRecordsAsThey
         ASSERT_TRUE(localdb::PaymentsInFlight::update(left[0].id, FlightState::Paid).ok());
         sim().setFault("/sale/shopsale/bill/queryPayStatus", c.questions);
 
+        int questions = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&backend::HttpClientManager::instance().network(), &QNetworkAccessManager::finished,
+                             [&questions](QNetworkReply* reply) {
+                                 if (reply->url().path().endsWith(QStringLiteral("queryPayStatus")))
+                                     ++questions;
+                             });
         nextStart();
         auto* list = waitFor<sale::OpenPaymentsDialog>(10000);
         ASSERT_NE(list, nullptr) << "the list waited for the back end";
@@ -498,6 +510,14 @@ TEST_F(PaymentsInFlightStartTest, ASilentBackEndAtTheStartLeavesTheRecordsAsThey
         EXPECT_EQ(flight(left[0].id)->state, FlightState::Paid);
         EXPECT_TRUE(flight(left[1].id)->open());
         tap(list->laterButton());
+        // The late answers reach the questions still out.
+        const bool came = waitUntil([&] { return questions >= 2; });
+        QObject::disconnect(counting);
+        ASSERT_TRUE(came);
+        int turns = 0;
+        ASSERT_TRUE(waitUntil([&] { return ++turns > 5; }));
+        EXPECT_EQ(flight(left[0].id)->state, FlightState::Paid);
+        EXPECT_TRUE(flight(left[1].id)->open());
         sim().clearFaults();
         for (const PaymentInFlight& r : left)
             ASSERT_TRUE(localdb::PaymentsInFlight::resolve(r.id, FlightState::Cancelled, QStringLiteral("test")).ok());
