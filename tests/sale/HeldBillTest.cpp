@@ -229,3 +229,38 @@ TEST_F(HeldBillTest, TheSubmissionsChecksComeFirstAndARefusalSendsNothing)
     EXPECT_EQ(checks, 2);
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), 1u);
 }
+
+TEST_F(HeldBillTest, AHeldBillComesBackWithItsMemberFoundByPhone)
+{
+    struct Case {
+        const char* vipId; // the bill's member, none when empty
+        QStringList searched;
+    };
+    const Case cases[] = {
+        {"950002", {QStringLiteral("13800000002")}}, // 李强
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vipId);
+        searchedPhones.clear();
+        sale::SaleBusiness page(model::BillType::SaleBill, nullptr, heldNoCards());
+        sale::HeldBill held(page, hooks);
+        if (*c.vipId) {
+            page.vip.emplace();
+            page.vip->vip.emplace();
+            page.vip->vip->id = QString::fromLatin1(c.vipId);
+        }
+        page.goodsBillDto.outDetail.push_back(heldLine("500001", "10"));
+        ASSERT_TRUE(run(held.doSaveDraft()));
+        const QString code = QString::fromStdString(lastHeld()["vchcode"].get<std::string>());
+
+        auto loaded = run(model::BillModel::getGoodsBill(nullptr, code, "SaleBill", "SaleNormal"));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->vipBillInfo.has_value(), *c.vipId != '\0');
+        if (loaded->vipBillInfo)
+            EXPECT_EQ(loaded->vipBillInfo->name, QStringLiteral("李强"));
+        opener.answer = *loaded;
+        run(held.doGetDraft());
+        EXPECT_EQ(searchedPhones, c.searched);
+    }
+}

@@ -24,6 +24,7 @@
 //   nothing new: it gets the kept payment's state (a waiting one that has
 //   gone through meanwhile is paid and its bill saved then).
 #include "routes/Routes.h"
+#include "Data.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -567,6 +568,24 @@ Reply writePrintCount(Call& call)
     return Reply::ok(nullptr);
 }
 
+// A saved bill names its member by id alone (vipCardId); the back end answers
+// it with the member's phone and name, by which the till finds him again.
+void addMemberInfo(Call& call, Json& bill)
+{
+    if (member(bill, "vipBillInfo").is_object())
+        return;
+    const std::string vipId = textOf(member(bill, "vipCardId"));
+    if (isEmptyText(vipId) || vipId == "0")
+        return;
+    if (auto record = memberRecordById(call, vipId)) {
+        const Json& vip = member(*record, "vip");
+        Json info = Json::object();
+        info["phone"] = member(vip, "phone");
+        info["name"] = member(vip, "name");
+        bill["vipBillInfo"] = std::move(info);
+    }
+}
+
 Reply getGoodsBill(Call& call)
 {
     const Json body = call.bodyObject();
@@ -592,6 +611,8 @@ Reply getGoodsBill(Call& call)
     if (owner && (*owner)["profile_id"] != call.session->profileId)
         return Reply::refuse(202, "没有权限");
     auto bill = loadBill(call.store, call.session->profileId, vchcode);
+    if (bill)
+        addMemberInfo(call, *bill);
     if (!bill && !owner) {
         // The demo data's listed bills are never saved through the bill
         // calls; the bill query still shows them.

@@ -446,6 +446,14 @@ Reply renewOrUpgrade(Call& call)
 
 } // namespace
 
+std::optional<Json> memberRecordById(Call& call, const std::string& vipId)
+{
+    for (const Json& entry : allVipEntries(call))
+        if (member(member(member(entry, "record"), "vip"), "id") == vipId)
+            return member(entry, "record");
+    return std::nullopt;
+}
+
 void addMemberRoutes(Router& r)
 {
     r.tenant("POST", "member/vip/addOrEditVip", addOrEditVip);

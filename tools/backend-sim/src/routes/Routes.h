@@ -42,6 +42,10 @@ Reply transferBillList(Call& call, const Json& body);
 // (`foreign` then true).
 std::optional<Store::Json> listedDemoBill(Call& call, const std::string& vchcode, bool* foreign);
 
+// The record of one of the caller's members (demo or registered), by id; none
+// for an unknown id.
+std::optional<Store::Json> memberRecordById(Call& call, const std::string& vipId);
+
 // Member orders paid from outside (a recharge, a renewal, a new paid
 // member): one outside payment number pays for one order. The first number
 // among `payments` (the order's payment list) that an earlier order of the
