@@ -4,12 +4,17 @@
 // serving a generated catalogue with a user logged in to it, the barcodes a
 // scan scans and the request a screen's goods search asks.
 
+#include "BenchFigures.h"
 #include "BenchSupport.h"
 #include "backendsim/Simulator.h"
+#include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
+#include "localdb/GoodsSearchWorker.h"
 #include "localdb/PtypeDbManager.h"
 #include "model/page/SmallRequests.h"
 #include "settings/SpCustomUtil.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,8 +22,12 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QCoro/QCoroTask>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace benchsupport {
 
@@ -88,6 +97,43 @@ inline model::BillPtypeRequest screenSearch(const QString& text, bool scan)
     r.ktypeId = QStringLiteral("600001");
     r.etypeId = QStringLiteral("200001");
     return r;
+}
+
+// Timed calls' figures under `prefix`: how many, median, 99th percentile and
+// longest, in ms.
+inline void reportTimes(benchmark::State& state, const std::string& prefix, const std::vector<double>& ms)
+{
+    state.counters[prefix + "n"] = static_cast<double>(ms.size());
+    state.counters[prefix + "median_ms"] = percentile(ms, 50);
+    state.counters[prefix + "p99_ms"] = percentile(ms, 99);
+    state.counters[prefix + "max_ms"] = ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end());
+}
+
+struct TextSearch {
+    double loopMs = 0;   // on the event loop before the search was handed over
+    double answerMs = 0; // until the answer was back on the event loop
+    bool failed = false;
+};
+
+// One text search as the screen asks it (goods::PtypeModel's local road):
+// the configuration and the file read on the loop, the search on the worker.
+// The task runs its loop part at once and records `loopMs` before it first
+// waits; `out` must live until the task ends.
+inline QCoro::Task<void> textSearch(QString text, TextSearch& out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    localdb::GoodsSearchAsk ask;
+    ask.config = localdb::DatabaseConfig::load();
+    ask.file = localdb::goodsSearchFile(ask.config.ptypeTableTimestamp);
+    ask.isAdmin = true;
+    ask.pageSize = 40;
+    ask.request = screenSearch(text, false);
+    auto searching = localdb::GoodsSearchWorker::instance().search(std::move(ask), 1, true);
+    out.loopMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const localdb::GoodsSearchAnswer answer = co_await std::move(searching);
+    out.answerMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    out.failed = answer.outcome != localdb::GoodsSearchAnswer::Outcome::Found;
 }
 
 } // namespace benchsupport

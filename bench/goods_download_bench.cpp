@@ -15,7 +15,8 @@
 // The screen's share: the longest time the event loop went without turning
 // during the download (stall_ms, a zero-interval timer's longest gap), and
 // the scans and searches of the screen while a download writes
-// (BM_ScanAndSearchWhileDownloading).
+// (BM_ScanAndSearchWhileDownloading): a scan's time on the event loop, a
+// text search's part on the loop and its answer from the search worker.
 //
 // The disk after three downloads: the profile's files against one
 // generation's file plus the fixed tables (BM_FilesAfterThreeDownloads).
@@ -47,6 +48,9 @@
 #include <QTimer>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <chrono>
+#include <utility>
 #include <algorithm>
 #include <memory>
 #include <sys/resource.h>
@@ -192,17 +196,20 @@ void BM_FullGoodsDownload(benchmark::State& state)
     state.counters["sim_pages_s"] = QCoro::waitFor(fetchAllPages());
 }
 
-// The screen's scans and searches on the current generation, one after the
-// other: a scan of one of the barcodes, then a text search (unit/SKU level,
-// 40 a page) for one of the texts, in turn.
+// The screen's scans and searches on the current generation, in turn as the
+// screens make them: a scan of one of the barcodes, whole on the event loop;
+// then a text search (unit/SKU level, 40 a page) for one of the texts, whose
+// part on the loop is timed (the configuration read and the search handed
+// to the search worker) and whose answer comes back later. One text search
+// is out at a time: while one is, the text's turn is a scan.
 class ScreenCalls {
 public:
     ScreenCalls() : barcodes_(benchsupport::sampleBarcodes()) {}
     bool ready() const { return !barcodes_.isEmpty(); }
 
-    // One call: its wall and CPU time, and how often the thread slept in it
-    // (a lock or the disk waited for) or was put aside for another
-    // (the machine busy).
+    // One call's part on the loop: its wall and CPU time, and how often the
+    // thread slept in it (a lock or the disk waited for) or was put aside
+    // for another (the machine busy).
     struct Timed {
         double ms = 0;
         double cpuMs = 0;
@@ -215,17 +222,12 @@ public:
         getrusage(RUSAGE_THREAD, &before);
         QElapsedTimer timer;
         timer.start();
-        const bool scan = n_ % 2 == 0;
-        const model::BillPtypeRequest r = benchsupport::screenSearch(
-            scan ? barcodes_.at((n_ / 2) % barcodes_.size()) : texts_.at((n_ / 2) % texts_.size()), scan);
+        const bool text = n_ % 2 == 1 && !searching_;
         ++n_;
-        // As the screen asks: the generation the configuration names now.
-        try {
-            if (const auto g = localdb::PtypeDbManager::currentGeneration())
-                benchmark::DoNotOptimize(localdb::PtypeDbManager::searchUnitSku(*g, true, 1, 40, 0, r));
-        } catch (const std::exception&) {
-            ++failures;
-        }
+        if (text)
+            startText(texts_.at((n_ / 2) % texts_.size()));
+        else
+            scan(barcodes_.at((n_ / 2) % barcodes_.size()));
         Timed t;
         t.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         rusage after{};
@@ -236,14 +238,49 @@ public:
         t.preempted = after.ru_nivcsw - before.ru_nivcsw;
         return t;
     }
+    // Runs the event loop until the text search out has answered.
+    void drain()
+    {
+        QCoro::waitFor([](const bool& busy) -> QCoro::Task<void> {
+            while (busy)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }(searching_));
+    }
+    // The text searches' answers since the last call, in ms.
+    std::vector<double> takeAnswers() { return std::exchange(answers_, {}); }
     int failures = 0; // calls that failed (a locked database)
 
 private:
+    void scan(const QString& barcode)
+    {
+        // As the screen asks: the generation the configuration names now.
+        try {
+            if (const auto g = localdb::PtypeDbManager::currentGeneration())
+                benchmark::DoNotOptimize(localdb::PtypeDbManager::searchUnitSku(*g, true, 1, 40, 0, benchsupport::screenSearch(barcode, true)));
+        } catch (const std::exception&) {
+            ++failures;
+        }
+    }
+    void startText(const QString& text)
+    {
+        searching_ = true;
+        auto* t = searches_.emplace_back(std::make_unique<benchsupport::TextSearch>()).get();
+        running_.push_back(benchsupport::textSearch(text, *t).then([this, t] {
+            searching_ = false;
+            answers_.push_back(t->answerMs);
+            failures += t->failed ? 1 : 0;
+        }));
+    }
+
     QStringList barcodes_;
     const QStringList texts_{QStringLiteral("伊利"),     QStringLiteral("纯牛奶"), QStringLiteral("康师傅红烧"),
                              QStringLiteral("可乐"),     QStringLiteral("奶"),     QStringLiteral("ksf"),
                              QStringLiteral("雪碧可乐"), QStringLiteral("500ml")};
     long long n_ = 0;
+    bool searching_ = false;
+    std::vector<std::unique_ptr<benchsupport::TextSearch>> searches_;
+    std::vector<QCoro::Task<void>> running_;
+    std::vector<double> answers_;
 };
 
 // The figures of a set of calls under `prefix`: median, 99th percentile and
@@ -293,11 +330,15 @@ void BM_ScanAndSearchWhileDownloading(benchmark::State& state)
         return;
     }
     std::vector<ScreenCalls::Timed> idle, during, finish;
+    std::vector<double> idleAnswers, answers;
     double stallMs = 0;
     for (auto _ : state) {
         idle.clear();
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 400; ++i) {
             idle.push_back(calls.next());
+            calls.drain();
+        }
+        idleAnswers = calls.takeAnswers();
 
         during.clear();
         finish.clear();
@@ -319,7 +360,9 @@ void BM_ScanAndSearchWhileDownloading(benchmark::State& state)
             },
             {}));
         tick.stop();
+        calls.drain();
         stallMs = probe.stop();
+        answers = calls.takeAnswers();
         if (!result.ok())
             state.SkipWithError(result.error.toUtf8().constData());
         else
@@ -328,6 +371,8 @@ void BM_ScanAndSearchWhileDownloading(benchmark::State& state)
     reportCalls(state, "idle_", idle);
     reportCalls(state, "", during);
     reportCalls(state, "finish_", finish);
+    benchsupport::reportTimes(state, "idle_answer_", idleAnswers);
+    benchsupport::reportTimes(state, "answer_", answers);
     state.counters["stall_ms"] = stallMs;
     state.counters["failed_calls"] = calls.failures;
     const QString path = localdb::DatabaseHelper::filePath(QStringLiteral("100001"));

@@ -74,30 +74,8 @@ Setup& setup()
 
 double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
-struct TextSearch {
-    double loopMs = 0;   // on the event loop before the search was handed over
-    double answerMs = 0; // until the answer was back on the event loop
-    bool failed = false;
-};
-
-// One text search as the screen asks it (goods::PtypeModel's local road):
-// the configuration and the file read on the loop, the search on the worker.
-QCoro::Task<void> textSearch(QString text, TextSearch& out)
-{
-    QElapsedTimer timer;
-    timer.start();
-    localdb::GoodsSearchAsk ask;
-    ask.config = localdb::DatabaseConfig::load();
-    ask.file = localdb::goodsSearchFile(ask.config.ptypeTableTimestamp);
-    ask.isAdmin = true;
-    ask.pageSize = 40;
-    ask.request = benchsupport::screenSearch(text, false);
-    auto searching = localdb::GoodsSearchWorker::instance().search(std::move(ask), 1, true);
-    out.loopMs = msSince(timer);
-    const localdb::GoodsSearchAnswer answer = co_await std::move(searching);
-    out.answerMs = msSince(timer);
-    out.failed = answer.outcome != localdb::GoodsSearchAnswer::Outcome::Found;
-}
+using benchsupport::TextSearch;
+using benchsupport::textSearch;
 
 // A scan as the screen runs it: on the event loop, the whole call.
 double scan(const QString& barcode, int& failures)
@@ -167,23 +145,15 @@ private:
     QByteArray sql_;
 };
 
-void report(benchmark::State& state, const std::string& prefix, const std::vector<double>& ms)
-{
-    state.counters[prefix + "n"] = static_cast<double>(ms.size());
-    state.counters[prefix + "median_ms"] = benchsupport::percentile(ms, 50);
-    state.counters[prefix + "p99_ms"] = benchsupport::percentile(ms, 99);
-    state.counters[prefix + "max_ms"] = ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end());
-}
-
 // A search benchmark's figures: the text searches' answers and their part on
 // the loop, the scans, the anchor, the loop's longest stall and the failures.
 void reportSearches(benchmark::State& state, const std::vector<double>& answer, const std::vector<double>& loop,
                     const std::vector<double>& scans, const std::vector<double>& anchor, double stallMs, int failures)
 {
-    report(state, "answer_", answer);
-    report(state, "loop_", loop);
-    report(state, "scan_", scans);
-    report(state, "anchor_", anchor);
+    benchsupport::reportTimes(state, "answer_", answer);
+    benchsupport::reportTimes(state, "loop_", loop);
+    benchsupport::reportTimes(state, "scan_", scans);
+    benchsupport::reportTimes(state, "anchor_", anchor);
     state.counters["stall_ms"] = stallMs;
     state.counters["failed"] = failures;
 }
