@@ -30,7 +30,6 @@ const QString kGoodsInfix = QStringLiteral("_goods_");
 // What SQLite keeps beside a database file.
 const char* const kSideFiles[] = {"-wal", "-shm", "-journal"};
 const QString kConnectionPrefix = QStringLiteral("localdb:");
-constexpr qint64 kMappedBytes = 256LL * 1024 * 1024;
 
 // One prepared INSERT of a batch. On a SQLite connection it binds through
 // SQLite itself, with the same value types as Qt's driver would (an integer,
@@ -388,9 +387,11 @@ void DatabaseHelper::onUpgrade(QSqlDatabase& db, int oldVersion, int newVersion)
 
 void DatabaseHelper::useWriteAheadLog(QSqlDatabase& db)
 {
-    // The goods tables are read at random (a scan of any barcode): mapped
-    // into memory, their pages are read without a system call each.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes));
+    // Read through SQLite's own page cache, not mapped into memory: the
+    // goods file in use is closed at each switch to a new generation, and
+    // unmapping a file of a generation's size (after a day's scans) held
+    // the screen 12-30 ms. A page read from the system's cache costs a
+    // scan microseconds.
     // A write-ahead log: the goods download writes its pages and builds its
     // indexes from a connection of its own while this one reads and writes
     // on (scans, searches, bills kept offline); a reader never waits for a

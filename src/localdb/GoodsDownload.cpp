@@ -251,12 +251,12 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
 
     appendLine(buffer, "删除过期数据");
     report(0, buffer);
-    // The screen's next read opens the new file; the old one is closed and
-    // deleted now, and its disk comes back.
+    // The screen's next read opens the new file. The old one is closed by
+    // the screen and by the search worker first, then deleted, and its disk
+    // comes back (see GoodsSearchWorker::closeLater for why in this order).
     DatabaseHelper::instance().closeGoodsBut(profileId, stamp);
+    co_await GoodsSearchWorker::instance().closeLater();
     co_await writer.removeGoodsFilesBut(profileId, stamp);
-    // The search worker may still hold the old file open.
-    GoodsSearchWorker::instance().closeSoon();
     // Goods tables an earlier version kept in the profile's own file. The
     // new generation is in use whatever happens here: a failure is logged,
     // and the next download tries again.

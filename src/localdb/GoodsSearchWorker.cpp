@@ -211,11 +211,11 @@ void GoodsSearchWorker::close()
     closing.waitForFinished();
 }
 
-void GoodsSearchWorker::closeSoon()
+QCoro::Task<void> GoodsSearchWorker::closeLater()
 {
-    // Queued behind the searches already asked for; nobody waits for it.
+    // Queued behind the searches already asked for.
     QFuture<void> closing = QtConcurrent::run(pool_, [] { searchConnection().close(); });
-    Q_UNUSED(closing);
+    co_await closing;
 }
 
 } // namespace localdb

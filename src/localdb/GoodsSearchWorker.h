@@ -67,9 +67,13 @@ public:
     // Closes the worker's connection, waiting for the searches asked before
     // (a log-out, a deleted file, a test's end). The next search opens again.
     void close();
-    // Closes the connection once the searches asked before have run, without
-    // waiting: a deleted generation's file gives its disk back then.
-    void closeSoon();
+    // Closes the connection once the searches asked before have run, off
+    // the event loop; the task completes then. A generation's file is
+    // deleted only after: SQLite closes a file holding its process-wide lock
+    // of files, which every other connection's open and close waits for, and
+    // the last close of a deleted file is where the system frees its disk (a
+    // tenth of a second or more for a generation's file).
+    QCoro::Task<void> closeLater();
 
 private:
     GoodsSearchWorker();
