@@ -5,9 +5,12 @@
 // also reports how long the action itself took ("action_ms"), and the login
 // benchmarks the cost of one password verifier on this machine
 // ("verifier_ms"), measured in the same run. Stalls include the time the
-// system gives other programs and the disk's syncs of the commits a login
-// makes on the event loop; "BM_IdleLoop" and "BM_DiskSync" measure those
-// floors in the same run.
+// system gives other programs; "BM_IdleLoop" measures that floor in the same
+// run, and the logins report how much of their longest gap the event loop's
+// thread itself was running ("stall_cpu_ms": near the gap, the till's own
+// work on the loop; near zero, the loop waited for a processor or a lock).
+// The login's local database commits wait for the disk on a worker, not on
+// the loop; "BM_DiskSync" measures one such wait.
 //
 // Logins run the real login sequence against the back-end simulator with the
 // verifier's production rounds, in a program past the till's start-up steps
@@ -51,6 +54,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <poll.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +64,59 @@ namespace {
 constexpr int kPrinterPauseMs = 1500;
 
 using benchsupport::StallProbe;
+
+// The event loop thread's own CPU time, in nanoseconds.
+qint64 loopCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// StallProbe's longest gap, and how much of it the event loop's thread spent
+// running (the rest it was waiting: for the system to give it a processor
+// again, or in a call that blocks). A gap that is mostly running is the
+// till's own work on the loop, or on a virtual machine a pause of the
+// machine's own processor (the thread counts as running then); one that is
+// mostly waiting is the machine's or a lock's.
+class GapProbe {
+public:
+    GapProbe()
+    {
+        tick_.setInterval(0);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { mark(); });
+        clock_.start();
+        last_ = clock_.nsecsElapsed();
+        lastCpu_ = loopCpuNs();
+        tick_.start();
+    }
+    // Stops the probe; the longest gap counts the last one.
+    void stop()
+    {
+        tick_.stop();
+        mark();
+    }
+    double longestMs() const { return double(longest_) / 1e6; }
+    double longestCpuMs() const { return double(longestCpu_) / 1e6; }
+
+private:
+    void mark()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 cpu = loopCpuNs();
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            longestCpu_ = cpu - lastCpu_;
+        }
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
+    QTimer tick_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, lastCpu_ = 0;
+    qint64 longest_ = 0, longestCpu_ = 0;
+};
 
 class QuietRequestUi : public backend::RequestUi {
 public:
@@ -165,7 +222,7 @@ void reportStall(benchmark::State& state, double longestStall, double longestAct
 void runLogins(benchmark::State& state, bool offline)
 {
     Environment& env = environment();
-    double stall = 0, action = 0;
+    double stall = 0, stallCpu = 0, action = 0;
     std::optional<double> first;
     for (auto _ : state) {
         login::LoginForm form;
@@ -175,11 +232,14 @@ void runLogins(benchmark::State& state, bool offline)
         login::LoginSequence sequence(&form, &screen, &context);
         QElapsedTimer t;
         t.start();
-        StallProbe probe;
+        GapProbe probe;
         QCoro::waitFor(offline ? sequence.loginOffLine() : sequence.doLoginClick());
-        const double longest = probe.stop();
+        probe.stop();
+        const double longest = probe.longestMs();
         if (!first)
             first = longest;
+        if (longest > stall)
+            stallCpu = probe.longestCpuMs();
         stall = std::max(stall, longest);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         action = std::max(action, ms);
@@ -191,6 +251,7 @@ void runLogins(benchmark::State& state, bool offline)
                                     .c_str());
     }
     reportStall(state, stall, action);
+    state.counters["stall_cpu_ms"] = stallCpu;
     state.counters["first_stall_ms"] = first.value_or(0);
     state.counters["verifier_ms"] = verifierMs();
 }

@@ -305,14 +305,44 @@ QSqlDatabase DatabaseHelper::database(const QString& profileId)
     return initDatabase(profileId);
 }
 
-QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
+QString DatabaseHelper::loggedInFilePath() const { return databaseFilePath(loggedInProfileId()); }
+
+QString DatabaseHelper::databaseFilePath(const QString& profileId)
 {
     const QString name = fileName(profileId); // checks the id before anything is touched
-    close();
     const QString dir = folder();
     if (dir.isEmpty() || !QDir().mkpath(dir))
         throw DatabaseError(QStringLiteral("找不到本地数据库的存放目录"));
-    const QString path = QDir(dir).filePath(name);
+    return QDir(dir).filePath(name);
+}
+
+void DatabaseHelper::prepareFile(QSqlDatabase& db)
+{
+    // Outside any transaction: SQLite refuses to change the journal within
+    // one.
+    useWriteAheadLog(db);
+    // The schema in one commit: a sync per table would hold whoever makes
+    // the file that long.
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
+    const int version = userVersion(db);
+    if (version == 0) {
+        onCreate(db, kSchemaVersion);
+    } else if (version < kSchemaVersion) {
+        onUpgrade(db, version, kSchemaVersion);
+    }
+    if (version < kSchemaVersion)
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    onOpen(db);
+    if (!db.commit())
+        throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
+}
+
+QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
+{
+    fileName(profileId); // checks the id before anything is touched
+    close();
+    const QString path = databaseFilePath(profileId);
     const QString connection = kConnectionPrefix + path;
     {
         QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
@@ -321,24 +351,7 @@ QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
         try {
             if (!db.open())
                 throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
-            // Outside any transaction: SQLite refuses to change the journal
-            // within one.
-            useWriteAheadLog(db);
-            // The schema in one commit: a new file is made at a login, and a
-            // sync per table would hold the screen that long.
-            if (!db.transaction())
-                throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
-            const int version = userVersion(db);
-            if (version == 0) {
-                onCreate(db, kSchemaVersion);
-            } else if (version < kSchemaVersion) {
-                onUpgrade(db, version, kSchemaVersion);
-            }
-            if (version < kSchemaVersion)
-                exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-            onOpen(db);
-            if (!db.commit())
-                throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
+            prepareFile(db);
         } catch (...) {
             db.close();
             db = QSqlDatabase();

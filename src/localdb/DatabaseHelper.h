@@ -46,7 +46,10 @@ private:
 // file of them).
 //
 // All calls come from the thread that first opened the database (the event
-// loop's); Qt's connections are bound to it.
+// loop's); Qt's connections are bound to it. The static file calls
+// (databaseFilePath, prepareFile, the names) serve a worker that opens the
+// profile's file on a connection of its own (the account login's offline
+// copy) as well.
 class DatabaseHelper {
 public:
     static constexpr int kSchemaVersion = 1;
@@ -67,6 +70,22 @@ public:
     // Opens the file of the profile (closing a held handle of another
     // profile) and returns it.
     QSqlDatabase initDatabase(const QString& profileId);
+    // The file of the logged-in user's profile (read from the preferences),
+    // its folder made when missing, for a connection of its own; the held
+    // handle is not touched. Throws DatabaseError as database() does.
+    QString loggedInFilePath() const;
+    // The file of the profile, its folder made when missing. Throws
+    // DatabaseError for a profile id that cannot name a file (checked before
+    // anything is touched) or a folder that cannot be made.
+    static QString databaseFilePath(const QString& profileId);
+    // Makes the file behind an open connection ready, on whatever thread
+    // the connection belongs to: its write-ahead log, then the fixed tables
+    // and the schema version in one commit. Every open of the profile's file
+    // goes through it, so a file made by one connection is found done by
+    // the next: on such a file nothing is written (no commit, no wait for
+    // the disk). Throws DatabaseError; the caller then closes the
+    // connection.
+    static void prepareFile(QSqlDatabase& db);
     // The profile whose file is held, empty when none is.
     QString openProfileId() const { return profileId_; }
     // Closes the held handles (log-out, tests); the next call opens again.

@@ -1,5 +1,7 @@
 #include "localdb/LoginUserDBManager.h"
 
+#include "localdb/DatabaseHelper.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,9 +9,15 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
+#include <atomic>
+
 namespace localdb {
 
 namespace {
+
+// How long the worker's connection waits for a writer on another connection
+// to the same file (the screen's) before its step fails.
+constexpr int kLoginCopyBusyTimeoutMs = 5000;
 
 backend::RequestError loginTableFailure(const QString& what, const QSqlError& error)
 {
@@ -58,7 +66,93 @@ backend::Result<settings::LoginUserModel> readLoginRow(const QString& text, qint
     }
 }
 
+backend::RequestError noPasswordRefusal()
+{
+    backend::RequestError e;
+    e.message = QStringLiteral("login_user: no password to keep a verifier of");
+    return e;
+}
+
+// Updates the row of (company, user) or inserts one, on the connection as it
+// is (in the caller's transaction, if any).
+backend::Result<qint64> writeLoginRow(QSqlDatabase& db, const QString& company, const QString& user,
+                                      const QString& verifier, const QString& json)
+{
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("SELECT COUNT(*) FROM login_user WHERE company = ? AND \"user\" = ?"));
+    find.addBindValue(company);
+    find.addBindValue(user);
+    if (!find.exec() || !find.next())
+        return loginTableFailure(QStringLiteral("find"), find.lastError());
+    const bool exists = find.value(0).toLongLong() > 0;
+    find.finish();
+
+    QSqlQuery write(db);
+    if (exists) {
+        write.prepare(QStringLiteral("UPDATE login_user SET company = ?, \"user\" = ?, pwd = ?, json = ? "
+                                     "WHERE company = ? AND \"user\" = ?"));
+        for (const QString& v : {company, user, verifier, json, company, user})
+            write.addBindValue(v);
+    } else {
+        write.prepare(QStringLiteral("INSERT INTO login_user (company, \"user\", pwd, json) VALUES (?, ?, ?, ?)"));
+        for (const QString& v : {company, user, verifier, json})
+            write.addBindValue(v);
+    }
+    if (!write.exec())
+        return loginTableFailure(exists ? QStringLiteral("update") : QStringLiteral("insert"), write.lastError());
+    return exists ? qint64(write.numRowsAffected()) : write.lastInsertId().toLongLong();
+}
+
+// The row written in the file at `path` from a connection of this thread,
+// opened here and removed again before the answer.
+backend::Result<qint64> writeLoginRowInFile(const QString& path, const QString& company, const QString& user,
+                                            const QString& verifier, const QString& json)
+{
+    // Qt's connections are per thread and named process-wide: a name of its
+    // own for each job, so two jobs never share one.
+    static std::atomic<quint64> jobs{0};
+    const QString connection = QStringLiteral("login-copy:%1").arg(++jobs);
+    backend::Result<qint64> result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLoginCopyBusyTimeoutMs));
+        try {
+            if (!db.open())
+                throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
+            DatabaseHelper::prepareFile(db);
+            // The look for the row and its write in one transaction that
+            // takes the write lock at once: a commit of another connection
+            // in between could not make the row twice, nor fail the write
+            // without the busy wait.
+            QSqlQuery step(db);
+            if (!step.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                result = loginTableFailure(QStringLiteral("begin"), step.lastError());
+            } else {
+                result = writeLoginRow(db, company, user, verifier, json);
+                if (result.ok() && !step.exec(QStringLiteral("COMMIT")))
+                    result = loginTableFailure(QStringLiteral("commit"), step.lastError());
+                if (!result.ok())
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            }
+        } catch (const DatabaseError& e) {
+            result = LoginUserDBManager::databaseFailure(e.message());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
 } // namespace
+
+backend::RequestError LoginUserDBManager::databaseFailure(const QString& message)
+{
+    backend::RequestError e;
+    e.kind = backend::RequestError::Kind::Other;
+    e.message = message;
+    return e;
+}
 
 bool LoginUserDBManager::createLoginUserTable(QSqlDatabase& db)
 {
@@ -90,11 +184,8 @@ QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertLoginUser(QSqlDat
                                                                          settings::LoginUserModel loginUser,
                                                                          QString password, QString user, int rounds)
 {
-    if (password.isEmpty()) {
-        backend::RequestError e;
-        e.message = QStringLiteral("login_user: no password to keep a verifier of");
-        co_return e;
-    }
+    if (password.isEmpty())
+        co_return noPasswordRefusal();
     // Named, not a temporary of the co_await: GCC 12 destroys such
     // temporaries twice.
     QFuture<QString> making = QtConcurrent::run([password, company, user, rounds] {
@@ -102,30 +193,21 @@ QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertLoginUser(QSqlDat
     });
     const QString verifier = co_await making;
     const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
+    co_return writeLoginRow(db, company, user, verifier, json);
+}
 
-    QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT COUNT(*) FROM login_user WHERE company = ? AND \"user\" = ?"));
-    find.addBindValue(company);
-    find.addBindValue(user);
-    if (!find.exec() || !find.next())
-        co_return loginTableFailure(QStringLiteral("find"), find.lastError());
-    const bool exists = find.value(0).toLongLong() > 0;
-    find.finish();
-
-    QSqlQuery write(db);
-    if (exists) {
-        write.prepare(QStringLiteral("UPDATE login_user SET company = ?, \"user\" = ?, pwd = ?, json = ? "
-                                     "WHERE company = ? AND \"user\" = ?"));
-        for (const QString& v : {company, user, verifier, json, company, user})
-            write.addBindValue(v);
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO login_user (company, \"user\", pwd, json) VALUES (?, ?, ?, ?)"));
-        for (const QString& v : {company, user, verifier, json})
-            write.addBindValue(v);
-    }
-    if (!write.exec())
-        co_return loginTableFailure(exists ? QStringLiteral("update") : QStringLiteral("insert"), write.lastError());
-    co_return exists ? qint64(write.numRowsAffected()) : write.lastInsertId().toLongLong();
+QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertLoginUser(QString path, QString company,
+                                                                         settings::LoginUserModel loginUser,
+                                                                         QString password, QString user, int rounds)
+{
+    if (password.isEmpty())
+        co_return noPasswordRefusal();
+    const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
+    QFuture<backend::Result<qint64>> keeping = QtConcurrent::run([path, company, user, password, json, rounds] {
+        const QString verifier = backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds);
+        return writeLoginRowInFile(path, company, user, verifier, json);
+    });
+    co_return co_await keeping;
 }
 
 QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>

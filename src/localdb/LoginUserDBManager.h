@@ -37,6 +37,20 @@ public:
                                                                settings::LoginUserModel loginUser, QString password,
                                                                QString user,
                                                                int rounds = backend::EncryptionTool::kOfflineRounds);
+    // The same in the database file at `path` (the profile's file, see
+    // DatabaseHelper::databaseFilePath), entirely off the calling thread:
+    // one worker job makes the verifier, opens the file on a connection of
+    // its own (made ready as DatabaseHelper makes it when it is new: a
+    // write-ahead log, the fixed tables), writes the row in one transaction
+    // and closes the connection again. The commits' waits for the disk
+    // happen there, not on the event loop, and no connection of the caller
+    // is touched; a writer on another connection is waited for (a busy
+    // timeout). A file that cannot be opened or made ready fails the call
+    // with the DatabaseError's message (databaseFailure).
+    static QCoro::Task<backend::Result<qint64>> insertLoginUser(QString path, QString company,
+                                                               settings::LoginUserModel loginUser, QString password,
+                                                               QString user,
+                                                               int rounds = backend::EncryptionTool::kOfflineRounds);
 
     // The stored users of (company, user) whose verifier accepts the password,
     // in table order. A row of the older form that matches is rewritten with
@@ -51,6 +65,10 @@ public:
 
     // True for a verifier of the older form: 32 lower-case hex digits.
     static bool isLegacyVerifier(const QString& verifier);
+
+    // A local database step that failed, as the login's calls report it
+    // (Kind::Other, the step's message).
+    static backend::RequestError databaseFailure(const QString& message);
 };
 
 } // namespace localdb

@@ -11,10 +11,7 @@ namespace {
 
 backend::RequestError databaseFailure(const localdb::DatabaseError& e)
 {
-    backend::RequestError error;
-    error.kind = backend::RequestError::Kind::Other;
-    error.message = e.message();
-    return error;
+    return localdb::LoginUserDBManager::databaseFailure(e.message());
 }
 
 OfflineLoginStore* g_store = nullptr;
@@ -25,12 +22,17 @@ QCoro::Task<backend::Result<qint64>> OfflineLoginStore::insertLoginUser(QString 
                                                                         settings::LoginUserModel loginUser,
                                                                         QString password, QString user)
 {
+    // The copy is written from a connection of its own on a worker: a new
+    // profile's file is made at its first login, and each commit waits for
+    // the disk, which under load takes longer than a frame. The screen's
+    // connection stays as it is.
+    QString path;
     try {
-        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-        co_return co_await localdb::LoginUserDBManager::insertLoginUser(db, company, loginUser, password, user, rounds_);
+        path = localdb::DatabaseHelper::instance().loggedInFilePath();
     } catch (const localdb::DatabaseError& e) {
         co_return databaseFailure(e);
     }
+    co_return co_await localdb::LoginUserDBManager::insertLoginUser(path, company, loginUser, password, user, rounds_);
 }
 
 QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>

@@ -24,8 +24,10 @@ public:
     }
 
     // Updates or inserts the copy of (company, user) in the database of the
-    // saved login user's profile. An empty password is refused (nothing
-    // stored); so is a profile without a usable database.
+    // saved login user's profile, off the event loop (the profile's file is
+    // made there when new; the screen's connection is not used). An empty
+    // password is refused (nothing stored); so is a profile without a usable
+    // database.
     QCoro::Task<backend::Result<qint64>> insertLoginUser(QString company, settings::LoginUserModel loginUser,
                                                          QString password, QString user);
     // The stored users of (company, user) whose verifier accepts the password,

@@ -1,10 +1,14 @@
 #include "backend/EncryptionTool.h"
+#include "localdb/DatabaseHelper.h"
 #include "localdb/LoginUserDBManager.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,7 +31,7 @@ protected:
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-            db.setDatabaseName(dir.filePath(QStringLiteral("login.db")));
+            db.setDatabaseName(path());
             ASSERT_TRUE(db.open());
             ASSERT_TRUE(LoginUserDBManager::createLoginUserTable(db));
         }
@@ -54,13 +58,25 @@ protected:
         return m;
     }
 
+    // The copy as an account login keeps it: on the open connection, or
+    // (viaFile) in the same file from a worker's connection of its own while
+    // this one stays open.
+    backend::Result<qint64> keep(const QString& company, const QString& password, const QString& user)
+    {
+        return QCoro::waitFor(viaFile ? LoginUserDBManager::insertLoginUser(path(), company, account(company, user), password,
+                                                                            user, kFewRounds)
+                                      : LoginUserDBManager::insertLoginUser(db_, company, account(company, user), password,
+                                                                            user, kFewRounds));
+    }
+
     qint64 insert(const QString& company, const QString& password, const QString& user)
     {
-        const auto r =
-            QCoro::waitFor(LoginUserDBManager::insertLoginUser(db_, company, account(company, user), password, user, kFewRounds));
+        const auto r = keep(company, password, user);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
         return r.ok() ? r.value() : -1;
     }
+
+    QString path() const { return dir.filePath(QStringLiteral("login.db")); }
 
     std::vector<settings::LoginUserModel> select(const QString& company, const QString& password, const QString& user)
     {
@@ -94,11 +110,22 @@ protected:
     inline static const QString kConnection = QStringLiteral("offline-login");
     QTemporaryDir dir;
     QSqlDatabase db_;
+    bool viaFile = false;
+};
+
+// What holds for the copy whichever way it is written.
+class OfflineCopyTest : public OfflineLoginTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        viaFile = GetParam();
+        OfflineLoginTest::SetUp();
+    }
 };
 
 } // namespace
 
-TEST_F(OfflineLoginTest, KeepsOnlyTheVerifierAndFindsTheUserByItsPassword)
+TEST_P(OfflineCopyTest, KeepsOnlyTheVerifierAndFindsTheUserByItsPassword)
 {
     EXPECT_GT(insert("演示超市", "demo123", "zhangsan"), 0);
 
@@ -129,15 +156,13 @@ TEST_F(OfflineLoginTest, KeepsOnlyTheVerifierAndFindsTheUserByItsPassword)
             << m.company << " " << m.pwd << " " << m.user;
 }
 
-TEST_F(OfflineLoginTest, RefusesAnEmptyPassword)
+TEST_P(OfflineCopyTest, RefusesAnEmptyPassword)
 {
-    const auto r = QCoro::waitFor(
-        LoginUserDBManager::insertLoginUser(db_, "演示超市", account("演示超市", "zhangsan"), "", "zhangsan", kFewRounds));
-    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(keep("演示超市", "", "zhangsan").ok());
     EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(OfflineLoginTest, ALaterLoginUpdatesTheOneRowWithAFreshSalt)
+TEST_P(OfflineCopyTest, ALaterLoginUpdatesTheOneRowWithAFreshSalt)
 {
     insert("演示超市", "old", "zhangsan");
     const QString first = rows().at(0).pwd;
@@ -153,7 +178,7 @@ TEST_F(OfflineLoginTest, ALaterLoginUpdatesTheOneRowWithAFreshSalt)
     EXPECT_NE(rows().at(0).pwd, stored[0].pwd);
 }
 
-TEST_F(OfflineLoginTest, TheSameUserInTwoCompaniesHasTwoRowsThatSurviveARestart)
+TEST_P(OfflineCopyTest, TheSameUserInTwoCompaniesHasTwoRowsThatSurviveARestart)
 {
     insert("演示超市", "p1", "zhangsan");
     insert("演示便利店", "p2", "zhangsan");
@@ -190,6 +215,9 @@ TEST_F(OfflineLoginTest, AnOlderUnsaltedRowLetsItsUserInOnceAndIsRewrittenAtOnce
     EXPECT_EQ(select("演示超市", "demo123", "zhangsan").size(), 1u);
     EXPECT_EQ(rows().at(0).pwd, rewritten);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnTheConnectionOrInTheFile, OfflineCopyTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InTheFile" : "OnTheConnection"; });
 
 TEST(OfflineLoginVerifier, OnlyThirtyTwoLowerCaseHexDigitsAreTheOlderForm)
 {
@@ -244,4 +272,112 @@ TEST_F(OfflineLoginTest, TheFullRoundsAreTheDefaultAndRunBesideTheEventLoop)
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found->size(), 1u);
     EXPECT_TRUE(loopRan);
+}
+
+namespace {
+
+// The schema of a file: its objects' SQL, in name order.
+QStringList schemaOf(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name")));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+    return out;
+}
+
+// A connection to a file for the length of a test step.
+class FileConnection {
+public:
+    explicit FileConnection(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
+    ~FileConnection() { QSqlDatabase::removeDatabase(kName); }
+    QSqlDatabase db() const { return QSqlDatabase::database(kName); }
+
+private:
+    inline static const QString kName = QStringLiteral("offline-login-file");
+};
+
+QStringList loginCopyConnections()
+{
+    QStringList names = QSqlDatabase::connectionNames();
+    names.removeIf([](const QString& n) { return !n.startsWith(QStringLiteral("login-copy")); });
+    return names;
+}
+
+settings::LoginUserModel demoAccount()
+{
+    settings::LoginUserModel m;
+    m.company = QStringLiteral("演示超市");
+    m.user = QStringLiteral("zhangsan");
+    m.profileId = QStringLiteral("100001");
+    return m;
+}
+
+} // namespace
+
+TEST(OfflineLoginFile, ANewFileIsMadeAsEveryOpenOfTheProfilesFileMakesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profile.db"));
+    const auto kept = QCoro::waitFor(
+        LoginUserDBManager::insertLoginUser(path, "演示超市", demoAccount(), "demo123", "zhangsan", kFewRounds));
+    ASSERT_TRUE(kept.ok()) << qPrintable(kept.error().message);
+    EXPECT_EQ(kept.value(), 1);
+    EXPECT_TRUE(loginCopyConnections().isEmpty());
+
+    QStringList reference;
+    {
+        FileConnection made(dir.filePath(QStringLiteral("reference.db")));
+        QSqlDatabase db = made.db();
+        localdb::DatabaseHelper::prepareFile(db);
+        reference = schemaOf(db);
+    }
+    FileConnection file(path);
+    QSqlDatabase db = file.db();
+    EXPECT_EQ(schemaOf(db), reference);
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), localdb::DatabaseHelper::kSchemaVersion);
+    }
+    // The screen's first open finds the file done: it writes nothing.
+    localdb::DatabaseHelper::prepareFile(db);
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    const auto found = QCoro::waitFor(LoginUserDBManager::selectLoginUser(db, "演示超市", "demo123", "zhangsan", kFewRounds));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->size(), 1u);
+}
+
+TEST(OfflineLoginFile, AFileThatCannotBeUsedFailsTheCallAndLeavesNoConnection)
+{
+    QTemporaryDir dir;
+    QFile junk(dir.filePath(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.db")));
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    for (const Case& c : {Case{"no folder", dir.filePath(QStringLiteral("missing/profile.db"))},
+                          Case{"a folder", dir.filePath(QStringLiteral("folder.db"))},
+                          Case{"no database", junk.fileName()}}) {
+        SCOPED_TRACE(c.name);
+        const auto kept = QCoro::waitFor(
+            LoginUserDBManager::insertLoginUser(c.path, "演示超市", demoAccount(), "demo123", "zhangsan", kFewRounds));
+        ASSERT_FALSE(kept.ok());
+        EXPECT_EQ(kept.error().kind, backend::RequestError::Kind::Other);
+        EXPECT_TRUE(kept.error().message.startsWith(QStringLiteral("本地数据库"))) << qPrintable(kept.error().message);
+        EXPECT_TRUE(loginCopyConnections().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 }

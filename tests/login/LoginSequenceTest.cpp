@@ -7,6 +7,7 @@
 #include "settings/SpCustomUtil.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 using namespace logintest;
@@ -146,6 +147,46 @@ TEST_F(LoginSequenceTest, AccountLoginRunsToTheHomeScreen)
     EXPECT_FALSE(copy.qxrSessionId.has_value());
     EXPECT_FALSE(copy.redisKey.has_value());
     EXPECT_FALSE(copy.authorization.has_value());
+}
+
+TEST_F(LoginSequenceTest, TheOfflineCopyIsKeptWithoutTheScreensDatabaseConnection)
+{
+    // The copy is written on a worker's own connection, which makes the
+    // profile's file at the first login: the screen's connection is not
+    // opened, and its first open later finds the file complete.
+    const QString path = localdb::DatabaseHelper::filePath(QStringLiteral("100001"));
+    ASSERT_FALSE(QFile::exists(path));
+    typeAccount();
+    click();
+    ASSERT_EQ(screen.homes, 1);
+    EXPECT_EQ(localdb::DatabaseHelper::instance().openProfileId(), QString());
+    ASSERT_TRUE(QFile::exists(path));
+
+    QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+    QSqlQuery mode(db);
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    mode.finish();
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0); // the open wrote nothing
+    ASSERT_EQ(storedLogins().size(), 1u);
+
+    // The next account login updates the copy while the screen holds the
+    // file open; the screen sees the new verifier, and no second row.
+    QSqlQuery before(db);
+    ASSERT_TRUE(before.exec(QStringLiteral("SELECT pwd FROM login_user")) && before.next());
+    const QString first = before.value(0).toString();
+    before.finish();
+    click();
+    ASSERT_EQ(screen.homes, 2);
+    QSqlQuery after(db);
+    ASSERT_TRUE(after.exec(QStringLiteral("SELECT pwd FROM login_user")) && after.next());
+    EXPECT_NE(after.value(0).toString(), first);
+    EXPECT_FALSE(after.next());
+    after.finish();
+    const auto found = QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan"));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->size(), 1u);
+    EXPECT_TRUE(QCoro::waitFor(offline.offlineLogin("演示超市", "demo124", "zhangsan"))->empty());
 }
 
 TEST_F(LoginSequenceTest, ChecksStopTheLoginBeforeAnythingIsSent)
