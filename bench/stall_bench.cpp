@@ -30,6 +30,7 @@
 #include "backend/RequestUi.h"
 #include "backendsim/Simulator.h"
 #include "devices/PrintConfigDto.h"
+#include "localdb/DatabaseHelper.h"
 #include "devices/PrintDataDto.h"
 #include "devices/PrintUtil.h"
 #include "login/LoginForm.h"
@@ -179,8 +180,10 @@ Environment& environment()
         auto* e = new Environment;
         qputenv("XDG_DATA_HOME", e->home.path().toUtf8());
         // As the till's start-up leaves it before the login screen: the
-        // store open and the credential store read once (which loads the
-        // system keyring's library), the request entry configured.
+        // local database's driver loaded on a worker, the store open and the
+        // credential store read once (which loads the system keyring's
+        // library), the request entry configured.
+        localdb::DatabaseHelper::loadDriverAhead();
         settings::SpCustomUtil::open();
         QCoro::waitFor(settings::SpTool::loadCredentials());
         backend::HttpUtil::getInstance();

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
 #include <map>
 #include <sqlite3.h>
@@ -196,6 +197,21 @@ QString DatabaseHelper::loggedInProfileId() const
     if (!user.profileId || user.profileId->isEmpty())
         throw DatabaseError(QStringLiteral("未找到登录信息，请重新登录"));
     return *user.profileId;
+}
+
+void DatabaseHelper::loadDriverAhead()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    QThreadPool::globalInstance()->start([] {
+        // Making a connection loads the plug-in; it stays loaded when the
+        // connection goes.
+        const QString name = QStringLiteral("localdb:driver-ahead");
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase::removeDatabase(name);
+    });
 }
 
 QSqlDatabase DatabaseHelper::database() { return database(loggedInProfileId()); }

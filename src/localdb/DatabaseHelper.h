@@ -60,6 +60,12 @@ public:
 
     static DatabaseHelper& instance();
 
+    // Loads the database driver (Qt's SQLite plug-in) on a worker, once:
+    // called at start-up, so that the first login's open finds it loaded.
+    // Loading a library holds the system's loader lock, which the event loop
+    // would otherwise wait for when it starts a thread meanwhile.
+    static void loadDriverAhead();
+
     // The open database of the logged-in user's profile (read from the
     // preferences at each call). Throws DatabaseError when no user is logged
     // in, the profile id cannot name a file or the file cannot be opened; the

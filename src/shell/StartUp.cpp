@@ -6,6 +6,7 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/PlatformUtil.h"
+#include "localdb/DatabaseHelper.h"
 #include "login/LoginPage.h"
 #include "model/support/TotalRounding.h"
 #include "settings/SpCustomUtil.h"
@@ -48,6 +49,9 @@ StartUpSteps StartUpSteps::standard()
     // The login centre keeps no state of its own: nothing to create.
     s.initLoginCenter = [] {};
     s.openPreferences = []() -> QCoro::Task<void> {
+        // The first login's open of the local database finds its driver
+        // loaded.
+        localdb::DatabaseHelper::loadDriverAhead();
         co_await settings::SpCustomUtil::getInstance();
         // The saved token and password live in the credential store.
         co_await settings::SpTool::loadCredentials();

@@ -8,8 +8,15 @@
 #include "shell/home/HomeFrame.h"
 #include "shell/StartUp.h"
 
+#include "ChildTest.h"
+#include "TestSupport.h"
+
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QTest>
+#include <cstdio>
+#include <dlfcn.h>
 #include <stdexcept>
 
 using namespace logintest;
@@ -114,4 +121,49 @@ TEST_F(StartUpTest, HomeShowsWhereTheTillIsLoggedIn)
     shell::HomeFrame home;
     EXPECT_TRUE(home.appBar()->storeText().contains(QStringLiteral("演示超市一店")));
     EXPECT_TRUE(home.appBar()->registerText().contains(QStringLiteral("一号收银台")));
+}
+
+namespace {
+
+constexpr const char* kStartChildVar = "TILL_START_UP_CHILD";
+
+bool sqliteDriverLoaded()
+{
+    const QByteArray plugin =
+        (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/sqldrivers/libqsqlite.so")).toLocal8Bit();
+    void* handle = dlopen(plugin.constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+} // namespace
+
+// Run only as the child of the test below: a fresh process runs the till's
+// own step that opens the preferences, and says whether the local
+// database's driver got loaded meanwhile.
+TEST(StartUpChild, DISABLED_OpensThePreferences)
+{
+    if (qEnvironmentVariableIsEmpty(kStartChildVar))
+        GTEST_SKIP() << "run by StartUpLoads only";
+    const testsupport::TempDataHome home;
+    std::printf("before %s\n", sqliteDriverLoaded() ? "loaded" : "missing");
+    QCoro::waitFor(StartUpSteps::standard().openPreferences());
+    std::printf("after %s\n", QTest::qWaitFor(sqliteDriverLoaded, 20000) ? "loaded" : "missing");
+    std::fflush(stdout);
+}
+
+// The first login's open of the local database must not wait for its driver
+// to load (the loader's lock holds the event loop when it starts a thread
+// meanwhile): the start loads it before the login screen, on a worker. In a
+// child process, as no other test of this program may have loaded it yet.
+TEST(StartUpLoads, TheLocalDatabasesDriverBeforeAnyLogin)
+{
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(testsupport::startChildTest(child, kStartChildVar, QStringLiteral("1"),
+                                                         QStringLiteral("StartUpChild.DISABLED_OpensThePreferences")));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("before missing"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("after loaded"))) << out.toStdString() << child.readAllStandardError().toStdString();
 }
