@@ -706,45 +706,57 @@ TEST_F(GoodsDownloadTest, aPageFailingWhileTheOneBeforeIsStoredEndsTheDownload)
     }
 }
 
-// The screen closes while a page is out (its answer comes late): the
-// download stops asking, waits for that page and returns with nothing of
-// its own still running, having switched nothing. (Under AddressSanitizer a
-// step left behind would touch the freed writer or screen.)
-TEST_F(GoodsDownloadTest, closingTheScreenWhileAPageIsOutLeavesNothingRunning)
+// The download is cancelled while a page is out (its answer comes late),
+// by its screen closing or by the cancel alone: it stops asking, waits for
+// that page and returns with nothing of its own still running, having
+// switched nothing. (Under AddressSanitizer a step left behind would touch
+// the freed writer or screen.)
+TEST_F(GoodsDownloadTest, aCancelWhileAPageIsOutLeavesNothingRunning)
 {
     sim().seedGoods(4100);
     previousGeneration();
     const core::Json configBefore = DatabaseConfig::load().toJson();
     const GoodsList& goods = kLists[0];
-    backendsim::Fault late;
-    late.answerLate = true;
-    late.delayMs = 300;
-    late.whenBodyHas = R"("pageIndex":3)";
-    sim().setFault(goods.path, late);
+    for (const bool closeScreen : {true, false}) {
+        SCOPED_TRACE(closeScreen ? "the screen closes" : "the cancel alone");
+        backendsim::Fault late;
+        late.answerLate = true;
+        late.delayMs = 300;
+        late.whenBodyHas = R"("pageIndex":3)";
+        sim().setFault(goods.path, late);
 
-    auto* screen = new QObject;
-    std::size_t callsAtClose = 0;
-    Reports reports;
-    auto callback = reports.callback();
-    const auto result = run(GoodsDownload::startSync(
-        [&](double p, const QString& text) {
-            callback(p, text);
-            if (screen && p == 0.67) {
-                delete screen;
-                screen = nullptr;
-                callsAtClose = reports.calls.size();
-            }
-        },
-        DownloadCancel::whenDestroyed(screen), screen));
+        auto* screen = new QObject;
+        const DownloadCancel cancel = DownloadCancel::whenDestroyed(screen);
+        std::size_t callsAtCancel = 0;
+        Reports reports;
+        auto callback = reports.callback();
+        const auto result = run(GoodsDownload::startSync(
+            [&](double p, const QString& text) {
+                callback(p, text);
+                if (!cancel.isCancelled() && p == 0.67) {
+                    if (closeScreen) {
+                        delete screen;
+                        screen = nullptr;
+                    } else {
+                        cancel.cancel();
+                    }
+                    callsAtCancel = reports.calls.size();
+                }
+            },
+            cancel, screen));
+        sim().clearFaults();
+        delete screen;
 
-    EXPECT_EQ(result.status, Status::Stopped);
-    EXPECT_EQ(screen, nullptr);
-    EXPECT_EQ(reports.calls.size(), callsAtClose);
-    EXPECT_EQ(sortedPagesAsked(sim(), goods), (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(sim().requestsTo("/sale/shopsale/posptype/getPriceList").empty());
-    EXPECT_EQ(requestsOut(logLines), 0);
-    EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
-    EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
+        EXPECT_EQ(result.status, Status::Stopped);
+        EXPECT_EQ(reports.calls.size(), callsAtCancel);
+        EXPECT_EQ(sortedPagesAsked(sim(), goods), (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(sim().requestsTo("/sale/shopsale/posptype/getPriceList").empty());
+        EXPECT_EQ(requestsOut(logLines), 0);
+        EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+        EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
+        sim().clearRequests();
+        logLines.clear();
+    }
 }
 
 TEST_F(GoodsDownloadTest, aDestroyedOwnerCancelsItsToken)
