@@ -10,7 +10,11 @@
 #include "core/Alive.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <deque>
 #include <exception>
+#include <iterator>
+#include <utility>
 
 namespace localdb {
 
@@ -34,6 +38,99 @@ QString downloadFailureText(const backend::RequestError& e)
 }
 
 GoodsDownloadResult failed(QString error) { return {GoodsDownloadResult::Status::Failed, std::move(error)}; }
+
+// The table after `t` in the download's order; none after the last.
+std::optional<GoodsTable> tableAfter(GoodsTable t)
+{
+    const auto* it = std::find(std::begin(kGoodsTables), std::end(kGoodsTables), t);
+    if (it == std::end(kGoodsTables) || it + 1 == std::end(kGoodsTables))
+        return std::nullopt;
+    return *(it + 1);
+}
+
+// Where a page stands in the download's order of requests.
+std::pair<std::ptrdiff_t, int> orderOf(GoodsTable t, int page)
+{
+    return {std::find(std::begin(kGoodsTables), std::end(kGoodsTables), t) - std::begin(kGoodsTables), page};
+}
+
+// The pages asked for ahead of the page being stored, so that the back end
+// makes them and the replies travel while the writer stores: at most two
+// pages' bodies are held, out or being stored at a time. While the writer
+// stores page n, page n+1 is out; once it stored page n and waits for page
+// n+1, page n+2 goes out as well. Each page is asked for once.
+class PagesAhead {
+public:
+    static constexpr std::size_t kMostOut = 2;
+
+    explicit PagesAhead(QObject* context)
+        : context_(context)
+    {
+    }
+
+    // Asks for page n of the table now, to be taken later; nothing when it is
+    // out already or two pages are.
+    void ask(GoodsTable table, int n)
+    {
+        if (out_.size() >= kMostOut || find(table, n) != out_.end())
+            return;
+        out_.push_back(Out{table, n, GoodsDownloadApi::rawPage(context_, table, n)});
+    }
+
+    // Waits for the pages out that come before page n of the table (a table
+    // that ended before them) and drops them unread.
+    QCoro::Task<> dropBefore(GoodsTable table, int n)
+    {
+        for (auto it = out_.begin(); it != out_.end();) {
+            if (orderOf(it->table, it->page) < orderOf(table, n)) {
+                Out dropped = std::move(*it);
+                it = out_.erase(it);
+                co_await std::move(dropped.reply);
+                // Erasing moved the others: start again.
+                it = out_.begin();
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Page n of the table's reply body: the one asked for ahead, or asked for
+    // now.
+    QCoro::Task<backend::Result<QByteArray>> take(GoodsTable table, int n)
+    {
+        const auto it = find(table, n);
+        if (it == out_.end())
+            co_return co_await GoodsDownloadApi::rawPage(context_, table, n);
+        Out taken = std::move(*it);
+        out_.erase(it);
+        co_return co_await std::move(taken.reply);
+    }
+
+    // Waits for every page out and drops them: a download returns with no
+    // request of its own still running.
+    QCoro::Task<> dropAll()
+    {
+        while (!out_.empty()) {
+            Out dropped = std::move(out_.front());
+            out_.pop_front();
+            co_await std::move(dropped.reply);
+        }
+    }
+
+private:
+    struct Out {
+        GoodsTable table;
+        int page;
+        QCoro::Task<backend::Result<QByteArray>> reply;
+    };
+    std::deque<Out>::iterator find(GoodsTable table, int n)
+    {
+        return std::find_if(out_.begin(), out_.end(), [&](const Out& o) { return o.table == table && o.page == n; });
+    }
+
+    QObject* context_;
+    std::deque<Out> out_;
+};
 
 // A line of the download text: the text and a line end.
 void appendLine(QString& buffer, const char* line)
@@ -198,12 +295,31 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
     DatabaseHelper::instance().closeGoodsBut(profileId, inUse);
     co_await writer.removeGoodsFilesBut(profileId, inUse);
 
+    // Declared after the writer, so it goes first; it never touches the
+    // writer, and every page out is waited for before any return.
+    PagesAhead ahead(context);
     for (GoodsTable table : kGoodsTables) {
         buffer += headerLine(table) + QLatin1Char('\n');
-        PageFunction page = [&writer, &screen, table, stamp, cancel, context](int n) -> QCoro::Task<DownloadPageStep> {
+        // The head of the page stored last: its page count tells which pages
+        // exist, so that only those are asked for ahead.
+        std::optional<DownloadPageHead> stored;
+        PageFunction page = [&writer, &screen, &ahead, &stored, table, stamp, cancel](int n) -> QCoro::Task<DownloadPageStep> {
             if (cancel.isCancelled())
                 co_return DownloadPageStep::stop();
-            auto body = co_await GoodsDownloadApi::rawPage(context, table, n);
+            co_await ahead.dropBefore(table, n);
+            // The paging came to page n because page n-1 announced it within
+            // its count: page n+1 exists if n is below that count, else the
+            // next table's first page comes next. Without a count (on a
+            // table's first page, or from a back end that sends none)
+            // nothing is asked for ahead.
+            ahead.ask(table, n);
+            if (stored && stored->pages > 0) {
+                if (n < stored->pages)
+                    ahead.ask(table, n + 1);
+                else if (const auto next = tableAfter(table))
+                    ahead.ask(*next, 1);
+            }
+            auto body = co_await ahead.take(table, n);
             if (!body)
                 co_return DownloadPageStep::failed(downloadFailureText(body.error()));
             const auto written = co_await writer.writePage(table, stamp, n, std::move(body.value()));
@@ -213,16 +329,20 @@ QCoro::Task<GoodsDownloadResult> GoodsDownload::startSync(DownloadProgress progr
                     co_await GoodsDownloadApi::tellPageFailure(screen, table, written.error(), cancel.isCancelled());
                 co_return DownloadPageStep::failed(downloadFailureText(told));
             }
+            stored = written.value();
             co_return DownloadPageStep::page(written.value());
         };
         QString error;
         const bool complete = co_await sync(std::move(page), &buffer, report, &error);
         if (!complete) {
+            co_await ahead.dropAll();
             if (!error.isEmpty())
                 co_return failed(error);
             co_return GoodsDownloadResult{GoodsDownloadResult::Status::Stopped, {}};
         }
     }
+    // A page asked for ahead of a table that ended before it.
+    co_await ahead.dropAll();
 
     if (cancel.isCancelled())
         co_return GoodsDownloadResult{GoodsDownloadResult::Status::Stopped, {}};

@@ -67,9 +67,11 @@ struct DownloadPageStep {
 // (the partial tables stay until the next complete download drops them).
 //
 // One download at a time: a second one started while one runs is refused at
-// once. The requests and the progress run on the event loop, one request at
-// a time; each page's reply is read and stored by a GoodsWriter on a worker
-// thread while the screen goes on.
+// once. The requests and the progress run on the event loop; each page's
+// reply is read and stored by a GoodsWriter on a worker thread while the
+// screen goes on, and the next pages are asked for meanwhile (at most two
+// pages held, out or being stored; only pages the last page's count
+// announced; each page once).
 class GoodsDownload {
 public:
     static constexpr int kPageSize = 2000;

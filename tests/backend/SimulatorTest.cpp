@@ -58,6 +58,35 @@ TEST_F(SimulatorTest, TenantCallsNeedAValidToken)
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/systemConfig/getPermission").size(), std::size(cases) + 1);
 }
 
+// A fault for one page of a list: only the requests whose body holds its
+// text get it, the others are answered as usual and leave its count alone.
+TEST_F(SimulatorTest, AFaultWithABodyTextAppliesOnlyToRequestsHoldingIt)
+{
+    const std::string token = sim().issueToken("100001", "200001");
+    const auto statusOfPage = [&](int page) {
+        HttpClientManager::Call c;
+        c.url = simUrl() + "/sale/";
+        c.path = "shopsale/posptype/getUnitList";
+        c.isLoading = false;
+        c.data = core::Json{{"pageIndex", page}, {"pageSize", 2000}};
+        c.headers = {{"authorization", QByteArray::fromStdString(token)}};
+        auto r = QCoro::waitFor(HttpClientManager::instance().request(std::move(c)));
+        if (r.ok())
+            return 200;
+        return r.error().reply ? r.error().reply->status : -1;
+    };
+    backendsim::Fault third;
+    third.status = 503;
+    third.whenBodyHas = R"("pageIndex":3)";
+    third.times = 1;
+    sim().setFault("/sale/shopsale/posptype/getUnitList", third);
+    EXPECT_EQ(statusOfPage(1), 200);
+    EXPECT_EQ(statusOfPage(2), 200);
+    EXPECT_EQ(statusOfPage(3), 503);
+    EXPECT_EQ(statusOfPage(3), 200); // its one time is used
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getUnitList").size(), 4u);
+}
+
 TEST(SimulatorDataFileTest, KeepsItsRowsAndIsSeededOnce)
 {
     QTemporaryDir dir;

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <sqlite3.h>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -117,6 +118,62 @@ struct Reports {
     }
 };
 
+// The goods lists the download asks for, each with its kind of rows in the
+// simulator (the price lists share a path and differ by their type).
+struct GoodsList {
+    const char* path;
+    int type; // queryParams.type; -1: none
+    const char* kind;
+    GoodsTable table;
+};
+const GoodsList kLists[] = {
+    {"/sale/shopsale/posptype/getPtypeList", -1, "ptype", GoodsTable::Ptype},
+    {"/sale/shopsale/posptype/getPriceList", 0, "price", GoodsTable::PtypePrice},
+    {"/sale/shopsale/posptype/getPriceList", 1, "otypePrice", GoodsTable::OtypePrice},
+    {"/sale/shopsale/posptype/getPtypeLimitList", -1, "limit", GoodsTable::PtypeLimit},
+    {"/sale/shopsale/posptype/getStockList", -1, "stock", GoodsTable::Stock},
+    {"/sale/shopsale/posptype/getSkuList", -1, "sku", GoodsTable::Sku},
+    {"/sale/shopsale/posptype/getUnitList", -1, "unit", GoodsTable::Unit},
+    {"/sale/shopsale/posptype/getComboDetailList", -1, "combo", GoodsTable::ComboDetail},
+    {"/sale/shopsale/posptype/getFullBarcodeList", -1, "fullbarcode", GoodsTable::FullBarcode},
+    {"/sale/shopsale/posptype/getPtypeXcodeList", -1, "xcode", GoodsTable::Xcode},
+};
+
+// The page indexes asked for of a list, in the order they were asked.
+std::vector<int> pagesAsked(backendsim::Simulator& sim, const GoodsList& list)
+{
+    std::vector<int> pages;
+    for (const auto& r : sim.requestsTo(list.path)) {
+        const backendsim::Json body = r.json();
+        const int type = body.contains("queryParams") ? body["queryParams"].value("type", -1) : -1;
+        if (type == list.type)
+            pages.push_back(body.value("pageIndex", 0));
+    }
+    return pages;
+}
+
+// The same in page order (pages asked for together reach the back end in
+// either order).
+std::vector<int> sortedPagesAsked(backendsim::Simulator& sim, const GoodsList& list)
+{
+    std::vector<int> pages = pagesAsked(sim, list);
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// Requests the till sent whose answer (or failure) it has not logged.
+long long requestsOut(const QStringList& log)
+{
+    long long out = 0;
+    for (const QString& line : log) {
+        if (line.contains(QStringLiteral("= 请求数据 =")))
+            ++out;
+        else if (line.contains(QStringLiteral("= 响应数据开始 =")) || line.contains(QStringLiteral("错误响应数据")))
+            --out;
+    }
+    return out;
+}
+
 class GoodsDownloadTest : public LocalDbSimTest {
 protected:
     GoodsDownloadResult download(Reports& reports, DownloadCancel cancel = {})
@@ -136,6 +193,20 @@ protected:
         config.enableLocalPtype = true;
         config.autoSyncStock = false;
         ASSERT_TRUE(run(config.save()));
+    }
+
+    // The pages the simulator holds of a kind of rows (a kind without rows
+    // still answers one page).
+    int simPages(const char* kind)
+    {
+        qint64 last = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            const auto n = s.queryOne("SELECT MAX(seq) AS n FROM sim_goods_row WHERE profile_id = '100001' AND kind = ?",
+                                      {kind})
+                               ->at("n");
+            last = n.is_number_integer() ? n.get<qint64>() : 0;
+        });
+        return static_cast<int>(std::max<qint64>(1, (last + GoodsDownload::kPageSize - 1) / GoodsDownload::kPageSize));
     }
 
     qint64 simRows(const char* kind)
@@ -278,10 +349,7 @@ TEST_F(GoodsDownloadTest, pagesAreFollowedAndReportedPerPage)
     }
     EXPECT_EQ(goods, (std::vector<double>{0, 0.33, 0.67, 1}));
 
-    std::vector<int> goodsPages;
-    for (const auto& r : sim().requestsTo("/sale/shopsale/posptype/getPtypeList"))
-        goodsPages.push_back(r.json().at("pageIndex").get<int>());
-    EXPECT_EQ(goodsPages, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sortedPagesAsked(sim(), kLists[0]), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getUnitList").size(), 1u);
 
     const qint64 stamp = DatabaseConfig::load().ptypeTableTimestamp;
@@ -503,6 +571,192 @@ TEST_F(GoodsDownloadTest, aRepeatedPageEndsTheDownloadSayingSo)
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getUnitList").size(), 2u);
     EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
     EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
+}
+
+// The pages of a list are asked for ahead of the page being stored, within
+// the count the pages before announced. Whatever the pages then say, each
+// page goes out once, none beyond the count, and a page asked for that the
+// table ended before is not stored.
+TEST_F(GoodsDownloadTest, eachPageIsAskedForOnceAndNoneBeyondTheCount)
+{
+    sim().seedGoods(4100); // three pages of goods, more of the other lists
+    const char* const goodsPath = "/sale/shopsale/posptype/getPtypeList";
+    const struct {
+        const char* name;
+        int page;         // the goods page replaced
+        std::string body; // the goods page then; empty: no fault
+        int lastGoodsPage;
+        long long goodsRows;
+    } cases[] = {
+        {"as the back end pages them", 0, "", 3, -1},
+        // Page 3 was asked for while page 2 was stored, and is dropped.
+        {"an empty page before the count", 2,
+         R"({"code":200,"data":{"list":[],"pageNum":2,"pages":3,"hasNextPage":true}})", 3, 2000},
+        // The next list's first page was asked for while page 3 was stored;
+        // page 4 comes (empty) before it, which is still taken as asked.
+        {"the last page announces one more", 3,
+         R"({"code":200,"data":{"list":[{"ptypeId":"extra","fullname":"多一个"}],"pageNum":3,"pages":4,"hasNextPage":true}})",
+         4, 4001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.body.empty()) {
+            backendsim::Fault page;
+            page.status = 200;
+            page.body = c.body;
+            page.whenBodyHas = "\"pageIndex\":" + std::to_string(c.page);
+            sim().setFault(goodsPath, page);
+        }
+        Reports reports;
+        const GoodsDownloadResult result = download(reports);
+        sim().clearFaults();
+        ASSERT_EQ(result.status, Status::Complete) << result.error.toStdString();
+
+        const qint64 stamp = DatabaseConfig::load().ptypeTableTimestamp;
+        for (const GoodsList& list : kLists) {
+            SCOPED_TRACE(list.kind);
+            const int last = list.table == GoodsTable::Ptype ? c.lastGoodsPage : simPages(list.kind);
+            std::vector<int> expected;
+            for (int n = 1; n <= last; ++n)
+                expected.push_back(n);
+            EXPECT_EQ(sortedPagesAsked(sim(), list), expected);
+            const long long rows = list.table == GoodsTable::Ptype && c.goodsRows >= 0 ? c.goodsRows : simRows(list.kind);
+            EXPECT_EQ(rowCount(PtypeDbManager::getTimeSpanTableName(list.table, stamp)), rows);
+        }
+        EXPECT_EQ(requestsOut(logLines), 0);
+        sim().clearRequests();
+    }
+}
+
+// While the writer stores a page, the next one is out: at the report of
+// goods page 2 (of 3), page 3 has reached the back end already.
+TEST_F(GoodsDownloadTest, theNextPageIsAskedForWhileAPageIsStored)
+{
+    sim().seedGoods(4100);
+    const GoodsList& goods = kLists[0];
+    bool checked = false;
+    bool pageThreeOut = false;
+    Reports reports;
+    auto callback = reports.callback();
+    const auto result = run(GoodsDownload::startSync(
+        [&](double p, const QString& text) {
+            callback(p, text);
+            if (!checked && p == 0.67 && !text.contains(QStringLiteral("同步商品价格"))) {
+                checked = true;
+                pageThreeOut = testsupport::waitUntil([&] { return pagesAsked(sim(), goods).size() == 3; }, 5000);
+            }
+        },
+        {}));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(pageThreeOut);
+    EXPECT_EQ(sortedPagesAsked(sim(), goods), (std::vector<int>{1, 2, 3}));
+}
+
+// A page that fails while the page before it is stored: the download ends
+// with that page's failure, told as any call's (shown once for the stock
+// list, the goods list fails quietly), and changes nothing. Of what was
+// asked for ahead (the page after it, or the next list's first page)
+// nothing is stored, each went out once, and nothing beyond it was asked.
+TEST_F(GoodsDownloadTest, aPageFailingWhileTheOneBeforeIsStoredEndsTheDownload)
+{
+    sim().seedGoods(4100);
+    previousGeneration();
+    const core::Json configBefore = DatabaseConfig::load().toJson();
+    const struct {
+        const GoodsList& list;
+        std::vector<int> asked;    // its pages asked for
+        const GoodsList& next;     // the list after it
+        std::vector<int> nextMost; // the most of its pages asked for
+        bool shown;
+    } cases[] = {
+        {kLists[0], {1, 2, 3}, kLists[1], {1}, false},
+        {kLists[4], {1, 2, 3, 4}, kLists[5], {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.kind);
+        ASSERT_GE(simPages(c.list.kind), static_cast<int>(c.asked.size()));
+        backendsim::Fault third;
+        third.status = 500;
+        third.body = R"({"code":500,"message":"第三页出错"})";
+        third.whenBodyHas = R"("pageIndex":3)";
+        sim().setFault(c.list.path, third);
+        ui_.ui.toasts.clear();
+
+        Reports reports;
+        const GoodsDownloadResult result = download(reports);
+        sim().clearFaults();
+
+        EXPECT_EQ(result.status, Status::Failed);
+        EXPECT_EQ(result.error, QStringLiteral("第三页出错（HTTP 500）"));
+        if (c.shown)
+            EXPECT_EQ(ui_.ui.toasts, QStringList{result.error});
+        else
+            EXPECT_TRUE(ui_.ui.toasts.isEmpty()) << ui_.ui.toasts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(sortedPagesAsked(sim(), c.list), c.asked);
+        const std::vector<int> nextAsked = sortedPagesAsked(sim(), c.next);
+        EXPECT_TRUE(nextAsked.empty() || nextAsked == c.nextMost) << nextAsked.size();
+        EXPECT_EQ(requestsOut(logLines), 0);
+        EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+        EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
+        ASSERT_FALSE(reports.calls.empty());
+        EXPECT_TRUE(reports.calls.back().second.endsWith(GoodsDownload::headerLine(c.list.table)
+                                                         + QStringLiteral("\n开始同步\n")));
+        sim().clearRequests();
+    }
+}
+
+// The download is cancelled while a page is out (its answer comes late),
+// by its screen closing or by the cancel alone: it stops asking, waits for
+// that page and returns with nothing of its own still running, having
+// switched nothing. (Under AddressSanitizer a step left behind would touch
+// the freed writer or screen.)
+TEST_F(GoodsDownloadTest, aCancelWhileAPageIsOutLeavesNothingRunning)
+{
+    sim().seedGoods(4100);
+    previousGeneration();
+    const core::Json configBefore = DatabaseConfig::load().toJson();
+    const GoodsList& goods = kLists[0];
+    for (const bool closeScreen : {true, false}) {
+        SCOPED_TRACE(closeScreen ? "the screen closes" : "the cancel alone");
+        backendsim::Fault late;
+        late.answerLate = true;
+        late.delayMs = 300;
+        late.whenBodyHas = R"("pageIndex":3)";
+        sim().setFault(goods.path, late);
+
+        auto* screen = new QObject;
+        const DownloadCancel cancel = DownloadCancel::whenDestroyed(screen);
+        std::size_t callsAtCancel = 0;
+        Reports reports;
+        auto callback = reports.callback();
+        const auto result = run(GoodsDownload::startSync(
+            [&](double p, const QString& text) {
+                callback(p, text);
+                if (!cancel.isCancelled() && p == 0.67) {
+                    if (closeScreen) {
+                        delete screen;
+                        screen = nullptr;
+                    } else {
+                        cancel.cancel();
+                    }
+                    callsAtCancel = reports.calls.size();
+                }
+            },
+            cancel, screen));
+        sim().clearFaults();
+        delete screen;
+
+        EXPECT_EQ(result.status, Status::Stopped);
+        EXPECT_EQ(reports.calls.size(), callsAtCancel);
+        EXPECT_EQ(sortedPagesAsked(sim(), goods), (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(sim().requestsTo("/sale/shopsale/posptype/getPriceList").empty());
+        EXPECT_EQ(requestsOut(logLines), 0);
+        EXPECT_EQ(DatabaseConfig::load().toJson(), configBefore);
+        EXPECT_TRUE(localdb::DatabaseHelper::goodsFileStamps(kDownloadProfile).isEmpty());
+        sim().clearRequests();
+        logLines.clear();
+    }
 }
 
 TEST_F(GoodsDownloadTest, aDestroyedOwnerCancelsItsToken)

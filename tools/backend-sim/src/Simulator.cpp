@@ -172,7 +172,8 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
     {
         std::lock_guard lock(faultMutex);
         auto it = faults.find(r.path);
-        if (it != faults.end() && it->second.times != 0) {
+        if (it != faults.end() && it->second.times != 0
+            && r.body.find(it->second.whenBodyHas) != std::string::npos) {
             fault = it->second;
             if (it->second.times > 0)
                 --it->second.times;

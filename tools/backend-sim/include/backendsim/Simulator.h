@@ -80,6 +80,10 @@ struct Fault {
     // booked), then the connection is closed without a byte of answer: a
     // relay or a back end that went down between the work and the answer.
     bool dropAnswer = false;
+    // When not empty: it applies only to requests whose body holds this
+    // text (one page of a list: "\"pageIndex\":3"); the others are answered
+    // as usual and do not count against `times`.
+    std::string whenBodyHas;
 };
 
 struct Options {
