@@ -10,19 +10,7 @@
 
 using namespace backend;
 
-namespace {
-
-// The route does its work (a save is stored, a recharge booked); then the
-// connection closes without an answer. Only the next request.
-backendsim::Fault answerDropped()
-{
-    backendsim::Fault f;
-    f.dropAnswer = true;
-    f.times = 1;
-    return f;
-}
-
-} // namespace
+using testsupport::answerDropped;
 
 class SentOnceTest : public SimTest {
 protected:

@@ -10,7 +10,7 @@
 // before it is posted again. A payment that went through but whose recharge
 // was refused is not lost by the back arrow: leaving asks, and the outside
 // number is logged.
-#include "SimFixture.h"
+#include "MemberPagesFixture.h"
 
 #include "DemoStore.h"
 #include "MemberRecharge.h"
@@ -67,40 +67,22 @@ void keepMemberPaymentLog(QtMsgType, const QMessageLogContext& context, const QS
 
 } // namespace
 
-class MemberScanPayScreensTest : public SimTest {
+class MemberScanPayScreensTest : public MemberPagesTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
-        loginAs();
-        testsupport::saveDemoStore({testsupport::demoPayway("1", "PW1", 0, "现金"),
-                                    testsupport::demoPayway("3", "PW3", 2, "聚合支付")});
-        checkout::installMemberOpeners();
-        window.navigator()->push(new QLabel("home"));
-        window.resize(1400, 900);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        MemberPagesTest::SetUp();
         memberPaymentLog().clear();
         previousHandler = qInstallMessageHandler(keepMemberPaymentLog);
     }
     void TearDown() override
     {
         qInstallMessageHandler(previousHandler);
-        localdb::DatabaseHelper::instance().close();
-        member::memberPaymentOpener() = {};
-        member::memberPageOpeners() = {};
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
-        QApplication::processEvents();
-        SimTest::TearDown();
+        MemberPagesTest::TearDown();
     }
 
     // The recharge of 100 for 王芳, confirmed on the recharge page.
     void rechargeHundred() { testsupport::rechargeHundred(&window, window.navigator(), rechargePage); }
-    checkout::MemberPaymentPage* paymentPage()
-    {
-        return qobject_cast<checkout::MemberPaymentPage*>(window.navigator()->topPage());
-    }
     void confirmAndScan(const QString& code)
     {
         tapMemberPayButton(paymentPage()->panel()->keypad()->key(QStringLiteral("确定")));
@@ -225,7 +207,6 @@ protected:
         return std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(start); });
     }
 
-    kit::MainWindow window;
     VipRechargePage* rechargePage = nullptr;
     std::optional<QCoro::Task<void>> renewalOpen;
     QtMessageHandler previousHandler = nullptr;

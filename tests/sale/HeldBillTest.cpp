@@ -257,8 +257,9 @@ TEST_F(HeldBillTest, AHeldBillComesBackWithItsMemberFoundByPhone)
         auto loaded = run(model::BillModel::getGoodsBill(nullptr, code, "SaleBill", "SaleNormal"));
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->vipBillInfo.has_value(), *c.vipId != '\0');
-        if (loaded->vipBillInfo)
+        if (loaded->vipBillInfo) {
             EXPECT_EQ(loaded->vipBillInfo->name, QStringLiteral("李强"));
+        }
         opener.answer = *loaded;
         run(held.doGetDraft());
         EXPECT_EQ(searchedPhones, c.searched);

@@ -41,35 +41,14 @@ protected:
     {
         ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), code)) << "no payment-code dialog";
     }
-    checkout::PaymentWaitingDialog* waitingShown() { return routeShown<checkout::PaymentWaitingDialog>(); }
     bool waitingGone()
     {
         return waitUntil([&] { return !testsupport::paymentWaitingOpen(window.get(), window->navigator()); });
-    }
-    // The text of the shown dialog titled `title`, once there is one.
-    QString dialogShown(const QString& title, int ms = 30000)
-    {
-        QString content;
-        waitUntil(
-            [&] {
-                for (auto* d : window->findChildren<kit::CustomDialog*>())
-                    if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title)
-                        content = d->descLabel() ? d->descLabel()->property("plainText").toString() : QStringLiteral("?");
-                return !content.isEmpty();
-            },
-            ms);
-        return content;
     }
     // A payment that did not go through: "交易失败".
     QString failureShown() { return dialogShown(sale::ScanPay::kFailedTitle); }
     // A payment whose outcome is not known.
     QString unknownShown(int ms = 30000) { return dialogShown(sale::ScanPay::kUnknownTitle, ms); }
-    // The pending payment's questions: every `intervalMs`, for `limitMs`.
-    void paceQuestions(long long intervalMs, long long limitMs = 60000)
-    {
-        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, intervalMs)));
-        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryLimitMs, limitMs)));
-    }
     // The waiting dialog once it says the provider was asked `times` times:
     // the poller is then in its pause before the next question.
     checkout::PaymentWaitingDialog* pausedAfter(int times)
@@ -81,27 +60,7 @@ protected:
         });
         return waiting && waiting->askingText() == checkout::PaymentWaitingDialog::askedText(times) ? waiting : nullptr;
     }
-    std::vector<localdb::PaymentInFlight> openFlights()
-    {
-        auto open = localdb::PaymentsInFlight::openRecords();
-        EXPECT_TRUE(open.ok());
-        return open.ok() ? open.value() : std::vector<localdb::PaymentInFlight>{};
-    }
     sale::OpenPaymentsDialog* openPaymentsShown() { return routeShown<sale::OpenPaymentsDialog>(); }
-    // How every record of payments in flight ended (or stands), oldest first.
-    std::vector<localdb::FlightState> flightStates()
-    {
-        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT id FROM payment_in_flight ORDER BY id")));
-        std::vector<localdb::FlightState> out;
-        while (q.next()) {
-            const auto r = localdb::PaymentsInFlight::byId(db, q.value(0).toLongLong());
-            if (r.ok() && r.value())
-                out.push_back(r.value()->state);
-        }
-        return out;
-    }
     // A quick scan pay whose outcome stays unknown: the code waits for good,
     // the questions end at their limit, and the cashier cancels the "交易失败"
     // dialog. Gives the payment's record.

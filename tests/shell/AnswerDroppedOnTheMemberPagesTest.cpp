@@ -4,7 +4,7 @@
 // against the simulator. The post goes out once, its record stays unknown,
 // the page tells the cashier, and the cashier's next "确定" finds the booking
 // instead of posting again: one booking for one payment.
-#include "SimFixture.h"
+#include "MemberPagesFixture.h"
 
 #include "DemoStore.h"
 #include "ScanPayScreens.h"
@@ -30,40 +30,13 @@
 #include <QPushButton>
 #include <QTest>
 
-class AnswerDroppedOnTheMemberPagesTest : public SimTest {
+class AnswerDroppedOnTheMemberPagesTest : public MemberPagesTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-        testsupport::saveDemoStore({testsupport::demoPayway("1", "PW1", 0, "现金"),
-                                    testsupport::demoPayway("3", "PW3", 2, "聚合支付")});
-        checkout::installMemberOpeners();
-        window.navigator()->push(new QLabel("home"));
-        window.resize(1400, 900);
-        window.show();
-        QApplication::setActiveWindow(&window);
-    }
-    void TearDown() override
-    {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
-        QApplication::processEvents();
-        localdb::DatabaseHelper::instance().close();
-        member::memberPaymentOpener() = {};
-        member::memberPageOpeners() = {};
-        SimTest::TearDown();
-    }
-
     void press(QAbstractButton* b)
     {
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         QApplication::processEvents();
-    }
-    checkout::MemberPaymentPage* paymentPage()
-    {
-        return qobject_cast<checkout::MemberPaymentPage*>(window.navigator()->topPage());
     }
     QStringList toasts()
     {
@@ -127,7 +100,6 @@ protected:
         return n;
     }
 
-    kit::MainWindow window;
     member::recharge::RechargeDisplay quiet;
     std::optional<QCoro::Task<void>> renewalOpen;
 };

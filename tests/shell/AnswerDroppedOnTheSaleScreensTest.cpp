@@ -23,18 +23,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
-namespace {
-
-// The route does its work; its answer never comes: the next request only.
-backendsim::Fault answerDropped()
-{
-    backendsim::Fault f;
-    f.dropAnswer = true;
-    f.times = 1;
-    return f;
-}
-
-} // namespace
+using testsupport::answerDropped;
 
 class AnswerDroppedOnTheSaleScreensTest : public SaleScreensFixture {
 protected:
@@ -54,32 +43,6 @@ protected:
     }
 
     QString lostMessage() const { return QString::fromUtf8(backend::kAnswerLostMessage); }
-    // The pending payment's questions: every `intervalMs`, for `limitMs`.
-    void paceQuestions(long long intervalMs, long long limitMs)
-    {
-        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, intervalMs)));
-        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryLimitMs, limitMs)));
-    }
-    std::vector<localdb::PaymentInFlight> openFlights()
-    {
-        auto open = localdb::PaymentsInFlight::openRecords();
-        EXPECT_TRUE(open.ok());
-        return open.ok() ? open.value() : std::vector<localdb::PaymentInFlight>{};
-    }
-    // How every record of payments in flight ended (or stands), oldest first.
-    std::vector<localdb::FlightState> flightStates()
-    {
-        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT id FROM payment_in_flight ORDER BY id")));
-        std::vector<localdb::FlightState> out;
-        while (q.next()) {
-            const auto r = localdb::PaymentsInFlight::byId(db, q.value(0).toLongLong());
-            if (r.ok() && r.value())
-                out.push_back(r.value()->state);
-        }
-        return out;
-    }
     size_t rows(const std::string& sql)
     {
         size_t n = 0;
@@ -92,21 +55,6 @@ protected:
     {
         return rows(std::string("SELECT vchcode FROM sim_bill WHERE deleted = 0 AND vchtype = '") + vchtype + "'");
     }
-    // The text of the shown dialog titled `title`, once there is one.
-    QString dialogShown(const QString& title, int ms = 30000)
-    {
-        QString content;
-        waitUntil(
-            [&] {
-                for (auto* d : window->findChildren<kit::CustomDialog*>())
-                    if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title)
-                        content = d->descLabel() ? d->descLabel()->property("plainText").toString() : QStringLiteral("?");
-                return !content.isEmpty();
-            },
-            ms);
-        return content;
-    }
-    checkout::PaymentWaitingDialog* waitingShown() { return routeShown<checkout::PaymentWaitingDialog>(); }
     // The checkout from `totalButton`, on its cash way (the whole
     // amount) or its preselected aggregated way, confirmed on the keypad.
     checkout::CheckoutDialog* checkoutConfirmed(QWidget* totalButton, bool cash)

@@ -43,12 +43,6 @@ protected:
         settle();
         return openHome();
     }
-    std::vector<PaymentInFlight> openFlights()
-    {
-        auto open = localdb::PaymentsInFlight::openRecords();
-        EXPECT_TRUE(open.ok());
-        return open.ok() ? open.value() : std::vector<PaymentInFlight>{};
-    }
     std::optional<PaymentInFlight> flight(qint64 id)
     {
         QSqlDatabase db = localdb::DatabaseHelper::instance().database();

@@ -157,12 +157,6 @@ protected:
         sim().exec("INSERT INTO sim_scan_pay(out_no, profile_id, status, amount, save_body) VALUES('"
                    + outNo.toStdString() + "', '100001', '" + state + R"(', '6', '{"goodsBill":{}}'))");
     }
-    std::vector<PaymentInFlight> openFlights()
-    {
-        auto open = localdb::PaymentsInFlight::openRecords();
-        EXPECT_TRUE(open.ok());
-        return open.ok() ? open.value() : std::vector<PaymentInFlight>{};
-    }
     std::optional<PaymentInFlight> flight(qint64 id)
     {
         QSqlDatabase db = localdb::DatabaseHelper::instance().database();

@@ -38,12 +38,6 @@ protected:
     {
         return home ? qobject_cast<sale::BillEditSaleNormalPage*>(home->body()) : nullptr;
     }
-    std::vector<PaymentInFlight> openFlights()
-    {
-        auto open = localdb::PaymentsInFlight::openRecords();
-        EXPECT_TRUE(open.ok());
-        return open.ok() ? open.value() : std::vector<PaymentInFlight>{};
-    }
     size_t sent(const std::string& path) { return sim().requestsTo("/sale/shopsale/bill/" + path).size(); }
 
     // Two sprites on the home's sale screen, paid by quick scan pay with a

@@ -20,6 +20,7 @@
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseHelper.h"
+#include "localdb/PaymentsInFlight.h"
 #include "member/CreditsExchangeRules.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 namespace tillwiring {
 
@@ -102,6 +104,13 @@ protected:
         }
     }
     static void grant(const core::Json& rights) { ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(rights))); }
+    // The records of payments in flight still open, oldest first.
+    static std::vector<localdb::PaymentInFlight> openFlights()
+    {
+        auto open = localdb::PaymentsInFlight::openRecords();
+        EXPECT_TRUE(open.ok());
+        return open.ok() ? open.value() : std::vector<localdb::PaymentInFlight>{};
+    }
 
     // The home as a login ends on it, with the sale screen of the page kind.
     shell::HomeFrame* openHome(long long billPageType = shell::HomeFrame::kNormalKind)

@@ -17,15 +17,18 @@
 #include "backendsim/Store.h"
 #include "checkout/CheckoutDialog.h"
 #include "checkout/PaymentPanel.h"
+#include "checkout/ScanPayDialogs.h"
 #include "checkout/SettlementKeypad.h"
 #include "devices/voice/NotifyVoice.h"
 #include "devices/voice/Speech.h"
+#include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "localdb/DatabaseHelper.h"
+#include "localdb/PaymentsInFlight.h"
 #include "model/calls/PaymentVoice.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
@@ -38,6 +41,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,6 +234,47 @@ protected:
         return n;
     }
     checkout::CheckoutDialog* checkoutShown() { return testsupport::checkoutShown(window.get()); }
+    checkout::PaymentWaitingDialog* waitingShown() { return routeShown<checkout::PaymentWaitingDialog>(); }
+    // The text of the shown dialog titled `title`, once there is one.
+    QString dialogShown(const QString& title, int ms = 30000)
+    {
+        QString content;
+        waitUntil(
+            [&] {
+                for (auto* d : window->findChildren<kit::CustomDialog*>())
+                    if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title)
+                        content = d->descLabel() ? d->descLabel()->property("plainText").toString() : QStringLiteral("?");
+                return !content.isEmpty();
+            },
+            ms);
+        return content;
+    }
+    // The pending payment's questions: every `intervalMs`, for `limitMs`.
+    void paceQuestions(long long intervalMs, long long limitMs = 60000)
+    {
+        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryIntervalMs, intervalMs)));
+        ASSERT_TRUE(run(settings::prefs::save(settings::keys::payQueryLimitMs, limitMs)));
+    }
+    std::vector<localdb::PaymentInFlight> openFlights()
+    {
+        auto open = localdb::PaymentsInFlight::openRecords();
+        EXPECT_TRUE(open.ok());
+        return open.ok() ? open.value() : std::vector<localdb::PaymentInFlight>{};
+    }
+    // How every record of payments in flight ended (or stands), oldest first.
+    std::vector<localdb::FlightState> flightStates()
+    {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT id FROM payment_in_flight ORDER BY id")));
+        std::vector<localdb::FlightState> out;
+        while (q.next()) {
+            const auto r = localdb::PaymentsInFlight::byId(db, q.value(0).toLongLong());
+            if (r.ok() && r.value())
+                out.push_back(r.value()->state);
+        }
+        return out;
+    }
     bool checkoutOpen()
     {
         for (auto* d : window->findChildren<checkout::CheckoutDialog*>())

@@ -62,3 +62,17 @@ protected:
     testsupport::FakeConnectivity connectivity_;
     QStringList logLines;
 };
+
+namespace testsupport {
+
+// The route does its work (a save is stored, a recharge booked); then the
+// connection closes without an answer. Only the next request.
+inline backendsim::Fault answerDropped()
+{
+    backendsim::Fault f;
+    f.dropAnswer = true;
+    f.times = 1;
+    return f;
+}
+
+} // namespace testsupport
