@@ -143,22 +143,6 @@ protected:
         EXPECT_EQ(queries(), questionsBefore + 1);
     }
 
-    // The renewal page of 王芳 with its first rule chosen.
-    member::SVipLevelSelectPage* openRenewal()
-    {
-        renewalOpen = member::SVipLevelSelectPage::open(window.navigator()->top(), QStringLiteral("950001"));
-        member::SVipLevelSelectPage* levels = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            levels = qobject_cast<member::SVipLevelSelectPage*>(window.navigator()->topPage());
-            return levels != nullptr;
-        }));
-        if (!levels)
-            return nullptr;
-        levels->ensureBuilt();
-        EXPECT_TRUE(waitUntil([&] { return levels->selectedLevel().has_value() && !levels->rightsShown().isEmpty(); }));
-        levels->selectRule(0);
-        return levels;
-    }
     // A new payment page from the page under it ("确认充值", "收银"; none:
     // the registration form's "保存").
     void openPayment(const QString& key)
@@ -208,7 +192,6 @@ protected:
     }
 
     VipRechargePage* rechargePage = nullptr;
-    std::optional<QCoro::Task<void>> renewalOpen;
     QtMessageHandler previousHandler = nullptr;
 };
 

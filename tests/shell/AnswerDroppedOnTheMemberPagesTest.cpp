@@ -65,17 +65,9 @@ protected:
     // The renewal of 王芳 on its first rule, then "收银".
     QWidget* openRenewal()
     {
-        renewalOpen = member::SVipLevelSelectPage::open(window.navigator()->top(), QStringLiteral("950001"));
-        member::SVipLevelSelectPage* levels = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            levels = qobject_cast<member::SVipLevelSelectPage*>(window.navigator()->topPage());
-            return levels != nullptr;
-        }));
+        member::SVipLevelSelectPage* levels = MemberPagesTest::openRenewal();
         if (!levels)
             return nullptr;
-        levels->ensureBuilt();
-        EXPECT_TRUE(waitUntil([&] { return levels->selectedLevel().has_value() && !levels->rightsShown().isEmpty(); }));
-        levels->selectRule(0);
         press(testsupport::buttonShown(&window, QStringLiteral("收银")));
         return levels;
     }
@@ -101,7 +93,6 @@ protected:
     }
 
     member::recharge::RechargeDisplay quiet;
-    std::optional<QCoro::Task<void>> renewalOpen;
 };
 
 TEST_F(AnswerDroppedOnTheMemberPagesTest, ACashPaymentIsBookedOnceAndFoundByTheNextConfirm)

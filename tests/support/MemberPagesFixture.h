@@ -12,9 +12,12 @@
 #include "localdb/DatabaseHelper.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
+#include "member/SVipLevelSelectPage.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QCoro/QCoroTask>
+#include <optional>
 
 class MemberPagesTest : public SimTest {
 protected:
@@ -46,5 +49,23 @@ protected:
         return qobject_cast<checkout::MemberPaymentPage*>(window.navigator()->topPage());
     }
 
+    // The renewal page of 王芳 with its first rule chosen.
+    member::SVipLevelSelectPage* openRenewal()
+    {
+        renewalOpen = member::SVipLevelSelectPage::open(window.navigator()->top(), QStringLiteral("950001"));
+        member::SVipLevelSelectPage* levels = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            levels = qobject_cast<member::SVipLevelSelectPage*>(window.navigator()->topPage());
+            return levels != nullptr;
+        }));
+        if (!levels)
+            return nullptr;
+        levels->ensureBuilt();
+        EXPECT_TRUE(waitUntil([&] { return levels->selectedLevel().has_value() && !levels->rightsShown().isEmpty(); }));
+        levels->selectRule(0);
+        return levels;
+    }
+
     kit::MainWindow window;
+    std::optional<QCoro::Task<void>> renewalOpen;
 };
