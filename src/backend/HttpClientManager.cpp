@@ -476,6 +476,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.receiveTimeout = call.receiveTimeout.value_or(cfg.receiveTimeout);
     o.maxReplyBytes = call.maxReplyBytes;
     o.isLoading = call.isLoading;
+    o.callerTellsLostAnswer = call.callerTellsLostAnswer;
     o.screen = core::Alive(call.context);
 
     auto stamp = [&](RequestError e) {

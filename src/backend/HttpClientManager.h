@@ -51,6 +51,9 @@ public:
         // once the HTTP status is 200 (code, message and data stay empty):
         // the caller reads the envelope itself, as it streams a large reply.
         bool rawBody = false;
+        // The caller tells the cashier itself what a lost answer means for
+        // it (RequestOptions::callerTellsLostAnswer).
+        bool callerTellsLostAnswer = false;
     };
 
     // Completes with the envelope of a successful reply, or with the failure.

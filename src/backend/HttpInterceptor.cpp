@@ -67,6 +67,8 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
     closeLoading(r);
     if (!e.reply) {
         if (e.isAnswerLost()) {
+            if (r.callerTellsLostAnswer)
+                return true;
             toast(r, e.message);
             return false;
         }

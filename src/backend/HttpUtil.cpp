@@ -78,6 +78,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     call.onErrorCallBack = std::move(options.onErrorCallBack);
     call.config = options.config;
     call.rawBody = options.rawBody;
+    call.callerTellsLostAnswer = options.callerTellsLostAnswer;
     call.headers = {{QByteArrayLiteral("authorization"), user.authorization.value_or(QString()).toUtf8()}};
     const HttpClientConfig& cfg = options.config ? *options.config : HttpClientManager::instance().config();
     call.receiveTimeout = cfg.receiveTimeout;
@@ -90,7 +91,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
         co_return result;
 
     RequestError e = result.error();
-    if (e.reported)
+    if (e.reported || (e.isAnswerLost() && options.callerTellsLostAnswer))
         co_return e;
     if (!e.reply && e.kind == RequestError::Kind::Other) {
         // The interceptor has shown "访问失败！错误原因：…" already.

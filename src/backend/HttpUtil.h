@@ -25,6 +25,10 @@ struct HttpUtilOptions {
     // The body comes back unread (ResponseModel::rawBody): the caller reads
     // the envelope and shows a refusal in it itself.
     bool rawBody = false;
+    // A lost answer is not shown: the caller finds out what became of the
+    // request and tells the cashier once, in its own words. The failure
+    // comes back with kAnswerLostMessage, not `reported`.
+    bool callerTellsLostAnswer = false;
 };
 
 // The one entry for calls to the tenant back end: refuses while offline,

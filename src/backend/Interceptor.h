@@ -32,6 +32,10 @@ struct RequestOptions {
     bool isLoading = false;
     core::Alive screen{nullptr}; // the calling screen (none: nothing to check)
     int loadingHandle = 0;       // the loading dialog of this request
+    // A lost answer (RequestError::Kind::AnswerLost) is the caller's to
+    // tell: it asks what became of the request and says so in its own words,
+    // so the interceptors show nothing for it.
+    bool callerTellsLostAnswer = false;
 
     // True while the calling screen is shown (or when none was given).
     bool contextShown() const { return bool(screen); }

@@ -3,7 +3,11 @@
 #include "checkout/PaymentResult.h"
 #include "core/Alive.h"
 #include "core/Seams.h"
+#include "localdb/DatabaseHelper.h"
+#include "member/RechargeSettlement.h"
 #include "model/calls/BillModel.h"
+#include "model/calls/BillModelOther.h"
+#include "model/goodsbill/GoodsBillDto.h"
 
 #include <QLoggingCategory>
 
@@ -32,13 +36,43 @@ std::optional<member::MemberPost> postOfFlight(const PaymentInFlight& record)
     return postJson ? member::MemberPost::fromJson(*postJson) : std::nullopt;
 }
 
-QCoro::Task<void> tellFoundSaved(const PaymentInFlight& record)
+// Tells the cashier that a payment left open was found recorded, with its
+// slip on request (no page is open for it: the drawer stays shut).
+QCoro::Task<void> tellFoundSaved(const PaymentInFlight& record, MemberFlightEnd end)
 {
     const MemberFlightNotice notice = memberFlightNotice();
     if (!notice)
         co_return;
-    co_await notice(QStringLiteral("上次的%1（￥%2）已入账，无需再次收款。")
-                        .arg(memberFlightTitle(record), record.amount.toQString()));
+    QString text = QStringLiteral("上次的%1（￥%2）已入账，无需再次收款。")
+                       .arg(memberFlightTitle(record), record.amount.toQString());
+    if (end.cashBoxFailed)
+        text += QStringLiteral("\n新增钱箱记录失败，请核对钱箱。");
+    const bool print = co_await notice(text, end.slip.has_value());
+    if (print && end.slip)
+        co_await devices::RechargeSlip::printRecharge(nullptr, *end.slip);
+}
+
+bool cashBoxSent(const PaymentInFlight& record)
+{
+    const Json* sent = core::find(record.payload, "cashBoxSent");
+    return sent && sent->is_boolean() && sent->get<bool>();
+}
+
+// The record as it stands now: whoever finished it meanwhile is seen.
+std::optional<PaymentInFlight> currentFlight(qint64 id)
+{
+    QString failure;
+    try {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        auto r = PaymentsInFlight::byId(db, id);
+        if (r)
+            return r.value();
+        failure = r.error().message;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    qCWarning(lcMemberFlights).noquote() << QStringLiteral("member payment %1 not read: %2").arg(QString::number(id), failure);
+    return std::nullopt;
 }
 
 } // namespace
@@ -56,11 +90,26 @@ MemberFlightNotice& memberFlightNotice()
 }
 TILL_SEAM("checkout::memberFlightNotice", memberFlightNotice());
 
-Json handFlightPayload(const QString& title, const member::MemberPost& post, const Json& sent)
+Json handFlightPayload(const QString& title, const member::MemberPost& post, const Json& sent,
+                       const std::optional<model::CashBoxPaymentRequestDto>& cashBox)
 {
-    Json j = memberFlightPayload(title, post, sent);
+    Json j = memberFlightPayload(title, post, sent, QString(), cashBox);
     j["byHand"] = true;
     return j;
+}
+
+std::optional<model::CashBoxPaymentRequestDto> flightCashBox(const PaymentInFlight& record)
+{
+    const Json* cash = core::find(record.payload, "cashBox");
+    if (!cash || !cash->is_object())
+        return std::nullopt;
+    try {
+        return model::CashBoxPaymentRequestDto::fromMap(*cash);
+    } catch (const std::exception& e) {
+        qCWarning(lcMemberFlights).noquote() << QStringLiteral("member payment %1 holds an unreadable cash box record: %2")
+                                                    .arg(QString::number(record.id), QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 bool isHandFlight(const PaymentInFlight& record)
@@ -79,14 +128,79 @@ void noteFlightWrite(const backend::Result<bool>& written, qint64 id)
 }
 
 Json memberFlightPayload(const QString& title, const member::MemberPost& post, const std::optional<Json>& sent,
-                         const QString& payOutNo)
+                         const QString& payOutNo, const std::optional<model::CashBoxPaymentRequestDto>& cashBox)
 {
     Json j = Json::object();
     j["title"] = core::sstr(title);
     j["post"] = post.toJson();
     j["sent"] = sent ? *sent : Json(nullptr);
     j["payOutNo"] = payOutNo.isEmpty() ? Json(nullptr) : Json(core::sstr(payOutNo));
+    j["cashBox"] = cashBox ? cashBox->toJson() : Json(nullptr);
     return j;
+}
+
+QCoro::Task<MemberFlightEnd> completeMemberFlight(QObject* context, PaymentInFlight record, QString resolution,
+                                                  CashBoxUpload upload)
+{
+    MemberFlightEnd end;
+    const std::optional<PaymentInFlight> now = currentFlight(record.id);
+    if (!now || !now->open()) {
+        // Ended meanwhile (or unreadable): whoever ended it saw to its cash.
+        end.state = now ? now->state : record.state;
+        co_return end;
+    }
+    record = *now;
+    const std::optional<member::MemberPost> post = postOfFlight(record);
+    end.slip = post ? member::recharge::slipOf(post->receipt) : std::nullopt;
+    const std::optional<model::CashBoxPaymentRequestDto> cash = flightCashBox(record);
+    end.tookCash = cash.has_value();
+    if (cash && !cashBoxSent(record)) {
+        // Marked before it goes: a post whose answer is lost, or a kill right
+        // after it, must not book the same cash a second time.
+        Json marked = record.payload;
+        marked["cashBoxSent"] = true;
+        const auto written = PaymentsInFlight::update(record.id, record.state, marked);
+        bool stored = false;
+        if (written) {
+            if (!upload)
+                upload = [](QObject* c, model::CashBoxPaymentRequestDto r) {
+                    return model::BillModelOther::uploadCashBoxPayment(c, r);
+                };
+            stored = co_await upload(context, *cash);
+        } else {
+            noteFlightWrite(written, record.id);
+        }
+        // The record ends all the same: what it paid for is recorded, and
+        // the cashier is told to see to the drawer's record.
+        end.cashBoxFailed = !stored;
+        if (!stored)
+            resolution += QStringLiteral("（钱箱记录未保存）");
+    }
+    noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Saved, resolution), record.id);
+    end.state = FlightState::Saved;
+    co_return end;
+}
+
+void followFoundMemberFlight(const PaymentInFlight& record)
+{
+    const std::optional<member::MemberPost> post = postOfFlight(record);
+    if (!post || post->kind != member::MemberPostKind::Recharge)
+        return;
+    const member::recharge::RechargeHooks& hooks = member::recharge::rechargeHooks();
+    if (hooks.takeStock) {
+        const Json* bill = core::find(post->body, "goodsBill");
+        if (bill && bill->is_object()) {
+            try {
+                hooks.takeStock(model::GoodsBillDto::fromMap(*bill).outDetail);
+            } catch (const std::exception& e) {
+                qCWarning(lcMemberFlights).noquote()
+                    << QStringLiteral("member payment %1: gift goods not read: %2")
+                           .arg(QString::number(record.id), QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    if (hooks.fireEvent)
+        hooks.fireEvent(QStringLiteral("updateVip"));
 }
 
 QString savedResolution(const QString& title, const member::MemberPostAnswer& answer)
@@ -101,42 +215,49 @@ QString memberFlightTradeNo(const PaymentInFlight& record)
                                                                                 : record.outNo;
 }
 
-QCoro::Task<FlightState> finishPaidMemberFlight(QObject* context, PaymentInFlight record)
+QCoro::Task<MemberFlightEnd> finishPaidMemberFlight(QObject* context, PaymentInFlight record, CashBoxUpload upload)
 {
     const core::Alive alive(context);
+    MemberFlightEnd end;
+    end.state = record.state;
     const std::optional<member::MemberPost> post = postOfFlight(record);
     if (!post) {
         // Nothing to post it with: the cashier decides.
         qCWarning(lcMemberFlights).noquote()
             << QStringLiteral("member payment %1 is paid but holds nothing to post").arg(record.id);
-        co_return record.state;
+        co_return end;
     }
     member::PostOnce once;
     once.unanswered = sentEvidence(record);
     const QString title = memberFlightTitle(record);
     const QString payOutNo = memberFlightTradeNo(record) == record.outNo ? QString() : memberFlightTradeNo(record);
+    const std::optional<model::CashBoxPaymentRequestDto> cash = flightCashBox(record);
     const qint64 id = record.id;
     const member::MemberPostAnswer answer =
         co_await once.post(context, *post, [&](const Json& evidence) {
-            return PaymentsInFlight::update(id, FlightState::Paid, memberFlightPayload(title, *post, evidence, payOutNo))
+            return PaymentsInFlight::update(id, FlightState::Paid,
+                                            memberFlightPayload(title, *post, evidence, payOutNo, cash))
                 .ok();
         });
+    end.state = FlightState::Paid;
     if (!alive)
-        co_return FlightState::Paid;
+        co_return end;
     if (answer.recorded()) {
-        noteFlightWrite(PaymentsInFlight::resolve(id, FlightState::Saved, savedResolution(title, answer)), id);
-        co_return FlightState::Saved;
+        end = co_await completeMemberFlight(context, record, savedResolution(title, answer), std::move(upload));
+        end.memberId = answer.memberId;
+        co_return end;
     }
     if (answer.outcome == member::MemberPostAnswer::Outcome::Refused)
         noteFlightWrite(PaymentsInFlight::update(id, FlightState::Paid,
-                                                 memberFlightPayload(title, *post, std::nullopt, payOutNo)),
+                                                 memberFlightPayload(title, *post, std::nullopt, payOutNo, cash)),
                         id);
     qCInfo(lcMemberFlights).noquote()
         << QStringLiteral("member payment %1 paid, not recorded yet: %2").arg(QString::number(id), answer.message);
-    co_return FlightState::Paid;
+    co_return end;
 }
 
-QCoro::Task<std::optional<bool>> lookForHandPost(QObject* context, PaymentInFlight record)
+QCoro::Task<std::optional<MemberFlightEnd>> lookForHandPost(QObject* context, PaymentInFlight record,
+                                                            CashBoxUpload upload)
 {
     const core::Alive alive(context);
     const std::optional<member::MemberPost> post = postOfFlight(record);
@@ -151,17 +272,22 @@ QCoro::Task<std::optional<bool>> lookForHandPost(QObject* context, PaymentInFlig
         // the cashier's to say.
         if (record.state != FlightState::Unknown)
             noteFlightWrite(PaymentsInFlight::update(record.id, FlightState::Unknown), record.id);
-        co_return false;
+        MemberFlightEnd open;
+        open.state = FlightState::Unknown;
+        co_return open;
     }
     member::MemberPostAnswer found;
     found.outcome = member::MemberPostAnswer::Outcome::Recorded;
     found.foundLanded = true;
     qCInfo(lcMemberFlights).noquote() << QStringLiteral("member payment %1 by hand had landed as %2")
                                              .arg(QString::number(record.id), *landed.value());
-    noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Saved,
-                                              savedResolution(memberFlightTitle(record), found)),
-                    record.id);
-    co_return true;
+    MemberFlightEnd end = co_await completeMemberFlight(context, record, savedResolution(memberFlightTitle(record), found),
+                                                        std::move(upload));
+    if (post->kind == member::MemberPostKind::Registration)
+        end.memberId = *landed.value();
+    else
+        end.memberId = post->vipId;
+    co_return end;
 }
 
 QCoro::Task<FlightState> settleMemberFlight(QObject* context, PaymentInFlight record)
@@ -172,12 +298,13 @@ QCoro::Task<FlightState> settleMemberFlight(QObject* context, PaymentInFlight re
     if (isHandFlight(record)) {
         // No provider to ask, and the money may have gone back to the
         // customer: only a post found landed ends it here.
-        const std::optional<bool> found = co_await lookForHandPost(context, record);
+        const std::optional<MemberFlightEnd> found = co_await lookForHandPost(context, record);
         if (!alive)
             co_return record.state;
-        if (!found || !*found)
-            co_return found ? FlightState::Unknown : record.state;
-        co_await tellFoundSaved(record);
+        if (!found || !found->saved())
+            co_return found ? found->state : record.state;
+        followFoundMemberFlight(record);
+        co_await tellFoundSaved(record, *found);
         co_return FlightState::Saved;
     }
     if (record.state != FlightState::Paid) {
@@ -204,10 +331,12 @@ QCoro::Task<FlightState> settleMemberFlight(QObject* context, PaymentInFlight re
         }
     }
     const PaymentInFlight paid = record;
-    const FlightState end = co_await finishPaidMemberFlight(context, std::move(record));
-    if (alive && end == FlightState::Saved)
-        co_await tellFoundSaved(paid);
-    co_return end;
+    const MemberFlightEnd end = co_await finishPaidMemberFlight(context, std::move(record));
+    if (alive && end.saved()) {
+        followFoundMemberFlight(paid);
+        co_await tellFoundSaved(paid, end);
+    }
+    co_return end.state;
 }
 
 } // namespace checkout

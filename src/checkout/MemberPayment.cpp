@@ -7,6 +7,7 @@
 #include "checkout/ScanPayDialogs.h"
 #include "core/Alive.h"
 #include "devices/PrintTool.h"
+#include "devices/receipt/RechargeSlip.h"
 #include "devices/voice/NotifyVoice.h"
 #include "devices/voice/Speech.h"
 #include "kit/dialogs/DialogUtil.h"
@@ -57,6 +58,13 @@ MemberPaymentServices MemberPaymentServices::fromTill(QWidget* page)
         return model::BillModelOther::uploadCashBoxPayment(context, record);
     };
     s.openDrawer = [](QObject* context) -> QCoro::Task<void> { co_await devices::PrintTool::openCashBox(context); };
+    s.printSlip = [](const devices::RechargeSlipTexts& texts) {
+        if (!settings::SpTool::getPrint())
+            return;
+        // The slip needs no waiting for: the page goes on while it prints.
+        auto printing = devices::RechargeSlip::printRecharge(nullptr, texts);
+        Q_UNUSED(printing);
+    };
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     s.waiting = std::make_shared<ScreenPaymentWaiting>(page);
     s.log = [](const QString& text) { qCInfo(lcMemberPayment).noquote() << text; };
@@ -199,6 +207,8 @@ QCoro::Task<bool> MemberPayment::submit()
     const Consult consult = co_await consultOpenPayment();
     if (!alive || consult == Consult::Stop)
         co_return false;
+    if (consult == Consult::Found)
+        co_return true;
     if (request_.due > received_) {
         services_.toast(shortMessage);
         co_return false;
@@ -332,17 +342,51 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultOpenPayment()
         co_return Consult::Stop;
     }
     // An earlier page's payment, known paid: what it paid for is posted
-    // now (once), and the cashier looks again before taking more money.
-    const QString title = core::find(record.payload, "title") && record.payload["title"].is_string()
-                            ? core::qstr(record.payload["title"].get<std::string>())
-                            : record.code;
-    const FlightState end = co_await finishPaidMemberFlight(this, record);
+    // now (once); recorded, it completes and this page is done, otherwise
+    // the cashier looks again before taking more money.
+    const MemberFlightEnd end = co_await finishPaidMemberFlight(this, record, services_.uploadCashBox);
     if (!alive)
         co_return Consult::Stop;
     paying_ = false;
-    services_.toast(end == FlightState::Saved ? QStringLiteral("上一笔已收款的%1已入账").arg(title)
-                                              : QStringLiteral("上一笔已收款的%1还未入账，请稍后再试").arg(title));
+    if (end.saved())
+        co_return co_await endFoundEarlier(std::move(record), end);
+    services_.toast(QStringLiteral("上一笔已收款的%1还未入账，请稍后再试").arg(memberFlightTitle(record)));
     co_return Consult::Stop;
+}
+
+QCoro::Task<MemberPayment::Consult> MemberPayment::endFoundEarlier(localdb::PaymentInFlight record, MemberFlightEnd end)
+{
+    const core::Alive alive(this);
+    services_.toast(QStringLiteral("上一笔已收款的%1（￥%2）已入账，无需再次收款")
+                        .arg(memberFlightTitle(record), record.amount.toQString()));
+    followFoundMemberFlight(record);
+    if (end.slip && services_.printSlip)
+        services_.printSlip(*end.slip);
+    paying_ = true; // the drawer and the caller's follow-up before any other press
+    co_await openDrawerFor(end);
+    if (!alive)
+        co_return Consult::Stop;
+    member::MemberPostAnswer answer;
+    answer.outcome = member::MemberPostAnswer::Outcome::Recorded;
+    answer.foundLanded = true;
+    answer.earlier = true;
+    answer.memberId = end.memberId;
+    if (request_.posted)
+        co_await request_.posted(answer);
+    if (!alive)
+        co_return Consult::Stop;
+    paying_ = false;
+    saved_ = true;
+    co_return Consult::Found;
+}
+
+QCoro::Task<void> MemberPayment::openDrawerFor(const MemberFlightEnd& end)
+{
+    if (!end.tookCash)
+        co_return;
+    if (end.cashBoxFailed)
+        services_.errorToast(cashBoxFailed);
+    co_await services_.openDrawer(this);
 }
 
 QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::PaymentInFlight record)
@@ -361,7 +405,7 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::P
     }
     const core::Alive alive(this);
     paying_ = true;
-    const std::optional<bool> found = co_await lookForHandPost(this, record);
+    const std::optional<MemberFlightEnd> found = co_await lookForHandPost(this, record, services_.uploadCashBox);
     if (!alive)
         co_return Consult::Stop;
     const QString title = memberFlightTitle(record);
@@ -370,12 +414,11 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::P
         services_.toast(member::PostOnce::cannotTell);
         co_return Consult::Stop;
     }
-    if (*found) {
-        // Recorded after all: the cashier looks again before more money
-        // is taken.
+    if (found->saved()) {
+        // Recorded after all: it completes as its answer would have, and
+        // no money is taken here.
         paying_ = false;
-        services_.toast(QStringLiteral("上一笔已收款的%1已入账").arg(title));
-        co_return Consult::Stop;
+        co_return co_await endFoundEarlier(std::move(record), *found);
     }
     // Not among the member's records: posting it again, or taking the money
     // again, is only done once the cashier gave it up.
@@ -419,7 +462,8 @@ bool MemberPayment::announceHandPost(const member::MemberPost& post, const core:
     using localdb::PaymentsInFlight;
     flightTitle_ = flightTitle(post);
     if (handFlightId_ != 0)
-        return PaymentsInFlight::update(handFlightId_, FlightState::Asked, handFlightPayload(flightTitle_, post, evidence))
+        return PaymentsInFlight::update(handFlightId_, FlightState::Asked,
+                                        handFlightPayload(flightTitle_, post, evidence, cashBoxRecord()))
             .ok();
     localdb::PaymentInFlight record;
     record.kind = localdb::FlightKind::Member;
@@ -434,7 +478,7 @@ bool MemberPayment::announceHandPost(const member::MemberPost& post, const core:
     record.amount = request_.due;
     record.outNo = tradeNo;
     record.state = FlightState::Asked;
-    record.payload = handFlightPayload(flightTitle_, post, evidence);
+    record.payload = handFlightPayload(flightTitle_, post, evidence, cashBoxRecord());
     const auto begun = PaymentsInFlight::begin(record);
     if (!begun)
         return false;
@@ -483,7 +527,7 @@ QCoro::Task<bool> MemberPayment::scanPay(QString code)
     record.outNo = tradeNo;
     record.state = FlightState::Asked;
     flightTitle_ = flightTitle(what);
-    record.payload = memberFlightPayload(flightTitle_, what, std::nullopt);
+    record.payload = memberFlightPayload(flightTitle_, what, std::nullopt, QString(), cashBoxRecord());
     const auto begun = PaymentsInFlight::begin(record);
     if (!begun) {
         paying_ = false;
@@ -524,7 +568,8 @@ QCoro::Task<bool> MemberPayment::scanPay(QString code)
     }
     if (outNo != tradeNo)
         noteFlightWrite(PaymentsInFlight::update(flightId_, FlightState::Asked,
-                                                 memberFlightPayload(flightTitle_, what, std::nullopt, outNo)),
+                                                 memberFlightPayload(flightTitle_, what, std::nullopt, outNo,
+                                                                     cashBoxRecord())),
                         flightId_);
     // A pending payment may still go through: its state is asked for before
     // it counts as anything, so that the customer is not charged twice.
@@ -651,7 +696,8 @@ QCoro::Task<bool> MemberPayment::commit()
     auto announce = [this, flying, id, title, payOutNo](const member::MemberPost& post, const core::Json& evidence) {
         if (!flying)
             return announceHandPost(post, evidence);
-        return PaymentsInFlight::update(id, FlightState::Paid, memberFlightPayload(title, post, evidence, payOutNo))
+        return PaymentsInFlight::update(id, FlightState::Paid,
+                                        memberFlightPayload(title, post, evidence, payOutNo, cashBoxRecord()))
             .ok();
     };
     const member::MemberPostAnswer answer =
@@ -661,14 +707,20 @@ QCoro::Task<bool> MemberPayment::commit()
     const qint64 handId = flying ? 0 : handFlightId_;
     if (answer.recorded()) {
         saved_ = true;
-        if (flying)
-            noteFlightWrite(PaymentsInFlight::resolve(id, FlightState::Saved, savedResolution(title, answer)), id);
-        if (handId) {
-            noteFlightWrite(PaymentsInFlight::resolve(handId, FlightState::Saved, savedResolution(flightTitle_, answer)),
-                            handId);
+        // The record books the cash it keeps, once, and ends; the drawer
+        // opens here.
+        if (const qint64 recordId = flying ? id : handId) {
+            localdb::PaymentInFlight record;
+            record.id = recordId;
+            const MemberFlightEnd end = co_await completeMemberFlight(
+                this, record, savedResolution(flying ? title : flightTitle_, answer), services_.uploadCashBox);
+            if (!alive)
+                co_return true;
             postUnknown_ = false;
+            co_await openDrawerFor(end);
+        } else {
+            co_await checkCash();
         }
-        co_await checkCash();
         if (alive)
             committing_ = false;
         co_return true;
@@ -696,15 +748,19 @@ QCoro::Task<bool> MemberPayment::commit()
     co_return false;
 }
 
-QCoro::Task<void> MemberPayment::checkCash()
+std::optional<model::CashBoxPaymentRequestDto> MemberPayment::cashBoxRecord() const
 {
     const auto cash = std::find_if(lines_.begin(), lines_.end(), [](const AtypeInfoBean& l) {
         return l.isSelected && l.isKind(PaywayKind::Cash);
     });
     if (cash == lines_.end())
-        co_return;
-    const auto record = CashBox::forBill(cash->total, change_, model::BillType::SaleBill, request_.due,
-                                         CashBoxOwner::current());
+        return std::nullopt;
+    return CashBox::forBill(cash->total, change_, model::BillType::SaleBill, request_.due, CashBoxOwner::current());
+}
+
+QCoro::Task<void> MemberPayment::checkCash()
+{
+    const auto record = cashBoxRecord();
     if (!record)
         co_return;
     const core::Alive alive(this);

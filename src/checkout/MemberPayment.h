@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkout/MemberFlights.h"
 #include "checkout/PaymentLine.h"
 #include "checkout/PendingPayment.h"
 #include "localdb/PaymentsInFlight.h"
@@ -25,6 +26,9 @@ struct MemberPaymentServices {
     std::function<void(bool success)> sound;
     std::function<QCoro::Task<bool>(QObject* context, model::CashBoxPaymentRequestDto record)> uploadCashBox;
     std::function<QCoro::Task<void>(QObject* context)> openDrawer;
+    // The slip of a payment an earlier page took, found recorded: printed
+    // when receipt printing is on, as the answered payment's would have been.
+    std::function<void(const devices::RechargeSlipTexts& texts)> printSlip;
     std::function<qint64()> nowMs;
     // The pause between two questions about a pending payment; none: the
     // till's own, which the cashier's leave cuts short.
@@ -101,8 +105,13 @@ public:
     // this page or an earlier one) is asked about and settled; then it
     // checks the money, takes a scan payment when one is due (its record
     // written before the request goes out, with a trade number of the
-    // till's own), then the save. True once the save was recorded (the page
-    // then closes). A confirm while a payment or a save runs does nothing.
+    // till's own), then the save. True once the save was recorded, and
+    // also once an earlier page's payment of the same thing is found
+    // recorded: that one is completed as its answer would have completed it
+    // (its cash booked from its record, the drawer, its slip), nothing is
+    // taken here, and the page closes so that a new payment starts with the
+    // amount entered again. A confirm while a payment or a save runs does
+    // nothing.
     QCoro::Task<bool> submit();
 
     // A trade number of the till's own for a member payment: "M", the time
@@ -140,7 +149,9 @@ signals:
     void changed();
 
 private:
-    enum class Consult { Go, Stop };
+    // Go on to take the money; stop here; or an earlier payment of the same
+    // thing was found recorded and completed (this page is done).
+    enum class Consult { Go, Stop, Found };
 
     void refreshMoney();
     std::optional<std::size_t> scanLine() const;
@@ -156,6 +167,15 @@ private:
     QCoro::Task<bool> scanPay(QString code);
     QCoro::Task<bool> commit();
     QCoro::Task<void> checkCash();
+    // The cash box record of the cash this payment keeps now; none without
+    // a cash line or an id of the till's.
+    std::optional<model::CashBoxPaymentRequestDto> cashBoxRecord() const;
+    // The drawer after a completed record's cash was booked.
+    QCoro::Task<void> openDrawerFor(const MemberFlightEnd& end);
+    // An earlier page's payment found recorded and completed: told, its
+    // slip and gifts seen to, the drawer open, and the caller handed the
+    // answer (Consult::Found).
+    QCoro::Task<Consult> endFoundEarlier(localdb::PaymentInFlight record, MemberFlightEnd end);
     void log(const QString& what, const QString& outNo, const core::Decimal& amount) const;
 
     member::MemberPaymentRequest request_;

@@ -293,17 +293,19 @@ void installMemberOpeners()
         return StorePayDialog::showStorePageSet(from, std::move(vipId));
     };
     // A member payment left open and found recorded at the start is told
-    // over the window the cashier sees.
-    memberFlightNotice() = [](QString text) -> QCoro::Task<void> {
+    // over the window the cashier sees, its slip offered.
+    memberFlightNotice() = [](QString text, bool slip) -> QCoro::Task<bool> {
         QWidget* over = QApplication::activeWindow();
         if (!over)
-            co_return;
+            co_return false;
         kit::AlertDialogOptions o;
         o.title = QStringLiteral("提示");
         o.content = std::move(text);
-        o.actionLabels = QStringList{QStringLiteral("知道了")};
+        o.actionLabels = slip ? QStringList{QStringLiteral("知道了"), QStringLiteral("打印小票")}
+                              : QStringList{QStringLiteral("知道了")};
         o.dismissOnTouchOutside = false;
-        co_await kit::DialogUtil::showAlertDialog(over, o);
+        const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
+        co_return slip && chosen.isValid() && chosen.toInt() == 1;
     };
     member::MemberPageOpeners& o = member::memberPageOpeners();
     o.addVip = [](QWidget* from, QString phone) -> QCoro::Task<std::optional<QString>> {

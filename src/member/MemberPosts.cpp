@@ -148,6 +148,8 @@ Json MemberPost::toJson() const
     j["vipId"] = core::sstr(vipId);
     j["phone"] = core::sstr(phone);
     j["body"] = body;
+    if (!receipt.is_null())
+        j["receipt"] = receipt;
     return j;
 }
 
@@ -168,6 +170,8 @@ std::optional<MemberPost> MemberPost::fromJson(const Json& json)
     p.vipId = text("vipId");
     p.phone = text("phone");
     p.body = *body;
+    if (const Json* receipt = core::find(json, "receipt"); receipt && receipt->is_object())
+        p.receipt = *receipt;
     return p;
 }
 
@@ -216,7 +220,7 @@ QCoro::Task<MemberPostAnswer> MemberPosts::send(QObject* context, MemberPost pos
         co_return recordedAnswer(post.vipId);
     }
     case MemberPostKind::Registration: {
-        auto r = co_await VipModel::addVip(context, post.body);
+        auto r = co_await VipModel::addVip(context, post.body, true);
         if (!r)
             co_return answerOfFailure(r.error());
         co_return recordedAnswer(r.value());

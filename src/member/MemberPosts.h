@@ -31,6 +31,11 @@ struct MemberPost {
     QString phone;
     // The request as it is sent.
     core::Json body = core::Json::object();
+    // What the payment's slip prints (a recharge's, as
+    // recharge::slipJson writes it); null for a kind without a slip. Kept
+    // with the post in the record of the payment and never sent, so that a
+    // payment found recorded later prints the slip it would have printed.
+    core::Json receipt = nullptr;
 
     // What the cashier reads for it ("会员充值", "付费会员续费", "付费会员开卡").
     QString title() const;
@@ -67,6 +72,10 @@ struct MemberPostAnswer {
     // Recorded by a post whose answer was lost, found among the member's
     // records.
     bool foundLanded = false;
+    // Recorded by a payment an earlier page took, found when this page
+    // confirmed: its record's own cash, slip and gifts were seen to, and the
+    // caller takes only what it needs of the answer (a new member's id).
+    bool earlier = false;
 
     bool recorded() const { return outcome == Outcome::Recorded; }
 };

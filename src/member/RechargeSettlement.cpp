@@ -56,7 +56,42 @@ RechargeSettlement::RechargeSettlement(RechargeArgs args, RechargeServices servi
 namespace {
 QString money(const Decimal& d) { return QStringLiteral("￥") + d.toQString(); }
 QString textOf(const std::optional<QString>& v) { return v.value_or(QString()); }
+
+// The slip's fields with their keys in the record.
+using SlipField = QString devices::RechargeSlipTexts::*;
+const std::pair<const char*, SlipField> kSlipFields[] = {
+    {"memberName", &devices::RechargeSlipTexts::memberName},
+    {"phone", &devices::RechargeSlipTexts::phone},
+    {"rechargeAmount", &devices::RechargeSlipTexts::rechargeAmount},
+    {"giftAmount", &devices::RechargeSlipTexts::giftAmount},
+    {"balanceBefore", &devices::RechargeSlipTexts::balanceBefore},
+    {"balanceAfter", &devices::RechargeSlipTexts::balanceAfter},
+    {"paidAmount", &devices::RechargeSlipTexts::paidAmount},
+    {"paymentWays", &devices::RechargeSlipTexts::paymentWays},
+};
 } // namespace
+
+Json slipJson(const devices::RechargeSlipTexts& texts)
+{
+    Json j = Json::object();
+    for (const auto& [key, field] : kSlipFields)
+        j[key] = core::sstr(texts.*field);
+    return j;
+}
+
+std::optional<devices::RechargeSlipTexts> slipOf(const Json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    devices::RechargeSlipTexts t;
+    for (const auto& [key, field] : kSlipFields) {
+        const Json* v = core::find(json, key);
+        if (!v || !v->is_string())
+            return std::nullopt;
+        t.*field = core::qstr(v->get<std::string>());
+    }
+    return t;
+}
 
 Decimal RechargeSettlement::balanceBefore() const
 {
@@ -247,35 +282,42 @@ QCoro::Task<MemberPost> RechargeSettlement::post(std::vector<model::PaymentDto> 
     p.vipId = vip ? textOf(vip->id) : QString();
     p.phone = vip ? textOf(vip->phone) : QString();
     p.body = body(lines, salesman, cut);
+    p.receipt = slipJson(slipTexts(lines));
     lastLines_ = std::move(lines);
     co_return p;
 }
 
+devices::RechargeSlipTexts RechargeSettlement::slipTexts(const std::vector<model::PaymentDto>& lines) const
+{
+    const auto& vip = args_.vip.vip;
+    devices::RechargeSlipTexts t;
+    t.memberName = vip ? textOf(vip->name) : QString();
+    t.phone = vip ? textOf(vip->phone) : QString();
+    t.rechargeAmount = QString::number(args_.amount);
+    t.giftAmount = QString::number(args_.gift);
+    t.balanceBefore =
+        args_.vip.ssVipAsserts ? core::NumberText::qOfDouble(args_.vip.ssVipAsserts->totalMoney()) : QString();
+    t.balanceAfter = balanceAfter().toQString();
+    t.paidAmount = QString::number(args_.amount);
+    QStringList ways;
+    for (const model::PaymentDto& p : lines)
+        if (Decimal::parseOr0(p.currencyAtypeTotal) > Decimal(0))
+            ways << textOf(p.paywayFullname);
+    t.paymentWays = ways.join(QStringLiteral("、"));
+    return t;
+}
+
 QCoro::Task<void> RechargeSettlement::posted(MemberPostAnswer answer)
 {
+    if (answer.earlier)
+        co_return;
     services_.toast(QStringLiteral("充值成功") + answer.dataText.value_or(QString()));
     if (const auto& take = rechargeHooks().takeStock)
         take(bill_ ? bill_->outDetail : std::vector<model::GoodsDetailDto>{});
     if (const auto& fire = rechargeHooks().fireEvent)
         fire(QStringLiteral("updateVip"));
-    if (services_.printOn()) {
-        const auto& vip = args_.vip.vip;
-        devices::RechargeSlipTexts t;
-        t.memberName = vip ? textOf(vip->name) : QString();
-        t.phone = vip ? textOf(vip->phone) : QString();
-        t.rechargeAmount = QString::number(args_.amount);
-        t.giftAmount = QString::number(args_.gift);
-        t.balanceBefore = args_.vip.ssVipAsserts ? core::NumberText::qOfDouble(args_.vip.ssVipAsserts->totalMoney())
-                                                 : QString();
-        t.balanceAfter = balanceAfter().toQString();
-        t.paidAmount = QString::number(args_.amount);
-        QStringList ways;
-        for (const model::PaymentDto& p : lastLines_)
-            if (Decimal::parseOr0(p.currencyAtypeTotal) > Decimal(0))
-                ways << textOf(p.paywayFullname);
-        t.paymentWays = ways.join(QStringLiteral("、"));
-        services_.printSlip(t);
-    }
+    if (services_.printOn())
+        services_.printSlip(slipTexts(lastLines_));
     co_return;
 }
 

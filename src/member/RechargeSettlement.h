@@ -25,6 +25,11 @@ class QWidget;
 // calls commit() once the money is in.
 namespace member::recharge {
 
+// The recharge slip's texts as a record of payments in flight keeps them
+// (MemberPost::receipt), and read back; none when `json` holds no slip.
+core::Json slipJson(const devices::RechargeSlipTexts& texts);
+std::optional<devices::RechargeSlipTexts> slipOf(const core::Json& json);
+
 // What the recharge page hands the settlement.
 struct RechargeArgs {
     VipWithLevelAssertsRightsCardDTO vip;
@@ -112,8 +117,11 @@ public:
     QCoro::Task<MemberPost> post(std::vector<model::PaymentDto> lines, std::optional<settings::StoreEtype> salesman,
                                  QString memo);
     // What follows a recorded recharge: "充值成功", the gift stock taken,
-    // "updateVip", the slip when printing is on.
+    // "updateVip", the slip when printing is on. Nothing for a recharge an
+    // earlier page took (`answer.earlier`): its record saw to all that.
     QCoro::Task<void> posted(MemberPostAnswer answer);
+    // The slip of the recharge paid with `lines`.
+    devices::RechargeSlipTexts slipTexts(const std::vector<model::PaymentDto>& lines) const;
     // The whole save as the payment page runs it once the money is in: posts
     // the recharge (once: a post whose answer was lost is looked for first),
     // then what follows a recorded one, and answers true. A refusal (and

@@ -66,6 +66,16 @@ QCoro::Task<Result<ResponseModel>> postMember(QObject* context, const char* path
     co_return co_await HttpUtil::request(context, QString::fromLatin1(path), NetMethod::POST, std::move(body));
 }
 
+// A member payment's post: its caller looks for a post whose answer was lost
+// and tells the cashier itself.
+QCoro::Task<Result<ResponseModel>> postPaidFor(QObject* context, const char* path, Json body)
+{
+    HttpUtil::Options o;
+    o.data = std::move(body);
+    o.callerTellsLostAnswer = true;
+    co_return co_await HttpUtil::request(context, QString::fromLatin1(path), std::move(o));
+}
+
 QString ownStoreId()
 {
     const auto store = settings::SpTool::getStoreInfo();
@@ -185,9 +195,10 @@ QCoro::Task<Result<QString>> VipModel::addOrEditVip(QObject* context, AddOrEditV
     co_return co_await addVip(context, record.toJson());
 }
 
-QCoro::Task<Result<QString>> VipModel::addVip(QObject* context, Json body)
+QCoro::Task<Result<QString>> VipModel::addVip(QObject* context, Json body, bool paidFor)
 {
-    auto r = co_await postMember(context, "member/vip/addOrEditVip", std::move(body));
+    auto r = paidFor ? co_await postPaidFor(context, "member/vip/addOrEditVip", std::move(body))
+                     : co_await postMember(context, "member/vip/addOrEditVip", std::move(body));
     if (!r)
         co_return r.error();
     const Json* data = r.value().dataOrNull();
@@ -237,7 +248,7 @@ QCoro::Task<Result<std::vector<VipFeeRecord>>> VipModel::selectFeeRecordByVipId(
 
 QCoro::Task<Result<bool>> VipModel::renewOrUpgradeSVIP(QObject* context, Json body)
 {
-    auto r = co_await postMember(context, "member/vip/renewOrUpgradeSVIP", std::move(body));
+    auto r = co_await postPaidFor(context, "member/vip/renewOrUpgradeSVIP", std::move(body));
     if (!r)
         co_return r.error(); // offline too: nothing was recorded
     if (!r.value().isSuccess()) {

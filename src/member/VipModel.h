@@ -60,7 +60,9 @@ public:
     // id fails with the reply's message, not yet shown (`reported` false).
     static QCoro::Task<backend::Result<QString>> addOrEditVip(QObject* context, AddOrEditVipDTO record);
     // The same save with its body as sent (AddOrEditVipDTO::toJson).
-    static QCoro::Task<backend::Result<QString>> addVip(QObject* context, core::Json body);
+    // `paidFor`: the registration of a paid member, whose lost answer the
+    // member payment looks for and tells itself (nothing shown here).
+    static QCoro::Task<backend::Result<QString>> addVip(QObject* context, core::Json body, bool paidFor = false);
     // One change of the member's assets (the points adjustment's body, sent
     // unchanged). True only when the back end answered code 200; offline
     // nothing is sent and the answer is false.
@@ -75,7 +77,8 @@ public:
                                                                                           QString vipId);
     // A renewal or an upgrade; the body keys in order: vipId, levelId,
     // levelRuleId, payment, btypeId, etypeId, otypeId, memo. Done only on
-    // code 200: offline nothing is sent and the call fails.
+    // code 200: offline nothing is sent and the call fails. A lost answer is
+    // not shown: the member payment looks for the renewal and tells it.
     static QCoro::Task<backend::Result<bool>> renewOrUpgradeSVIP(QObject* context, core::Json body);
     // The body of renewOrUpgradeSVIP: each payment as atypeId, paywayId,
     // currencyAtypeTotal, paywayType, paywayFullname and outNo.

@@ -64,7 +64,11 @@ QCoro::Task<Result<std::vector<RechargeStrategy>>> VipRechargeModel::getRecharge
 
 QCoro::Task<Result<RechargeAnswer>> VipRechargeModel::recharge(QObject* context, Json body)
 {
-    auto r = co_await postRecharge(context, "member/vipRecharge/recharge", std::move(body));
+    // A lost answer is the member payment's to look into and tell.
+    HttpUtil::Options o;
+    o.data = std::move(body);
+    o.callerTellsLostAnswer = true;
+    auto r = co_await HttpUtil::request(context, QStringLiteral("member/vipRecharge/recharge"), std::move(o));
     co_return answerOf(r);
 }
 

@@ -30,7 +30,8 @@ public:
                                                                                            QString vipId,
                                                                                            QString vipLevelId);
     // Posts a recharge body (RechargeSettlement::body). Offline nothing is
-    // sent and the answer is not done.
+    // sent and the answer is not done. A lost answer is not shown: the
+    // member payment looks for the recharge and tells it.
     static QCoro::Task<backend::Result<RechargeAnswer>> recharge(QObject* context, core::Json body);
 
     // One page of records; none without data.

@@ -112,3 +112,40 @@ TEST_F(SentOnceTest, ALostAnswerKeepsItsMessageWithoutNetwork)
     EXPECT_TRUE(r.error().isAnswerLost());
     EXPECT_EQ(r.error().message, QString::fromUtf8(kAnswerLostMessage));
 }
+
+// A caller that finds out what became of a request and tells the cashier
+// itself (a member payment's post, a scan payment) asks the request layer to
+// keep quiet about a lost answer only: the failure comes back untold with
+// its message, while every other failure is shown as usual.
+TEST_F(SentOnceTest, ACallerThatTellsALostAnswerItselfGetsItUntold)
+{
+    struct Case {
+        const char* name;
+        backendsim::Fault fault;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"answer dropped", answerDropped(), true},
+        {"refused", {200, R"({"code":500,"message":"会员不存在"})", 0, 1}, false},
+    };
+    const std::string route = "/sale/member/vipRecharge/recharge";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().setFault(route, c.fault);
+        ui_.ui.toasts.clear();
+        HttpUtil::Options o;
+        o.data = core::Json::object();
+        o.callerTellsLostAnswer = true;
+        auto r = run(HttpUtil::request(nullptr, QStringLiteral("member/vipRecharge/recharge"), std::move(o)));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().isAnswerLost(), c.lost);
+        EXPECT_EQ(r.error().reported, !c.lost);
+        if (c.lost) {
+            EXPECT_EQ(r.error().message, QString::fromUtf8(kAnswerLostMessage));
+            EXPECT_TRUE(ui_.ui.toasts.isEmpty()) << ui_.ui.toasts.join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_EQ(ui_.ui.toasts, QStringList{QStringLiteral("会员不存在")});
+        }
+        sim().clearFaults();
+    }
+}

@@ -245,9 +245,9 @@ TEST_F(MemberFlightsTest, TheSimulatorRefusesASecondOrderForOnePaymentUnlessSwit
 TEST_F(MemberFlightsTest, ACashPaymentIsOnlyLookedForAndToldWhenFound)
 {
     QStringList told;
-    checkout::memberFlightNotice() = [&told](QString text) -> QCoro::Task<void> {
+    checkout::memberFlightNotice() = [&told](QString text, bool) -> QCoro::Task<bool> {
         told << text;
-        co_return;
+        co_return false;
     };
     for (const MemberPostKind kind : {MemberPostKind::Recharge, MemberPostKind::Renewal, MemberPostKind::Registration}) {
         for (const bool landed : {true, false}) {

@@ -462,7 +462,9 @@ TEST_F(MemberScanPayScreensTest, AnEarlierPagesOpenPaymentIsSettledBeforeAnother
     ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
     paymentPage()->ensureBuilt();
     confirm();
-    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(renewals).size() == 1 && !paymentPage()->payment().busy(); }));
+    // Posted once and completed: the page and the renewal page under it close.
+    ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(renewals).size() == 1 && paymentPage() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return window.navigator()->depth() == 1; }));
     EXPECT_TRUE(waitUntil([&] {
         const QStringList shown = toasts();
         return std::any_of(shown.begin(), shown.end(),
@@ -534,11 +536,12 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentWhoseAnswerIsLostIsBookedOnceAcross
         EXPECT_TRUE(memberPaymentLog()[0].contains(open.value()->outNo));
         EXPECT_TRUE(memberPaymentLog()[0].contains(QStringLiteral("zhangsan")));
 
-        // The same again on a new page: found, told, nothing posted.
+        // The same again on a new page: found, told, nothing posted, and the
+        // page closes as after an answered payment.
         openPayment(c.payKey);
         payCash();
         EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的") + c.title); }));
-        ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+        ASSERT_TRUE(waitUntil([&] { return paymentPage() == nullptr; }));
         EXPECT_EQ(sim().requestsTo(c.route).size(), 1u);
         EXPECT_EQ(booked(), bookedBefore + 1);
         open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, c.code);
@@ -601,7 +604,7 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLogged
 // was created. Its payment is keyed by the registration's own number, not
 // the phone: the phone edited on the form afterwards does not open the way
 // to a second registration and charge, the next payment page finds the
-// member created by the first.
+// member created by the first, and the form closes with that member.
 TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistration)
 {
     const std::string route = "/sale/member/vip/addOrEditVip";
@@ -638,9 +641,16 @@ TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistra
     payCash();
     EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的付费会员开卡")); }))
         << toasts().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !paymentPage() || !paymentPage()->payment().busy(); }));
+    // The first registration is the form's: it closes with that member,
+    // and no second one is posted.
+    ASSERT_TRUE(waitUntil([&] { return result.isReady(); })) << toasts().join(QLatin1Char('|')).toStdString();
+    const std::optional<QString> id = QCoro::waitFor(std::move(result));
+    ASSERT_TRUE(id.has_value());
     EXPECT_EQ(sim().requestsTo(route).size(), 1u);
-    EXPECT_EQ(paymentPage() != nullptr, true) << "the page closed after a second registration";
+    EXPECT_EQ(sim().requestsTo(route)[0].json()["phone"], "13600000002");
+    auto found = run(member::VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, QStringLiteral("13600000002"), false));
+    ASSERT_TRUE(found.ok() && found.value() && !found.value()->empty());
+    EXPECT_EQ(found.value()->front().vip->id, *id);
 }
 
 namespace {

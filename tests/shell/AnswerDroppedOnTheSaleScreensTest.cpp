@@ -43,6 +43,14 @@ protected:
     }
 
     QString lostMessage() const { return QString::fromUtf8(backend::kAnswerLostMessage); }
+    // A toast with `text` on the screen now (toastShown waits for one).
+    bool toastNow(const QString& text) const
+    {
+        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+            if (t->spec().message == text)
+                return true;
+        return false;
+    }
     size_t rows(const std::string& sql)
     {
         size_t n = 0;
@@ -135,7 +143,9 @@ TEST_F(AnswerDroppedOnTheSaleScreensTest, AScanPaymentIsAskedAboutByItsTradeNumb
         else
             altKey(Qt::Key_F);
         ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789099")));
-        EXPECT_TRUE(toastShown(lostMessage()));
+        // The wait on the trade number tells the outcome; the request layer
+        // lays no "提交结果未知" over it.
+        EXPECT_FALSE(toastNow(lostMessage()));
         ASSERT_TRUE(waitUntil([&] { return sent("queryPayStatus") >= 2; })) << "the payment was not asked about";
         EXPECT_NE(waitingShown(), nullptr);
         EXPECT_EQ(sent("payOrderAndSaveBill"), 1u) << "the payment was posted again";
@@ -150,6 +160,7 @@ TEST_F(AnswerDroppedOnTheSaleScreensTest, AScanPaymentIsAskedAboutByItsTradeNumb
         // The customer's money lands: the next question finds it paid.
         sim().exec("UPDATE sim_scan_pay SET status = '9' WHERE out_no = '" + outNo + "'");
         ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill once it was paid";
+        EXPECT_FALSE(toastNow(lostMessage())) << "an unknown outcome told over the payment's success";
         EXPECT_FALSE(checkoutOpen());
         EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
         EXPECT_EQ(scanTrades(), tradesBefore + 1);
@@ -217,7 +228,8 @@ TEST_F(AnswerDroppedOnTheSaleScreensTest, AScanRefundIsToldUnknownAndFoundNotRef
     const QString content = dialogShown(sale::ScanPay::kRefundUnknownTitle);
     EXPECT_FALSE(content.isEmpty()) << "the lost refund was not told as a refund of unknown outcome";
     EXPECT_FALSE(content.contains(QStringLiteral("收到钱款"))) << content.toStdString();
-    EXPECT_TRUE(toastShown(lostMessage()));
+    // One message for the event: the refund's own dialog.
+    EXPECT_FALSE(toastNow(lostMessage()));
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill").size(), 1u)
         << "the refund was sent again after the connection closed";
     EXPECT_EQ(scanTrades(), tradesBefore + 1);

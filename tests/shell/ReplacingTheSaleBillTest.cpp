@@ -123,3 +123,42 @@ TEST_F(ReplacingTheSaleBillTest, WhatReplacesTheBillPassesTheGateOfItsPaymentInF
     EXPECT_TRUE(openFlights().empty());
     EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
 }
+
+// A setting kept back while the bill's payment was unknown is not lost: once
+// the payment is resolved (here found paid by "收银", which starts a new
+// bill), the home makes the change by itself, on its own timer, and says so.
+TEST_F(ReplacingTheSaleBillTest, AChangeKeptBackIsMadeOnceThePaymentIsResolved)
+{
+    home = openHome();
+    leaveQuickScanPayUnknown();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(openFlights().size(), 1u);
+    const PaymentInFlight unknown = openFlights()[0];
+    sale::BillEditSaleNormalPage* page = salePage();
+    const bool searchByPtype = settings::SpTool::getSetting().searchByPtype;
+
+    ASSERT_TRUE(shell::storeTillSetting([](settings::SettingDto& s) { s.searchByPtype = !s.searchByPtype; }));
+    auto* list = waitFor<sale::OpenPaymentsDialog>();
+    ASSERT_NE(list, nullptr);
+    tap(list->laterButton());
+    ASSERT_TRUE(waitUntil([&] { return toasts().contains(shell::HomeFrame::kBodyKept); }));
+    EXPECT_TRUE(home->bodyPending());
+    // Still unresolved: the timer comes round and leaves the screen alone.
+    QTest::qWait(shell::HomeFrame::kPendingBodyRetryMs * 2);
+    EXPECT_EQ(salePage(), page);
+    EXPECT_EQ(page->business().goodsBillDto.outDetail.size(), 1u);
+
+    // The customer's money lands; "收银" finds the bill paid, the cashier
+    // reads it, and a new bill starts.
+    sim().exec("UPDATE sim_scan_pay SET status = '9' WHERE out_no = '" + unknown.outNo.toStdString() + "'");
+    tap(page->totalButton());
+    tap(testsupport::buttonShown(window.get(), QStringLiteral("知道了")));
+    ASSERT_TRUE(waitUntil([&] { return salePage() && salePage() != page; }, 10000))
+        << "the change kept back was never made";
+    EXPECT_TRUE(toasts().contains(shell::HomeFrame::kBodyApplied));
+    EXPECT_FALSE(home->bodyPending());
+    EXPECT_NE(settings::SpTool::getSetting().searchByPtype, searchByPtype);
+    EXPECT_TRUE(salePage()->business().goodsBillDto.outDetail.empty());
+    EXPECT_TRUE(openFlights().empty());
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+}

@@ -1,14 +1,17 @@
 #pragma once
 
-// A stored-value recharge of the demo store's member 王芳 (950001) on the
-// real screens, and what the simulator booked of it: for the GUI test
-// programs that link the member and checkout screens and the simulator.
+// Member payments on the real screens - a stored-value recharge of the demo
+// store's member 王芳 (950001), a paid registration - and what the simulator
+// booked of them (members, fees, the cash box): for the GUI test programs
+// that link the member and checkout screens and the simulator.
 
 #include "ScanPayScreens.h"
 #include "SimTestBase.h"
 #include "backendsim/Store.h"
 #include "checkout/MemberPaymentPage.h"
 #include "kit/nav/Navigator.h"
+#include "member/VipAddForm.h"
+#include "member/VipAddPage.h"
 #include "member/VipModel.h"
 #include "member/VipRechargePage.h"
 
@@ -17,6 +20,9 @@
 #include <QTest>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -45,18 +51,57 @@ inline void rechargeHundred(QWidget* window, kit::Navigator* navigator, member::
     payment->ensureBuilt();
 }
 
-// The recharges the simulator booked (its table made first, for a run in
-// which none was booked yet).
-inline long long bookedRecharges(backendsim::Simulator& sim)
+// The rows `sql` selects from what the simulator booked, its member and
+// cash box tables made first (for a run in which none was booked yet).
+inline long long countBooked(backendsim::Simulator& sim, const std::string& sql)
 {
     long long n = 0;
-    sim.withStore([&n](backendsim::Store& store) {
+    sim.withStore([&](backendsim::Store& store) {
         store.run("CREATE TABLE IF NOT EXISTS sim_recharge(profile_id TEXT NOT NULL, id TEXT NOT NULL, "
                   "create_time TEXT NOT NULL, record TEXT NOT NULL, detail TEXT NOT NULL, "
                   "PRIMARY KEY(profile_id, id))");
-        n = store.queryOne("SELECT COUNT(*) AS n FROM sim_recharge")->at("n").template get<long long>();
+        store.run("CREATE TABLE IF NOT EXISTS sim_vip_fee(profile_id TEXT NOT NULL, vip_id TEXT NOT NULL, "
+                  "record TEXT NOT NULL)");
+        store.run("CREATE TABLE IF NOT EXISTS sim_cashbox(id INTEGER PRIMARY KEY AUTOINCREMENT, profile_id TEXT "
+                  "NOT NULL, amount REAL, payment_type INTEGER, cashier_id TEXT, etype_id TEXT, otype_id TEXT, "
+                  "time TEXT)");
+        n = store.queryOne("SELECT COUNT(*) AS n FROM (" + sql + ")")->at("n").template get<long long>();
     });
     return n;
+}
+
+// The recharges the simulator booked.
+inline long long bookedRecharges(backendsim::Simulator& sim) { return countBooked(sim, "SELECT 1 FROM sim_recharge"); }
+
+// The cash the simulator's cash box took for bills and member payments
+// (payment type 2), row by row.
+inline std::vector<double> cashTaken(backendsim::Simulator& sim)
+{
+    countBooked(sim, "SELECT 1 FROM sim_cashbox");
+    std::vector<double> out;
+    sim.withStore([&](backendsim::Store& store) {
+        for (const core::Json& row : store.query("SELECT amount FROM sim_cashbox WHERE payment_type = 2 ORDER BY id", {}))
+            out.push_back(row["amount"].get<double>());
+    });
+    return out;
+}
+
+// A new paid member with `phone` on the registration form pushed onto
+// `navigator` (`closed` completes with the member's id when it closes),
+// then "保存": the member payment page opens over it. The form, or null.
+inline member::VipAddPage* registerPaidMember(kit::Navigator* navigator, const QString& phone,
+                                              std::optional<QCoro::Task<std::optional<QString>>>& closed)
+{
+    closed = member::VipAddPage::open(navigator->top(), std::nullopt, phone);
+    member::VipAddPage* form = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (form = qobject_cast<member::VipAddPage*>(navigator->topPage())) != nullptr; }));
+    if (!form)
+        return nullptr;
+    form->ensureBuilt();
+    EXPECT_TRUE(waitUntil([&] { return form->form().level().has_value(); }));
+    form->form().chooseType(member::VipAddForm::paidType);
+    press(form->saveButton());
+    return form;
 }
 
 } // namespace testsupport

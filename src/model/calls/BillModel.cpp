@@ -169,6 +169,9 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
 
     HttpUtil::Options o = postOptions(std::move(body));
     o.autoHandleError = false;
+    // A scan payment or refund whose answer was lost is asked about by its
+    // trade number, and its caller tells how it ended.
+    o.callerTellsLostAnswer = mode != PaySaveBillEnum::COMMON;
     auto reply = co_await send(context, path, std::move(o));
     if (mode == PaySaveBillEnum::COMMON) {
         auto saved = saveResultOf(reply);
@@ -197,6 +200,8 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
 QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* context, Json payment)
 {
     HttpUtil::Options o = postOptions(std::move(payment));
+    // A lost answer is asked about by the trade number; the caller tells it.
+    o.callerTellsLostAnswer = true;
     // The caller's hook declines every envelope error: the automatic path
     // shows it.
     o.onErrorCallBack = [](const Json&) { return false; };

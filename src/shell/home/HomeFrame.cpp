@@ -15,6 +15,7 @@
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
 #include "kit/widgets/ZeltoButton.h"
+#include "localdb/PaymentsInFlight.h"
 #include "login/offline/OfflineDialog.h"
 #include "sale/SaleBusinessPage.h"
 #include "sale/SaleEventBus.h"
@@ -176,6 +177,41 @@ HomeFrame::HomeFrame(QWidget* parent)
     });
     subscription_ = sale::SaleEventBus::listen(sale::SaleEvents::updateSaleBillView, this,
                                                [this] { replaceBody().then([] {}); });
+    pendingBody_ = new QTimer(this);
+    pendingBody_->setInterval(kPendingBodyRetryMs);
+    connect(pendingBody_, &QTimer::timeout, this, &HomeFrame::retryPendingBody);
+}
+
+bool HomeFrame::bodyFreeForChange()
+{
+    const kit::Navigator* navigator = kit::Navigator::of(this);
+    if (navigator && navigator->top() != this)
+        return false;
+    auto* selling = qobject_cast<sale::SellingScreenFrame*>(body_);
+    if (!selling)
+        return true;
+    const sale::SaleBusiness& business = selling->business();
+    if (!business.goodsBillDto.outDetail.empty())
+        return false;
+    const QString code = business.goodsBillDto.vchcode.value_or(QString());
+    if (code.isEmpty())
+        return true;
+    // Quietly: a record that cannot be read keeps the change waiting.
+    const auto open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Bill, code);
+    return open && !open.value();
+}
+
+void HomeFrame::retryPendingBody()
+{
+    if (!bodyPending_ || replacing_ || !bodyFreeForChange())
+        return;
+    [](HomeFrame* home) -> QCoro::Task<void> {
+        const QPointer<HomeFrame> self(home);
+        co_await home->replaceBody();
+        if (self && !self->bodyPending_)
+            kit::ZeltoToast::show(self, kBodyApplied);
+    }(this)
+        .then([] {});
 }
 
 QCoro::Task<void> HomeFrame::replaceBody()
@@ -197,7 +233,10 @@ QCoro::Task<void> HomeFrame::replaceBody()
             co_return;
         if (!mayGo) {
             replacing_ = false;
-            kit::ZeltoToast::show(this, kBodyKept);
+            if (!bodyPending_)
+                kit::ZeltoToast::show(this, kBodyKept);
+            bodyPending_ = true;
+            pendingBody_->start();
             co_return;
         }
         try {
@@ -207,6 +246,8 @@ QCoro::Task<void> HomeFrame::replaceBody()
         rebuildBody();
     } while (replaceAgain_);
     replacing_ = false;
+    bodyPending_ = false;
+    pendingBody_->stop();
 }
 
 QCoro::Task<bool> HomeFrame::bodyBillMayGo()

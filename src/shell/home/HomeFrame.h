@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTimer;
+
 #include <functional>
 #include <optional>
 
@@ -85,8 +87,20 @@ public:
 
     static inline const QString kMessagesUnsupported = QStringLiteral("暂时不支持消息功能");
     static inline const QString kLeaveWithLinesText = QStringLiteral("当前单据还有商品未结算，退出后不会保留，确定退出吗？");
-    // "updateSaleBillView" while the bill may not go: the body stays.
-    static inline const QString kBodyKept = QStringLiteral("有未完成的支付，销售界面暂不更新");
+    // "updateSaleBillView" while the bill may not go: the body stays, and
+    // the change waits (bodyPending) until the payment is resolved.
+    static inline const QString kBodyKept =
+        QStringLiteral("有未完成的支付，销售界面暂不更新，支付处理完成后将自动更新");
+    static inline const QString kBodyApplied = QStringLiteral("销售界面已更新");
+    // How often a change kept back looks whether it may be made now.
+    static constexpr int kPendingBodyRetryMs = 1000;
+
+    // A change of the body kept back while the bill had a payment in flight:
+    // it is made, without a question, once the home is on top (no dialog,
+    // no page over it), the bill on the screen has no lines and none of its
+    // payments is open any more (the record of payments in flight, read
+    // quietly).
+    bool bodyPending() const { return bodyPending_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -100,6 +114,9 @@ private:
     // "updateSaleBillView": the bar at once, the body once its bill may go.
     QCoro::Task<void> replaceBody();
     QCoro::Task<bool> bodyBillMayGo();
+    // The pending change, when the screen is free for it.
+    void retryPendingBody();
+    bool bodyFreeForChange();
     void placeDrawer();
     static HomeFrame*& currentHome();
 
@@ -114,6 +131,8 @@ private:
     bool askingLeave_ = false;
     bool replacing_ = false;
     bool replaceAgain_ = false;
+    bool bodyPending_ = false;
+    QTimer* pendingBody_ = nullptr;
 };
 
 } // namespace shell
