@@ -197,8 +197,11 @@ QCoro::Task<Result<QString>> VipModel::addOrEditVip(QObject* context, AddOrEditV
 
 QCoro::Task<Result<QString>> VipModel::addVip(QObject* context, Json body, bool paidFor)
 {
-    auto r = paidFor ? co_await postPaidFor(context, "member/vip/addOrEditVip", std::move(body))
-                     : co_await postMember(context, "member/vip/addOrEditVip", std::move(body));
+    Result<ResponseModel> r;
+    if (paidFor)
+        r = co_await postPaidFor(context, "member/vip/addOrEditVip", std::move(body));
+    else
+        r = co_await postMember(context, "member/vip/addOrEditVip", std::move(body));
     if (!r)
         co_return r.error();
     const Json* data = r.value().dataOrNull();

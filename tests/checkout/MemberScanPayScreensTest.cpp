@@ -736,7 +736,8 @@ TEST_F(MemberScanPayScreensTest, AScanWaitsForTheCashPostOfUnknownOutcomeOnTheSa
 
 // The same cash recharge left with its post unknown, and a new page for the
 // member paid by scan: the post is looked for first and found booked; no
-// payment code is asked for and nothing is charged.
+// payment code is asked for, nothing is charged, and the page gives way to
+// the recharge page as after an answered payment.
 TEST_F(MemberScanPayScreensTest, ANewPagesScanWaitsForTheCashPostOfUnknownOutcome)
 {
     {
@@ -758,7 +759,7 @@ TEST_F(MemberScanPayScreensTest, ANewPagesScanWaitsForTheCashPostOfUnknownOutcom
     confirm();
     EXPECT_TRUE(waitUntil([&] { return toastStarts(QStringLiteral("上一笔已收款的会员充值")); }))
         << toasts().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }));
     for (auto* d : window.findChildren<checkout::ScannerDialog*>())
         EXPECT_FALSE(d->isVisible()) << "a payment code was asked for";
     EXPECT_TRUE(payOrders().empty());

@@ -29,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,13 +176,15 @@ TEST_F(AnswerDroppedOnTheMemberPagesTest, ACashPaymentFoundBookedCompletesOnceWh
     double taken = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        sim().clearRequests();
         const long long before = count(c.booked);
         const size_t cashBefore = cashRows().size();
         const int pulsesBefore = drawerPulses();
         ui_.ui.toasts.clear();
         sim().setFault(c.route, testsupport::answerDropped());
-        QWidget* under = c.open();
-        ASSERT_NE(under, nullptr);
+        // The page under the payment page; it may close with the payment.
+        const QPointer<QWidget> under = c.open();
+        ASSERT_TRUE(under);
         ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
         checkout::MemberPaymentPage* page = paymentPage();
         page->ensureBuilt();
@@ -204,7 +207,7 @@ TEST_F(AnswerDroppedOnTheMemberPagesTest, ACashPaymentFoundBookedCompletesOnceWh
             press(page->backButton());
             press(testsupport::buttonShown(&window, QStringLiteral("离开")));
             ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == under; }));
-            payAgainFrom(under);
+            payAgainFrom(under.data());
             ASSERT_TRUE(waitUntil([&] { return paymentPage() != nullptr; }));
             page = paymentPage();
             page->ensureBuilt();
@@ -230,7 +233,7 @@ TEST_F(AnswerDroppedOnTheMemberPagesTest, ACashPaymentFoundBookedCompletesOnceWh
         // The page under it ends the payment as an answered one does: the
         // recharge page starts a new one (its amount entered again), the
         // renewal and the registration close.
-        if (auto* recharge = qobject_cast<member::recharge::VipRechargePage*>(under)) {
+        if (auto* recharge = qobject_cast<member::recharge::VipRechargePage*>(under.data())) {
             ASSERT_EQ(window.navigator()->topPage(), recharge);
             EXPECT_TRUE(waitUntil([&] { return recharge->state().amount() == 0; }))
                 << "the recharge page kept the amount of the payment found booked";

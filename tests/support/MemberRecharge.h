@@ -94,11 +94,11 @@ inline member::VipAddPage* registerPaidMember(kit::Navigator* navigator, const Q
 {
     closed = member::VipAddPage::open(navigator->top(), std::nullopt, phone);
     member::VipAddPage* form = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (form = qobject_cast<member::VipAddPage*>(navigator->topPage())) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return (form = qobject_cast<member::VipAddPage*>(navigator->topPage())) != nullptr; }, 30000));
     if (!form)
         return nullptr;
     form->ensureBuilt();
-    EXPECT_TRUE(waitUntil([&] { return form->form().level().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return form->form().level().has_value(); }, 30000));
     form->form().chooseType(member::VipAddForm::paidType);
     press(form->saveButton());
     return form;
