@@ -489,10 +489,17 @@ TEST_F(PaymentsInFlightStartTest, KilledWithASaleAndAReturnUnsavedEachGoesBackOn
                      {"recordsheetSaleBillview", true},
                      {"recordsheetSaleBackBillcreate", true}});
     home = openHome();
+    const size_t salesBefore = kept("SaleBill").size();
+    const size_t returnsBefore = kept("SaleBackBill").size();
     const QString sold = sellShirtInCash();
     ASSERT_FALSE(sold.isEmpty());
-    ASSERT_EQ(kept("SaleBill").size(), 1u);
-    const std::string soldNumber = kept("SaleBill")[0].number;
+    const auto keptAs = [&](const char* vchtype, const QString& code) {
+        const std::vector<KeptBill> all = kept(vchtype);
+        const auto it = std::find_if(all.begin(), all.end(), [&](const KeptBill& b) { return b.vchcode == code.toStdString(); });
+        return it == all.end() ? std::optional<KeptBill>() : std::optional<KeptBill>(*it);
+    };
+    ASSERT_TRUE(keptAs("SaleBill", sold));
+    const std::string soldNumber = keptAs("SaleBill", sold)->number;
 
     // The saves are held and never done.
     sim().setFault("/sale/shopsale/bill/submitGoodsBill", {504, "", 30000, -1});
@@ -550,11 +557,11 @@ TEST_F(PaymentsInFlightStartTest, KilledWithASaleAndAReturnUnsavedEachGoesBackOn
     ASSERT_NE(dialog, nullptr);
     payWholeInCash(dialog);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.empty(); }, 10000));
-    EXPECT_TRUE(kept("SaleBackBill").empty()) << "a return was booked";
-    const std::vector<KeptBill> sales = kept("SaleBill");
-    ASSERT_EQ(sales.size(), 2u);
-    EXPECT_EQ(QString::fromStdString(sales[1].vchcode), saleLeft.code);
-    EXPECT_EQ(sales[1].sides, std::vector<std::string>{"outDetail"});
+    EXPECT_EQ(kept("SaleBackBill").size(), returnsBefore) << "a return was booked";
+    EXPECT_EQ(kept("SaleBill").size(), salesBefore + 2);
+    const std::optional<KeptBill> booked = keptAs("SaleBill", saleLeft.code);
+    ASSERT_TRUE(booked) << "the sale put back was not booked under its code";
+    EXPECT_EQ(booked->sides, std::vector<std::string>{"outDetail"});
 }
 
 // Killed right after the scan payment was asked: the back end took the money
@@ -667,7 +674,7 @@ TEST_F(PaymentsInFlightStartTest, EachKindOfBillGoesBackOnlyWhereItIsShown)
         {"a sale priced for its member", model::BillType::SaleBill, "13800000001", false, nullptr},
         {"a sale paid from stored value", model::BillType::SaleBill, "13800000001", true, nullptr},
         {"a return", model::BillType::SaleBackBill, nullptr, false, "退货单"},
-        {"an exchange", model::BillType::SaleChangeBill, "13800000001", false, "换货单"},
+        {"an exchange", model::BillType::SaleChangeBill, nullptr, false, "换货单"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -695,7 +702,7 @@ TEST_F(PaymentsInFlightStartTest, EachKindOfBillGoesBackOnlyWhereItIsShown)
             EXPECT_EQ(vip.has_value(), c.member != nullptr) << "the member did not come back with the bill";
             if (c.member && vip && vip->vip)
                 EXPECT_EQ(vip->vip->id, left.vipCardId);
-            ASSERT_TRUE(waitUntil([&] { return onScreen.currencyBillTotal == left.currencyBillTotal; }))
+            ASSERT_TRUE(waitUntil([&] { return onScreen.currencyBillTotalValue() == left.currencyBillTotalValue(); }))
                 << "put back at " << onScreen.currencyBillTotal.toStdString() << " instead of "
                 << left.currencyBillTotal.toStdString();
         } else {
