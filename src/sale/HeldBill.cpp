@@ -236,7 +236,8 @@ QCoro::Task<void> HeldBill::onGetDraftData(model::GoodsBillDto bill)
         found = co_await hooks_.findMember(&sale_, phone);
         if (!alive)
             co_return;
-    } else if (!b.vipBillInfo && !memberId.isEmpty() && hooks_.findMemberById) {
+    }
+    if (!found && phone.isEmpty() && !memberId.isEmpty() && hooks_.findMemberById) {
         found = co_await hooks_.findMemberById(&sale_, memberId);
         if (!alive)
             co_return;

@@ -35,7 +35,7 @@ struct HeldBillHooks {
     // The member whose phone is exactly this; none when not found.
     std::function<QCoro::Task<std::optional<Member>>(QObject*, QString phone)> findMember;
     // The member of this id, for a bill taken back that carries its member's
-    // id but not the phone; none (the default) leaves such a bill without
+    // id but no phone; none (the default) leaves such a bill without
     // member.
     std::function<QCoro::Task<std::optional<Member>>(QObject*, QString id)> findMemberById;
     // Reads the store prices of the lines again, discounts left as they are

@@ -297,8 +297,8 @@ protected:
         QString content;
         waitUntil([&] {
             for (auto* d : window->findChildren<kit::CustomDialog*>())
-                if (d->isVisible() && d->titleLabel() && d->titleLabel()->text() == title && d->descLabel())
-                    content = d->descLabel()->text();
+                if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title && d->descLabel())
+                    content = d->descLabel()->property("plainText").toString();
             return !content.isEmpty();
         });
         return content;
@@ -698,10 +698,13 @@ TEST_F(PaymentsInFlightStartTest, EachKindOfBillGoesBackOnlyWhereItIsShown)
             EXPECT_EQ(onScreen.outDetail[0].unitQty, core::Decimal(2));
             EXPECT_TRUE(onScreen.payment.empty());
             EXPECT_TRUE(onScreen.inDetail.empty());
+            // The member is looked up after the lines are back.
             const auto& vip = page->business().vip;
-            EXPECT_EQ(vip.has_value(), c.member != nullptr) << "the member did not come back with the bill";
-            if (c.member && vip && vip->vip)
+            EXPECT_TRUE(waitUntil([&] { return vip.has_value() == (c.member != nullptr); }))
+                << "the member did not come back with the bill";
+            if (c.member && vip && vip->vip) {
                 EXPECT_EQ(vip->vip->id, left.vipCardId);
+            }
             ASSERT_TRUE(waitUntil([&] { return onScreen.currencyBillTotalValue() == left.currencyBillTotalValue(); }))
                 << "put back at " << onScreen.currencyBillTotal.toStdString() << " instead of "
                 << left.currencyBillTotal.toStdString();

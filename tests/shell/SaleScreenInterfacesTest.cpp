@@ -466,7 +466,7 @@ TEST_F(SaleScreenInterfacesTest, AHeldBillTakenBackAndClearedStaysListedAndTheCa
     tap(takeBack);
     ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
 
-    tap(buttonShown(QStringLiteral("清空")));
+    tap(page->findChild<QAbstractButton*>(QStringLiteral("clearButton")));
     ASSERT_TRUE(waitUntil([&] { return lines.empty(); }));
     EXPECT_TRUE(waitUntil([&] { return told() == 1; })) << toasts().join(u'|').toStdString();
     held = openHeld();
@@ -477,7 +477,7 @@ TEST_F(SaleScreenInterfacesTest, AHeldBillTakenBackAndClearedStaysListedAndTheCa
 
     typeCode(page->scanField(), kSaleSprite);
     ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
-    tap(buttonShown(QStringLiteral("清空")));
+    tap(page->findChild<QAbstractButton*>(QStringLiteral("clearButton")));
     ASSERT_TRUE(waitUntil([&] { return lines.empty(); }));
     settle();
     EXPECT_EQ(told(), 1) << "a bill never held was said to stay listed";
