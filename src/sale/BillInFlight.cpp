@@ -52,7 +52,7 @@ backend::Result<qint64> BillFlight::begin(const GoodsBillDto& sent, PaySaveBillE
                 names << name;
         }
         r.wayName = names.join(u'+');
-        r.amount = sent.currencyBillTotalValue();
+        r.amount = shownTotal(sent);
     } else {
         r.paywayId = payText(payInfo, "paywayId");
         r.wayName = storeWayName(r.paywayId);
@@ -135,6 +135,74 @@ QString BillFlight::askedTrade(const PaymentInFlight& record)
     return record.outNo;
 }
 
+core::Decimal BillFlight::shownTotal(const GoodsBillDto& bill)
+{
+    return bill.posCurrencyBillTotal.trimmed().isEmpty() ? bill.currencyBillTotalValue()
+                                                        : bill.posCurrencyBillTotalValue();
+}
+
+core::Decimal BillFlight::shownTotal(const PaymentInFlight& record)
+{
+    const GoodsBillDto bill = billOf(record);
+    if (bill.posCurrencyBillTotal.trimmed().isEmpty() && bill.currencyBillTotal.trimmed().isEmpty())
+        return record.amount;
+    return shownTotal(bill);
+}
+
+QString BillFlight::kindName(const GoodsBillDto& bill)
+{
+    switch (model::fromWire<model::BillType>(bill.vchtype).value_or(model::BillType::GoodsTrans)) {
+    case model::BillType::SaleBill:
+        return QStringLiteral("销售单");
+    case model::BillType::SaleBackBill:
+        return QStringLiteral("退货单");
+    case model::BillType::SaleChangeBill:
+        return QStringLiteral("换货单");
+    default:
+        break;
+    }
+    return QStringLiteral("单据");
+}
+
+QString BillFlight::numberOf(const GoodsBillDto& bill)
+{
+    const QString number = bill.number.value_or(QString()).trimmed();
+    return number.isEmpty() ? bill.vchcode.value_or(QString()) : number;
+}
+
+namespace {
+
+// "雪碧 500ml×2、纯棉T恤×1": the lines the cashier rang up (a combo by its
+// own line, without its details).
+QString goodsOf(const std::vector<model::GoodsDetailDto>& lines)
+{
+    QStringList out;
+    for (const model::GoodsDetailDto& l : lines)
+        if ((l.isPlainLine() || l.comboRow) && !l.unitQty.isZero())
+            out << l.pFullName.value_or(QStringLiteral("商品")) + QStringLiteral("×")
+                       + l.unitQty.toQString();
+    return out.join(QStringLiteral("、"));
+}
+
+} // namespace
+
+QString BillFlight::describe(const GoodsBillDto& bill)
+{
+    QStringList parts{kindName(bill)};
+    for (const model::GoodsDetailDto& l : bill.inDetail)
+        if (l.sourceBillNumber && !l.sourceBillNumber->isEmpty()) {
+            parts << QStringLiteral("原单 ") + *l.sourceBillNumber;
+            break;
+        }
+    const QString in = goodsOf(bill.inDetail);
+    const QString out = goodsOf(bill.outDetail);
+    if (!in.isEmpty() && !out.isEmpty())
+        parts << QStringLiteral("换入 ") + in << QStringLiteral("换出 ") + out;
+    else if (!in.isEmpty() || !out.isEmpty())
+        parts << in + out;
+    return parts.join(QStringLiteral("，"));
+}
+
 QCoro::Task<BillFlight::Found> BillFlight::ask(QObject* context, PaymentInFlight record)
 {
     GoodsBillDto bill = billOf(record);
@@ -202,6 +270,7 @@ QCoro::Task<PaymentsInFlightUi::ChosenFlight> PaymentsInFlightUi::chooseOpenPaym
 QCoro::Task<bool> PaymentsInFlightUi::confirmFlightChoice(QString) { co_return false; }
 QCoro::Task<bool> PaymentsInFlightUi::tellBillSaved(QString) { co_return false; }
 QCoro::Task<bool> PaymentsInFlightUi::offerBillBack(QString) { co_return false; }
+QCoro::Task<void> PaymentsInFlightUi::tellBillNotBack(QString) { co_return; }
 
 QString flightStateCaption(FlightState state)
 {

@@ -48,6 +48,22 @@ public:
     // else the payment's; empty for a plain save.
     static QString askedTrade(const localdb::PaymentInFlight& record);
 
+    // ---- a bill as the cashier saw it
+    // Its total as its screen showed it, a stored-value gift part included
+    // (the bill books only the part paid for).
+    static core::Decimal shownTotal(const model::GoodsBillDto& bill);
+    // The same of a record's bill; the record's amount when its bill carries
+    // no total (it could not be read back).
+    static core::Decimal shownTotal(const localdb::PaymentInFlight& record);
+    // "销售单", "退货单" or "换货单"; "单据" for a bill of another kind.
+    static QString kindName(const model::GoodsBillDto& bill);
+    // Its number once the back end gave one, else its code.
+    static QString numberOf(const model::GoodsBillDto& bill);
+    // What it holds, for the cashier to recognise it: its kind, the sold
+    // bill it goes back against, and its goods ("雪碧 500ml×2"), the goods
+    // coming back and going out of an exchange apart.
+    static QString describe(const model::GoodsBillDto& bill);
+
     // What the back end knows of a record's bill.
     // A plain save is never found absent: the back end refuses the look-up
     // of a missing bill as it refuses any look-up while busy, so only the
@@ -102,6 +118,9 @@ public:
     // A bill that did not reach the back end: true when the cashier takes it
     // back onto the sale screen.
     virtual QCoro::Task<bool> offerBillBack(QString text);
+    // A bill that did not reach the back end and has no screen to go back
+    // to (a return, an exchange): the cashier is told what it was.
+    virtual QCoro::Task<void> tellBillNotBack(QString text);
 };
 
 // The state of a record as the cashier reads it.

@@ -10,6 +10,7 @@
 #include "model/calls/BillModelOther.h"
 #include "pricing/CouponUtil.h"
 #include "sale/BillTool.h"
+#include "sale/HeldBill.h"
 #include "sale/PaymentsInFlightCheck.h"
 #include "settings/SpTool.h"
 
@@ -322,8 +323,11 @@ QCoro::Task<void> BillSubmit::clearBill()
     const bool clear = co_await clearToSettle();
     if (!alive || !clear)
         co_return;
+    const bool held = HeldBill::heldOnBackEnd(sale_.goodsBillDto);
     sale_.doClear();
     sale_.reCalcStatisticAndResetSecondaryScreen();
+    if (held)
+        ui_.toast(HeldBill::heldStaysListed);
 }
 
 void BillSubmit::startNewBill()

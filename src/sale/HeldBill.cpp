@@ -61,6 +61,11 @@ void HeldBill::toast(const QString& text) const
         hooks_.toast(text);
 }
 
+bool HeldBill::heldOnBackEnd(const model::GoodsBillDto& bill)
+{
+    return !bill.vchcode.value_or(QString()).isEmpty() && bill.payState == QStringLiteral("UnPay");
+}
+
 QString HeldBill::draftString() const { return sale_.goodsBillDto.outDetail.empty() ? retrieveText : holdText; }
 
 QCoro::Task<void> HeldBill::doDraft()
@@ -226,8 +231,14 @@ QCoro::Task<void> HeldBill::onGetDraftData(model::GoodsBillDto bill)
     const core::Alive alive(&sale_);
     std::optional<Member> found;
     const QString phone = b.vipBillInfo ? b.vipBillInfo->phone.value_or(QString()) : QString();
+    const QString memberId = b.vipCardId.value_or(QString());
     if (b.vipBillInfo && hooks_.findMember) {
         found = co_await hooks_.findMember(&sale_, phone);
+        if (!alive)
+            co_return;
+    }
+    if (!found && phone.isEmpty() && !memberId.isEmpty() && hooks_.findMemberById) {
+        found = co_await hooks_.findMemberById(&sale_, memberId);
         if (!alive)
             co_return;
     }

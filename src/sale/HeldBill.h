@@ -34,6 +34,10 @@ struct HeldBillHooks {
     HeldBillOpener* opener = nullptr;
     // The member whose phone is exactly this; none when not found.
     std::function<QCoro::Task<std::optional<Member>>(QObject*, QString phone)> findMember;
+    // The member of this id, for a bill taken back that carries its member's
+    // id but no phone; none (the default) leaves such a bill without
+    // member.
+    std::function<QCoro::Task<std::optional<Member>>(QObject*, QString id)> findMemberById;
     // Reads the store prices of the lines again, discounts left as they are
     // (the back end's or the local prices by default); none leaves the prices
     // as held.
@@ -78,6 +82,14 @@ public:
     static inline const QString noHoldRight = QStringLiteral("没有挂单权限");
     static inline const QString noRetrieveRight = QStringLiteral("没有取单权限");
     static inline const QString holdFailed = QStringLiteral("挂单失败");
+
+    // Whether the bill is a held bill as the back end keeps it (taken back
+    // from "取单", unpaid under its own code). The back end lists it under
+    // "取单" until it is sold under that code or deleted there: clearing the
+    // screen leaves it listed, and the cashier is told so (heldStaysListed).
+    static bool heldOnBackEnd(const model::GoodsBillDto& bill);
+    static inline const QString heldStaysListed =
+        QStringLiteral("已清空。该挂单仍保留在“取单”中，如不再需要，请在“取单”中删除");
 
 private:
     void toast(const QString& text) const;

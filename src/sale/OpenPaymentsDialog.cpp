@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "kit/dialogs/DialogUtil.h"
+#include "member/VipModel.h"
 #include "sale/HeldBill.h"
 #include "sale/PaymentsInFlightCheck.h"
 #include "sale/SaleBusinessPage.h"
@@ -147,6 +148,13 @@ QWidget* OpenPaymentsDialog::buildContent()
         v->setContentsMargins(0, 0, 0, 6);
         v->setSpacing(4);
         addRow(entry, openPaymentCells(r), kOpenPaymentCell, v);
+        // What the bill was, so the cashier knows what is asked about.
+        if (r.kind == FlightKind::Bill) {
+            QLabel* what = openPaymentLabel(BillFlight::describe(BillFlight::billOf(r)), kOpenPaymentHead);
+            what->setObjectName(QStringLiteral("openPaymentWhat_%1").arg(r.id));
+            what->setWordWrap(true);
+            v->addWidget(what);
+        }
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
         const qint64 id = r.id;
@@ -204,6 +212,20 @@ QCoro::Task<PaymentsInFlightUi::ChosenFlight> OpenPaymentsDialog::choose(QWidget
 
 namespace {
 
+// The screen's questions over the home frame, and the notice of a bill that
+// has no screen to go back to.
+class StartUpUi : public ScreenSubmitUi {
+public:
+    explicit StartUpUi(QWidget& over) : ScreenSubmitUi(over), over_(&over) {}
+    QCoro::Task<void> tellBillNotBack(QString text) override
+    {
+        co_await tellBillNotBackOver(over_, std::move(text));
+    }
+
+private:
+    QPointer<QWidget> over_;
+};
+
 // What the start-up check lives on: the screen's questions over the home
 // frame, and the check; gone with the frame or when the check ends.
 class StartUpFlights : public QObject {
@@ -213,7 +235,7 @@ public:
     {
     }
 
-    ScreenSubmitUi ui;
+    StartUpUi ui;
     PaymentsInFlightCheck check;
 
 private:
@@ -249,6 +271,10 @@ void checkPaymentsInFlightAtStart(QWidget* over, std::function<SaleBusinessPage*
 
 QCoro::Task<bool> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill)
 {
+    // A return's or an exchange's lines would ride along unseen and go out
+    // with the next sale.
+    if (!PaymentsInFlightCheck::saleScreenTakes(bill))
+        co_return false;
     if (!page.business().goodsBillDto.outDetail.empty()) {
         auto* selling = qobject_cast<SellingScreenFrame*>(&page);
         if (!selling)
@@ -267,7 +293,17 @@ QCoro::Task<bool> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill)
     bill.confirm.reset();
     bill.whetherPost.reset();
     bill.memo = bill.tips;
-    HeldBill taking(page.business(), HeldBillHooks::backend());
+    HeldBillHooks hooks = HeldBillHooks::backend();
+    // The bill left with its member's id (the held-bill list gives a bill
+    // with the member's phone instead): its member prices, points and
+    // stored value come back with the member found by that id.
+    hooks.findMemberById = [](QObject* context, QString id) -> QCoro::Task<std::optional<Member>> {
+        auto found = co_await member::VipModel::getVipById(context, std::move(id));
+        if (!found || !found.value())
+            co_return std::nullopt;
+        co_return std::move(*found.value());
+    };
+    HeldBill taking(page.business(), std::move(hooks));
     co_await taking.onGetDraftData(std::move(bill));
     co_return true;
 }
@@ -276,6 +312,18 @@ QCoro::Task<bool> tellBillSavedOver(QWidget* over, QString text)
 {
     co_return co_await twoWayQuestion(over, QStringLiteral("单据已保存"), std::move(text), QStringLiteral("打印小票"),
                                       QStringLiteral("知道了"));
+}
+
+QCoro::Task<void> tellBillNotBackOver(QWidget* over, QString text)
+{
+    if (!over)
+        co_return;
+    kit::AlertDialogOptions o;
+    o.title = QStringLiteral("单据未保存");
+    o.content = std::move(text);
+    o.actionLabels = QStringList{QStringLiteral("知道了")};
+    o.dismissOnTouchOutside = false;
+    co_await kit::DialogUtil::showAlertDialog(over, o);
 }
 
 QCoro::Task<bool> offerBillBackOver(QWidget* over, QString text)

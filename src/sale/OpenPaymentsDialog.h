@@ -60,16 +60,20 @@ class SaleBusinessPage;
 // back). Runs by itself and ends with `over`.
 void checkPaymentsInFlightAtStart(QWidget* over, std::function<SaleBusinessPage*()> page);
 
-// A bill that never reached the back end put back onto a sale screen's bill
-// as a held bill is taken back: its lines, member and remark, priced again,
-// under its own code; no payments. A bill with goods on the screen is never
-// overwritten: it is held first ("挂单", through the screen's own gate and
-// checks); false, and nothing put back, when it could not be held.
+// A sale that never reached the back end put back onto a sale screen's bill
+// as a held bill is taken back: its lines, member (found by its id) and
+// remark, priced again, under its own code; no payments. A bill with goods
+// on the screen is never overwritten: it is held first ("挂单", through the
+// screen's own gate and checks); false, and nothing put back, when it could
+// not be held, or when the bill is no sale the sale screen shows whole (a
+// return, an exchange).
 QCoro::Task<bool> putBillBack(SaleBusinessPage& page, model::GoodsBillDto bill);
 
 // A bill found saved after all: "打印小票" (true) or "知道了".
 QCoro::Task<bool> tellBillSavedOver(QWidget* over, QString text);
 // A bill that never reached the back end: "放回销售界面" (true) or "不需要".
 QCoro::Task<bool> offerBillBackOver(QWidget* over, QString text);
+// A bill that never reached the back end and is not put back: "知道了".
+QCoro::Task<void> tellBillNotBackOver(QWidget* over, QString text);
 
 } // namespace sale

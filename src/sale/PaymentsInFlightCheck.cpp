@@ -69,6 +69,19 @@ PaymentsInFlightCheck::PaymentsInFlightCheck(PaymentsInFlightUi& ui, Services se
 
 void PaymentsInFlightCheck::log(const QString& text) { services_.log(text); }
 
+bool PaymentsInFlightCheck::saleScreenTakes(const GoodsBillDto& bill)
+{
+    return model::fromWire<model::BillType>(bill.vchtype) == model::BillType::SaleBill && bill.inDetail.empty()
+        && !bill.outDetail.empty();
+}
+
+QString PaymentsInFlightCheck::billText(const PaymentInFlight& record)
+{
+    const GoodsBillDto bill = BillFlight::billOf(record);
+    return QStringLiteral("%1 %2（%3）")
+        .arg(BillFlight::kindName(bill), BillFlight::numberOf(bill), flightAmountText(BillFlight::shownTotal(record)));
+}
+
 bool PaymentsInFlightCheck::paysBack(const PaymentInFlight& record)
 {
     if (record.kind != FlightKind::Bill)
@@ -336,6 +349,11 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
             if (!sure)
                 break;
             const QString choice = QStringLiteral("given up by ") + who();
+            // Which bill and how much, for whoever squares the till later.
+            const QString what = record.kind == FlightKind::Bill
+                                   ? billText(record)
+                                   : QStringLiteral("%1（%2）").arg(record.code, flightAmountText(record.amount));
+            log(QStringLiteral("payment %1 of %2 %3").arg(record.id).arg(what, choice));
             if (const auto ended = PaymentsInFlight::resolve(record.id, FlightState::Cancelled, choice); !ended)
                 log(ended.error().message);
             if (start && record.kind == FlightKind::Bill)
@@ -356,9 +374,11 @@ QCoro::Task<void> PaymentsInFlightCheck::tellSaved(const PaymentInFlight& record
     const QString number = bill.number.value_or(QString()).isEmpty() ? record.code : *bill.number;
     // A refund found saved was paid out: it is not to be paid out again.
     const QString again = sale::paysBack(bill) ? QStringLiteral("无需再次退款") : QStringLiteral("无需再次收款");
-    const QString text = start ? QStringLiteral("上次的单据 %1（%2）已在系统中保存，%3。")
-                                     .arg(number, flightAmountText(record.amount), again)
-                               : QStringLiteral("单据 %1（%2）已保存，%3。").arg(number, flightAmountText(record.amount), again);
+    // The total the cashier saw on the bill as it left (a stored-value gift
+    // part included), not the part the back end books.
+    const QString amount = flightAmountText(BillFlight::shownTotal(record));
+    const QString text = start ? QStringLiteral("上次的单据 %1（%2）已在系统中保存，%3。").arg(number, amount, again)
+                               : QStringLiteral("单据 %1（%2）已保存，%3。").arg(number, amount, again);
     const bool receipt = co_await ui_.tellBillSaved(text);
     if (!alive)
         co_return;
@@ -377,11 +397,28 @@ QCoro::Task<void> PaymentsInFlightCheck::tellSaved(const PaymentInFlight& record
 
 QCoro::Task<void> PaymentsInFlightCheck::offerBack(const PaymentInFlight& record)
 {
+    const GoodsBillDto bill = BillFlight::billOf(record);
+    const QString amount = flightAmountText(BillFlight::shownTotal(record));
+    if (!saleScreenTakes(bill)) {
+        // Put onto the sale screen it would go out with the next sale; the
+        // cashier starts it again on its own screen if it is still wanted.
+        log(QStringLiteral("bill %1 (%2) not offered back: no screen takes it as it was")
+                .arg(record.code, billText(record)));
+        const auto kind = model::fromWire<model::BillType>(bill.vchtype);
+        const QString again = kind == model::BillType::SaleBackBill
+                                ? QStringLiteral("如顾客仍需退货，请在“退货单”中重新办理。")
+                            : kind == model::BillType::SaleChangeBill
+                                ? QStringLiteral("如顾客仍需换货，请在“换货单”中重新办理。")
+                                : QStringLiteral("如仍需办理，请重新开单。");
+        co_await ui_.tellBillNotBack(QStringLiteral("上次的%1 %2（%3）未保存，不能放回销售界面。\n%4\n%5")
+                                         .arg(BillFlight::kindName(bill), BillFlight::numberOf(bill), amount,
+                                              BillFlight::describe(bill), again));
+        co_return;
+    }
     if (!services_.takeBack)
         co_return;
     const core::Alive alive(this);
-    const QString text = QStringLiteral("上次的单据 %1（%2）未保存，是否放回销售界面？")
-                             .arg(record.code, flightAmountText(record.amount));
+    const QString text = QStringLiteral("上次的单据 %1（%2）未保存，是否放回销售界面？").arg(record.code, amount);
     for (;;) {
         const bool back = co_await ui_.offerBillBack(text);
         if (!alive)

@@ -26,9 +26,10 @@ public:
     struct Services {
         // One receipt of a bill found saved.
         std::function<QCoro::Task<void>(QObject* context, model::GoodsBillDto bill)> print;
-        // Puts a bill that did not reach the back end onto the sale screen;
+        // Puts a sale that did not reach the back end onto the sale screen;
         // false when it could not go there (the bill on the screen stays).
-        // None: nothing is offered back.
+        // None: nothing is offered back. Only bills saleScreenTakes are
+        // offered.
         std::function<QCoro::Task<bool>(model::GoodsBillDto bill)> takeBack;
         std::function<void(const QString&)> log;
         std::function<qint64()> nowMs;
@@ -47,8 +48,9 @@ public:
     // record of the logged-in profile is asked about, all at once, for at
     // most the installation setting "flight_check_limit_ms" in all; what has
     // no answer by then stays as it was. A bill found saved is told, with a
-    // receipt on request; a bill whose payment did not go through is offered
-    // back; a member payment is finished by its own flow; what stays open is
+    // receipt on request; a sale whose payment did not go through is offered
+    // back (a return or an exchange is told and not offered); a member
+    // payment is finished by its own flow; what stays open is
     // listed in "未完成的支付" until the cashier resolves it or puts it off.
     QCoro::Task<void> atStart();
 
@@ -66,6 +68,16 @@ public:
     // Whether the record is of money paid back to the customer: a scan
     // refund, or the save of a return (or an exchange below 0).
     static bool paysBack(const localdb::PaymentInFlight& record);
+
+    // Whether a bill that did not reach the back end can go back onto the
+    // sale screen: a sale with goods (also one priced for its member or paid
+    // by stored value), and nothing the sale screen does not show. A return
+    // or an exchange cannot: its screen is built from the sold bill as the
+    // back end holds it now, and its in-lines would ride along unseen on a
+    // sale screen.
+    static bool saleScreenTakes(const model::GoodsBillDto& bill);
+    // The bill of a record as the cashier knows it: "退货单 XSTH-…（¥59）".
+    static QString billText(const localdb::PaymentInFlight& record);
 
     static inline const QString kTitle = QStringLiteral("未完成的支付");
     static inline const QString kStillUnknown = QStringLiteral("支付结果仍未确认，请稍后再次查询");

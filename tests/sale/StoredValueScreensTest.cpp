@@ -217,6 +217,31 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
     EXPECT_FALSE(logged(digestOf(QStringLiteral("123456"))));
 }
 
+// The answer of that save is lost; the next "确定" finds the bill saved and
+// names it with the total the cashier saw, 5.40, not the 4.91 paid in
+// without the gift part.
+TEST_F(StoredValueScreensTest, ABillFoundSavedIsNamedWithTheTotalTheCashierSaw)
+{
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.4"));
+    StorePayDialog* password = routeShown<StorePayDialog>();
+    ASSERT_NE(password, nullptr) << "no password dialog";
+    sim().setFault("/sale/shopsale/bill/submitGoodsBill", testsupport::answerDropped());
+    typeInto(password->firstField(), QStringLiteral("123456"));
+    tap(password->confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") == 1u && !dialog->submitting(); }));
+    ASSERT_TRUE(checkoutOpen());
+    const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
+    ASSERT_EQ(save["storedValue"], "4.91");
+
+    confirmCheckout(dialog);
+    const QString told = dialogShown(QStringLiteral("单据已保存"));
+    EXPECT_TRUE(told.contains(QStringLiteral("（¥5.4）"))) << told.toStdString();
+    tap(buttonShown(QStringLiteral("知道了")));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(sent("submitGoodsBill"), 1u);
+    EXPECT_EQ(paidBills(), 1u);
+}
+
 // 李强 has no password: the checkout has him set one, and setting it counts
 // as the check for this checkout.
 TEST_F(StoredValueScreensTest, AMemberWithoutAPasswordSetsOneAndPays)

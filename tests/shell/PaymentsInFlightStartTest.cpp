@@ -21,13 +21,16 @@
 #include "devices/voice/NotifyVoice.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "localdb/PaymentsInFlight.h"
+#include "member/VipModel.h"
 #include "model/calls/BillModel.h"
+#include "sale/BillEditSaleBackPage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillInFlight.h"
 #include "sale/BillSubmitCheckout.h"
 #include "sale/BillTool.h"
 #include "sale/OpenPaymentsDialog.h"
 #include "sale/PaymentsInFlightCheck.h"
+#include "sale/SaleBillToSaleBackBillDialog.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SpCustomUtil.h"
 #include "shell/home/SaleBodies.h"
@@ -52,6 +55,7 @@ namespace {
 
 const char* const kKillChildVar = "TILL_PAYMENT_KILL_CHILD";
 const QString kFlightSprite = QStringLiteral("6900000000028"); // 3.00 a bottle
+const QString kFlightShirt = QStringLiteral("6900000000059");  // 纯棉T恤, 59.00
 
 // Two sprites on the sale screen of `home`, through its scan field.
 void ringUpTwoSprites(sale::BillEditSaleNormalPage* page)
@@ -65,6 +69,28 @@ void ringUpTwoSprites(sale::BillEditSaleNormalPage* page)
             return !lines.empty() && lines[0].unitQty == core::Decimal(i);
         }));
     }
+}
+
+// The checkout of `window` still shown, once there is one (a closed one may
+// wait to be deleted).
+checkout::CheckoutDialog* checkoutOpenIn(QWidget* window)
+{
+    checkout::CheckoutDialog* found = nullptr;
+    waitUntil([&] {
+        for (auto* d : window->findChildren<checkout::CheckoutDialog*>())
+            if (d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// The checkout's cash way for the whole amount, confirmed on its keypad.
+void payWholeInCash(checkout::CheckoutDialog* dialog)
+{
+    QTest::mouseClick(dialog->panel()->wayButton(0), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(dialog->panel()->keypad()->key(QStringLiteral("确定")), Qt::LeftButton);
 }
 
 } // namespace
@@ -179,6 +205,112 @@ protected:
             return {};
         return testsupport::decodeEscPos(f.readAll());
     }
+    // A T-shirt sold in cash on the open home's sale screen, answered as
+    // usual: the sold bill's code.
+    QString sellShirtInCash()
+    {
+        sale::BillEditSaleNormalPage* page = salePage();
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return {};
+        page->scanField()->setFocus();
+        QTest::keyClicks(page->scanField(), kFlightShirt);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }));
+        const size_t before = sent("submitGoodsBill");
+        tap(page->totalButton());
+        checkout::CheckoutDialog* dialog = checkoutOpenIn(window.get());
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return {};
+        payWholeInCash(dialog);
+        EXPECT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.empty(); }, 10000));
+        const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+        EXPECT_EQ(saves.size(), before + 1);
+        return saves.size() == before + 1 ? QString::fromStdString(saves.back().json()["goodsBill"]["vchcode"].get<std::string>())
+                                          : QString();
+    }
+    // The bills the back end keeps of a kind: code, number and lines by side.
+    struct KeptBill {
+        std::string vchcode, number;
+        std::vector<std::string> sides;
+    };
+    std::vector<KeptBill> kept(const char* vchtype)
+    {
+        std::vector<KeptBill> out;
+        sim().withStore([&](backendsim::Store& s) {
+            for (const auto& head : s.query("SELECT vchcode, number FROM sim_bill WHERE deleted = 0 AND vchtype = ? "
+                                            "ORDER BY rowid",
+                                            {std::string(vchtype)})) {
+                KeptBill b{head["vchcode"].get<std::string>(), head["number"].get<std::string>(), {}};
+                for (const auto& line : s.query("SELECT side FROM sim_bill_detail WHERE vchcode = ? ORDER BY row_no",
+                                                {b.vchcode}))
+                    b.sides.push_back(line["side"].get<std::string>());
+                out.push_back(std::move(b));
+            }
+        });
+        return out;
+    }
+    // Two sprites rung up on the open home's sale screen, for the member of
+    // `phone` when one is given (priced for the member), made a bill of
+    // `kind` as it leaves the till with a plain save, and recorded in flight;
+    // the screen's bill is emptied again. A return or an exchange takes the
+    // sprites back against the sold bill "XS-20260101-000001".
+    model::GoodsBillDto recordBillOfKind(model::BillType kind, const char* phone, bool storedValue)
+    {
+        sale::BillEditSaleNormalPage* page = salePage();
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return {};
+        ringUpTwoSprites(page);
+        if (phone) {
+            auto found = QCoro::waitFor(
+                member::VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, QString::fromLatin1(phone), false));
+            EXPECT_TRUE(found.ok() && found.value() && !found.value()->empty());
+            if (found.ok() && found.value() && !found.value()->empty())
+                QCoro::waitFor(page->business().changeVip(found.value()->front(), true));
+        }
+        model::GoodsBillDto bill = page->business().goodsBillDto;
+        if (page->business().vip && page->business().vip->vip)
+            bill.vipCardId = page->business().vip->vip->id;
+        if (kind != model::BillType::SaleBill) {
+            bill.inDetail = bill.outDetail;
+            for (auto& line : bill.inDetail)
+                line.sourceBillNumber = QStringLiteral("XS-20260101-000001");
+            if (kind == model::BillType::SaleBackBill)
+                bill.outDetail.clear();
+        }
+        QString error;
+        EXPECT_TRUE(sale::BillTool::setGoodsBill(bill, kind, &error)) << error.toStdString();
+        model::PaymentDto paid;
+        paid.paywayType = storedValue ? 3 : 0;
+        paid.currencyAtypeTotal = bill.currencyBillTotal;
+        bill.payment = {paid};
+        sale::BillFlight flight;
+        EXPECT_TRUE(flight.begin(bill, model::PaySaveBillEnum::COMMON, core::Json::object()).ok());
+        page->business().doClear();
+        return bill;
+    }
+    // The text of the shown dialog titled `title`, once there is one.
+    QString dialogText(const QString& title)
+    {
+        QString content;
+        waitUntil([&] {
+            for (auto* d : window->findChildren<kit::CustomDialog*>())
+                if (d->isVisible() && d->titleLabel() && d->titleLabel()->property("plainText") == title && d->descLabel())
+                    content = d->descLabel()->property("plainText").toString();
+            return !content.isEmpty();
+        });
+        return content;
+    }
+
+    // The text of a record's row in "未完成的支付" telling what its bill was.
+    static QString whatIsShown(sale::OpenPaymentsDialog* list, qint64 id)
+    {
+        auto* label = list->findChild<QLabel*>(QStringLiteral("openPaymentWhat_%1").arg(id));
+        return label ? label->text() : QString();
+    }
+
     // ---- the till started again as a child process, killed in flight
 
     // Runs the child in `mode` ("scan:<code>" or "cash"), waits until the
@@ -286,11 +418,150 @@ TEST(PaymentKillTill, DISABLED_PaysUntilKilled)
         QTest::mouseClick(page->totalButton(), Qt::LeftButton);
         checkout::CheckoutDialog* dialog = testsupport::checkoutShown(window.get());
         ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->panel()->wayButton(0), Qt::LeftButton); // cash, the whole amount
-        QApplication::processEvents();
-        QTest::mouseClick(dialog->panel()->keypad()->key(QStringLiteral("确定")), Qt::LeftButton);
+        payWholeInCash(dialog);
     }
     testsupport::ChildTill::waitToBeKilled();
+}
+
+// Run only as the child of the kill test of a sale and a return: the till
+// rings up two sprites and saves them in cash; the save has no answer, the
+// till gives up on it after its receive time-out, and the cashier closes
+// the checkout with the sale still on the screen. Then the sold bill whose
+// code the mode gives is returned in cash from the return screen, and the
+// till waits on that save until it is killed.
+TEST(PaymentKillTill, DISABLED_SellsAndReturnsUntilKilled)
+{
+    const QString sold = qEnvironmentVariable(kKillChildVar);
+    ASSERT_FALSE(sold.isEmpty());
+    testsupport::ChildTill till;
+    ASSERT_NO_FATAL_FAILURE(till.start(shell::installSaleBodies));
+    const testsupport::ShortReceiveTimeout giveUpSoon;
+    QWidget* window = till.window.get();
+    auto* frame = new shell::HomeFrame;
+    till.window->navigator()->push(frame);
+    auto* page = qobject_cast<sale::BillEditSaleNormalPage*>(frame->body());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    ringUpTwoSprites(page);
+    QTest::mouseClick(page->totalButton(), Qt::LeftButton);
+    checkout::CheckoutDialog* dialog = checkoutOpenIn(window);
+    ASSERT_NE(dialog, nullptr);
+    payWholeInCash(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->submitting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }, 15000)) << "the sale's save never gave up";
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    ASSERT_EQ(page->business().goodsBillDto.outDetail.size(), 1u);
+
+    sale::ReturnFlows::openSaleBack(page).then([] {});
+    sale::SaleBillToSaleBackBillDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
+        picker = all.isEmpty() ? nullptr : all.last();
+        return picker && !picker->rules().rows().empty();
+    }));
+    const auto& rows = picker->rules().rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const model::OrderBillItem& r) { return r.vchcode == sold; });
+    ASSERT_NE(row, rows.end()) << "the sold bill is not listed";
+    QTest::mouseClick(picker->rowWidget(size_t(row - rows.begin())), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    sale::BillEditSaleBackPage* back = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        back = qobject_cast<sale::BillEditSaleBackPage*>(till.window->navigator()->top());
+        return back && back->business().goodsBillDto.inDetail.size() == 1u;
+    }));
+    QTest::mouseClick(back->totalButton(), Qt::LeftButton);
+    checkout::CheckoutDialog* refund = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (refund = checkoutOpenIn(window)) && refund->rules().isBack; }));
+    testsupport::payCash(refund, "59");
+    testsupport::ChildTill::waitToBeKilled();
+}
+
+// Killed with two bills unsaved: a cash sale whose save got no answer, and
+// a cash return whose save was on its way. The back end did neither. At the
+// next start both are listed with what they were; given up, the sale goes
+// back onto the sale screen and the return, which the sale screen cannot
+// show, is told and not put back. The next checkout books the sale with its
+// own lines only; no return is booked.
+TEST_F(PaymentsInFlightStartTest, KilledWithASaleAndAReturnUnsavedEachGoesBackOnlyWhereItIsShown)
+{
+    grant(core::Json{{"recordsheetSaleBillcreate", true},
+                     {"recordsheetSaleBillview", true},
+                     {"recordsheetSaleBackBillcreate", true}});
+    home = openHome();
+    const size_t salesBefore = kept("SaleBill").size();
+    const size_t returnsBefore = kept("SaleBackBill").size();
+    const QString sold = sellShirtInCash();
+    ASSERT_FALSE(sold.isEmpty());
+    const auto keptAs = [&](const char* vchtype, const QString& code) {
+        const std::vector<KeptBill> all = kept(vchtype);
+        const auto it = std::find_if(all.begin(), all.end(), [&](const KeptBill& b) { return b.vchcode == code.toStdString(); });
+        return it == all.end() ? std::optional<KeptBill>() : std::optional<KeptBill>(*it);
+    };
+    ASSERT_TRUE(keptAs("SaleBill", sold));
+    const std::string soldNumber = keptAs("SaleBill", sold)->number;
+
+    // The saves are held and never done.
+    sim().setFault("/sale/shopsale/bill/submitGoodsBill", {504, "", 30000, -1});
+    testsupport::killChildTillWhen(kKillChildVar, sold, QStringLiteral("PaymentKillTill.DISABLED_SellsAndReturnsUntilKilled"),
+                                   [&] { return sent("submitGoodsBill") == 3; }, "the return's save");
+    ASSERT_FALSE(HasFatalFailure());
+    sim().clearFaults();
+    const std::vector<PaymentInFlight> left = openFlights();
+    ASSERT_EQ(left.size(), 2u) << "the sale and the return were not both on record";
+    const PaymentInFlight saleLeft = left[0];
+    const PaymentInFlight refund = left[1];
+    ASSERT_FALSE(sale::PaymentsInFlightCheck::paysBack(saleLeft));
+    ASSERT_TRUE(sale::PaymentsInFlightCheck::paysBack(refund));
+
+    nextStart();
+    auto* list = waitFor<sale::OpenPaymentsDialog>();
+    ASSERT_NE(list, nullptr);
+    const QString saleShown = whatIsShown(list, saleLeft.id);
+    EXPECT_TRUE(saleShown.startsWith(QStringLiteral("销售单"))) << saleShown.toStdString();
+    EXPECT_TRUE(saleShown.contains(QStringLiteral("×2"))) << saleShown.toStdString();
+    const QString refundShown = whatIsShown(list, refund.id);
+    EXPECT_TRUE(refundShown.startsWith(QStringLiteral("退货单"))) << refundShown.toStdString();
+    EXPECT_TRUE(refundShown.contains(QString::fromStdString(soldNumber))) << refundShown.toStdString();
+    EXPECT_TRUE(refundShown.contains(QStringLiteral("纯棉T恤×1"))) << refundShown.toStdString();
+
+    tap(list->choiceButton(saleLeft.id, Choice::GiveUp));
+    tap(buttonShown(QStringLiteral("确定")));
+    tap(buttonShown(QStringLiteral("放回销售界面")));
+    sale::BillEditSaleNormalPage* page = salePage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.vchcode == saleLeft.code; }));
+
+    list = waitFor<sale::OpenPaymentsDialog>();
+    ASSERT_NE(list, nullptr);
+    tap(list->choiceButton(refund.id, Choice::GiveUp));
+    tap(buttonShown(QStringLiteral("确定")));
+    QAbstractButton* seen = buttonShown(QStringLiteral("知道了"));
+    ASSERT_NE(seen, nullptr) << "the cashier was not told what became of the return";
+    EXPECT_EQ(buttonShown(QStringLiteral("放回销售界面")), nullptr) << "the return was offered onto the sale screen";
+    tap(seen);
+    ASSERT_TRUE(waitUntil([&] { return openFlights().empty(); }));
+    EXPECT_EQ(flight(refund.id)->state, FlightState::Cancelled);
+
+    // The sale screen still holds the sale alone, and nothing was held for
+    // the return's sake.
+    const model::GoodsBillDto& onScreen = page->business().goodsBillDto;
+    EXPECT_EQ(onScreen.vchcode, saleLeft.code);
+    EXPECT_EQ(onScreen.vchtype, QStringLiteral("SaleBill"));
+    EXPECT_TRUE(onScreen.inDetail.empty()) << "a line the sale screen does not show rides on its bill";
+    ASSERT_EQ(onScreen.outDetail.size(), 1u);
+    EXPECT_EQ(rows("SELECT vchcode FROM sim_bill WHERE pay_state = 'UnPay'"), 0u);
+
+    tap(page->totalButton());
+    checkout::CheckoutDialog* dialog = checkoutOpenIn(window.get());
+    ASSERT_NE(dialog, nullptr);
+    payWholeInCash(dialog);
+    ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.empty(); }, 10000));
+    EXPECT_EQ(kept("SaleBackBill").size(), returnsBefore) << "a return was booked";
+    EXPECT_EQ(kept("SaleBill").size(), salesBefore + 2);
+    const std::optional<KeptBill> booked = keptAs("SaleBill", saleLeft.code);
+    ASSERT_TRUE(booked) << "the sale put back was not booked under its code";
+    EXPECT_EQ(booked->sides, std::vector<std::string>{"outDetail"});
 }
 
 // Killed right after the scan payment was asked: the back end took the money
@@ -382,6 +653,79 @@ TEST_F(PaymentsInFlightStartTest, KilledBeforeACashSaveArrivedTheNextStartOffers
     EXPECT_EQ(page->business().goodsBillDto.vchcode, left.code);
     EXPECT_EQ(flight(left.id)->state, FlightState::Cancelled);
     EXPECT_EQ(paidBills(), 0u);
+}
+
+// Each kind of bill a record holds, its save never arrived and given up at
+// the start: a sale, also one priced for its member or paid from stored
+// value, goes back onto the sale screen with its lines, its member and its
+// total, without its payments; a return or an exchange has no place on the
+// sale screen and is told, the screen left as it was.
+TEST_F(PaymentsInFlightStartTest, EachKindOfBillGoesBackOnlyWhereItIsShown)
+{
+    struct Case {
+        const char* name;
+        model::BillType kind;
+        const char* member;
+        bool storedValue;
+        const char* told; // what the notice names; none: put back
+    };
+    const Case cases[] = {
+        {"a cash sale", model::BillType::SaleBill, nullptr, false, nullptr},
+        {"a sale priced for its member", model::BillType::SaleBill, "13800000001", false, nullptr},
+        {"a sale paid from stored value", model::BillType::SaleBill, "13800000001", true, nullptr},
+        {"a return", model::BillType::SaleBackBill, nullptr, false, "退货单"},
+        {"an exchange", model::BillType::SaleChangeBill, nullptr, false, "换货单"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home = openHome();
+        const model::GoodsBillDto left = recordBillOfKind(c.kind, c.member, c.storedValue);
+        ASSERT_EQ(openFlights().size(), 1u);
+        const qint64 id = openFlights()[0].id;
+
+        nextStart();
+        auto* list = waitFor<sale::OpenPaymentsDialog>();
+        ASSERT_NE(list, nullptr);
+        tap(list->choiceButton(id, Choice::GiveUp));
+        tap(buttonShown(QStringLiteral("确定")));
+        sale::BillEditSaleNormalPage* page = salePage();
+        ASSERT_NE(page, nullptr);
+        const model::GoodsBillDto& onScreen = page->business().goodsBillDto;
+        if (!c.told) {
+            tap(buttonShown(QStringLiteral("放回销售界面")));
+            ASSERT_TRUE(waitUntil([&] { return onScreen.vchcode == left.vchcode && !onScreen.outDetail.empty(); }));
+            EXPECT_EQ(onScreen.outDetail.size(), 1u);
+            EXPECT_EQ(onScreen.outDetail[0].unitQty, core::Decimal(2));
+            EXPECT_TRUE(onScreen.payment.empty());
+            EXPECT_TRUE(onScreen.inDetail.empty());
+            // The member is looked up after the lines are back.
+            const auto& vip = page->business().vip;
+            EXPECT_TRUE(waitUntil([&] { return vip.has_value() == (c.member != nullptr); }))
+                << "the member did not come back with the bill";
+            if (c.member && vip && vip->vip) {
+                EXPECT_EQ(vip->vip->id, left.vipCardId);
+            }
+            ASSERT_TRUE(waitUntil([&] { return onScreen.currencyBillTotalValue() == left.currencyBillTotalValue(); }))
+                << "put back at " << onScreen.currencyBillTotal.toStdString() << " instead of "
+                << left.currencyBillTotal.toStdString();
+        } else {
+            const QString text = dialogText(QStringLiteral("单据未保存"));
+            EXPECT_TRUE(text.contains(QStringLiteral("上次的") + QString::fromUtf8(c.told))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("XS-20260101-000001"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("“%1”").arg(QString::fromUtf8(c.told)))) << text.toStdString();
+            EXPECT_EQ(buttonShown(QStringLiteral("放回销售界面")), nullptr);
+            tap(buttonShown(QStringLiteral("知道了")));
+            settle();
+            EXPECT_TRUE(onScreen.outDetail.empty());
+            EXPECT_TRUE(onScreen.inDetail.empty());
+            EXPECT_FALSE(onScreen.vchcode.has_value() && onScreen.vchcode == left.vchcode);
+        }
+        EXPECT_EQ(flight(id)->state, FlightState::Cancelled);
+        EXPECT_TRUE(openFlights().empty());
+        page->business().doClear();
+    }
+    EXPECT_EQ(paidBills(), 0u);
+    EXPECT_EQ(sent("submitGoodsBill"), 0u);
 }
 
 // ---- what the start does not take for an answer

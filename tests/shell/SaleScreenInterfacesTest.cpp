@@ -41,6 +41,7 @@
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillSubmit.h"
+#include "sale/HeldBill.h"
 #include "sale/SaleBillToSaleBackBillDialog.h"
 #include "sale/SaleEventBus.h"
 #include "sale/SaleHotkeys.h"
@@ -417,6 +418,69 @@ TEST_F(SaleScreenInterfacesTest, HoldingAndTakingBackGoThroughTheBillQuery)
     ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
     EXPECT_EQ(lines[0].ptypeId, QStringLiteral("500002"));
     EXPECT_EQ(qobject_cast<billquery::BillQueryPage*>(top()), nullptr) << "the list closes with the bill taken";
+}
+
+// A held bill taken back is still held on the back end until it is sold
+// under its code (or deleted in "取单"): "清空" leaves it listed and says so.
+// A bill that never was held clears without that word.
+TEST_F(SaleScreenInterfacesTest, AHeldBillTakenBackAndClearedStaysListedAndTheCashierIsTold)
+{
+    grant({{"recordsheetSaleBillcreate", true},
+           {"recordsheetSaleBillview", true},
+           {"shopsalesalesettingsaveGraft", true},
+           {"shopsalesalesettinggetGraft", true}});
+    auto* page = openNormal();
+    ASSERT_NE(page, nullptr);
+    auto& lines = page->business().goodsBillDto.outDetail;
+    const auto told = [&] { return toasts().count(sale::HeldBill::heldStaysListed); };
+    const auto openHeld = [&]() -> billquery::BillQueryPage* {
+        tap(page->draftButton());
+        billquery::BillQueryPage* held = nullptr;
+        waitUntil([&] { return (held = qobject_cast<billquery::BillQueryPage*>(top())) != nullptr; });
+        if (held)
+            waitUntil([&] { return !held->rows().empty() && !held->detail().isLoading(); });
+        return held;
+    };
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+    typeCode(page->scanField(), kSaleSprite);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
+    tap(page->draftButton());
+    ASSERT_TRUE(waitUntil([&] { return lines.empty(); }));
+    const auto holds = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+    ASSERT_EQ(holds.size(), 1u);
+    const QString code = QString::fromStdString(holds[0].json()["goodsBill"]["vchcode"].get<std::string>());
+    const auto rowOf = [&](billquery::BillQueryPage* list) {
+        const auto& rows = list->rows();
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.vchcode == code; });
+        return it == rows.end() ? -1 : int(it - rows.begin());
+    };
+
+    billquery::BillQueryPage* held = openHeld();
+    ASSERT_NE(held, nullptr);
+    const int row = rowOf(held);
+    ASSERT_GE(row, 0) << "the held bill is not listed";
+    if (row != held->selectedRow())
+        QCoro::waitFor(held->selectRow(row));
+    QPushButton* takeBack = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (takeBack = held->list()->findChild<QPushButton*>(QStringLiteral("takeBack"))); }));
+    tap(takeBack);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
+
+    tap(page->findChild<QAbstractButton*>(QStringLiteral("clearButton")));
+    ASSERT_TRUE(waitUntil([&] { return lines.empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return told() == 1; })) << toasts().join(u'|').toStdString();
+    held = openHeld();
+    ASSERT_NE(held, nullptr);
+    EXPECT_GE(rowOf(held), 0) << "the held bill left the list";
+    window->navigator()->pop();
+    settle();
+
+    typeCode(page->scanField(), kSaleSprite);
+    ASSERT_TRUE(waitUntil([&] { return lines.size() == 1; }));
+    tap(page->findChild<QAbstractButton*>(QStringLiteral("clearButton")));
+    ASSERT_TRUE(waitUntil([&] { return lines.empty(); }));
+    settle();
+    EXPECT_EQ(told(), 1) << "a bill never held was said to stay listed";
 }
 
 // The member box leads to every member page the member folder cannot open

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A relay between the till and the back-end simulator that loses answers.
 
-    answer-drop-relay.py LISTEN_PORT UPSTREAM_PORT [--drop PATH]...
+    answer-drop-relay.py LISTEN_PORT UPSTREAM_PORT [--drop PATH]... [--hold PATH]...
 
 Listens on 127.0.0.1:LISTEN_PORT and forwards every HTTP/1.1 request to
 127.0.0.1:UPSTREAM_PORT. The first request to each PATH given with --drop
@@ -9,8 +9,11 @@ Listens on 127.0.0.1:LISTEN_PORT and forwards every HTTP/1.1 request to
 forwarded and its whole answer read, so the back end has done the work; then
 the till's connection is closed without a byte of that answer, as when a
 relay or the network fails between the work and the answer. Every later
-request to that path goes through. Each request is logged on stdout as
-"<method> <path> -> <status>" or "-> DROPPED".
+request to that path goes through. Every request to a PATH given with --hold
+is read and never forwarded: the back end never sees it, and the till's
+connection stays open without an answer until the till closes it (a relay
+that hangs before the back end). Each request is logged on stdout as
+"<method> <path> -> <status>", "-> DROPPED" or "-> HELD".
 
 Only for trying the till on this machine: it speaks plain HTTP on the
 loopback and reads bodies by Content-Length or chunks.
@@ -107,7 +110,7 @@ def read_message(sock, buf, is_answer, method=b""):
     return head, buf
 
 
-def serve(client, upstream_port, drops):
+def serve(client, upstream_port, drops, holds):
     upstream = None
     buf = b""
     try:
@@ -118,6 +121,14 @@ def serve(client, upstream_port, drops):
             line = request.split(b"\r\n", 1)[0].decode("latin-1")
             method, target = line.split(" ")[0], line.split(" ")[1]
             path = target.split("?", 1)[0]
+            if path in holds:
+                log(f"{method} {path} -> HELD")
+                # Nothing goes on and nothing comes back; whatever the till
+                # sends more is read and dropped until it hangs up.
+                while client.recv(65536):
+                    pass
+                log(f"{method} {path} -> the till hung up")
+                return
             # A connection of its own per request: the back end may close an
             # idle one sooner than the till does.
             upstream = socket.create_connection(("127.0.0.1", upstream_port))
@@ -155,16 +166,20 @@ def main():
     parser.add_argument("upstream_port", type=int)
     parser.add_argument("--drop", action="append", default=[], metavar="PATH",
                         help="the first request to this path gets no answer")
+    parser.add_argument("--hold", action="append", default=[], metavar="PATH",
+                        help="requests to this path never reach the back end and get no answer")
     args = parser.parse_args()
     drops = set(args.drop)
+    holds = frozenset(args.hold)
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", args.listen_port))
     server.listen(64)
-    log(f"relay 127.0.0.1:{args.listen_port} -> 127.0.0.1:{args.upstream_port}, dropping once: {sorted(drops)}")
+    log(f"relay 127.0.0.1:{args.listen_port} -> 127.0.0.1:{args.upstream_port}, dropping once: {sorted(drops)}, "
+        f"holding: {sorted(holds)}")
     while True:
         client, _ = server.accept()
-        threading.Thread(target=serve, args=(client, args.upstream_port, drops), daemon=True).start()
+        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds), daemon=True).start()
 
 
 if __name__ == "__main__":
