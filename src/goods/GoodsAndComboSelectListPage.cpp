@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "goods/GoodsChoiceTexts.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/lists/ZeltoList.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace goods {
 
@@ -187,8 +189,11 @@ QCoro::Task<void> GoodsAndComboSelectListPage::refresh()
 {
     const core::Alive alive(this);
     const bool applied = co_await paging_.refresh();
-    if (alive && applied)
+    if (!alive)
+        co_return;
+    if (applied)
         showPage(true);
+    tellFailure();
 }
 
 QCoro::Task<void> GoodsAndComboSelectListPage::loadMore()
@@ -197,8 +202,17 @@ QCoro::Task<void> GoodsAndComboSelectListPage::loadMore()
         co_return;
     const core::Alive alive(this);
     const bool applied = co_await paging_.request();
-    if (alive && applied)
+    if (!alive)
+        co_return;
+    if (applied)
         showPage(false);
+    tellFailure();
+}
+
+void GoodsAndComboSelectListPage::tellFailure()
+{
+    if (!paging_.failure.isEmpty())
+        kit::ZeltoToast::show(this, std::exchange(paging_.failure, QString()));
 }
 
 void GoodsAndComboSelectListPage::onSearched()

@@ -51,6 +51,8 @@ protected:
 
 private:
     void showPage(bool replaced);
+    // A failed search's words, over the dialog.
+    void tellFailure();
 
     SelectGoodsAndCombo paging_;
     const bool openStock_;

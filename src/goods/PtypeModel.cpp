@@ -1,6 +1,7 @@
 #include "goods/PtypeModel.h"
 
 #include "backend/HttpUtil.h"
+#include "backend/OfflineMode.h"
 #include "core/Json.h"
 #include "core/StringUtil.h"
 #include "localdb/DatabaseConfig.h"
@@ -23,6 +24,29 @@ using core::Json;
 
 namespace {
 
+// The stamp of the goods generation in use; -1 without one.
+qint64 stampInUse()
+{
+    try {
+        return localdb::DatabaseConfig::load().ptypeTableTimestamp;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// A failure of the local goods file. A damaged file is marked (its look-ups
+// turn to the back end, and the home screen has a new generation
+// downloaded); it never reads as goods not found.
+RequestError localGoodsFailure(const QString& message, bool damaged)
+{
+    if (damaged && stampInUse() >= 0)
+        localdb::DatabaseHelper::instance().noteGoodsDamaged(stampInUse());
+    RequestError failed;
+    failed.kind = RequestError::Kind::Format;
+    failed.message = damaged ? QString::fromUtf8(localdb::kGoodsDamagedMessage) : message;
+    return failed;
+}
+
 // Runs a reader of the local database or of a reply; what it throws becomes
 // the call's failure.
 template <class T, class Read>
@@ -30,9 +54,40 @@ Result<T> goodsGuarded(Read read)
 {
     try {
         return read();
+    } catch (const localdb::DatabaseError& e) {
+        return localGoodsFailure(e.message(), e.damaged());
     } catch (const std::exception& e) {
         return RequestError::fromException(e);
     }
+}
+
+// Where the goods requests are answered now.
+enum class GoodsSource {
+    Backend, // the local goods are off (or not downloaded)
+    Local,   // the generation in use
+    Damaged, // the generation in use is damaged: the back end, while online
+};
+
+GoodsSource goodsSource()
+{
+    try {
+        const localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+        if (!config.useLocalGoods())
+            return GoodsSource::Backend;
+        return localdb::DatabaseHelper::instance().isGoodsDamaged(config.ptypeTableTimestamp) ? GoodsSource::Damaged
+                                                                                              : GoodsSource::Local;
+    } catch (const std::exception&) {
+        return GoodsSource::Backend; // no login or an unreadable record: the back end answers
+    }
+}
+
+// Offline with a damaged goods file there is nowhere to look goods up.
+RequestError damagedOffline()
+{
+    RequestError e;
+    e.kind = RequestError::Kind::Other;
+    e.message = QString::fromUtf8(localdb::kGoodsDamagedOfflineMessage);
+    return e;
 }
 
 // The data list of a reply read item by item; an empty list without data.
@@ -91,14 +146,7 @@ localdb::GoodsSearchAsk localSearchAsk(int pageIndex, int pageSize, model::BillP
 
 } // namespace
 
-bool PtypeModel::useLocal()
-{
-    try {
-        return localdb::DatabaseConfig::load().useLocalGoods();
-    } catch (const std::exception&) {
-        return false; // no login or an unreadable record: the back end answers
-    }
-}
+bool PtypeModel::useLocal() { return goodsSource() == GoodsSource::Local; }
 
 backend::HttpClientConfig PtypeModel::searchConfig(bool fullBarCode)
 {
@@ -112,47 +160,61 @@ backend::HttpClientConfig PtypeModel::searchConfig(bool fullBarCode)
     return config;
 }
 
+namespace {
+
+// One page of the look-up from the generation in use.
+QCoro::Task<Result<std::vector<model::PtypeListModel>>> selectLocal(QObject* context, int pageIndex, int pageSize,
+                                                                  model::BillPtypeRequest request)
+{
+    using List = std::vector<model::PtypeListModel>;
+    auto asked = goodsGuarded<localdb::GoodsSearchAsk>([&] { return localSearchAsk(pageIndex, pageSize, request); });
+    if (!asked)
+        co_return asked.error();
+    // A scan goes through the barcode indexes and stays on the event
+    // loop: it is short, and the cashier waits for it anyway.
+    if (request.fullBarCode) {
+        co_return goodsGuarded<List>([&]() -> List {
+            const localdb::GoodsSearchAsk& a = asked.value();
+            return a.request.searchByPtype
+                ? localdb::PtypeDbManager::searchPtype(a.isAdmin, pageIndex, pageSize, a.ptypeLimited, a.request)
+                : localdb::PtypeDbManager::searchUnitSku(a.isAdmin, pageIndex, pageSize, a.ptypeLimited, a.request);
+        });
+    }
+    // Every other search runs on the search worker while the screen
+    // stays live. A first page is a new search of the screen (the
+    // context): the screen's older searches are dropped.
+    auto searching = localdb::GoodsSearchWorker::instance().search(std::move(asked.value()),
+                                                                   reinterpret_cast<quintptr>(context), pageIndex <= 1);
+    localdb::GoodsSearchAnswer answer = co_await std::move(searching);
+    switch (answer.outcome) {
+    case localdb::GoodsSearchAnswer::Outcome::Found:
+        co_return std::move(answer.records);
+    case localdb::GoodsSearchAnswer::Outcome::Superseded: {
+        RequestError dropped;
+        dropped.kind = RequestError::Kind::Cancel;
+        dropped.reported = true;
+        co_return dropped;
+    }
+    case localdb::GoodsSearchAnswer::Outcome::Failed:
+        break;
+    }
+    co_return localGoodsFailure(answer.error, answer.damaged);
+}
+
+} // namespace
+
 QCoro::Task<Result<std::vector<model::PtypeListModel>>> PtypeModel::selectPtypeAndCombo(
     QObject* context, int pageIndex, int pageSize, model::BillPtypeRequest request)
 {
     using List = std::vector<model::PtypeListModel>;
-    if (useLocal()) {
-        auto asked = goodsGuarded<localdb::GoodsSearchAsk>([&] { return localSearchAsk(pageIndex, pageSize, request); });
-        if (!asked)
-            co_return asked.error();
-        // A scan goes through the barcode indexes and stays on the event
-        // loop: it is short, and the cashier waits for it anyway.
-        if (request.fullBarCode) {
-            co_return goodsGuarded<List>([&]() -> List {
-                const localdb::GoodsSearchAsk& a = asked.value();
-                return a.request.searchByPtype
-                    ? localdb::PtypeDbManager::searchPtype(a.isAdmin, pageIndex, pageSize, a.ptypeLimited, a.request)
-                    : localdb::PtypeDbManager::searchUnitSku(a.isAdmin, pageIndex, pageSize, a.ptypeLimited, a.request);
-            });
-        }
-        // Every other search runs on the search worker while the screen
-        // stays live. A first page is a new search of the screen (the
-        // context): the screen's older searches are dropped.
-        auto searching = localdb::GoodsSearchWorker::instance().search(std::move(asked.value()),
-                                                                       reinterpret_cast<quintptr>(context), pageIndex <= 1);
-        localdb::GoodsSearchAnswer answer = co_await std::move(searching);
-        switch (answer.outcome) {
-        case localdb::GoodsSearchAnswer::Outcome::Found:
-            co_return std::move(answer.records);
-        case localdb::GoodsSearchAnswer::Outcome::Superseded: {
-            RequestError dropped;
-            dropped.kind = RequestError::Kind::Cancel;
-            dropped.reported = true;
-            co_return dropped;
-        }
-        case localdb::GoodsSearchAnswer::Outcome::Failed:
-            break;
-        }
-        RequestError failed;
-        failed.kind = RequestError::Kind::Format;
-        failed.message = answer.error;
-        co_return failed;
+    if (goodsSource() == GoodsSource::Local) {
+        auto local = co_await selectLocal(context, pageIndex, pageSize, request);
+        // A file this very look-up found damaged: the back end answers it.
+        if (local || goodsSource() != GoodsSource::Damaged)
+            co_return local;
     }
+    if (goodsSource() == GoodsSource::Damaged && backend::OfflineMode::isOffline())
+        co_return damagedOffline();
     Json body = Json::object();
     body["pageIndex"] = pageIndex;
     body["pageSize"] = pageSize;
@@ -194,7 +256,7 @@ QCoro::Task<Result<std::vector<model::PtypePriceDto>>> PtypeModel::getPtypePrice
         co_return err;
     }
     if (useLocal()) {
-        co_return goodsGuarded<List>([&]() -> List {
+        auto local = goodsGuarded<List>([&]() -> List {
             std::vector<Json> rows;
             rows.reserve(lines.size());
             for (const auto& line : lines) {
@@ -210,6 +272,9 @@ QCoro::Task<Result<std::vector<model::PtypePriceDto>>> PtypeModel::getPtypePrice
                 out.push_back(model::PtypePriceDto::fromMap(price));
             return out;
         });
+        // A file this very read found damaged: the back end answers it.
+        if (local || goodsSource() != GoodsSource::Damaged)
+            co_return local;
     }
     Json goodsList = Json::array();
     for (const auto& line : lines) {
@@ -238,8 +303,11 @@ QCoro::Task<Result<std::vector<model::PtypeUnitDto>>> PtypeModel::getPtypeUnitLi
                                                                                     QString skuId)
 {
     using List = std::vector<model::PtypeUnitDto>;
-    if (useLocal())
-        co_return goodsGuarded<List>([&] { return localdb::PtypeDbManager::getPtypeUnitList(ptypeId, skuId); });
+    if (useLocal()) {
+        auto local = goodsGuarded<List>([&] { return localdb::PtypeDbManager::getPtypeUnitList(ptypeId, skuId); });
+        if (local || goodsSource() != GoodsSource::Damaged)
+            co_return local;
+    }
     Json body = Json::object();
     body["ptypeId"] = core::sstr(ptypeId);
     body["skuId"] = core::sstr(skuId);
@@ -261,8 +329,11 @@ QCoro::Task<Result<std::vector<model::PtypeUnitDto>>> PtypeModel::getPtypeUnitLi
 QCoro::Task<Result<std::vector<model::GoodsType>>> PtypeModel::getPtypeAllRootType(QObject* context)
 {
     using List = std::vector<model::GoodsType>;
-    if (useLocal())
-        co_return goodsGuarded<List>([] { return localdb::PtypeDbManager::getPtypeAllRootType(); });
+    if (useLocal()) {
+        auto local = goodsGuarded<List>([] { return localdb::PtypeDbManager::getPtypeAllRootType(); });
+        if (local || goodsSource() != GoodsSource::Damaged)
+            co_return local;
+    }
     auto r = co_await goodsPost(context, "shopsale/bill/getPtypeAllRootType");
     if (r.isOfflineRefusal())
         co_return List{};

@@ -29,11 +29,16 @@ using Result = backend::Result<T>;
 // Back-end failures come back as the request entry's RequestError (shown
 // already when `reported`); offline, the lookups answer as for a reply
 // without data (an empty list) and the price-book write hands the refusal on.
-// Local database failures come back as failures of kind Format.
+// Local database failures come back as failures of kind Format. A goods file
+// found damaged (at its open, or by the read that meets a bad page) is
+// marked so: that read and every one after it go to the back end until a
+// new generation is downloaded; offline the look-up fails saying so
+// (kGoodsDamagedOfflineMessage), never as goods not found.
 class PtypeModel {
 public:
-    // Whether the goods requests answer from the local goods database: both
-    // its switch and its downloaded data are on. No login counts as no.
+    // Whether the goods requests answer from the local goods database: its
+    // switch and its downloaded data are on, and the generation in use is
+    // not marked damaged. No login counts as no.
     static bool useLocal();
 
     // The request configuration of the goods search: time-outs of 5 s for a

@@ -42,7 +42,22 @@ QCoro::Task<bool> SelectGoodsAndCombo::request()
         co_return false; // the host closed meanwhile
     if (generation != generation_)
         co_return false; // a newer search replaced the list
-    std::vector<model::PtypeListModel> rows = page ? std::move(page.value()) : std::vector<model::PtypeListModel>();
+    if (!page) {
+        // A failed search found nothing out: told as its failure, never as
+        // an empty result. A superseded one was told already (or needs not).
+        const backend::RequestError& error = page.error();
+        if (error.kind == backend::RequestError::Kind::Cancel)
+            co_return false;
+        failure = error.reported ? QString() : (error.message.isEmpty() ? kSearchFailedText : error.message);
+        if (asked != 1)
+            co_return false; // the pages shown stay, and may be asked for again
+        // The list of another search must not stand for this one.
+        searchResults.clear();
+        hasMore = false;
+        co_return true;
+    }
+    failure.clear();
+    std::vector<model::PtypeListModel> rows = std::move(page.value());
     if (asked == 1)
         searchResults.clear();
     hasMore = int(rows.size()) >= kPageSize;

@@ -15,7 +15,9 @@ namespace goods {
 // The paged goods-and-combo search behind the goods choice lists and the
 // goods panel: pages of 40, reload from the first page, load more at the end
 // while the last page was full. A page that arrives after the host has gone
-// is dropped; a failed search counts as an empty page.
+// is dropped. A failed search is no empty page: its words wait in `failure`
+// for the screen to tell (a failed first page empties the list of the
+// search before; a failed later page leaves the list as it was).
 class SelectGoodsAndCombo {
 public:
     static constexpr int kPageSize = 40;
@@ -31,6 +33,11 @@ public:
     QString searchText;   // sent as the filter
     std::optional<QString> typeId; // the goods class; none: all classes
     bool searchByPtype = false;    // one record per goods instead of per unit and SKU
+    // What the last failed search has to tell (empty when the request layer
+    // told it already, or the last search did not fail).
+    QString failure;
+
+    static inline const QString kSearchFailedText = QStringLiteral("商品查询失败，请重试");
 
     // The search of the choice lists: partial matches, serial numbers too,
     // within the user's goods limit, for the stored store.

@@ -1,5 +1,6 @@
 #include "localdb/BillDBManager.h"
 
+#include "localdb/DatabaseHelper.h"
 #include "model/json/ReadRecord.h"
 
 #include <QSqlDatabase>
@@ -12,11 +13,16 @@ namespace localdb {
 
 namespace {
 
-backend::RequestError billTableFailure(const QString& what, const QSqlError& error)
+backend::RequestError billTableFailure(const QSqlDatabase& db, const QString& what, const QSqlError& error)
 {
     backend::RequestError e;
     e.kind = backend::RequestError::Kind::Other;
     e.message = QStringLiteral("offline_sale_bill: %1: %2").arg(what, error.text());
+    // A damaged file is marked (it is then mended) and told in plain words.
+    if (DatabaseHelper::instance().noteIfDamaged(db, error)) {
+        qWarning("%s", qPrintable(e.message));
+        e.message = QString::fromUtf8(kProfileDamagedMessage);
+    }
     return e;
 }
 
@@ -59,11 +65,11 @@ backend::Result<qint64> BillDBManager::insertSaleBill(QSqlDatabase& db, const mo
     const QString json = QString::fromStdString(bill.toJson().dump());
 
     if (!db.transaction())
-        return billTableFailure(QStringLiteral("begin"), db.lastError());
+        return billTableFailure(db, QStringLiteral("begin"), db.lastError());
     // Whatever happens below before the commit is undone with the transaction.
     const auto fail = [&db](const QString& what, const QSqlError& error) {
         db.rollback();
-        return billTableFailure(what, error);
+        return billTableFailure(db, what, error);
     };
     qint64 id = 0;
     {
@@ -95,7 +101,7 @@ backend::Result<std::vector<model::GoodsBillDto>> BillDBManager::selectSaleBill(
     q.prepare(QStringLiteral("SELECT id, json FROM offline_sale_bill WHERE profile_id = ? ORDER BY id"));
     q.addBindValue(profileId);
     if (!q.exec())
-        return billTableFailure(QStringLiteral("select"), q.lastError());
+        return billTableFailure(db, QStringLiteral("select"), q.lastError());
     std::vector<model::GoodsBillDto> out;
     while (q.next()) {
         auto bill = readBillRow(q.value(1).toString());
@@ -107,6 +113,9 @@ backend::Result<std::vector<model::GoodsBillDto>> BillDBManager::selectSaleBill(
         }
         out.push_back(std::move(bill.value()));
     }
+    // A read that failed half-way is no shorter list.
+    if (q.lastError().isValid())
+        return billTableFailure(db, QStringLiteral("select"), q.lastError());
     return out;
 }
 
@@ -124,7 +133,7 @@ backend::Result<int> BillDBManager::deleteSaleBillList(QSqlDatabase& db, const Q
     for (const QString& code : vchcodes)
         q.addBindValue(code);
     if (!q.exec())
-        return billTableFailure(QStringLiteral("delete"), q.lastError());
+        return billTableFailure(db, QStringLiteral("delete"), q.lastError());
     return q.numRowsAffected();
 }
 

@@ -5,15 +5,20 @@
 #include "localdb/LocalSql.h"
 #include "localdb/LoginUserDBManager.h"
 #include "localdb/PaymentsInFlight.h"
+#include "localdb/PtypeDbManager.h"
 #include "settings/SpTool.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <map>
@@ -110,11 +115,18 @@ QString folder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+// A failed step as an error: the driver's text after `what`, damaged when
+// SQLite found the file so.
+DatabaseError stepFailure(const QString& what, const QSqlError& error)
+{
+    return DatabaseError(what + error.text(), isDamage(error));
+}
+
 int userVersion(QSqlDatabase& db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        throw DatabaseError(QStringLiteral("本地数据库无法读取：") + q.lastError().text());
+        throw stepFailure(QStringLiteral("本地数据库无法读取："), q.lastError());
     return q.value(0).toInt();
 }
 
@@ -122,10 +134,93 @@ void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw DatabaseError(QStringLiteral("本地数据库操作失败：") + q.lastError().text());
+        throw stepFailure(QStringLiteral("本地数据库操作失败："), q.lastError());
+}
+
+// The cheap look at a file: the schema read (SQLite checks the header
+// first, its page count against the file's length too), each of the tables
+// present, and each read from its root to its last row.
+void checkTables(QSqlDatabase& db, const QStringList& tables, const QString& what)
+{
+    QSqlQuery schema(db);
+    schema.setForwardOnly(true);
+    if (!schema.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        throw stepFailure(what, schema.lastError());
+    QSet<QString> present;
+    while (schema.next())
+        present.insert(schema.value(0).toString());
+    if (schema.lastError().isValid())
+        throw stepFailure(what, schema.lastError());
+    schema.finish();
+    for (const QString& table : tables) {
+        if (!present.contains(table))
+            throw DatabaseError(what + QStringLiteral("缺少数据表 ") + table, true);
+        QSqlQuery last(db);
+        last.setForwardOnly(true);
+        if (!last.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid DESC LIMIT 1")
+                           .arg(DatabaseHelper::quoteIdentifier(table))))
+            throw stepFailure(what, last.lastError());
+        last.next();
+        if (last.lastError().isValid())
+            throw stepFailure(what, last.lastError());
+    }
+}
+
+const QStringList& profileTables()
+{
+    static const QStringList tables{QStringLiteral("login_user"), QStringLiteral("permission_config"),
+                                    QStringLiteral("offline_sale_bill"), QStringLiteral("payment_in_flight")};
+    return tables;
+}
+
+// Opens the connection of that name to the file and readies it; on a
+// failure the connection goes again and the failure is thrown on.
+template <class Ready>
+void openConnection(const QString& connection, const QString& path, Ready ready)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    try {
+        if (!db.open())
+            throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text(), isDamage(db.lastError()));
+        ready(db);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+        throw;
+    }
+}
+
+// Gives a notice on the next turn of the event loop: its listeners may close
+// and mend the file, which the caller that found the damage may still hold.
+template <class Emit>
+void noticeLater(Emit emitting)
+{
+    QMetaObject::invokeMethod(&DamageNotices::instance(), std::move(emitting), Qt::QueuedConnection);
 }
 
 } // namespace
+
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isDamage(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && isDamageCode(code);
+}
+
+DamageNotices& DamageNotices::instance()
+{
+    static DamageNotices notices;
+    return notices;
+}
 
 DatabaseHelper& DatabaseHelper::instance()
 {
@@ -226,6 +321,8 @@ QString DatabaseHelper::goodsFileOf(qint64 stamp) const
 QSqlDatabase DatabaseHelper::goodsDatabase(qint64 stamp)
 {
     const QString profileId = loggedInProfileId();
+    if (damagedGoods_.contains({profileId, stamp}))
+        throw DatabaseError(QString::fromUtf8(kGoodsDamagedMessage), true);
     if (!goodsConnection_.isEmpty() && goodsProfileId_ == profileId && goodsStamp_ == stamp) {
         QSqlDatabase db = QSqlDatabase::database(goodsConnection_, false);
         if (db.isOpen())
@@ -233,26 +330,29 @@ QSqlDatabase DatabaseHelper::goodsDatabase(qint64 stamp)
     }
     const QString path = goodsFilePath(profileId, stamp);
     closeGoods();
-    // Never made here: a generation without a file of its own is one an
-    // earlier version kept in the profile's file.
-    if (!QFile::exists(path))
-        return database(profileId);
     const QString connection = kConnectionPrefix + path;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
-            throw DatabaseError(QStringLiteral("本地数据库无法打开：") + text);
+    try {
+        // Never made here: a generation without a file of its own is one an
+        // earlier version kept in the profile's file, which must hold it.
+        if (!QFile::exists(path)) {
+            QSqlDatabase profile = database(profileId);
+            checkGoodsTables(profile, {PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, stamp)});
+            return profile;
         }
-        // The download left the file with its write-ahead log: the screen's
-        // writes (stock, prices, goods made here) never wait for a reader
-        // of its own (the search's). The mode is the file's; only the
-        // per-connection settings are made here.
-        useWriteAheadLog(db);
+        openConnection(connection, path, [stamp](QSqlDatabase& db) {
+            // The download left the file with its write-ahead log: the
+            // screen's writes (stock, prices, goods made here) never wait
+            // for a reader of its own (the search's). The mode is the
+            // file's; only the per-connection settings are made here.
+            useWriteAheadLog(db);
+            checkGoodsFile(db, stamp);
+        });
+    } catch (const DatabaseError& e) {
+        if (!e.damaged())
+            throw;
+        qCWarning(lcLocalDb).noquote() << "the goods generation" << stamp << "cannot be read:" << e.message();
+        noteGoodsDamaged(stamp);
+        throw DatabaseError(QString::fromUtf8(kGoodsDamagedMessage), true);
     }
     goodsConnection_ = connection;
     goodsProfileId_ = profileId;
@@ -313,6 +413,10 @@ bool DatabaseHelper::removeGoodsFile(const QString& profileId, qint64 stamp)
 
 QSqlDatabase DatabaseHelper::database(const QString& profileId)
 {
+    if (damagedProfiles_.contains(profileId))
+        throw DatabaseError(QString::fromUtf8(unmendedProfiles_.contains(profileId) ? kProfileUnmendedMessage
+                                                                                    : kProfileDamagedMessage),
+                            true);
     if (!connection_.isEmpty() && profileId_ == profileId) {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
@@ -340,7 +444,7 @@ void DatabaseHelper::prepareFile(QSqlDatabase& db)
     // The schema in one commit: a sync per table would hold whoever makes
     // the file that long.
     if (!db.transaction())
-        throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
+        throw stepFailure(QStringLiteral("本地数据库无法打开："), db.lastError());
     const int version = userVersion(db);
     if (version == 0) {
         onCreate(db, kSchemaVersion);
@@ -351,29 +455,44 @@ void DatabaseHelper::prepareFile(QSqlDatabase& db)
         exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     onOpen(db);
     if (!db.commit())
-        throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
+        throw stepFailure(QStringLiteral("本地数据库建表失败："), db.lastError());
+}
+
+void DatabaseHelper::checkGoodsFile(QSqlDatabase& db, qint64 stamp)
+{
+    QStringList tables;
+    for (GoodsTable t : kGoodsTables)
+        tables << PtypeDbManager::getTimeSpanTableName(t, stamp);
+    checkGoodsTables(db, tables);
+}
+
+void DatabaseHelper::checkGoodsTables(QSqlDatabase& db, const QStringList& tables)
+{
+    checkTables(db, tables, QStringLiteral("本地商品数据无法读取："));
+}
+
+void DatabaseHelper::checkProfileFile(QSqlDatabase& db)
+{
+    checkTables(db, profileTables(), QStringLiteral("本地数据库无法读取："));
 }
 
 QSqlDatabase DatabaseHelper::initDatabase(const QString& profileId)
 {
     fileName(profileId); // checks the id before anything is touched
-    close();
+    closeConnections();
     const QString path = databaseFilePath(profileId);
     const QString connection = kConnectionPrefix + path;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        try {
-            if (!db.open())
-                throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
+    try {
+        openConnection(connection, path, [](QSqlDatabase& db) {
             prepareFile(db);
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
+            checkProfileFile(db);
+        });
+    } catch (const DatabaseError& e) {
+        if (!e.damaged())
             throw;
-        }
+        qCWarning(lcLocalDb).noquote() << "the local database cannot be read:" << path << e.message();
+        noteProfileDamaged(profileId);
+        throw DatabaseError(QString::fromUtf8(kProfileDamagedMessage), true);
     }
     connection_ = connection;
     profileId_ = profileId;
@@ -387,6 +506,14 @@ bool DatabaseHelper::ownsConnection(const QString& connectionName)
 
 void DatabaseHelper::close()
 {
+    damagedGoods_.clear();
+    damagedProfiles_.clear();
+    unmendedProfiles_.clear();
+    closeConnections();
+}
+
+void DatabaseHelper::closeConnections()
+{
     closeGoods();
     if (connection_.isEmpty())
         return;
@@ -398,6 +525,75 @@ void DatabaseHelper::close()
     QSqlDatabase::removeDatabase(connection_);
     connection_.clear();
     profileId_.clear();
+}
+
+// ------------------------------------------------------------------ damage
+
+void DatabaseHelper::noteGoodsDamaged(qint64 stamp)
+{
+    QString profileId;
+    try {
+        profileId = loggedInProfileId();
+    } catch (const DatabaseError&) {
+        return;
+    }
+    if (!damagedGoods_.insert({profileId, stamp}).second)
+        return;
+    qCWarning(lcLocalDb).noquote() << "goods generation" << stamp << "of profile" << profileId << "found damaged";
+    noticeLater([profileId, stamp] { emit DamageNotices::instance().goodsDamaged(profileId, stamp); });
+}
+
+bool DatabaseHelper::isGoodsDamaged(qint64 stamp) const
+{
+    try {
+        return damagedGoods_.contains({loggedInProfileId(), stamp});
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+void DatabaseHelper::noteProfileDamaged(const QString& profileId)
+{
+    if (!damagedProfiles_.insert(profileId).second)
+        return;
+    qCWarning(lcLocalDb).noquote() << "the local database of profile" << profileId << "found damaged";
+    noticeLater([profileId] { emit DamageNotices::instance().profileDamaged(profileId); });
+}
+
+bool DatabaseHelper::isProfileDamaged(const QString& profileId) const { return damagedProfiles_.contains(profileId); }
+
+bool DatabaseHelper::noteIfDamaged(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (!isDamage(error))
+        return false;
+    // The held connections are the event loop's; a worker's own connection
+    // is never one of them.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return true;
+    const QString name = db.connectionName();
+    if (!connection_.isEmpty() && name == connection_)
+        noteProfileDamaged(profileId_);
+    else if (!goodsConnection_.isEmpty() && name == goodsConnection_)
+        noteGoodsDamaged(goodsStamp_);
+    return true;
+}
+
+void DatabaseHelper::beginRescue(const QString& profileId)
+{
+    damagedProfiles_.insert(profileId);
+    unmendedProfiles_.erase(profileId);
+    if (profileId_ == profileId)
+        closeConnections();
+}
+
+void DatabaseHelper::endRescue(const QString& profileId, bool renewed)
+{
+    if (!renewed) {
+        unmendedProfiles_.insert(profileId);
+        return;
+    }
+    damagedProfiles_.erase(profileId);
+    unmendedProfiles_.erase(profileId);
 }
 
 void DatabaseHelper::onCreate(QSqlDatabase&, int)

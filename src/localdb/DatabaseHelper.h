@@ -2,10 +2,15 @@
 
 #include <QList>
 #include <QLoggingCategory>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <set>
 #include <stdexcept>
+#include <utility>
+
+class QSqlError;
 
 Q_DECLARE_LOGGING_CATEGORY(lcLocalDb)
 
@@ -17,15 +22,50 @@ namespace localdb {
 // there is one).
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message)
+    explicit DatabaseError(const QString& message, bool damaged = false)
         : std::runtime_error(message.toStdString())
         , message_(message)
+        , damaged_(damaged)
     {
     }
     const QString& message() const { return message_; }
+    // The file cannot be read as what it should hold: SQLite finds it
+    // damaged or no database at all (a power cut, a bad sector, bytes
+    // written over it), or tables it must hold are missing. Trying again
+    // cannot help; the file has to be made anew.
+    bool damaged() const { return damaged_; }
 
 private:
     QString message_;
+    bool damaged_ = false;
+};
+
+// Whether an SQLite result code (an extended one too) says the file is
+// damaged: SQLITE_CORRUPT or SQLITE_NOTADB.
+bool isDamageCode(int code);
+// The same for a failure Qt's driver reports (its native code).
+bool isDamage(const QSqlError& error);
+
+// What the cashier is told while a file is found damaged.
+inline constexpr const char* kProfileDamagedMessage = "本地数据库已损坏，正在修复";
+inline constexpr const char* kProfileUnmendedMessage = "本地数据库已损坏，未能修复，请联系技术支持";
+inline constexpr const char* kGoodsDamagedMessage = "本地商品数据已损坏";
+inline constexpr const char* kGoodsDamagedOfflineMessage = "本地商品数据已损坏，离线时无法查找商品，请联网后再试";
+
+// Says when a local file is found damaged, once per file: the home screen
+// tells the cashier and mends it (a new goods download, a new profile
+// database). Signals come on the event loop.
+class DamageNotices : public QObject {
+    Q_OBJECT
+public:
+    static DamageNotices& instance();
+
+signals:
+    // The goods file of the generation `stamp` of the profile.
+    void goodsDamaged(const QString& profileId, qint64 stamp);
+    // The profile's own database (offline logins, offline bills, payments
+    // in flight).
+    void profileDamaged(const QString& profileId);
 };
 
 // Owner of the company's local database file: one SQLite file per profile in
@@ -95,7 +135,42 @@ public:
     // The profile whose file is held, empty when none is.
     QString openProfileId() const { return profileId_; }
     // Closes the held handles (log-out, tests); the next call opens again.
+    // The marks of damaged files are forgotten: the next open looks again.
     void close();
+
+    // ---- damaged files
+    // Every open of the profile's file and of a goods generation's file
+    // takes a cheap look at it: SQLite reads its header and schema (and
+    // refuses a file shorter than its header says), the tables it must hold
+    // are there, and each is read from its root to its last row. That is no
+    // integrity scan: a page damaged elsewhere is found by the read that
+    // meets it, whose caller marks the file (noteIfDamaged). A file marked
+    // damaged is not opened again until it is mended; the notice is given
+    // once per file (DamageNotices).
+    //
+    // The goods generation `stamp` of the logged-in profile is marked
+    // damaged: the held connection to it closes, goodsDatabase(stamp)
+    // refuses it, and the goods requests turn to the back end until a new
+    // generation is downloaded.
+    void noteGoodsDamaged(qint64 stamp);
+    bool isGoodsDamaged(qint64 stamp) const;
+    // The profile's file is marked damaged: the held connection closes and
+    // database() refuses it until ProfileRescue put a new file in its place.
+    void noteProfileDamaged(const QString& profileId);
+    bool isProfileDamaged(const QString& profileId) const;
+    // A failed statement on one of the held connections: when SQLite found
+    // its file damaged, the file is marked (as above). Whether it was.
+    bool noteIfDamaged(const QSqlDatabase& db, const QSqlError& error);
+    // The profile's file is being mended (ProfileRescue): nothing opens it
+    // meanwhile; the end clears the mark when a new file is in place, and
+    // otherwise keeps refusing the file, saying it could not be mended.
+    void beginRescue(const QString& profileId);
+    void endRescue(const QString& profileId, bool renewed);
+    // The cheap looks, on an open connection (any thread); they throw
+    // DatabaseError (damaged) with the reason.
+    static void checkGoodsFile(QSqlDatabase& db, qint64 stamp);
+    static void checkGoodsTables(QSqlDatabase& db, const QStringList& tables);
+    static void checkProfileFile(QSqlDatabase& db);
 
     // The open file of the goods generation `stamp` of the logged-in
     // profile (the profile's own database when the generation is one an
@@ -177,9 +252,15 @@ private:
     // Switches the file to its write-ahead log (outside any transaction).
     static void useWriteAheadLog(QSqlDatabase& db);
     QString loggedInProfileId() const;
+    // Closes the held handles, keeping the marks of damaged files.
+    void closeConnections();
 
     QString profileId_;
     QString connection_;
+    // Files found damaged: goods generations (profile, stamp), profiles.
+    std::set<std::pair<QString, qint64>> damagedGoods_;
+    std::set<QString> damagedProfiles_;
+    std::set<QString> unmendedProfiles_;
     // The held goods file: its connection, profile and stamp.
     QString goodsConnection_;
     QString goodsProfileId_;

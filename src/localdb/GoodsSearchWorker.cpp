@@ -51,7 +51,7 @@ struct SearchConnection {
     std::optional<std::pair<dev_t, ino_t>> identity;
     QSqlDatabase db;
 
-    QSqlDatabase open(const QString& file)
+    QSqlDatabase open(const QString& file, const DatabaseConfig& config)
     {
         const auto now = identityOf(file);
         if (db.isOpen() && path == file && now && now == identity)
@@ -71,6 +71,18 @@ struct SearchConnection {
         }
         QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kSearchMappedBytes));
         QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSearchCacheKiB));
+        // The same cheap look as the screen's open takes: a damaged file
+        // fails as damaged, not as a table that happens to be missing.
+        try {
+            const GoodsGeneration g{db, config};
+            QStringList tables;
+            for (GoodsTable t : kGoodsTables)
+                tables << g.table(t);
+            DatabaseHelper::checkGoodsTables(db, tables);
+        } catch (...) {
+            close();
+            throw;
+        }
         path = file;
         identity = now;
         return db;
@@ -123,12 +135,16 @@ private:
 void runSearch(const GoodsSearchAsk& ask, std::atomic_bool* stale, GoodsSearchAnswer& answer)
 {
     try {
-        QSqlDatabase db = searchConnection().open(ask.file);
+        QSqlDatabase db = searchConnection().open(ask.file, ask.config);
         const StopWhenStale stop(db, stale);
         const GoodsGeneration g{db, ask.config};
         answer.records = ask.request.searchByPtype
             ? PtypeDbManager::searchPtype(g, ask.isAdmin, ask.pageIndex, ask.pageSize, ask.ptypeLimited, ask.request)
             : PtypeDbManager::searchUnitSku(g, ask.isAdmin, ask.pageIndex, ask.pageSize, ask.ptypeLimited, ask.request);
+    } catch (const DatabaseError& e) {
+        answer.outcome = GoodsSearchAnswer::Outcome::Failed;
+        answer.error = e.message();
+        answer.damaged = e.damaged();
     } catch (const std::exception& e) {
         answer.outcome = GoodsSearchAnswer::Outcome::Failed;
         answer.error = QString::fromUtf8(e.what());

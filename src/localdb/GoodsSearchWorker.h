@@ -42,6 +42,8 @@ struct GoodsSearchAnswer {
     Outcome outcome = Outcome::Found;
     std::vector<model::PtypeListModel> records;
     QString error;
+    // Failed because the file is damaged (DatabaseError::damaged).
+    bool damaged = false;
 };
 
 // The goods searches of the screens, run off the event loop: one thread of

@@ -114,6 +114,19 @@ KeptStatements& keptStatements()
 
 QString sqliteError(sqlite3* handle) { return QString::fromUtf8(sqlite3_errmsg(handle)); }
 
+// The failure of a goods read on the connection: damaged when SQLite found
+// the file so.
+DatabaseError readFailure(sqlite3* handle)
+{
+    return DatabaseError(QStringLiteral("本地商品查询失败：") + sqliteError(handle),
+                         isDamageCode(sqlite3_extended_errcode(handle)));
+}
+
+DatabaseError readFailure(const QSqlError& error)
+{
+    return DatabaseError(QStringLiteral("本地商品查询失败：") + error.text(), isDamage(error));
+}
+
 KeptStatement& keptStatement(sqlite3* handle, const QString& sql)
 {
     KeptStatements& kept = keptStatements();
@@ -131,9 +144,9 @@ KeptStatement& keptStatement(sqlite3* handle, const QString& sql)
     k.sql = sql;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &k.stmt, nullptr) != SQLITE_OK) {
-        const QString error = sqliteError(handle);
+        DatabaseError error = readFailure(handle);
         sqlite3_finalize(k.stmt);
-        throw DatabaseError(QStringLiteral("本地商品查询失败：") + error);
+        throw error;
     }
     const int columns = sqlite3_column_count(k.stmt);
     for (int i = 0; i < columns; ++i)
@@ -163,7 +176,7 @@ std::vector<core::Json> selectKept(sqlite3* handle, const BoundSql& sql, std::si
     } reset{stmt};
     for (qsizetype i = 0; i < sql.values.size(); ++i)
         if (bindSqliteValue(stmt, static_cast<int>(i) + 1, sql.values.at(i)) != SQLITE_OK)
-            throw DatabaseError(QStringLiteral("本地商品查询失败：") + sqliteError(handle));
+            throw readFailure(handle);
     std::vector<core::Json> rows;
     std::size_t count = 0;
     for (;;) {
@@ -171,7 +184,7 @@ std::vector<core::Json> selectKept(sqlite3* handle, const BoundSql& sql, std::si
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw DatabaseError(QStringLiteral("本地商品查询失败：") + sqliteError(handle));
+            throw readFailure(handle);
         const std::size_t n = count++;
         if (n < skip || n - skip >= take)
             continue;
@@ -191,11 +204,11 @@ void execSelect(QSqlQuery& q, const BoundSql& sql)
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql.text))
-        throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
+        throw readFailure(q.lastError());
     for (qsizetype i = 0; i < sql.values.size(); ++i)
         q.bindValue(static_cast<int>(i), sql.values.at(i));
     if (!q.exec())
-        throw DatabaseError(QStringLiteral("本地商品查询失败：") + q.lastError().text());
+        throw readFailure(q.lastError());
 }
 
 } // namespace
@@ -265,6 +278,9 @@ std::vector<core::Json> selectJsonRows(QSqlDatabase db, const BoundSql& sql, std
             object.emplace_back(key, jsonOfSqlValue(q.value(column)));
         rows.push_back(std::move(row));
     }
+    // A read that failed half-way (a damaged page) is no shorter answer.
+    if (q.lastError().isValid())
+        throw readFailure(q.lastError());
     if (seen)
         *seen = count;
     return rows;
@@ -287,6 +303,8 @@ QList<QVariantMap> selectRows(QSqlDatabase db, const BoundSql& sql)
             row.insert(names.at(i), q.value(i));
         rows.push_back(std::move(row));
     }
+    if (q.lastError().isValid())
+        throw readFailure(q.lastError());
     return rows;
 }
 

@@ -28,6 +28,20 @@ backend::RequestError flightFailure(const QString& what, const QString& why)
     return e;
 }
 
+// A failed statement on the records' database: a damaged file is marked
+// (it is then mended) and told in plain words; SQLite's own text goes to the
+// log only.
+backend::RequestError flightSqlFailure(const QSqlDatabase& db, const QString& what, const QSqlError& error)
+{
+    if (!DatabaseHelper::instance().noteIfDamaged(db, error))
+        return flightFailure(what, error.text());
+    qCWarning(lcPaymentsInFlight).noquote() << QStringLiteral("payment_in_flight: %1: %2").arg(what, error.text());
+    backend::RequestError e;
+    e.kind = backend::RequestError::Kind::Other;
+    e.message = QString::fromUtf8(kProfileDamagedMessage);
+    return e;
+}
+
 qint64 flightNowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 QString flightKindText(FlightKind kind) { return kind == FlightKind::Member ? QStringLiteral("member") : QStringLiteral("bill"); }
@@ -57,13 +71,16 @@ PaymentInFlight flightOfRow(const QSqlQuery& q)
     return r;
 }
 
-backend::Result<std::vector<PaymentInFlight>> selectFlights(QSqlQuery& q, const QString& what)
+backend::Result<std::vector<PaymentInFlight>> selectFlights(const QSqlDatabase& db, QSqlQuery& q, const QString& what)
 {
     if (!q.exec())
-        return flightFailure(what, q.lastError().text());
+        return flightSqlFailure(db, what, q.lastError());
     std::vector<PaymentInFlight> out;
     while (q.next())
         out.push_back(flightOfRow(q));
+    // A read that failed half-way lists no records rather than some.
+    if (q.lastError().isValid())
+        return flightSqlFailure(db, what, q.lastError());
     return out;
 }
 
@@ -77,6 +94,12 @@ auto onTillDatabase(const QString& what, F f) -> decltype(f(std::declval<QSqlDat
         QSqlDatabase db = DatabaseHelper::instance().database();
         return f(db);
     } catch (const DatabaseError& e) {
+        if (e.damaged()) {
+            backend::RequestError told;
+            told.kind = backend::RequestError::Kind::Other;
+            told.message = e.message();
+            return told;
+        }
         return flightFailure(what, e.message());
     } catch (const std::exception& e) {
         return flightFailure(what, QString::fromUtf8(e.what()));
@@ -84,9 +107,9 @@ auto onTillDatabase(const QString& what, F f) -> decltype(f(std::declval<QSqlDat
 }
 
 // The first row a prepared query selects, or none.
-backend::Result<std::optional<PaymentInFlight>> firstFlight(QSqlQuery& q)
+backend::Result<std::optional<PaymentInFlight>> firstFlight(const QSqlDatabase& db, QSqlQuery& q)
 {
-    auto rows = selectFlights(q, QStringLiteral("select"));
+    auto rows = selectFlights(db, q, QStringLiteral("select"));
     if (!rows)
         return rows.error();
     if (rows->empty())
@@ -166,7 +189,7 @@ backend::Result<qint64> PaymentsInFlight::begin(QSqlDatabase& db, PaymentInFligh
     q.addBindValue(r.changedAtMs);
     q.addBindValue(QString::fromStdString(r.payload.dump()));
     if (!q.exec())
-        return flightFailure(QStringLiteral("begin"), q.lastError().text());
+        return flightSqlFailure(db, QStringLiteral("begin"), q.lastError());
     const qint64 id = q.lastInsertId().toLongLong();
     qCInfo(lcPaymentsInFlight).noquote()
         << QStringLiteral("payment %1 asked: %2 %3, way %4, amount %5, trade %6%7, by %8")
@@ -196,7 +219,7 @@ backend::Result<bool> PaymentsInFlight::update(QSqlDatabase& db, qint64 id, Flig
         q.addBindValue(QString::fromStdString(payload->dump()));
     q.addBindValue(id);
     if (!q.exec())
-        return flightFailure(QStringLiteral("update"), q.lastError().text());
+        return flightSqlFailure(db, QStringLiteral("update"), q.lastError());
     if (q.numRowsAffected() != 1)
         return flightFailure(QStringLiteral("update"), QStringLiteral("no open record %1").arg(id));
     qCInfo(lcPaymentsInFlight).noquote() << QStringLiteral("payment %1 now %2").arg(QString::number(id), flightStateText(state));
@@ -217,7 +240,7 @@ backend::Result<bool> PaymentsInFlight::resolve(QSqlDatabase& db, qint64 id, Fli
     q.addBindValue(resolution);
     q.addBindValue(id);
     if (!q.exec())
-        return flightFailure(QStringLiteral("resolve"), q.lastError().text());
+        return flightSqlFailure(db, QStringLiteral("resolve"), q.lastError());
     if (q.numRowsAffected() != 1)
         return flightFailure(QStringLiteral("resolve"), QStringLiteral("no open record %1").arg(id));
     qCInfo(lcPaymentsInFlight).noquote()
@@ -231,7 +254,7 @@ backend::Result<std::vector<PaymentInFlight>> PaymentsInFlight::openRecords(QSql
     q.prepare(QStringLiteral("SELECT %1 FROM payment_in_flight WHERE profile_id = ? AND state IN %2 ORDER BY id")
                   .arg(kFlightColumns, kOpenStates));
     q.addBindValue(profileId);
-    return selectFlights(q, QStringLiteral("select"));
+    return selectFlights(db, q, QStringLiteral("select"));
 }
 
 backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::openFor(QSqlDatabase& db, const QString& profileId,
@@ -244,7 +267,7 @@ backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::openFor(QSqlDa
     q.addBindValue(profileId);
     q.addBindValue(flightKindText(kind));
     q.addBindValue(code);
-    return firstFlight(q);
+    return firstFlight(db, q);
 }
 
 backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::byId(QSqlDatabase& db, qint64 id)
@@ -252,7 +275,7 @@ backend::Result<std::optional<PaymentInFlight>> PaymentsInFlight::byId(QSqlDatab
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM payment_in_flight WHERE id = ?").arg(kFlightColumns));
     q.addBindValue(id);
-    return firstFlight(q);
+    return firstFlight(db, q);
 }
 
 backend::Result<qint64> PaymentsInFlight::begin(PaymentInFlight record)

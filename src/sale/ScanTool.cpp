@@ -52,7 +52,16 @@ QCoro::Task<std::optional<PtypeListModel>> lookUp(BillType kind, QObject* contex
                                                                   ScanTool::scanRequest(kind, code, skuBarCode));
     if (!alive)
         co_return std::nullopt;
-    std::vector<PtypeListModel> records = found ? std::move(found.value()) : std::vector<PtypeListModel>{};
+    if (!found) {
+        // A look-up that failed found nothing out about the code: its own
+        // words, not "not found" (once, when the request layer told none).
+        const backend::RequestError& failure = found.error();
+        if (!failure.reported && ui.isShown())
+            ui.toast(failure.message.isEmpty() ? ScanTool::lookUpFailedText : failure.message);
+        ui.playFailure();
+        co_return std::nullopt;
+    }
+    std::vector<PtypeListModel> records = std::move(found.value());
     if (records.empty()) {
         if (ui.isShown())
             ui.toast(ScanTool::notFoundText);

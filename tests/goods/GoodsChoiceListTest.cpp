@@ -9,10 +9,14 @@
 #include "kit/nav/Navigator.h"
 #include "kit/fields/ZeltoSearch.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "localdb/DatabaseConfig.h"
+#include "localdb/DatabaseHelper.h"
 #include "settings/SpTool.h"
 #include "settings/StoreInfo.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -178,4 +182,56 @@ TEST_F(GoodsChoiceListTest, ChooserPagesOnTheSameCodeAndClosesWithoutChoice)
     QTest::mouseClick(selector->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(result.isReady());
     EXPECT_FALSE(QCoro::waitFor(result).isValid());
+}
+
+// A search that fails is told as its failure, never as goods not found. The
+// local goods file here is damaged: online the back end answers the search
+// instead; offline nothing can, and the list says so over no rows.
+TEST_F(GoodsChoiceListTest, ASearchThatFailsIsToldNotShownAsNothingFound)
+{
+    // The mark of the damaged file goes with the test, however it ends.
+    struct Forget {
+        ~Forget() { localdb::DatabaseHelper::instance().close(); }
+    } forget;
+    localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+    config.enableLocalPtype = true;
+    config.hasPtypeData = true;
+    config.setPtypeTimestamp(1000);
+    ASSERT_TRUE(run(config.save()));
+    {
+        QFile damaged(localdb::DatabaseHelper::goodsFilePath(QStringLiteral("100001"), 1000));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(8192, '\x5a'));
+    }
+    answer(page(3));
+
+    struct Case {
+        bool offline;
+        int rows;
+        QString told; // empty: nothing to tell
+    };
+    const Case cases[] = {
+        {false, 3, {}},
+        {true, 0, QString::fromUtf8(localdb::kGoodsDamagedOfflineMessage)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offline ? "offline" : "online");
+        backend::OfflineMode::setOffline(c.offline);
+        auto* list = new GoodsAndComboSelectListPage;
+        QCoro::Task<QVariant> result = list->show(&window);
+        const auto toasts = [&] {
+            QStringList out;
+            for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+                out << t->spec().message;
+            return out;
+        };
+        ASSERT_TRUE(waitUntil([&] { return list->paging().pageIndex > 1 || !toasts().isEmpty(); }));
+        EXPECT_EQ(list->list()->itemCount(), c.rows);
+        if (c.told.isEmpty())
+            EXPECT_TRUE(toasts().isEmpty()) << toasts().join(u'|').toStdString();
+        else
+            EXPECT_TRUE(toasts().contains(c.told)) << toasts().join(u'|').toStdString();
+        list->closeDialog();
+        QApplication::processEvents();
+    }
 }

@@ -3,7 +3,9 @@
 // screen's new search drops its older ones.
 #include "GoodsFixture.h"
 
+#include "backend/OfflineMode.h"
 #include "goods/PtypeModel.h"
+#include "localdb/DatabaseHelper.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -111,18 +113,25 @@ TEST_F(LocalGoodsSearchTest, ANewSearchOfAScreenDropsItsOlderOne)
     }
 }
 
-TEST_F(LocalGoodsSearchTest, AFailedSearchIsAFormatFailureWithItsReason)
+// A generation whose tables are not there cannot be read: its look-ups turn
+// to the back end, and offline, where none can answer, they fail saying so,
+// never as an empty list.
+TEST_F(LocalGoodsSearchTest, AGenerationThatCannotBeReadFailsNeverAnsweringAnEmptyList)
 {
-    // The configuration names a generation whose tables are not there.
     localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
     config.setPtypeTimestamp(kStamp + 1);
     ASSERT_TRUE(QCoro::waitFor(config.save()));
+    struct Online {
+        ~Online() { backend::OfflineMode::setOffline(false); }
+    } online;
+    backend::OfflineMode::setOffline(true);
     for (bool scan : {false, true}) {
         SCOPED_TRACE(scan ? "scan" : "search");
         const auto found = QCoro::waitFor(PtypeModel::selectPtypeAndCombo(&screen_, 1, 40, request(QStringLiteral("6901"), scan)));
         ASSERT_FALSE(found.ok());
-        EXPECT_EQ(found.error().kind, RequestError::Kind::Format);
         EXPECT_FALSE(found.error().reported);
-        EXPECT_TRUE(found.error().message.contains(QStringLiteral("本地商品查询失败"))) << found.error().message.toStdString();
+        EXPECT_EQ(found.error().message, QString::fromUtf8(localdb::kGoodsDamagedOfflineMessage));
     }
+    EXPECT_TRUE(localdb::DatabaseHelper::instance().isGoodsDamaged(kStamp + 1));
+    EXPECT_FALSE(PtypeModel::useLocal());
 }

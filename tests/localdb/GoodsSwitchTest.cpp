@@ -1,7 +1,8 @@
 // The switch to a new goods generation gives the old file's disk back by the
 // time the download completes: nothing in the till still holds the deleted
 // file open (the search worker's connection included), so its last close
-// never falls on a later open or close of any connection.
+// never falls on a later open or close of any connection. Until the switch
+// the screen reads the generation in use untouched.
 #include "LocalDbSimFixture.h"
 
 #include "localdb/DatabaseConfig.h"
@@ -10,8 +11,12 @@
 #include "localdb/GoodsSearchWorker.h"
 #include "localdb/PtypeDbManager.h"
 
+#include "model/page/SmallRequests.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -68,4 +73,53 @@ TEST_F(GoodsSwitchTest, TheOldGenerationIsLetGoEverywhereBeforeTheDownloadComple
     EXPECT_EQ(deletedGoodsFilesHeldOpen(), QStringList());
     // The worker searches the new generation.
     EXPECT_EQ(searchOnTheWorker(QStringLiteral("可乐")).outcome, localdb::GoodsSearchAnswer::Outcome::Found);
+}
+
+// A second download while the screen reads the generation in use: the
+// screen holds that file's write lock for the whole download (as a bill's
+// stock change would, were it that long) and scans it at every report. The
+// download never waits for the screen, never writes the file in use or its
+// log, and switches only once it is complete; a download that wrote into the
+// generation in use would wait for the lock and fail, or change its bytes.
+TEST_F(GoodsSwitchTest, ADownloadWhileTheScreenReadsTheGenerationInUseSharesNoFileLockOrLog)
+{
+    ASSERT_TRUE(QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
+    const qint64 first = localdb::DatabaseConfig::load().ptypeTableTimestamp;
+    const QString inUsePath = localdb::DatabaseHelper::goodsFilePath(QStringLiteral("100001"), first);
+    // The screen's connection (the switch closes it: no handle is kept).
+    const QString screen = localdb::DatabaseHelper::instance().goodsDatabase(first).connectionName();
+    ASSERT_TRUE(QSqlQuery(QSqlDatabase::database(screen, false)).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QByteArray fileBefore = bytesOf(inUsePath);
+    const QByteArray logBefore = bytesOf(inUsePath + QStringLiteral("-wal"));
+
+    int scans = 0;
+    QStringList seen;
+    const auto watch = [&](double, const QString&) {
+        // Until the switch: the configuration still names the generation.
+        if (localdb::DatabaseConfig::load().ptypeTableTimestamp != first)
+            return;
+        const auto g = localdb::PtypeDbManager::currentGeneration();
+        if (!g || g->db.connectionName() != screen)
+            seen << QStringLiteral("the screen reads another file");
+        model::BillPtypeRequest scan;
+        scan.fullBarCode = true;
+        scan.filterValue = QStringLiteral("6900000000028");
+        if (g && localdb::PtypeDbManager::searchUnitSku(*g, true, 1, 40, std::nullopt, scan).empty())
+            seen << QStringLiteral("the scan found nothing");
+        if (bytesOf(inUsePath) != fileBefore)
+            seen << QStringLiteral("the file in use changed");
+        if (bytesOf(inUsePath + QStringLiteral("-wal")) != logBefore)
+            seen << QStringLiteral("its log changed");
+        ++scans;
+    };
+    const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(watch, {}));
+
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_GT(scans, 10);
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_NE(localdb::DatabaseConfig::load().ptypeTableTimestamp, first);
 }

@@ -5,52 +5,23 @@
 // saved at once; offline it waits in the offline bill store across a restart
 // and is uploaded once back online.
 #include "EscPosDecoder.h"
-#include "LoginSimFixture.h"
-#include "ScanPayScreens.h"
+#include "StartedTill.h"
 
 #include "backendsim/Store.h"
 #include "billquery/BillQueryPage.h"
 #include "billquery/BillQueryRules.h"
-#include "checkout/CheckoutDialog.h"
-#include "checkout/PaymentPanel.h"
-#include "checkout/SettlementKeypad.h"
-#include "kit/fields/ZeltoTextField.h"
-#include "kit/hotkeys/HotkeyManager.h"
-#include "kit/nav/MainWindow.h"
-#include "kit/nav/Navigator.h"
-#include "kit/theme/ZeltoScreenUtil.h"
-#include "kit/dialogs/ZeltoToast.h"
-#include "kit/widgets/ZeltoButton.h"
 #include "localdb/BillDBManager.h"
 #include "localdb/DatabaseConfig.h"
-#include "localdb/DatabaseHelper.h"
-#include "login/LoginPage.h"
-#include "login/LoginSelectTab.h"
 #include "login/offline/OfflineDialog.h"
-#include "login/TapLabel.h"
-#include "kit/fields/ChoiceControls.h"
-#include "login/StoreSelector.h"
 #include "login/sync/InfoSyncDialog.h"
-#include "login/sync/InfoSyncRun.h"
-#include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
 #include "settings/PermissionDto.h"
-#include "settings/PreferenceKeys.h"
-#include "shell/StartUp.h"
-#include "shell/home/HomeFrame.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
 #include <algorithm>
-#include <functional>
 
 using core::Decimal;
 using namespace logintest;
@@ -90,121 +61,8 @@ Decimal amountOf(const core::Json& v)
     return Decimal::parseOr0(v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
 }
 
-void click(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QApplication::processEvents();
-}
-
-// Puts text into a login field the way the on-screen input would (key
-// events cannot spell Chinese), over whatever was remembered there.
-void fill(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    edit->insert(text);
-}
-
-class WholeSaleTest : public SimTest {
+class WholeSaleTest : public testsupport::StartedTillTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        ASSERT_TRUE(printerDir.isValid());
-        sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
-        login::LoginPage::setShowPrivacyNotice(false);
-        login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
-        kit::HotkeyManager::resetForTests();
-        kit::ScreenAdapter::setup(QSize(1920, 1080));
-        kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-    }
-    void TearDown() override
-    {
-        closeTill();
-        login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
-        login::LoginPage::setShowPrivacyNotice(true);
-        kit::HotkeyManager::resetForTests();
-        SimTest::TearDown();
-    }
-
-    // Starts the till as the program does and logs the demo cashier in with
-    // the password, through the store choice and the sync, up to the home. A
-    // till that was logged in before logs in again by itself (with the sync).
-    void startAndLogIn(bool loggedInBefore = false, const std::function<void()>& whileSyncing = {})
-    {
-        window = shell::StartUpPage::build();
-        // The screens of the program; tests elsewhere may have replaced them.
-        backend::setRequestUi(&requestUi);
-        login::setHomePageFactory([] { return new shell::HomeFrame; });
-        kit::Navigator::setGlobal(window->navigator());
-        window->resize(1920, 1080);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        if (loggedInBefore) {
-            ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000)) << "no automatic login";
-            return;
-        }
-        ASSERT_TRUE(waitUntil([&] { return qobject_cast<login::LoginPage*>(window->navigator()->topPage()); }));
-        auto* page = qobject_cast<login::LoginPage*>(window->navigator()->topPage());
-        page->tab()->passwordItem()->tapped();
-        QApplication::processEvents();
-        fill(page->companyEdit(), QStringLiteral("演示超市"));
-        fill(page->userEdit(), QStringLiteral("zhangsan"));
-        fill(page->pwdEdit(), QStringLiteral("demo123"));
-        if (!page->form()->privacyCheck)
-            click(page->privacyBox());
-        ASSERT_TRUE(page->form()->privacyCheck);
-        ASSERT_TRUE(page->loginButton()->isEnabled());
-        click(page->loginButton());
-        login::StoreSelector* selector = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (selector = window->findChild<login::StoreSelector*>()) != nullptr; }))
-            << requestUi.toasts.join(u'|').toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !selector->cashierFieldText().isEmpty(); }));
-        click(selector->saveButton());
-        if (whileSyncing)
-            whileSyncing();
-        ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000))
-            << requestUi.toasts.join(u'|').toStdString();
-    }
-
-    void closeTill()
-    {
-        window.reset();
-        kit::Navigator::setGlobal(nullptr);
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        localdb::DatabaseHelper::instance().close();
-    }
-
-    shell::HomeFrame* home() const { return qobject_cast<shell::HomeFrame*>(window->navigator()->topPage()); }
-    sale::BillEditSaleNormalPage* saleScreen() const
-    {
-        return home() ? qobject_cast<sale::BillEditSaleNormalPage*>(home()->body()) : nullptr;
-    }
-    std::vector<model::GoodsDetailDto>& lines() { return saleScreen()->business().goodsBillDto.outDetail; }
-    Decimal quantity()
-    {
-        Decimal q;
-        for (const auto& l : lines())
-            q += l.unitQty;
-        return q;
-    }
-
-    void scan(const QString& code)
-    {
-        QLineEdit* field = saleScreen()->scanField();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
-        const Decimal before = quantity();
-        QTest::keyClicks(field, code);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return quantity() != before; }))
-            << code.toStdString() << " " << requestUi.toasts.join(u'|').toStdString();
-    }
-
     // The three codes, the sprite twice.
     void ringUp()
     {
@@ -224,33 +82,6 @@ protected:
         std::string out;
         for (const auto& l : lines())
             out += l.toJson().dump() + "\n";
-        return out;
-    }
-
-    // The checkout from the screen's button, cash 100 typed on the cash line
-    // and the keypad's confirm.
-    void payCash100()
-    {
-        click(saleScreen()->totalButton());
-        checkout::CheckoutDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            const auto all = window->findChildren<checkout::CheckoutDialog*>();
-            dialog = all.isEmpty() ? nullptr : all.last();
-            return dialog != nullptr;
-        })) << requestUi.toasts.join(u'|').toStdString();
-        testsupport::payCash(dialog, "100");
-    }
-    void waitForNewBill()
-    {
-        ASSERT_TRUE(waitUntil([&] { return saleScreen() && lines().empty(); }))
-            << "no new bill after the checkout " << toastTexts().join(u'|').toStdString();
-    }
-    static QStringList toastTexts()
-    {
-        QStringList out;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* view = qobject_cast<kit::ZeltoToastView*>(w))
-                out << view->spec().message;
         return out;
     }
 
@@ -329,17 +160,6 @@ protected:
         return kept.ok() ? kept.value() : std::vector<model::GoodsBillDto>{};
     }
 
-    // A picture of the window for the reader of the test's artefacts.
-    void screenshot(const QString& name)
-    {
-        QApplication::processEvents();
-        const QString path = QDir(testsupport::artefactDir()).filePath(name);
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-    }
-
-    QTemporaryDir printerDir;
-    QString sinkPath;
-    std::unique_ptr<kit::MainWindow> window;
 };
 
 TEST_F(WholeSaleTest, FromStartUpToTheSavedBillOnline)

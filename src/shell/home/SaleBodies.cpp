@@ -10,6 +10,7 @@
 #include "sale/SaleBusinessPage.h"
 #include "shell/home/HomeFrame.h"
 #include "shell/home/HomeMenu.h"
+#include "shell/home/LocalFilesScreens.h"
 #include "shell/sync/ManualSync.h"
 
 #include <QPointer>
@@ -39,18 +40,25 @@ void connectSaleScreen(Page* page)
     page->setHeldBillOpener(&(new HeldBillList(page))->opener);
 }
 
+// The checks of a new home frame, in order: the local files first (a
+// damaged profile database is mended before anything reads it, a damaged
+// goods file is told and downloaded again), then the payments the last run
+// left in flight; a bill taken back goes onto its sale screen.
+QCoro::Task<void> startHomeChecks(QPointer<HomeFrame> frame)
+{
+    co_await (new LocalFilesScreens(frame))->mend().atStart();
+    if (!frame)
+        co_return;
+    sale::checkPaymentsInFlightAtStart(frame, [frame]() -> sale::SaleBusinessPage* {
+        return frame ? qobject_cast<sale::SaleBusinessPage*>(frame->body()) : nullptr;
+    });
+}
+
 } // namespace
 
 void installSaleBodies()
 {
-    // The payments the last run left in flight, over each new home frame; a
-    // bill taken back goes onto its sale screen.
-    HomeFrame::setStartCheck([](HomeFrame& home) {
-        QPointer<HomeFrame> frame(&home);
-        sale::checkPaymentsInFlightAtStart(&home, [frame]() -> sale::SaleBusinessPage* {
-            return frame ? qobject_cast<sale::SaleBusinessPage*>(frame->body()) : nullptr;
-        });
-    });
+    HomeFrame::setStartCheck([](HomeFrame& home) { startHomeChecks(&home).then([] {}); });
     // A manual sync starts the sale screen over: its bill passes the gate first.
     ManualSyncChoice::setReplaceGate([] { return HomeFrame::clearToReplaceBill(); });
     HomeFrame::setBodyFactory(HomeFrame::kNormalKind, [](QWidget* parent) {
