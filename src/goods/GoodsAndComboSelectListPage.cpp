@@ -9,6 +9,7 @@
 #include "settings/SpTool.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -212,6 +213,14 @@ void GoodsAndComboSelectListPage::chooseRow(int index)
     if (index < 0 || index >= itemCount())
         return;
     closeDialog(QVariant::fromValue(paging_.searchResults[size_t(index)]));
+}
+
+void GoodsAndComboSelectListPage::keyPressEvent(QKeyEvent* event)
+{
+    if (typeIntoSearch(*event))
+        event->accept();
+    else
+        kit::BaseGoodsDialog::keyPressEvent(event);
 }
 
 } // namespace goods
