@@ -273,6 +273,7 @@ TEST_F(DialogOverScreen, TheClicksThatOpenADialogDoNotConfirmIt)
             c.clicks(clicks);
         }
         ASSERT_EQ(window.navigator()->depth(), 2);
+        ASSERT_NE(PressGuard::of(confirm), nullptr);
         ASSERT_TRUE(PressGuard::of(confirm)->guarding()) << "the clicks came after the guard time";
         EXPECT_EQ(confirmed, c.confirmed);
         window.navigator()->pop();
@@ -280,6 +281,7 @@ TEST_F(DialogOverScreen, TheClicksThatOpenADialogDoNotConfirmIt)
     }
 
     // The run of clicks goes on after the guard's own timer has ended it.
+    confirmed = 0;
     testsupport::ClickSequence clicks(opener);
     clicks.doubleClick();
     PressGuard* guard = PressGuard::of(confirm);

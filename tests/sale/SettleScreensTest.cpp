@@ -811,14 +811,21 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
                                                                  {"recordsheetSaleBackBillcreate", true}})));
     std::unique_ptr<sale::CheckoutDialogOpener> backOpener;
     const std::string paidPath = "/sale/shopsale/bill/payOrderAndSaveBill";
-    const std::string refundPath = "/sale/shopsale/bill/payRefundAndSaveBill";
+    // The bills of a kind the simulator holds.
+    const auto saved = [this](const char* kind) {
+        size_t n = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            n = s.query("SELECT vchcode FROM sim_bill WHERE deleted = 0 AND vchtype = ?", {kind}).size();
+        });
+        return n;
+    };
     struct Screen {
         const char* button;
         // Opens the screen with its bill; the button that opens the checkout.
         std::function<QWidget*()> open;
-        // What the cashier does once "确定" went, and the call that settles.
+        // What the cashier does once "确定" went, and the kind of bill saved.
         std::function<void()> afterConfirm;
-        std::string settles;
+        const char* settles;
     };
     const Screen screens[] = {
         {"收银",
@@ -827,7 +834,7 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
              ringUp();
              return normal->totalButton();
          },
-         [&] { scanPaymentCode(QStringLiteral("13456789011")); }, paidPath},
+         [&] { scanPaymentCode(QStringLiteral("13456789011")); }, "SaleBill"},
         {"退款",
          [&]() -> QWidget* {
              const auto paid = sim().requestsTo(paidPath);
@@ -846,13 +853,13 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
                  return nullptr;
              return back->totalButton();
          },
-         [] {}, refundPath},
+         [] {}, "SaleBackBill"},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.button);
         QWidget* total = screen.open();
         ASSERT_NE(total, nullptr);
-        const size_t settledBefore = sim().requestsTo(screen.settles).size();
+        const size_t settledBefore = saved(screen.settles);
         checkout::CheckoutDialog* dialog = nullptr;
         {
             testsupport::ClickSequence clicks(total);
@@ -864,15 +871,15 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
         QApplication::processEvents();
         EXPECT_EQ(window->navigator()->top(), dialog) << "the second click went on past the checkout";
         EXPECT_FALSE(dialog->submitting());
-        EXPECT_EQ(sim().requestsTo(screen.settles).size(), settledBefore);
+        EXPECT_EQ(saved(screen.settles), settledBefore);
 
         kit::PressGuard* guard = kit::PressGuard::of(dialog);
         ASSERT_NE(guard, nullptr);
         ASSERT_TRUE(waitUntil([&] { return !guard->guarding(); }));
         tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
         screen.afterConfirm();
-        EXPECT_TRUE(waitUntil([&] { return sim().requestsTo(screen.settles).size() == settledBefore + 1; }));
+        EXPECT_TRUE(waitUntil([&] { return saved(screen.settles) == settledBefore + 1; }));
         EXPECT_TRUE(waitUntil([&] { return !checkoutOpen(); }));
-        EXPECT_EQ(sim().requestsTo(screen.settles).size(), settledBefore + 1);
+        EXPECT_EQ(saved(screen.settles), settledBefore + 1);
     }
 }
