@@ -273,9 +273,9 @@ TEST_F(DialogOverScreen, TheClicksThatOpenADialogDoNotConfirmIt)
             c.clicks(clicks);
         }
         ASSERT_EQ(window.navigator()->depth(), 2);
-        ASSERT_NE(PressGuard::of(confirm), nullptr);
-        ASSERT_TRUE(PressGuard::of(confirm)->guarding()) << "the clicks came after the guard time";
         EXPECT_EQ(confirmed, c.confirmed);
+        const PressGuard* guard = PressGuard::of(confirm);
+        EXPECT_TRUE(guard && guard->guarding()) << "the clicks came after the guard time";
         window.navigator()->pop();
         QApplication::processEvents();
     }
@@ -284,6 +284,7 @@ TEST_F(DialogOverScreen, TheClicksThatOpenADialogDoNotConfirmIt)
     confirmed = 0;
     testsupport::ClickSequence clicks(opener);
     clicks.doubleClick();
+    EXPECT_EQ(confirmed, 0);
     PressGuard* guard = PressGuard::of(confirm);
     ASSERT_NE(guard, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !guard->guarding(); }, 5 * PressGuard::kGuardMs));

@@ -873,9 +873,12 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
         EXPECT_FALSE(dialog->submitting());
         EXPECT_EQ(saved(screen.settles), settledBefore);
 
+        // The guard runs out on its own timer; then the cashier's tap counts.
         kit::PressGuard* guard = kit::PressGuard::of(dialog);
-        ASSERT_NE(guard, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return !guard->guarding(); }));
+        EXPECT_NE(guard, nullptr);
+        if (guard) {
+            ASSERT_TRUE(waitUntil([&] { return !guard->guarding(); }));
+        }
         tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
         screen.afterConfirm();
         EXPECT_TRUE(waitUntil([&] { return saved(screen.settles) == settledBefore + 1; }));
