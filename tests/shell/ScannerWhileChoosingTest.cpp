@@ -206,7 +206,8 @@ TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialo
     auto* list = waitFor<goods::GoodsAndComboSelectListPage>();
     ASSERT_NE(list, nullptr);
     settle();
-    window->navigator()->pop();
+    // The list itself closes (a loading dialog of its search may lie over it).
+    list->closeDialog();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }))
         << "the keyboard is on "
         << (QApplication::focusWidget() ? (QApplication::focusWidget()->metaObject()->className() + (" " + QApplication::focusWidget()->objectName()).toStdString()) : std::string("nothing"));
@@ -270,13 +271,17 @@ TEST_F(ScannerWhileChoosingTest, ACodeScannedInTheGoodsChoiceSearchesItsList)
         tap(screen.selectGoods(page));
         auto* list = waitFor<goods::GoodsAndComboSelectListPage>();
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return !list->paging().searchResults.empty(); }));
+        // The cashier types once the list is back on top (a search's loading
+        // dialog lies over it while the search runs).
+        const auto listOnTop = [&] { return window->navigator()->top() == list; };
+        ASSERT_TRUE(waitUntil([&] { return !list->paging().searchResults.empty() && listOnTop(); }));
         const size_t searched = sim().requestsTo(kGoodsSearch).size();
 
         testsupport::ClickSequence(list->searchBox()->field()).click();
         testsupport::scanInto(window.get(), QStringLiteral("P00"));
         ASSERT_TRUE(waitUntil([&] { return goodsSearches(searched) == QStringList{QStringLiteral("P00")}; }))
             << goodsSearches(searched).join(u' ').toStdString();
+        ASSERT_TRUE(waitUntil(listOnTop));
         settle();
         testsupport::scanInto(window.get(), kScannedShirt);
         EXPECT_TRUE(waitUntil([&] { return goodsSearches(searched).size() == 2; }))
