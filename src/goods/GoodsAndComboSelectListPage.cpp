@@ -10,6 +10,7 @@
 #include "settings/SpTool.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -226,6 +227,14 @@ void GoodsAndComboSelectListPage::chooseRow(int index)
     if (index < 0 || index >= itemCount())
         return;
     closeDialog(QVariant::fromValue(paging_.searchResults[size_t(index)]));
+}
+
+void GoodsAndComboSelectListPage::keyPressEvent(QKeyEvent* event)
+{
+    if (typeIntoSearch(*event))
+        event->accept();
+    else
+        kit::BaseGoodsDialog::keyPressEvent(event);
 }
 
 } // namespace goods

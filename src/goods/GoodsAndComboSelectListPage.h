@@ -37,6 +37,7 @@ protected:
     QWidget* buildContent() override;
     void onCloseButtonClick() override { closeSearchDialog(); }
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     QStringList listTitles() const override;
     std::vector<int> listColumnFlex() const override;

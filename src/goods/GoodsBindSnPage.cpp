@@ -8,6 +8,7 @@
 #include "kit/widgets/ScrollColumn.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -151,6 +152,14 @@ QCoro::Task<bool> GoodsBindSnPage::confirm(QString question)
     const QStringList labels{QStringLiteral("取消"), QStringLiteral("确定")};
     const QVariant answer = co_await kit::DialogUtil::showConfirmDialog(this, labels, options);
     co_return answer.isValid() && answer.toInt() == 1;
+}
+
+void GoodsBindSnPage::keyPressEvent(QKeyEvent* event)
+{
+    if (typeIntoSearch(*event))
+        event->accept();
+    else
+        kit::BaseGoodsDialog::keyPressEvent(event);
 }
 
 } // namespace goods

@@ -37,6 +37,7 @@ protected:
     QWidget* buildContent() override;
     void onCloseButtonClick() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     QString goodsName() const override;
     QString goodsPicUrl() const override;

@@ -5,7 +5,11 @@
 #include "kit/pages/BaseCommonDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace goods {
 
@@ -19,6 +23,21 @@ bool SearchMixin::submitSearch(const QString& text)
     }
     searchText = text.trimmed();
     onSearched();
+    return true;
+}
+
+bool SearchMixin::typeIntoSearch(const QKeyEvent& event)
+{
+    kit::ZeltoTextField* field = search_ ? search_->field() : nullptr;
+    const QString text = event.text();
+    if (!field || !field->isVisible() || field->hasFocus() || text.isEmpty()
+        || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    QKeyEvent typed(QEvent::KeyPress, event.key(), event.modifiers(), text, event.isAutoRepeat(), event.count());
+    QCoreApplication::sendEvent(field, &typed);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 namespace kit {
@@ -32,6 +33,12 @@ public:
     // shows "允许输入的最大长度为100" and changes nothing; otherwise the
     // trimmed text becomes searchText and onSearched runs.
     bool submitSearch(const QString& text);
+
+    // A key that reached the dialog itself while its search field was not
+    // being edited: a scanner types into whatever holds the keyboard. A
+    // printable key starts a new search text, and the field takes the
+    // keyboard for the keys after it. True when the key was taken.
+    bool typeIntoSearch(const QKeyEvent& event);
 
     static inline const QString tooLongPrefix = QStringLiteral("允许输入的最大长度为");
 

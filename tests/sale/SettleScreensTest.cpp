@@ -12,6 +12,7 @@
 // paid at the first question, 79 paid at the third, 89 pending then failed,
 // 99 pending for good, 4 declined, anything else paid.
 #include "SaleScreensFixture.h"
+#include "WindowInput.h"
 
 #include "backend/HttpClientManager.h"
 #include "checkout/PayCodeDialog.h"
@@ -19,10 +20,12 @@
 #include "goods/PtypeModel.h"
 #include "kit/dialogs/KitRequestUi.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/widgets/PressGuard.h"
 #include "login/offline/OfflineDialog.h"
 #include "login/sync/InfoSyncDialog.h"
 #include "localdb/BillDBManager.h"
 #include "localdb/PaymentsInFlight.h"
+#include "sale/BillEditSaleBackPage.h"
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/OpenPaymentsDialog.h"
 #include "sale/PaymentsInFlightCheck.h"
@@ -794,4 +797,92 @@ TEST_F(SettleScreensTest, AFailedPromotionCheckUpdatesThePromotionsAndClosesTheC
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/promotionExecute/getFullPromotionList").size(), 1u);
     EXPECT_EQ(sent("submitGoodsBill"), 0u);
     EXPECT_FALSE(lines().empty()); // the sale stays on the screen, priced again
+}
+
+// A fast double click on the button that opens the checkout ("收银" on the
+// sale screen, "退款" on the return screen of the sale it paid): the
+// checkout shows and waits, the second click on its "确定" underneath starts
+// nothing, and once the guard time has run on the till's own timer the
+// cashier's tap on "确定" settles the bill once.
+TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing)
+{
+    ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
+                                                                 {"recordsheetSaleBillview", true},
+                                                                 {"recordsheetSaleBackBillcreate", true}})));
+    std::unique_ptr<sale::CheckoutDialogOpener> backOpener;
+    const std::string paidPath = "/sale/shopsale/bill/payOrderAndSaveBill";
+    // The bills of a kind the simulator holds.
+    const auto saved = [this](const char* kind) {
+        size_t n = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            n = s.query("SELECT vchcode FROM sim_bill WHERE deleted = 0 AND vchtype = ?", {kind}).size();
+        });
+        return n;
+    };
+    struct Screen {
+        const char* button;
+        // Opens the screen with its bill; the button that opens the checkout.
+        std::function<QWidget*()> open;
+        // What the cashier does once "确定" went, and the kind of bill saved.
+        std::function<void()> afterConfirm;
+        const char* settles;
+    };
+    const Screen screens[] = {
+        {"收银",
+         [&]() -> QWidget* {
+             openNormal();
+             ringUp();
+             return normal->totalButton();
+         },
+         [&] { scanPaymentCode(QStringLiteral("13456789011")); }, "SaleBill"},
+        {"退款",
+         [&]() -> QWidget* {
+             const auto paid = sim().requestsTo(paidPath);
+             if (paid.size() != 1u)
+                 return nullptr;
+             model::OrderBillItem row;
+             row.vchcode = QString::fromStdString(paid[0].json()["goodsBill"]["vchcode"].get<std::string>());
+             row.vchtype = "SaleBill";
+             row.businessType = QStringLiteral("SaleNormal");
+             row.otypeId = QStringLiteral("300001");
+             auto* back = new sale::BillEditSaleBackPage(row);
+             backOpener = std::make_unique<sale::CheckoutDialogOpener>(back, &back->submitUi());
+             back->setCheckoutOpener(backOpener.get());
+             window->navigator()->push(back).then([](const QVariant&) {});
+             if (!waitUntil([&] { return back->business().goodsBillDto.inDetail.size() == 1u; }))
+                 return nullptr;
+             return back->totalButton();
+         },
+         [] {}, "SaleBackBill"},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.button);
+        QWidget* total = screen.open();
+        ASSERT_NE(total, nullptr);
+        const size_t settledBefore = saved(screen.settles);
+        checkout::CheckoutDialog* dialog = nullptr;
+        {
+            testsupport::ClickSequence clicks(total);
+            clicks.doubleClick([&] {
+                waitUntil([&] { return (dialog = routeShown<checkout::CheckoutDialog>(0)) != nullptr; });
+            });
+        }
+        ASSERT_NE(dialog, nullptr) << "the first click opened no checkout";
+        QApplication::processEvents();
+        EXPECT_EQ(window->navigator()->top(), dialog) << "the second click went on past the checkout";
+        EXPECT_FALSE(dialog->submitting());
+        EXPECT_EQ(saved(screen.settles), settledBefore);
+
+        // The guard runs out on its own timer; then the cashier's tap counts.
+        kit::PressGuard* guard = kit::PressGuard::of(dialog);
+        EXPECT_NE(guard, nullptr);
+        if (guard) {
+            ASSERT_TRUE(waitUntil([&] { return !guard->guarding(); }));
+        }
+        tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
+        screen.afterConfirm();
+        EXPECT_TRUE(waitUntil([&] { return saved(screen.settles) == settledBefore + 1; }));
+        EXPECT_TRUE(waitUntil([&] { return !checkoutOpen(); }));
+        EXPECT_EQ(saved(screen.settles), settledBefore + 1);
+    }
 }

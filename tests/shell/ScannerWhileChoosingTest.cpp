@@ -3,12 +3,15 @@
 // when the choice closes.
 
 #include "TillWiring.h"
+#include "WindowInput.h"
 
 #include "goods/BillGoodsAndKeyboardWidget.h"
 #include "goods/GoodsAndComboSelectListPage.h"
 #include "goods/GoodsBindBatchPage.h"
 #include "goods/PtypeSelector.h"
 #include "goods/UnitSkuSelectDialog.h"
+#include "kit/fields/ZeltoSearch.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "login/LoginPage.h"
 #include "kit/widgets/ZeltoButton.h"
 #include "login/SafeTipWidget.h"
@@ -203,7 +206,8 @@ TEST_F(ScannerWhileChoosingTest, TheExchangeScreenTakesTheKeyboardBackWhenADialo
     auto* list = waitFor<goods::GoodsAndComboSelectListPage>();
     ASSERT_NE(list, nullptr);
     settle();
-    window->navigator()->pop();
+    // The list itself closes (a loading dialog of its search may lie over it).
+    list->closeDialog();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }))
         << "the keyboard is on "
         << (QApplication::focusWidget() ? (QApplication::focusWidget()->metaObject()->className() + (" " + QApplication::focusWidget()->objectName()).toStdString()) : std::string("nothing"));
@@ -237,4 +241,71 @@ TEST_F(ScannerWhileChoosingTest, TheWeighedScreenHasTheKeyboardOnceTheStartsPriv
     typeCode(keyboard(), kScannedSprite);
     EXPECT_TRUE(waitUntil([&] { return goodsOnTheBill(page) == QStringList{QStringLiteral("500002")}; }))
         << toasts().join(u'|').toStdString();
+}
+
+// In "选择商品" the cashier taps the search field, types P00 and Enter, then
+// scans the T-shirt: the code searches the dialog's list, and nothing goes
+// on the bill of the screen behind it until the cashier taps the T-shirt.
+TEST_F(ScannerWhileChoosingTest, ACodeScannedInTheGoodsChoiceSearchesItsList)
+{
+    struct Screen {
+        const char* name;
+        std::function<sale::SaleBusinessPage*()> open;
+        std::function<QLineEdit*(sale::SaleBusinessPage*)> scanField;
+        std::function<QWidget*(sale::SaleBusinessPage*)> selectGoods;
+    };
+    const Screen screens[] = {
+        {"the sale screen", [this] { return openNormal(); },
+         [](sale::SaleBusinessPage* p) { return static_cast<sale::BillEditSaleNormalPage*>(p)->scanField(); },
+         [](sale::SaleBusinessPage* p) { return p->findChild<QWidget*>(QStringLiteral("selectGoodsButton")); }},
+        {"the exchange screen", [this] { return openExchange(); },
+         [](sale::SaleBusinessPage* p) { return static_cast<sale::BillEditSaleChangePage*>(p)->scanField(); },
+         [](sale::SaleBusinessPage* p) { return static_cast<sale::BillEditSaleChangePage*>(p)->selectGoodsButton(); }},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        sale::SaleBusinessPage* page = screen.open();
+        ASSERT_NE(page, nullptr);
+        QLineEdit* scanField = screen.scanField(page);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField; }));
+        tap(screen.selectGoods(page));
+        auto* list = waitFor<goods::GoodsAndComboSelectListPage>();
+        ASSERT_NE(list, nullptr);
+        // The cashier types once the list is back on top (a search's loading
+        // dialog lies over it while the search runs).
+        const auto listOnTop = [&] { return window->navigator()->top() == list; };
+        ASSERT_TRUE(waitUntil([&] { return !list->paging().searchResults.empty() && listOnTop(); }));
+        const size_t searched = sim().requestsTo(kGoodsSearch).size();
+
+        testsupport::ClickSequence(list->searchBox()->field()).click();
+        testsupport::scanInto(window.get(), QStringLiteral("P00"));
+        ASSERT_TRUE(waitUntil([&] { return goodsSearches(searched) == QStringList{QStringLiteral("P00")}; }))
+            << goodsSearches(searched).join(u' ').toStdString();
+        ASSERT_TRUE(waitUntil(listOnTop));
+        settle();
+        testsupport::scanInto(window.get(), kScannedShirt);
+        EXPECT_TRUE(waitUntil([&] { return goodsSearches(searched).size() == 2; }))
+            << "the scanned code searched nothing in the dialog";
+        settle();
+        EXPECT_EQ(goodsSearches(searched), (QStringList{QStringLiteral("P00"), kScannedShirt}));
+        EXPECT_EQ(goodsOnTheBill(page), QStringList()) << "the code went to the screen behind the dialog";
+        EXPECT_EQ(scanField->text(), QString());
+        ASSERT_EQ(shown<goods::GoodsAndComboSelectListPage>(), list);
+        ASSERT_TRUE(waitUntil([&] {
+            return list->paging().searchResults.size() == 1u
+                && list->paging().searchResults[0].id == QStringLiteral("500005");
+        }));
+        QWidget* row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto rows = list->findChildren<QWidget*>(QStringLiteral("goodsRow"));
+            row = rows.size() == 1 && rows[0]->isVisible() ? rows[0] : nullptr;
+            return row != nullptr;
+        }));
+        tap(row);
+        EXPECT_TRUE(waitUntil([&] { return goodsOnTheBill(page) == QStringList{QStringLiteral("500005")}; }))
+            << goodsOnTheBill(page).join(u' ').toStdString() << " | " << toasts().join(u'|').toStdString();
+        while (window->navigator()->depth() > 1)
+            window->navigator()->pop();
+        settle();
+    }
 }

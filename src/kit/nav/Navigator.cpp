@@ -1,12 +1,15 @@
 #include "kit/nav/Navigator.h"
 
 #include "kit/nav/MainWindow.h"
+#include "kit/widgets/PressGuard.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace kit {
@@ -92,6 +95,9 @@ Navigator::Navigator(QStackedWidget* pages, QWidget* overlayHost, QObject* paren
 {
     if (!globalNavigator)
         globalNavigator = this;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &Navigator::keepFocus);
+    PressGuard::watchClicks();
 }
 
 Navigator::~Navigator()
@@ -129,7 +135,7 @@ std::shared_ptr<RouteCompletion> Navigator::addPage(QWidget* page)
     std::size_t at = routes_.size();
     while (at > 0 && routes_[at - 1].barrier)
         --at;
-    routes_.insert(routes_.begin() + std::ptrdiff_t(at), Route{page, nullptr, completion});
+    routes_.insert(routes_.begin() + std::ptrdiff_t(at), Route{page, nullptr, nullptr, completion});
     if (pages_)
         pages_->addWidget(page);
     showTopPage();
@@ -166,11 +172,16 @@ QCoro::Task<QVariant> Navigator::showDialog(QWidget* box, DialogOptions options)
     auto completion = std::make_shared<RouteCompletion>();
     QPointer<QWidget> content = box;
     QWidget* host = overlayHost_ ? overlayHost_.data() : nullptr;
+    // The route it covers keeps what had its focus, for when it is on top again.
+    QWidget* had = QApplication::focusWidget();
+    if (!routes_.empty() && had && holds(routes_.back(), had))
+        routes_.back().focus = had;
     auto* barrier = new Barrier(host, box, options, [this, content] {
         if (content)
             removeRoute(content, {});
     });
-    routes_.push_back(Route{box, barrier, completion});
+    new PressGuard(barrier);
+    routes_.push_back(Route{box, barrier, nullptr, completion});
     box->setFocus(Qt::OtherFocusReason);
     emit routesChanged();
     return awaitCompletion(completion);
@@ -200,6 +211,7 @@ bool Navigator::removeRoute(QWidget* content, const QVariant& result)
 void Navigator::finish(std::size_t index, const QVariant& result)
 {
     Route route = routes_[index];
+    const bool wasTop = index + 1 == routes_.size();
     routes_.erase(routes_.begin() + std::ptrdiff_t(index));
     if (route.barrier) {
         route.barrier->hide();
@@ -211,6 +223,8 @@ void Navigator::finish(std::size_t index, const QVariant& result)
         route.content->deleteLater();
     }
     showTopPage();
+    if (wasTop)
+        focusTopDialog();
     emit routesChanged();
     // Completed last: the awaiting coroutine may push again right away.
     route.completion->complete(result);
@@ -252,6 +266,49 @@ bool Navigator::contains(const QWidget* content) const
         if (r.content == content)
             return true;
     return false;
+}
+
+bool Navigator::holds(const Route& route, const QWidget* w)
+{
+    const QWidget* root = route.barrier ? route.barrier.data() : route.content.data();
+    return root && w && (root == w || root->isAncestorOf(w));
+}
+
+void Navigator::keepFocus(QWidget* old, QWidget* now)
+{
+    if (keepingFocus_ || routes_.empty() || !routes_.back().barrier)
+        return;
+    const Route& top = routes_.back();
+    if (now) {
+        // Only a screen or dialog under it is behind the dialog: not a popup,
+        // another window of the program, or an overlay of the dialog's own.
+        const bool behind = std::any_of(routes_.begin(), routes_.end() - 1,
+                                        [now](const Route& r) { return holds(r, now); });
+        if (!behind)
+            return;
+    } else if (!holds(top, old) || QApplication::activeWindow() != top.barrier->window()) {
+        return;
+    }
+    // A widget of a covered route took the focus (a screen that asks for its
+    // scan field), or the dialog's own field gave it up, which would leave
+    // the keys to the window: the dialog keeps them.
+    QWidget* back = now && holds(top, old) && old->isVisible() && old->isEnabled() ? old : top.content.data();
+    if (!back)
+        return;
+    keepingFocus_ = true;
+    back->setFocus(Qt::OtherFocusReason);
+    keepingFocus_ = false;
+}
+
+void Navigator::focusTopDialog()
+{
+    if (routes_.empty() || !routes_.back().barrier)
+        return;
+    const Route& top = routes_.back();
+    QWidget* had = top.focus;
+    QWidget* back = had && had->isVisible() && had->isEnabled() && holds(top, had) ? had : top.content.data();
+    if (back)
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::showTopPage()

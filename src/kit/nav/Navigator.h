@@ -55,6 +55,10 @@ struct DialogOptions {
 // push yields a task that completes with the route's result once the route
 // is popped, replaced or the navigator goes away (then with no result), so
 // awaiting a page never needs a nested event loop.
+// A dialog on top holds the keyboard: no widget of the routes under it takes
+// the focus while it is open (keys and scanned codes reach the dialog, never
+// the screen behind), and when it closes the dialog under it gets back the
+// widget that had its focus. Its presses are guarded (kit::PressGuard).
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -94,16 +98,22 @@ private:
     struct Route {
         QPointer<QWidget> content;
         QPointer<QWidget> barrier; // set for dialog routes
+        QPointer<QWidget> focus;   // what had the focus in it when a dialog covered it
         std::shared_ptr<RouteCompletion> completion;
     };
     std::shared_ptr<RouteCompletion> addPage(QWidget* page);
     void finish(std::size_t index, const QVariant& result);
     static QCoro::Task<QVariant> awaitCompletion(std::shared_ptr<RouteCompletion> completion);
     void showTopPage();
+    static bool holds(const Route& route, const QWidget* w);
+    // Keeps the focus inside a dialog on top.
+    void keepFocus(QWidget* old, QWidget* now);
+    void focusTopDialog();
 
     QPointer<QStackedWidget> pages_;
     QPointer<QWidget> overlayHost_;
     std::vector<Route> routes_;
+    bool keepingFocus_ = false;
 };
 
 // The one-call form used by screens: push, replace and pop on the global navigator.
