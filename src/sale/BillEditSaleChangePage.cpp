@@ -139,14 +139,15 @@ void BillEditSaleChangePage::recalc()
     rebuild();
 }
 
-void BillEditSaleChangePage::startChangePreferential()
+void BillEditSaleChangePage::startChangePreferential(bool requestFocus)
 {
     SaleBusiness& sale = business();
     pricing::PreferentialUtil::startChangeBillPreferential(
         sale.goodsBillDto, sale.manualPreferentialTotal,
         [&sale](const Decimal& used) { sale.manualPreferentialTotal = used; });
     recalc();
-    requestSearchFocus();
+    if (requestFocus)
+        requestSearchFocus();
 }
 
 QCoro::Task<void> BillEditSaleChangePage::doAddGoods(QString code)
@@ -269,7 +270,7 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     in->rules().backQtyChange = [](model::GoodsDetailDto& line, const std::vector<model::GoodsDetailDto*>& details) {
         BackBillUtil::onQtyChange(line, details);
     };
-    in->setOnChanged([this](model::GoodsBillDto&, bool) { startChangePreferential(); });
+    in->setOnChanged([this](model::GoodsBillDto&, bool focus) { startChangePreferential(focus); });
     inTable_ = in;
     column->addWidget(in, 1);
 
@@ -302,7 +303,7 @@ QWidget* BillEditSaleChangePage::buildLeftBody()
     column->addLayout(searchRow);
     auto* out = new BillEditSaleTable(model::BillType::SaleChangeBill, bill, tableScrollController());
     out->setObjectName(QStringLiteral("changeOutTable"));
-    out->setOnChanged([this](model::GoodsBillDto&, bool) { startChangePreferential(); });
+    out->setOnChanged([this](model::GoodsBillDto&, bool focus) { startChangePreferential(focus); });
     outTable_ = out;
     column->addWidget(out, 1);
     return body;

@@ -88,8 +88,9 @@ protected:
 
 private:
     // Reprices the new goods (manual amount and erase-zero only) and
-    // recomputes the exchange totals.
-    void startChangePreferential();
+    // recomputes the exchange totals; the scan field takes the keyboard
+    // unless the change came from a field the cashier is still in.
+    void startChangePreferential(bool requestFocus = true);
     void recalc();
     // New goods onto the bill: merged, shown, repriced.
     void addNewGoods(std::vector<model::GoodsDetailDto> lines);

@@ -177,7 +177,7 @@ QWidget* BillEditSaleFreshTable::card(int index) const
 void BillEditSaleFreshTable::refresh()
 {
     // A quantity being typed keeps its field until the cashier leaves it.
-    if (typing_) {
+    if (typing() || quantityFieldFocused()) {
         rebuildPending_ = true;
         return;
     }
@@ -382,17 +382,12 @@ QWidget* BillEditSaleFreshTable::buildCount(std::size_t index)
     o.fontSize = ScreenAdapter::sp(22);
     o.notifier = kit::ZeltoCountStepperNotifier::withGlobalMaximum(
         line.unitQty, settings::SpTool::getSystemConfig().sysGlobalDecimalMax);
-    o.onChanged = [this, index, generation](const core::Decimal& value) {
-        // Typing: the line follows each key, the card stays until the field is left.
-        typing_ = true;
-        act(generation, [this, index, value] { rules_->countChange(index, value, false, false); });
-    };
-    auto* stepper = lineStepper(index, o, [this, index] {
-        typing_ = false;
+    auto* stepper = lineStepper(index, o, [this, index, generation] {
         // A quantity typed to 0 goes when the field is left.
-        const quint64 now = generation_;
         if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
-            QTimer::singleShot(0, this, [this, index, now] { act(now, [this, index] { rules_->doDelete(index, true); }); });
+            QTimer::singleShot(0, this, [this, index, generation] {
+                act(generation, [this, index] { rules_->doDelete(index, true); });
+            });
         else if (rebuildPending_)
             QTimer::singleShot(0, this, [this] { refresh(); });
     });

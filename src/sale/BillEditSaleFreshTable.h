@@ -83,7 +83,6 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
     std::vector<QPointer<QWidget>> cardOf_;
-    bool typing_ = false;
     bool rebuildPending_ = false;
 };
 

@@ -334,12 +334,11 @@ QWidget* BillEditSaleTable::buildCount(std::size_t index)
     o.notifier = new kit::ZeltoCountStepperNotifier(line.unitQty, rules_->quantityMax(index));
     // A typed 0 keeps the line until the cashier leaves the field.
     auto* stepper = lineStepper(index, o, [this, index, generation] {
-        if (generation != generation_)
-            return;
-        if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
+        if (generation == generation_ && index < rules_->dataSource().size()
+            && rules_->dataSource()[index].unitQty <= core::Decimal(0))
             act(generation, [this, index] { rules_->doDelete(index, true); });
         else if (rebuildPending_)
-            scheduleRebuild();
+            scheduleRebuild(); // the redraw that waited for the field
     });
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);

@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "goods/PtypeDetailPage.h"
 #include "goods/PtypeModel.h"
+#include "goods/PtypeTextField.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoCountStepper.h"
@@ -11,17 +12,21 @@
 #include "sale/SaleBusiness.h"
 #include "settings/SpTool.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace sale {
 
 namespace {
 
-// Tells the table when the quantity field of a line loses the focus.
+// Tells the table when a key is pressed in the quantity field of a line and
+// when the field loses the focus.
 class StepperFocusOut : public QObject {
 public:
-    StepperFocusOut(std::function<void()> onFocusOut, QObject* parent)
+    StepperFocusOut(std::function<void()> onKey, std::function<void()> onFocusOut, QObject* parent)
         : QObject(parent)
+        , onKey_(std::move(onKey))
         , onFocusOut_(std::move(onFocusOut))
     {
     }
@@ -29,12 +34,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && onKey_)
+            onKey_();
         if (event->type() == QEvent::FocusOut && onFocusOut_)
             onFocusOut_();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::function<void()> onKey_;
     std::function<void()> onFocusOut_;
 };
 
@@ -48,6 +56,10 @@ BillEditSaleTableBase::BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRu
 {
     rules_->changed = [this](bool focus) { reported(focus); };
     rules_->toast = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
+    pause_ = new QTimer(this);
+    pause_->setSingleShot(true);
+    pause_->setInterval(typingPause);
+    connect(pause_, &QTimer::timeout, this, &BillEditSaleTableBase::typingPaused);
 }
 
 BillEditSaleTableBase::~BillEditSaleTableBase() = default;
@@ -65,21 +77,76 @@ kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, ki
                                                            std::function<void()> onFocusOut)
 {
     const quint64 generation = generation_;
+    // Buttons and Enter end the edit: what was held is replaced by their value.
     auto count = [this, index, generation](bool del, bool reset) {
         return [this, index, generation, del, reset](const core::Decimal& value) {
+            typed_.reset();
+            pause_->stop();
             act(generation, [this, index, value, del, reset] { rules_->countChange(index, value, del, reset); });
         };
     };
+    auto self = std::make_shared<QPointer<kit::ZeltoCountStepper>>();
     options.decimalPlaces = settings::SpTool::getSystemConfig().sysDigitalQty;
-    if (!options.onChanged)
-        options.onChanged = count(false, false);
+    options.onChanged = [this, index, generation, self](const core::Decimal& value) {
+        holdTyped(index, generation, value, *self ? (*self)->field() : nullptr);
+    };
     options.onCompleted = count(true, true);
     options.onAfterAddClick = count(false, true);
     options.onAfterSubClick = count(true, true);
+    options.overMaxTips = goods::PtypeTextField::defaultTips;
     auto* stepper = new kit::ZeltoCountStepper(options);
+    *self = stepper;
     stepper->setObjectName(QStringLiteral("lineStepper"));
-    stepper->field()->installEventFilter(new StepperFocusOut(std::move(onFocusOut), stepper));
+    auto left = [this, onFocusOut = std::move(onFocusOut)] {
+        // After the control's own handling: a button or Enter that took the
+        // focus away reports its own value, which replaces what was held.
+        if (typed_)
+            QTimer::singleShot(0, this, [this] { applyHeldOnLeave(); });
+        if (onFocusOut)
+            onFocusOut();
+    };
+    // Any key, also one that leaves the number as it was ("1." on the way
+    // to "1.5"), shows that the cashier is still typing.
+    auto key = [this] {
+        if (typed_)
+            pause_->start();
+    };
+    stepper->field()->installEventFilter(new StepperFocusOut(std::move(key), std::move(left), stepper));
     return stepper;
+}
+
+bool BillEditSaleTableBase::quantityFieldFocused() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused && isAncestorOf(focused) && focused->objectName() == QStringLiteral("stepperField");
+}
+
+void BillEditSaleTableBase::holdTyped(std::size_t index, quint64 generation, const core::Decimal& value, QWidget* field)
+{
+    typed_ = TypedQuantity{index, generation, value, field};
+    pause_->start();
+}
+
+void BillEditSaleTableBase::typingPaused()
+{
+    if (!typed_ || typed_->value <= core::Decimal(0))
+        return;
+    const TypedQuantity held = *typed_;
+    typed_.reset();
+    if (held.field)
+        held.field->clearFocus();
+    act(held.generation,
+        [this, &held] { rules_->countChange(held.index, held.value, true, true); });
+}
+
+void BillEditSaleTableBase::applyHeldOnLeave()
+{
+    if (!typed_)
+        return;
+    const TypedQuantity held = *typed_;
+    typed_.reset();
+    pause_->stop();
+    act(held.generation, [this, &held] { rules_->countChange(held.index, held.value, true, false); });
 }
 
 QCoro::Task<void> BillEditSaleTableBase::showItemDetail(int index)

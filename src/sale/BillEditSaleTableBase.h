@@ -6,8 +6,12 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QTimer;
 
 namespace kit {
 class ZeltoCountStepper;
@@ -40,6 +44,13 @@ public:
     // The line detail of row `index`, applied on "确定".
     QCoro::Task<void> showItemDetail(int index);
 
+    // A quantity typed into a line's field is one edit of that line: the
+    // keys are held and the quantity goes onto the line once, when the
+    // cashier ends the edit with Enter, by leaving the field, or by a pause
+    // of this long after the last key. Repricing on every key would let a
+    // promotion split the line under the digits still to come.
+    static constexpr std::chrono::milliseconds typingPause{1500};
+
 protected:
     BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRules> rules, IndexScrollerController* controller,
                           QWidget* parent);
@@ -52,16 +63,44 @@ protected:
     virtual void act(quint64 generation, const std::function<void()>& action) = 0;
 
     // The stepper of line `index` with the table's options: its buttons and
-    // a finished entry apply the quantity (at 0 the line goes), each key
-    // typed applies it and keeps the line; `onFocusOut` when its field is left.
+    // a finished entry apply the quantity (at 0 the line goes); the keys
+    // typed are held until the edit ends (see `typingPause`); a quantity
+    // typed beyond the line's maximum becomes the maximum with a toast.
+    // `onFocusOut` when its field is left.
     kit::ZeltoCountStepper* lineStepper(std::size_t index, kit::ZeltoCountStepperOptions& options,
                                         std::function<void()> onFocusOut);
+    // Whether a typed quantity waits to be applied.
+    bool typing() const { return typed_.has_value(); }
+    // Whether the keyboard is in the quantity field of one of the lines.
+    bool quantityFieldFocused() const;
 
     std::unique_ptr<BillEditSaleTableRules> rules_;
     QPointer<IndexScrollerController> controller_;
     SaleTableChanged onChanged_;
     PromotionGiftEdit onPromotionGiftEdit_;
     quint64 generation_ = 0;
+
+private:
+    // A key typed into `field`, the quantity field of line `index`: the
+    // quantity it now shows is held.
+    void holdTyped(std::size_t index, quint64 generation, const core::Decimal& value, QWidget* field);
+
+    struct TypedQuantity {
+        std::size_t index = 0;
+        quint64 generation = 0;
+        core::Decimal value;
+        QPointer<QWidget> field;
+    };
+    // The pause ends the edit: the field lets go of the keyboard and the
+    // quantity is applied as on Enter. Nothing typed, or 0, waits for the
+    // cashier, so a pause never removes a line.
+    void typingPaused();
+    // The field was left: a quantity still held goes onto the line (a 0
+    // removes it).
+    void applyHeldOnLeave();
+
+    std::optional<TypedQuantity> typed_;
+    QTimer* pause_ = nullptr;
 };
 
 // After a retail price change on a line: asks whether the store's price book

@@ -1,5 +1,6 @@
 #include "kit/fields/ZeltoCountStepper.h"
 
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoNumberTextField.h"
 
 #include "core/StringUtil.h"
@@ -183,7 +184,9 @@ void ZeltoCountStepper::setNotifier(ZeltoCountStepperNotifier* notifier)
     // Without a notifier of its own the stepper counts from 0 without a maximum.
     notifier_ = notifier ? notifier : new ZeltoCountStepperNotifier(Decimal(0), std::nullopt);
     notifier_->setParent(this);
-    const double max = notifier_->maximum() ? notifier_->maximum()->toDouble() : 0;
+    // A stepper that caps with a toast lets the keys beyond the maximum
+    // through, to put the maximum in their place.
+    const double max = notifier_->maximum() && options_.overMaxTips.isEmpty() ? notifier_->maximum()->toDouble() : 0;
     auto fo = field_->options();
     fo.inputFormatters = {numberFormat(options_.decimalPlaces, max)};
     field_->setOptions(fo);
@@ -237,6 +240,8 @@ void ZeltoCountStepper::onEdited(const QString& text)
         showInField(displayForm(*max));
         value = *max;
         real = true;
+        if (!options_.overMaxTips.isEmpty())
+            ZeltoToast::show(this, options_.overMaxTips);
     } else if (value < Decimal(0)) {
         showInField(displayForm(Decimal(0)));
         value = Decimal(0);

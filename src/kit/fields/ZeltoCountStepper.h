@@ -74,6 +74,9 @@ struct ZeltoCountStepperOptions {
     NumberCallback onAfterAddClick; // else onChanged
     NumberCallback onAfterSubClick; // else onChanged
     NumberCallback onCompleted;     // else onChanged
+    // With a text, a typed number above the maximum becomes the maximum and
+    // the text is shown as a toast; without one such a key is refused.
+    QString overMaxTips;
 };
 
 // A 29 x 29 tap target showing the caller's content.
