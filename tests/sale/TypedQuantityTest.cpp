@@ -1,0 +1,492 @@
+// A quantity typed into a line's field on the sale screens, against the
+// simulator: the keys go into the real quantity field of the table, the
+// cashier ends the edit with Enter, by leaving the field, or by pausing, and
+// the bill, the table and what the simulator books after a cash payment all
+// hold the typed quantity, also where a promotion splits the line (the second
+// sprite at half price, a fourth water free for three, a member's price). The
+// exchange screen's new goods keep every digit typed, a return line takes at
+// most what was sold, and the weighed-goods cards take a typed quantity whole.
+#include "SaleScreenFixture.h"
+
+#include "backendsim/Store.h"
+#include "goods/GoodsBindBatchPage.h"
+#include "goods/PtypeModel.h"
+#include "goods/PtypeTextField.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "member/VipPanel.h"
+#include "member/VipSearchDialogs.h"
+#include "pricing/promotion/PromotionList.h"
+#include "sale/BillEditSaleBackPage.h"
+#include "sale/BillEditSaleChangePage.h"
+#include "sale/BillEditSaleFreshPage.h"
+#include "sale/BillEditSaleTableSelect.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using core::Decimal;
+
+namespace {
+
+const QString kSprite = QStringLiteral("6900000000028"); // 3.00; the second at half price
+const QString kWater = QStringLiteral("6900000000035");  // a fourth free for three
+const QString kShirt = QStringLiteral("6900000000059");  // 59.00, no promotion
+
+// How the cashier ends a typed quantity.
+enum class Ending { enter, pause, leave };
+
+const char* endingName(Ending e)
+{
+    switch (e) {
+    case Ending::enter: return "Enter";
+    case Ending::pause: return "a pause";
+    case Ending::leave: return "leaving the field";
+    }
+    return "?";
+}
+
+// A line a promotion gives away (the free water); the half-price sprite is bought.
+bool givenAway(const model::GoodsDetailDto& l) { return l.gift || (l.promotionGift && l.promotionType != 2); }
+
+} // namespace
+
+class TypedQuantityTest : public SaleScreenTest {
+protected:
+    void SetUp() override
+    {
+        SaleScreenTest::SetUp();
+        // The store's promotions as the login keeps them.
+        auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
+        const auto promotions = run(std::move(loading));
+        ASSERT_TRUE(promotions && promotions.value());
+        ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
+                                                                     {"recordsheetSaleBillview", true},
+                                                                     {"recordsheetSaleBackBillcreate", true},
+                                                                     {"recordsheetSaleChangeBillcreate", true}})));
+    }
+
+    // The quantity field of row `row` of a sale table.
+    static QLineEdit* quantityField(sale::BillEditSaleTable* table, int row)
+    {
+        QWidget* shown = table && row < table->table()->rowCount() ? table->table()->row(row) : nullptr;
+        return shown ? shown->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
+    }
+    // The quantity a row shows, in its field or as red text.
+    static QString rowQuantity(sale::BillEditSaleTable* table, int row)
+    {
+        if (QLineEdit* field = quantityField(table, row))
+            return field->text();
+        QWidget* shown = table->table()->row(row);
+        auto* text = shown ? shown->findChild<QWidget*>(QStringLiteral("quantityText")) : nullptr;
+        auto* label = text ? text->findChild<QLabel*>(QStringLiteral("cellText")) : nullptr;
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    // A tap into the field, all of it selected, and the keys.
+    static void typeInto(QLineEdit* field, const QString& keys)
+    {
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, keys);
+    }
+    // Scans the water; its batch choice is closed, the water goes on as it is.
+    void scanWater()
+    {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        const size_t before = lines().size();
+        QTest::keyClicks(page->scanField(), kWater);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&] { return qobject_cast<goods::GoodsBindBatchPage*>(window->navigator()->top()) != nullptr; }));
+        window->navigator()->pop();
+        ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }));
+    }
+    void chooseMember(const char* phone)
+    {
+        auto* panel = qobject_cast<member::VipPanel*>(page->memberPanel());
+        ASSERT_NE(panel, nullptr);
+        tapOnce(panel);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::SearchVipDialog*>(window->navigator()->top()); }));
+        auto* dialog = qobject_cast<member::SearchVipDialog*>(window->navigator()->top());
+        QTest::keyClicks(dialog->phoneField(), QString::fromLatin1(phone));
+        QTest::keyClick(dialog->phoneField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return page->business().vip.has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return window->navigator()->top() == page; }));
+    }
+    // The quantity of the goods the bill sells (given-away lines apart).
+    Decimal bought(const QString& ptypeId)
+    {
+        Decimal q;
+        for (const auto& l : lines())
+            if (l.ptypeId == ptypeId && !givenAway(l))
+                q += l.unitQty;
+        return q;
+    }
+    bool toastShown(const QString& text)
+    {
+        return waitUntil([&] {
+            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+                if (t->spec().message == text)
+                    return true;
+            return false;
+        });
+    }
+    // The last bill the simulator booked: its lines (quantity, whether
+    // given away) and its cash.
+    struct Booked {
+        std::vector<std::pair<Decimal, bool>> lines;
+        Decimal cash;
+    };
+    Booked lastBooked()
+    {
+        Booked out;
+        const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+        EXPECT_FALSE(saves.empty());
+        if (saves.empty())
+            return out;
+        const std::string vchcode = saves.back().json()["goodsBill"]["vchcode"].get<std::string>();
+        core::Json details, payments;
+        sim().withStore([&](backendsim::Store& s) {
+            details = s.query("SELECT line FROM sim_bill_detail WHERE vchcode = ? AND side = 'outDetail' ORDER BY row_no",
+                              {vchcode});
+            payments = s.query("SELECT amount FROM sim_bill_payment WHERE vchcode = ?", {vchcode});
+        });
+        for (const auto& d : details) {
+            const core::Json line = core::Json::parse(d["line"].get<std::string>());
+            const model::GoodsDetailDto l = model::GoodsDetailDto::fromMap(line);
+            out.lines.emplace_back(l.unitQty, givenAway(l));
+        }
+        for (const auto& p : payments)
+            out.cash += Decimal::parseOr0(p["amount"].get<std::string>());
+        return out;
+    }
+    // A sold bill's return or exchange screen, with the till's checkout.
+    template <class Page>
+    Page* openFor(const std::string& vchcode)
+    {
+        model::OrderBillItem row;
+        row.vchcode = QString::fromStdString(vchcode);
+        row.vchtype = "SaleBill";
+        row.businessType = QStringLiteral("SaleNormal");
+        row.otypeId = QStringLiteral("300001");
+        auto* shown = new Page(row);
+        backOpener = std::make_unique<sale::CheckoutDialogOpener>(shown, nullptr, sale::CheckoutServices::fromTill());
+        shown->setCheckoutOpener(backOpener.get());
+        window->navigator()->push(shown).then([](const QVariant&) {});
+        QApplication::processEvents();
+        return shown;
+    }
+    // The sale on the screen paid with `cash`; the booked bill's code.
+    std::string payInCash(const char* cash)
+    {
+        page->doSubmit();
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return {};
+        payCash(dialog, cash);
+        EXPECT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the checkout";
+        const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
+        return saves.empty() ? std::string() : saves.back().json()["goodsBill"]["vchcode"].get<std::string>();
+    }
+    void TearDown() override
+    {
+        backOpener.reset();
+        SaleScreenTest::TearDown();
+    }
+
+    std::unique_ptr<sale::CheckoutDialogOpener> backOpener;
+};
+
+TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAndBooks)
+{
+    struct Case {
+        const char* promotion;
+        QString code;
+        const char* member; // none: no member
+        const char* typed;
+        Ending ending;
+        const char* booked; // the cash booked; none: as shown
+    };
+    const Case cases[] = {
+        {"second at half price", kSprite, nullptr, "2", Ending::enter, "4.5"},
+        {"second at half price", kSprite, nullptr, "25", Ending::pause, "73.5"},
+        {"second at half price", kSprite, nullptr, "130", Ending::leave, nullptr},
+        {"a fourth free for three", kWater, nullptr, "2", Ending::pause, nullptr},
+        {"a fourth free for three", kWater, nullptr, "25", Ending::leave, nullptr},
+        {"a fourth free for three", kWater, nullptr, "130", Ending::enter, nullptr},
+        {"member price", kSprite, "13800000002", "2", Ending::leave, nullptr},
+        {"member price", kSprite, "13800000002", "25", Ending::enter, nullptr},
+        {"member price", kSprite, "13800000002", "130", Ending::pause, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.promotion) + ", " + c.typed + ", ended by " + endingName(c.ending));
+        if (c.member)
+            ASSERT_NO_FATAL_FAILURE(chooseMember(c.member));
+        if (c.code == kWater)
+            ASSERT_NO_FATAL_FAILURE(scanWater());
+        else
+            ASSERT_NO_FATAL_FAILURE(scan(c.code));
+        ASSERT_EQ(lines().size(), 1u);
+        const QString ptypeId = lines()[0].ptypeId;
+        sale::BillEditSaleTable* table = page->billTable();
+        ASSERT_TRUE(waitUntil([&] { return table->table()->rowCount() == 1; }));
+
+        QLineEdit* field = quantityField(table, 0);
+        const QPointer<QLineEdit> typedInto = field;
+        ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(c.typed)));
+        // The keys are one edit: the line keeps its quantity while they come,
+        // and the field keeps them.
+        QApplication::processEvents();
+        EXPECT_EQ(bought(ptypeId), Decimal(1));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        switch (c.ending) {
+        case Ending::enter: QTest::keyClick(field, Qt::Key_Return); break;
+        case Ending::pause: break; // the till's own pause ends it
+        case Ending::leave: tapOnce(page->scanField()); break;
+        }
+        const Decimal typed = Decimal::parseOr0(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == typed; }, 10000))
+            << "bought " << bought(ptypeId).toPlainString();
+        // Repriced and redrawn: a row for every line, each showing its line.
+        ASSERT_TRUE(waitUntil([&] {
+            if (table->table()->rowCount() != int(lines().size()) || !typedInto.isNull())
+                return false;
+            for (int i = 0; i < int(lines().size()); ++i)
+                if (rowQuantity(table, i) != lines()[size_t(i)].unitQty.toQString())
+                    return false;
+            return true;
+        })) << "rows " << table->table()->rowCount() << ", lines " << lines().size();
+        QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
+        EXPECT_EQ(bought(ptypeId), typed) << "a late key or pause changed the bill";
+        const std::vector<model::GoodsDetailDto> onBill = lines();
+        const QString shown = page->totalLabel()->text();
+
+        ASSERT_FALSE(payInCash("100000").empty());
+        const Booked booked = lastBooked();
+        ASSERT_EQ(booked.lines.size(), onBill.size());
+        Decimal bookedBought;
+        for (size_t i = 0; i < onBill.size(); ++i) {
+            EXPECT_EQ(booked.lines[i].first, onBill[i].unitQty) << "line " << i;
+            if (!booked.lines[i].second)
+                bookedBought += booked.lines[i].first;
+        }
+        EXPECT_EQ(bookedBought, typed);
+        EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
+        if (c.booked)
+            EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
+        if (c.member) {
+            auto* panel = qobject_cast<member::VipPanel*>(page->memberPanel());
+            if (page->business().vip && panel && panel->clearButton())
+                tapOnce(panel->clearButton());
+            ASSERT_TRUE(waitUntil([&] { return !page->business().vip; }));
+        }
+    }
+}
+
+TEST_F(TypedQuantityTest, TheExchangeScreenKeepsEveryDigitTypedIntoANewGoodsQuantity)
+{
+    ASSERT_NO_FATAL_FAILURE(scan(kShirt));
+    const std::string sold = payInCash("100");
+    ASSERT_FALSE(sold.empty());
+    auto* change = openFor<sale::BillEditSaleChangePage>(sold);
+    auto& in = change->business().goodsBillDto.inDetail;
+    auto& out = change->business().goodsBillDto.outDetail;
+    ASSERT_TRUE(waitUntil([&] { return in.size() == 1u; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }));
+    QTest::keyClicks(change->scanField(), kShirt);
+    QTest::keyClick(change->scanField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return out.size() == 1u; }));
+    sale::BillEditSaleTable* table = change->outTable();
+    ASSERT_TRUE(waitUntil([&] { return quantityField(table, 0) != nullptr; }));
+
+    for (const char* typed : {"37", "25"}) {
+        SCOPED_TRACE(typed);
+        QLineEdit* field = quantityField(table, 0);
+        ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(typed)));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the field keeps the keyboard while typed into";
+        EXPECT_EQ(field->text(), QString::fromLatin1(typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return out.size() == 1u && out[0].unitQty == Decimal::parseOr0(typed); }))
+            << out[0].unitQty.toPlainString();
+        EXPECT_EQ(change->scanField()->text(), QString()) << "no digit went to the scan field";
+        ASSERT_TRUE(waitUntil([&] { return rowQuantity(table, 0) == QString::fromLatin1(typed); }));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }))
+            << "Enter gives the keyboard back to the scanner";
+    }
+}
+
+TEST_F(TypedQuantityTest, AReturnQuantityBeyondTheQuantitySoldIsTheQuantitySoldWithANote)
+{
+    // 130 shirts sold.
+    ASSERT_NO_FATAL_FAILURE(scan(kShirt));
+    ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(page->billTable(), 0), QStringLiteral("130")));
+    QTest::keyClick(quantityField(page->billTable(), 0), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !lines().empty() && lines()[0].unitQty == Decimal(130); }));
+    const std::string sold = payInCash("10000");
+    ASSERT_FALSE(sold.empty());
+
+    auto* back = openFor<sale::BillEditSaleBackPage>(sold);
+    auto& in = back->business().goodsBillDto.inDetail;
+    ASSERT_TRUE(waitUntil([&] { return in.size() == 1u; }));
+    sale::BillEditSaleTable* table = back->billTable();
+    struct Case {
+        const char* typed;
+        const char* field; // what the field shows before the edit ends
+        int returned;
+        bool note;
+    };
+    const Case cases[] = {
+        {"50", "50", 50, false},
+        {"999", "130", 130, true},
+        {"131", "130", 130, true},
+        {"130", "130", 130, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Each case starts from 7 going back, and no note on the screen.
+        ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(table, 0), QStringLiteral("7")));
+        QTest::keyClick(quantityField(table, 0), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return in[0].unitQty == Decimal(7) && rowQuantity(table, 0) == "7"; }));
+        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+            t->deleteLater();
+        QApplication::processEvents();
+        QLineEdit* field = quantityField(table, 0);
+        ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(c.typed)));
+        QApplication::processEvents();
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
+        if (c.note)
+            EXPECT_TRUE(toastShown(goods::PtypeTextField::defaultTips));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return in[0].unitQty == Decimal(c.returned); })) << in[0].unitQty.toPlainString();
+        ASSERT_TRUE(waitUntil([&] { return rowQuantity(table, 0) == QString::number(c.returned); }))
+            << rowQuantity(table, 0).toStdString();
+    }
+}
+
+// The weighed-goods screen, its cards over the same bill rules.
+class TypedQuantityFreshTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        store.ktypeId = QStringLiteral("600001");
+        store.btypeId = QStringLiteral("700001");
+        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
+        settings::SettingDto s = settings::SpTool::getSetting();
+        s.openFreshWight = false;
+        ASSERT_TRUE(run(settings::SpTool::saveSetting(s)));
+        auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
+        const auto promotions = run(std::move(loading));
+        ASSERT_TRUE(promotions && promotions.value());
+        ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+        kit::HotkeyManager::resetForTests();
+        kit::ScreenAdapter::setup(QSize(1920, 1080));
+        window = std::make_unique<kit::MainWindow>();
+        kit::Navigator::setGlobal(window->navigator());
+        window->resize(1920, 1080);
+        page = new sale::BillEditSaleFreshPage;
+        window->navigator()->push(page).then([](const QVariant&) {});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        kit::Navigator::setGlobal(nullptr);
+        kit::HotkeyManager::resetForTests();
+        localdb::DatabaseHelper::instance().close();
+        SimTest::TearDown();
+    }
+    std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
+    // The goods panel hands on the sprite's record.
+    void pickSprite()
+    {
+        model::BillPtypeRequest r;
+        r.otypeId = QStringLiteral("300001");
+        r.ktypeId = QStringLiteral("600001");
+        r.filterValue = kSprite;
+        auto list = run(goods::PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, r));
+        ASSERT_TRUE(list && !list.value().empty());
+        page->onGoodsSelected(list.value().front()).then([] {});
+        ASSERT_TRUE(waitUntil([&] { return lines().size() == 1u; }));
+    }
+    QLineEdit* cardField(int index)
+    {
+        QWidget* card = page->billTable()->card(index);
+        return card ? card->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
+    }
+    int cards()
+    {
+        int n = 0;
+        while (page->billTable()->card(n))
+            ++n;
+        return n;
+    }
+
+    std::unique_ptr<kit::MainWindow> window;
+    sale::BillEditSaleFreshPage* page = nullptr;
+};
+
+TEST_F(TypedQuantityFreshTest, ATypedQuantityOnAHalfPriceCardIsTheWholeQuantity)
+{
+    for (const char* typed : {"2", "25", "130"}) {
+        SCOPED_TRACE(typed);
+        // The last case's lines go by their cards' delete buttons.
+        for (int guard = 0; !lines().empty() && guard < 5; ++guard) {
+            const size_t before = lines().size();
+            QPushButton* del = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (int i = 0; !del && page->billTable()->card(i); ++i)
+                    del = page->billTable()->card(i)->findChild<QPushButton*>(QStringLiteral("deleteLine"));
+                return del != nullptr;
+            }));
+            QTest::mouseClick(del, Qt::LeftButton, {}, del->rect().center());
+            ASSERT_TRUE(waitUntil([&] { return lines().size() < before; }));
+        }
+        ASSERT_TRUE(lines().empty());
+        ASSERT_NO_FATAL_FAILURE(pickSprite());
+        ASSERT_TRUE(waitUntil([&] { return cardField(0) != nullptr; }));
+        QLineEdit* field = cardField(0);
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        QApplication::processEvents();
+        EXPECT_EQ(lines().size(), 1u);
+        EXPECT_EQ(lines()[0].unitQty, Decimal(1)) << "applied while still typing";
+        QTest::keyClick(field, Qt::Key_Return);
+
+        const Decimal want = Decimal::parseOr0(QString::fromLatin1(typed));
+        ASSERT_TRUE(waitUntil([&] {
+            Decimal q;
+            for (const auto& l : lines())
+                q += l.unitQty;
+            return q == want;
+        }));
+        // A card for every line (the half-price piece is its own), each showing its line.
+        ASSERT_TRUE(waitUntil([&] {
+            if (cards() != int(lines().size()))
+                return false;
+            for (int i = 0; i < cards(); ++i) {
+                QLineEdit* f = cardField(i);
+                QLabel* text = page->billTable()->card(i)->findChild<QLabel*>(QStringLiteral("quantityText"));
+                const QString shown = f ? f->text() : text ? text->text() : QString();
+                if (shown != lines()[size_t(i)].unitQty.toQString())
+                    return false;
+            }
+            return true;
+        })) << cards() << " cards, " << lines().size() << " lines";
+        EXPECT_EQ(lines().size(), want > Decimal(1) ? 2u : 1u);
+    }
+}
