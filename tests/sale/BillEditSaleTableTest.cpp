@@ -483,14 +483,14 @@ TEST_F(BillEditSaleTableTest, OnScreenTheStepperAndTheDeleteIconEditTheBill)
     EXPECT_EQ(screen.names(), (QStringList{"B", "C"}));
     EXPECT_EQ(screen.changes, std::vector<bool>{true});
 
-    // A typed 0 stays until the field is left.
+    // A typed 0 is held, and the line stays, until the field is left.
     auto* field = screen.stepper(1)->field();
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, "0");
     SaleTableScreen::settle();
     EXPECT_EQ(bill.outDetail.size(), 2u);
-    EXPECT_EQ(bill.outDetail[1].unitQty, Decimal(0));
+    EXPECT_EQ(field->text(), QStringLiteral("0"));
     screen.window.findChild<QLabel*>("scan")->setFocus();
     SaleTableScreen::settle();
     ASSERT_EQ(bill.outDetail.size(), 1u);
