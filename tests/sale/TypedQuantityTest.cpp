@@ -21,6 +21,8 @@
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleTableSelect.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,11 @@ protected:
                                                                      {"recordsheetSaleBillview", true},
                                                                      {"recordsheetSaleBackBillcreate", true},
                                                                      {"recordsheetSaleChangeBillcreate", true}})));
+        // Stock for every quantity typed here: the back end refuses a line
+        // beyond the stock of its goods.
+        sim().withStore([](backendsim::Store& s) {
+            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500003')");
+        });
     }
 
     // The quantity field of row `row` of a sale table.
