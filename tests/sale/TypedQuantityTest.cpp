@@ -260,7 +260,8 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
             << "bought " << bought(ptypeId).toPlainString();
         // Repriced and redrawn: a row for every line, each showing its line.
         ASSERT_TRUE(waitUntil([&] {
-            if (table->table()->rowCount() != int(lines().size()) || !typedInto.isNull())
+            const bool redrawn = typedInto.isNull() || quantityField(table, 0) != typedInto.data();
+            if (table->table()->rowCount() != int(lines().size()) || !redrawn)
                 return false;
             for (int i = 0; i < int(lines().size()); ++i)
                 if (rowQuantity(table, i) != lines()[size_t(i)].unitQty.toQString())
