@@ -224,23 +224,28 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
         {"a fourth free for three", kWater, nullptr, "2", Ending::pause, nullptr},
         {"a fourth free for three", kWater, nullptr, "25", Ending::leave, nullptr},
         {"a fourth free for three", kWater, nullptr, "130", Ending::enter, nullptr},
-        {"member price", kSprite, "13800000002", "2", Ending::leave, nullptr},
-        {"member price", kSprite, "13800000002", "25", Ending::enter, nullptr},
-        {"member price", kSprite, "13800000002", "130", Ending::pause, nullptr},
+        {"member price", kShirt, "13800000002", "2", Ending::leave, nullptr},
+        {"member price", kShirt, "13800000002", "25", Ending::enter, nullptr},
+        {"member price", kShirt, "13800000002", "130", Ending::pause, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.promotion) + ", " + c.typed + ", ended by " + endingName(c.ending));
-        if (c.member)
+        if (c.member) {
             ASSERT_NO_FATAL_FAILURE(chooseMember(c.member));
-        if (c.code == kWater)
+        }
+        if (c.code == kWater) {
             ASSERT_NO_FATAL_FAILURE(scanWater());
-        else
+        } else {
             ASSERT_NO_FATAL_FAILURE(scan(c.code));
+        }
         ASSERT_EQ(lines().size(), 1u);
         const QString ptypeId = lines()[0].ptypeId;
         sale::BillEditSaleTable* table = page->billTable();
         ASSERT_TRUE(waitUntil([&] { return table->table()->rowCount() == 1; }));
 
+        // The screen settled: a closed dialog gives the scanner its field back.
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
         QLineEdit* field = quantityField(table, 0);
         const QPointer<QLineEdit> typedInto = field;
         ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(c.typed)));
@@ -284,8 +289,12 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
         }
         EXPECT_EQ(bookedBought, typed);
         EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
-        if (c.booked)
+        if (c.booked) {
             EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
+        }
+        if (c.member) {
+            EXPECT_LT(booked.cash, typed * Decimal(59)) << "no member price";
+        }
         if (c.member) {
             auto* panel = qobject_cast<member::VipPanel*>(page->memberPanel());
             if (page->business().vip && panel && panel->clearButton())
@@ -367,8 +376,9 @@ TEST_F(TypedQuantityTest, AReturnQuantityBeyondTheQuantitySoldIsTheQuantitySoldW
         ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(c.typed)));
         QApplication::processEvents();
         EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
-        if (c.note)
+        if (c.note) {
             EXPECT_TRUE(toastShown(goods::PtypeTextField::defaultTips));
+        }
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return in[0].unitQty == Decimal(c.returned); })) << in[0].unitQty.toPlainString();
         ASSERT_TRUE(waitUntil([&] { return rowQuantity(table, 0) == QString::number(c.returned); }))
