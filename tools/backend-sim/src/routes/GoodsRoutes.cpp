@@ -71,6 +71,10 @@ Json unitRecord(Call& call, const Json& g, const Json& sku, const Json& unit, co
     Json r = Json::object();
     r["id"] = ptypeId;
     r["profileId"] = call.session->profileId;
+    // The store's member price of the unit, as the local download's store
+    // price rows carry it: a member gets it however the goods were found.
+    if (!otypeId.empty())
+        r["saleOtypeVipPrice"] = member(unit, "vipPrice");
     r["typeid"] = member(g, "typeid");
     r["usercode"] = member(g, "usercode");
     r["fullname"] = member(g, "fullname");
