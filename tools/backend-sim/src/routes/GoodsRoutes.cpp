@@ -151,6 +151,7 @@ Json comboRecord(Call& call, const Json& c, const std::string& otypeId, const st
         if (!skuRec)
             continue;
         Json row = unitRecord(call, *g, *skuRec, *unit, otypeId, ktypeId);
+        row.erase("saleOtypeVipPrice"); // a combo's content follows the combo's price
         row["count"] = d.at("qty");
         row["currencyPrice"] = member(d, "price");
         row["total"] = member(d, "total");
