@@ -71,19 +71,23 @@ QString entries(const model::PreferentialMap& map)
 
 // What a bill charges, line by line and in total: the words a difference
 // between the roads shows up in.
-QStringList charged(sale::SaleBusiness& page)
+QStringList chargedLines(sale::SaleBusiness& page)
 {
     QStringList out;
     for (const GoodsDetailDto& l : page.goodsList())
-        out << QStringLiteral("%1/%2 qty %3 price %4 total %5 discounted %6 promoted %7 pays %8 off %9 gift %10 [%11]")
+        out << QStringLiteral("%1/%2 qty %3 price %4 total %5 discounted %6 promoted %7 pays %8 tax %9 off %10 "
+                              "gift %11 [%12]")
                    .arg(l.ptypeId, l.unitId, text(l.unitQty), text(l.currencyPrice), text(l.currencyTotal),
                         text(l.discountTotal), text(l.promotedTotal), text(l.posCurrencyDisedTaxedTotal),
-                        text(l.currencyPreferentialTotal), QString::number(int(l.gift || l.promotionGift)),
-                        entries(l.preferentialHelp));
+                        text(l.currencyTaxTotal), text(l.currencyPreferentialTotal),
+                        QString::number(int(l.gift || l.promotionGift)), entries(l.preferentialHelp));
     out << QStringLiteral("bill %1 pays %2 off %3 [%4]")
                .arg(page.sumTotal, page.sumPosTotal, page.sumPreferentialTotal, entries(page.goodsBillDto.preferentialHelp));
     return out;
 }
+
+// The same, one line of text a line.
+std::string charged(sale::SaleBusiness& page) { return chargedLines(page).join(QLatin1Char('\n')).toStdString(); }
 
 struct Goods {
     const char* what;
@@ -147,7 +151,7 @@ protected:
 
     // One bill rung up on a road: the member chosen before or after the
     // goods are scanned.
-    QStringList ringUp(bool local, const Goods& goods, const Member& who, bool memberFirst)
+    std::string ringUp(bool local, const Goods& goods, const Member& who, bool memberFirst)
     {
         useLocalGoods(local);
         sale::SaleBusiness page(BillType::SaleBill);
@@ -212,8 +216,8 @@ TEST_F(GoodsRoadsTest, BothRoadsChargeTheSameForEveryGoodsAndMember)
                 if (m.vipId.isEmpty() && memberFirst)
                     continue;
                 SCOPED_TRACE(std::string(g.what) + ", " + m.what + (memberFirst ? ", member first" : ", goods first"));
-                const QStringList online = ringUp(false, g, m, memberFirst);
-                const QStringList local = ringUp(true, g, m, memberFirst);
+                const std::string online = ringUp(false, g, m, memberFirst);
+                const std::string local = ringUp(true, g, m, memberFirst);
                 EXPECT_EQ(local, online);
             }
 }
@@ -236,9 +240,8 @@ TEST_F(GoodsRoadsTest, AMemberPaysTheMemberPriceUnderTheRightsCardOnBothRoads)
     for (const Case& c : cases)
         for (const bool local : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (local ? ", local" : ", online"));
-            const QStringList bill = ringUp(local, {"one sprite", {kSprite}}, {c.what, c.vipId}, false);
-            ASSERT_EQ(bill.size(), 2);
-            EXPECT_TRUE(bill.back().startsWith(QStringLiteral("bill 3 pays %1 ").arg(QLatin1String(c.pays))))
-                << bill.back().toStdString();
+            const std::string bill = ringUp(local, {"one sprite", {kSprite}}, {c.what, c.vipId}, false);
+            const std::string sprite = bill.substr(0, bill.find('\n'));
+            EXPECT_NE(sprite.find(" pays " + std::string(c.pays) + " tax"), std::string::npos) << bill;
         }
 }
