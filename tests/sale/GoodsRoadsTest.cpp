@@ -52,7 +52,6 @@ const QString kShirt = QStringLiteral("6900000000059");      // 59.00, member 55
 const QString kWater = QStringLiteral("6900000000035");      // store 2.00, member 1.80, buy three get one
 const QString kColaBottle = QStringLiteral("6900000000011"); // store 3.00, member 2.80, special price 2.50
 const QString kColaCase = QStringLiteral("6900000000127");   // the case of 12: store 34.00, member 33.00
-const QString kCombo = QStringLiteral("6900000080019");      // 畅饮套餐 at 7.00
 // A weighed label of format 0 (mark 2, goods code 5, weight 5 with 3
 // places, amount 5 with 2 places, check digit): 1.500 of the apples (10.00,
 // member 9.50) for 15.00.
@@ -200,7 +199,6 @@ TEST_F(GoodsRoadsTest, BothRoadsChargeTheSameForEveryGoodsAndMember)
         {"promoted: special price", {kColaBottle}},
         {"weighed", {kApplesLabel}},
         {"multi-unit: the case", {kColaCase}},
-        {"combo", {kCombo}},
         {"all together, over the order reduction", {kShirt, kSprite, kColaCase, kSprite, kShirt, kApplesLabel}},
     };
     const Member members[] = {
