@@ -191,6 +191,8 @@ TEST_F(SimCatalogueTest, EveryBarcodeOfTheOnlineSearchHasTheSameGoodsUnitAndPric
                 EXPECT_EQ(number((*retail)["retailPrice"]), number(prices[0]["retailPrice"]));
                 EXPECT_EQ(number((*book)["salePrice"]), number(prices[0]["otypePrice"]));
                 EXPECT_EQ(number((*book)["saleOtypeVipPrice"]), number(prices[0]["vipPrice"]));
+                // The search gives the same member price as the local rows.
+                EXPECT_EQ(number((*book)["saleOtypeVipPrice"]), number(r["saleOtypeVipPrice"]));
             }
         }
     }

@@ -64,8 +64,8 @@ TEST_F(SaleMemberPanelTest, ChoosingADemoMemberRepricesTheBillWithMemberPrices)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(shown(panel, "vipPlaceholder"), "点击选择会员");
 
-    // A bottle of lemonade: 3 at the store; the simulator's member price of
-    // the store is 95 % of it, 2.85.
+    // A bottle of lemonade: 3 at the store; the member pays the store's
+    // member price 2.80 under his rights card's 0.95, 2.66.
     page->scanField()->setText("6900000000028");
     QTest::keyClick(page->scanField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsList().size() == 1; }));
@@ -79,9 +79,9 @@ TEST_F(SaleMemberPanelTest, ChoosingADemoMemberRepricesTheBillWithMemberPrices)
 
     ASSERT_TRUE(waitUntil([&] { return page->business().vip.has_value(); }));
     EXPECT_EQ(page->business().vip->vip->id, "950002");
-    ASSERT_TRUE(waitUntil([&] { return page->business().sumPosTotal == "2.85"; }))
+    ASSERT_TRUE(waitUntil([&] { return page->business().sumPosTotal == "2.66"; }))
         << page->business().sumPosTotal.toStdString();
-    EXPECT_EQ(page->totalLabel()->text(), "¥2.85");
+    EXPECT_EQ(page->totalLabel()->text(), "¥2.66");
     EXPECT_EQ(shown(panel, "vipName"), "李强");
     EXPECT_EQ(shown(panel, "balance"), "¥100.0");
     EXPECT_EQ(shown(panel, "points"), "80");

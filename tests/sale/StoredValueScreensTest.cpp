@@ -177,7 +177,7 @@ protected:
 // 4.91 paid in and 0.49 of gift.
 TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePayment)
 {
-    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.4"));
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.04"));
 
     // A wrong password is refused in the dialog; nothing is saved.
     StorePayDialog* password = routeShown<StorePayDialog>();
@@ -205,12 +205,12 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
     const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
     const core::Json paid = storedValuePayment(save);
     ASSERT_TRUE(paid.is_object()) << save["goodsBill"]["payment"].dump();
-    EXPECT_EQ(paid["currencyAtypeTotal"], "4.91");
-    EXPECT_EQ(paid["posCurrencyAtypeTotal"], "5.4");
+    EXPECT_EQ(paid["currencyAtypeTotal"], "4.58");
+    EXPECT_EQ(paid["posCurrencyAtypeTotal"], "5.04");
     EXPECT_EQ(paid["atypeId"], "A900");
     EXPECT_EQ(paid["accountDetailType"], "ADVANCE_ACCOUNTS");
-    EXPECT_EQ(save["storedValue"], "4.91");
-    EXPECT_EQ(save["giveStoredValue"], "0.49");
+    EXPECT_EQ(save["storedValue"], "4.58");
+    EXPECT_EQ(save["giveStoredValue"], "0.46");
     EXPECT_EQ(save["goodsBill"]["vipCardId"], "950001");
     EXPECT_EQ(drawers(), 0u); // no cash taken
     EXPECT_FALSE(logged(QStringLiteral("123456")));
@@ -218,11 +218,11 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
 }
 
 // The answer of that save is lost; the next "确定" finds the bill saved and
-// names it with the total the cashier saw, 5.40, not the 4.91 paid in
+// names it with the total the cashier saw, 5.04, not the 4.58 paid in
 // without the gift part.
 TEST_F(StoredValueScreensTest, ABillFoundSavedIsNamedWithTheTotalTheCashierSaw)
 {
-    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.4"));
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.04"));
     StorePayDialog* password = routeShown<StorePayDialog>();
     ASSERT_NE(password, nullptr) << "no password dialog";
     sim().setFault("/sale/shopsale/bill/submitGoodsBill", testsupport::answerDropped());
@@ -231,11 +231,11 @@ TEST_F(StoredValueScreensTest, ABillFoundSavedIsNamedWithTheTotalTheCashierSaw)
     ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") == 1u && !dialog->submitting(); }));
     ASSERT_TRUE(checkoutOpen());
     const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
-    ASSERT_EQ(save["storedValue"], "4.91");
+    ASSERT_EQ(save["storedValue"], "4.58");
 
     confirmCheckout(dialog);
     const QString told = dialogShown(QStringLiteral("单据已保存"));
-    EXPECT_TRUE(told.contains(QStringLiteral("（¥5.4）"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("（¥5.04）"))) << told.toStdString();
     tap(buttonShown(QStringLiteral("知道了")));
     EXPECT_TRUE(settled());
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
@@ -246,7 +246,7 @@ TEST_F(StoredValueScreensTest, ABillFoundSavedIsNamedWithTheTotalTheCashierSaw)
 // as the check for this checkout.
 TEST_F(StoredValueScreensTest, AMemberWithoutAPasswordSetsOneAndPays)
 {
-    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000002", "5.7"));
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000002", "5.32"));
 
     StorePayDialog* set = routeShown<StorePayDialog>();
     ASSERT_NE(set, nullptr) << "no set-password dialog";
@@ -272,15 +272,15 @@ TEST_F(StoredValueScreensTest, AMemberWithoutAPasswordSetsOneAndPays)
     EXPECT_TRUE(toastShown(QStringLiteral("支付密码设置成功")));
     // His record has no total: the balance is his principal, which pays all.
     const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
-    EXPECT_EQ(storedValuePayment(save)["currencyAtypeTotal"], "5.7");
-    EXPECT_EQ(save["storedValue"], "5.7");
+    EXPECT_EQ(storedValuePayment(save)["currencyAtypeTotal"], "5.32");
+    EXPECT_EQ(save["storedValue"], "5.32");
     EXPECT_EQ(paidBills(), 1u);
     EXPECT_FALSE(logged(digest));
 }
 
 TEST_F(StoredValueScreensTest, AStoreThatChoosesSmsAsksForTheTextedCode)
 {
-    ASSERT_NO_FATAL_FAILURE(submitStoredValue(1, "13800000001", "5.4"));
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(1, "13800000001", "5.04"));
 
     SMSDialog* sms = routeShown<SMSDialog>();
     ASSERT_NE(sms, nullptr) << "no SMS check";
@@ -312,7 +312,7 @@ TEST_F(StoredValueScreensTest, AStoreThatChoosesSmsAsksForTheTextedCode)
 // the checkout stays open and its next "确定" takes the new password.
 TEST_F(StoredValueScreensTest, APasswordResetThroughSmsIsUsedByTheNextSubmit)
 {
-    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.4"));
+    ASSERT_NO_FATAL_FAILURE(submitStoredValue(0, "13800000001", "5.04"));
     StorePayDialog* password = routeShown<StorePayDialog>();
     ASSERT_NE(password, nullptr);
 

@@ -71,6 +71,10 @@ Json unitRecord(Call& call, const Json& g, const Json& sku, const Json& unit, co
     Json r = Json::object();
     r["id"] = ptypeId;
     r["profileId"] = call.session->profileId;
+    // The store's member price of the unit, as the local download's store
+    // price rows carry it: a member gets it however the goods were found.
+    if (!otypeId.empty())
+        r["saleOtypeVipPrice"] = member(unit, "vipPrice");
     r["typeid"] = member(g, "typeid");
     r["usercode"] = member(g, "usercode");
     r["fullname"] = member(g, "fullname");
@@ -147,6 +151,7 @@ Json comboRecord(Call& call, const Json& c, const std::string& otypeId, const st
         if (!skuRec)
             continue;
         Json row = unitRecord(call, *g, *skuRec, *unit, otypeId, ktypeId);
+        row.erase("saleOtypeVipPrice"); // a combo's content follows the combo's price
         row["count"] = d.at("qty");
         row["currencyPrice"] = member(d, "price");
         row["total"] = member(d, "total");

@@ -1,0 +1,245 @@
+// The same sale from the local goods database and from the back end's goods
+// search: each bill is scanned twice against the simulator, once with the
+// downloaded goods switched on and once without, and must come out with the
+// same lines, preferential entries and totals, for every kind of member and
+// whether the member or the goods come first.
+#include "LocalDbSimFixture.h"
+
+#include "localdb/DatabaseConfig.h"
+#include "localdb/GoodsDownload.h"
+#include "localdb/GoodsSearchWorker.h"
+#include "member/VipModel.h"
+#include "pricing/promotion/PromotionList.h"
+#include "sale/BarcodeScale.h"
+#include "sale/SaleBusiness.h"
+#include "sale/ScanTool.h"
+#include "settings/SpTool.h"
+
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+using core::Decimal;
+using model::BillType;
+using model::GoodsDetailDto;
+using sale::GoodsLines;
+
+namespace {
+
+// Answers the scan's dialogs the same way on both roads: batches and serial
+// numbers are left as found.
+class SameAnswersUi : public sale::ScanUi {
+public:
+    QStringList toasts;
+    void toast(const QString& text) override { toasts << text; }
+    QCoro::Task<std::optional<model::PtypeListModel>> chooseGoods(QString,
+                                                                 std::vector<model::PtypeListModel> records) override
+    {
+        co_return records.front();
+    }
+    QCoro::Task<std::optional<GoodsDetailDto>> bindBatch(GoodsDetailDto line, BillType) override { co_return line; }
+    QCoro::Task<std::optional<GoodsDetailDto>> bindSerialNumbers(GoodsDetailDto line, std::vector<QString>, BillType,
+                                                                 bool) override
+    {
+        co_return line;
+    }
+    QCoro::Task<void> bindComboBatches(GoodsLines&, GoodsDetailDto&) override { co_return; }
+    QCoro::Task<void> bindComboSerialNumbers(GoodsDetailDto&, GoodsLines&, std::vector<QString>) override { co_return; }
+};
+
+// The demo catalogue's codes.
+const QString kSprite = QStringLiteral("6900000000028");     // 3.00, member 2.80, second at half price
+const QString kShirt = QStringLiteral("6900000000059");      // 59.00, member 55.00
+const QString kWater = QStringLiteral("6900000000035");      // store 2.00, member 1.80, buy three get one
+const QString kColaBottle = QStringLiteral("6900000000011"); // store 3.00, member 2.80, special price 2.50
+const QString kColaCase = QStringLiteral("6900000000127");   // the case of 12: store 34.00, member 33.00
+// A weighed label of format 0 (mark 2, goods code 5, weight 5 with 3
+// places, amount 5 with 2 places, check digit): 1.500 of the apples (10.00,
+// member 9.50) for 15.00.
+const QString kApplesLabel = QStringLiteral("20123450150001500") + QLatin1Char('9');
+
+QString text(const Decimal& d) { return d.stripped().toQString(); }
+
+QString entries(const model::PreferentialMap& map)
+{
+    QStringList out;
+    for (const auto& e : map.entries())
+        out << e.first + QLatin1Char('=') + text(e.second.total);
+    out.sort();
+    return out.join(QLatin1Char(','));
+}
+
+// What a bill charges, line by line and in total: the words a difference
+// between the roads shows up in.
+QStringList chargedLines(sale::SaleBusiness& page)
+{
+    QStringList out;
+    for (const GoodsDetailDto& l : page.goodsList())
+        out << QStringLiteral("%1/%2 qty %3 price %4 total %5 discounted %6 promoted %7 pays %8 tax %9 off %10 "
+                              "gift %11 [%12]")
+                   .arg(l.ptypeId, l.unitId, text(l.unitQty), text(l.currencyPrice), text(l.currencyTotal),
+                        text(l.discountTotal), text(l.promotedTotal), text(l.posCurrencyDisedTaxedTotal),
+                        text(l.currencyTaxTotal), text(l.currencyPreferentialTotal),
+                        QString::number(int(l.gift || l.promotionGift)), entries(l.preferentialHelp));
+    out << QStringLiteral("bill %1 pays %2 off %3 [%4]")
+               .arg(page.sumTotal, page.sumPosTotal, page.sumPreferentialTotal, entries(page.goodsBillDto.preferentialHelp));
+    return out;
+}
+
+// The same, one line of text a line.
+std::string charged(sale::SaleBusiness& page) { return chargedLines(page).join(QLatin1Char('\n')).toStdString(); }
+
+struct Goods {
+    const char* what;
+    std::vector<QString> codes; // scanned in this order; a code twice adds to its line
+};
+
+struct Member {
+    const char* what;
+    QString vipId; // empty: no member
+};
+
+} // namespace
+
+class GoodsRoadsTest : public LocalDbSimTest {
+protected:
+    void SetUp() override
+    {
+        LocalDbSimTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(chooseDemoStore());
+        settings::StoreInfo store = *settings::SpTool::getStoreInfo();
+        settings::BarcodeScaleConfig scale;
+        scale.outputFormatType = 0;
+        scale.markDigit = 2;
+        scale.weightDigit = 3;
+        scale.totalDigit = 2;
+        store.barcodeScaleConfig = scale;
+        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+
+        // The store's promotions as the login keeps them.
+        const auto promotions = run(pricing::PromotionModel::getFullPromotionList(nullptr, false));
+        ASSERT_TRUE(promotions.ok() && promotions.value());
+        ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+
+        // The goods downloaded as a login with the local goods on does.
+        const localdb::GoodsDownloadResult download = run(localdb::GoodsDownload::startSync({}, {}));
+        ASSERT_TRUE(download.ok()) << download.error.toStdString();
+    }
+    void TearDown() override
+    {
+        localdb::GoodsSearchWorker::instance().close();
+        LocalDbSimTest::TearDown();
+    }
+
+    void useLocalGoods(bool on)
+    {
+        localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+        config.enableLocalPtype = on;
+        ASSERT_TRUE(run(config.save()));
+        ASSERT_EQ(localdb::DatabaseConfig::load().useLocalGoods(), on);
+    }
+
+    // A member of the till's store, loaded as the member search does.
+    std::optional<sale::Member> memberOf(const QString& vipId)
+    {
+        if (vipId.isEmpty())
+            return std::nullopt;
+        auto found = run(member::VipModel::getVipById(nullptr, vipId));
+        EXPECT_TRUE(found.ok() && found.value()) << vipId.toStdString();
+        return found.ok() ? found.value() : std::nullopt;
+    }
+
+    // One bill rung up on a road: the member chosen before or after the
+    // goods are scanned.
+    std::string ringUp(bool local, const Goods& goods, const Member& who, bool memberFirst)
+    {
+        useLocalGoods(local);
+        sale::SaleBusiness page(BillType::SaleBill);
+        page.loadData();
+        const auto chooseMember = [&] {
+            if (auto vip = memberOf(who.vipId))
+                run(page.changeVip(std::move(vip)));
+        };
+        if (memberFirst)
+            chooseMember();
+        for (QString code : goods.codes) {
+            const auto scaleConfig = settings::SpTool::getStoreInfo()->barcodeScaleConfig;
+            const auto label = sale::BarcodeScale::parse(code, *scaleConfig);
+            auto lines = run(sale::ScanTool::scan(BillType::SaleBill, nullptr, ui, page.goodsList(), code, true,
+                                                  label ? label->pTypePosition : QString()));
+            EXPECT_TRUE(lines) << code.toStdString() << (local ? " local " : " online ")
+                               << ui.toasts.join(QLatin1Char('|')).toStdString();
+            if (lines)
+                run(page.setGoodsDetail(*lines, scaleConfig, label));
+        }
+        if (!memberFirst)
+            chooseMember();
+        EXPECT_TRUE(page.lastError.isEmpty()) << page.lastError.toStdString();
+        return charged(page);
+    }
+
+    SameAnswersUi ui;
+};
+
+TEST_F(GoodsRoadsTest, BothRoadsChargeTheSameForEveryGoodsAndMember)
+{
+    // A plain member of the store: a free level and no cards.
+    core::Json registration = core::Json::object();
+    registration["phone"] = "13800000077";
+    registration["name"] = "孙丽";
+    registration["vipLevelId"] = "960001";
+    registration["otypeIds"] = core::Json::array({"300001"});
+    const auto plainId = run(member::VipModel::addVip(nullptr, registration));
+    ASSERT_TRUE(plainId.ok()) << plainId.error().message.toStdString();
+
+    const Goods goods[] = {
+        {"plain", {kShirt}},
+        {"member-priced", {kWater}},
+        {"promoted: the second at half price", {kSprite, kSprite}},
+        {"promoted: buy three, one free", {kWater, kWater, kWater}},
+        {"promoted: special price", {kColaBottle}},
+        {"weighed", {kApplesLabel}},
+        {"multi-unit: the case", {kColaCase}},
+        {"all together, over the order reduction", {kShirt, kSprite, kColaCase, kSprite, kShirt, kApplesLabel}},
+    };
+    const Member members[] = {
+        {"no member", QString()},
+        {"plain level", plainId.value()},
+        {"paid level with its 0.9 rights card", QStringLiteral("950001")},
+        {"free level with a 0.95 rights card", QStringLiteral("950002")},
+        {"paid level expired", QStringLiteral("950003")},
+    };
+    for (const Goods& g : goods)
+        for (const Member& m : members)
+            for (const bool memberFirst : {false, true}) {
+                if (m.vipId.isEmpty() && memberFirst)
+                    continue;
+                SCOPED_TRACE(std::string(g.what) + ", " + m.what + (memberFirst ? ", member first" : ", goods first"));
+                const std::string online = ringUp(false, g, m, memberFirst);
+                const std::string local = ringUp(true, g, m, memberFirst);
+                EXPECT_EQ(local, online);
+            }
+}
+
+// What both roads must agree on: the member price, then the member's rights
+// card on what the member price left.
+TEST_F(GoodsRoadsTest, AMemberPaysTheMemberPriceUnderTheRightsCardOnBothRoads)
+{
+    struct Case {
+        const char* what;
+        QString vipId;
+        const char* pays;
+    };
+    const Case cases[] = {
+        {"no member: the retail price", QString(), "3"},
+        {"rights card 0.95 on the member price 2.80", QStringLiteral("950002"), "2.66"},
+        {"rights card 0.9 on the member price 2.80", QStringLiteral("950001"), "2.52"},
+        {"an expired paid member: no member price", QStringLiteral("950003"), "3"},
+    };
+    for (const Case& c : cases)
+        for (const bool local : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (local ? ", local" : ", online"));
+            const std::string bill = ringUp(local, {"one sprite", {kSprite}}, {c.what, c.vipId}, false);
+            const std::string sprite = bill.substr(0, bill.find('\n'));
+            EXPECT_NE(sprite.find(" pays " + std::string(c.pays) + " tax"), std::string::npos) << bill;
+        }
+}
