@@ -34,7 +34,7 @@ backendsim::Fault trickling(int gapMs, std::shared_ptr<backendsim::ChunkedSend> 
     return f;
 }
 
-void settle(int rounds = 10)
+void settleEvents(int rounds = 10)
 {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents();
@@ -65,7 +65,7 @@ protected:
         login::LoginPage::setShowPrivacyNotice(true);
         login::InfoSyncRun::setDefaultStallMsForTests(20000);
         login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
-        settle();
+        settleEvents();
         SimTest::TearDown();
     }
     void show(QWidget* page)
@@ -73,7 +73,7 @@ protected:
         window->navigator()->push(page);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
+        settleEvents();
     }
     QWidget* top() const { return window->navigator()->top(); }
 
@@ -97,7 +97,7 @@ TEST_F(TricklingScreenTest, ALoginLeftAtItsSpinnerLetsTheNextLoginGo)
     QTest::keyClicks(page->userEdit(), QStringLiteral("zhangsan"));
     QTest::keyClicks(page->pwdEdit(), QStringLiteral("demo123"));
     QTest::mouseClick(page->privacyBox(), Qt::LeftButton);
-    settle();
+    settleEvents();
     ASSERT_TRUE(page->form()->privacyCheck);
 
     auto first = std::make_shared<backendsim::ChunkedSend>();
@@ -146,7 +146,7 @@ TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
     EXPECT_FALSE(dialog->backButton()->isVisible());
     // The back key stays off: the buttons are the way out.
     QTest::keyClick(top(), Qt::Key_Escape);
-    settle();
+    settleEvents();
     ASSERT_EQ(window->findChild<login::InfoSyncDialog*>(), dialog);
 
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
