@@ -5,6 +5,7 @@
 #include "LoginSimFixture.h"
 
 #include "kit/dialogs/KitRequestUi.h"
+#include "kit/fields/ChoiceControls.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
