@@ -15,8 +15,9 @@ namespace {
 int g_closeDelayMs = 3000;
 int g_stallMs = 20000;
 
-// A step, run on its own: its end goes to `end` unless the step was left
-// (its context gone) by then.
+// A step, run on its own: its end goes to `end`, where it counts only if
+// the step was not left meanwhile (the first end counts). A run that went
+// meanwhile hears it too, and so stops waiting.
 QCoro::Task<void> runSyncStep(std::function<QCoro::Task<SyncStepOutcome>(QObject*)> call, QPointer<QObject> context,
                               std::shared_ptr<SyncStepEnd> end)
 {
@@ -27,8 +28,7 @@ QCoro::Task<void> runSyncStep(std::function<QCoro::Task<SyncStepOutcome>(QObject
     } catch (const std::exception& e) {
         outcome = {SyncStepOutcome::Status::Failed, QString::fromUtf8(e.what())};
     }
-    if (context)
-        end->end(std::move(outcome));
+    end->end(std::move(outcome));
 }
 
 const QString& leftText()
