@@ -105,7 +105,7 @@ void InfoSyncRun::leaveStep()
     stepEnd_->end(std::nullopt);
 }
 
-QCoro::Task<std::optional<SyncStepOutcome>> InfoSyncRun::awaitStep(StepCall call)
+QCoro::Task<std::optional<SyncStepOutcome>> InfoSyncRun::awaitStep(StepCall& call)
 {
     const core::Alive alive(this);
     const QPointer<QObject> context = new QObject(this);
@@ -179,8 +179,10 @@ QCoro::Task<void> InfoSyncRun::syncInfo(SyncInfoType type)
     progress_ = 0;
     emit changed();
     SyncSteps& steps = steps_;
-    const std::optional<SyncStepOutcome> ended =
-        co_await awaitStep([&steps, type](QObject* context) { return steps.syncInfo(context, type); });
+    // Named, not a temporary of the co_await (GCC 12 destroys such a
+    // temporary twice).
+    StepCall fetch = [&steps, type](QObject* context) { return steps.syncInfo(context, type); };
+    const std::optional<SyncStepOutcome> ended = co_await awaitStep(fetch);
     if (!alive)
         co_return;
     const SyncStepOutcome outcome = ended.value_or(SyncStepOutcome{SyncStepOutcome::Status::Failed, leftText()});
@@ -207,8 +209,9 @@ QCoro::Task<void> InfoSyncRun::refreshGoods()
     const core::Alive alive(this);
     const QString before = message_;
     SyncSteps& steps = steps_;
-    const std::optional<SyncStepOutcome> ended =
-        co_await awaitStep([this, alive, before, &steps](QObject* context) {
+    // Named, not a temporary of the co_await (GCC 12 destroys such a
+    // temporary twice).
+    StepCall download = [this, alive, before, &steps](QObject* context) {
             // Reports only while the step is the one under way: a download
             // left behind writes nothing here.
             const QPointer<QObject> step(context);
@@ -222,7 +225,8 @@ QCoro::Task<void> InfoSyncRun::refreshGoods()
                 progressed();
             };
             return steps.downloadGoods(context, std::move(report));
-        });
+        };
+    const std::optional<SyncStepOutcome> ended = co_await awaitStep(download);
     if (!alive)
         co_return;
     const SyncStepOutcome outcome = ended.value_or(SyncStepOutcome{SyncStepOutcome::Status::Failed, leftText()});

@@ -116,8 +116,8 @@ private:
     QCoro::Task<void> syncInfo(SyncInfoType type);
     QCoro::Task<void> refreshGoods();
     // Runs one step with a context of its own and waits for it to end or to
-    // be left (none).
-    QCoro::Task<std::optional<SyncStepOutcome>> awaitStep(StepCall call);
+    // be left (none). `call` is taken over before the first wait.
+    QCoro::Task<std::optional<SyncStepOutcome>> awaitStep(StepCall& call);
     void markFailed(SyncInfoType type);
     void markDone(SyncInfoType type);
     // Tells the dialog; while a step runs, its stall clock starts again.
