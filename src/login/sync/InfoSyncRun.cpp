@@ -112,7 +112,10 @@ QCoro::Task<std::optional<SyncStepOutcome>> InfoSyncRun::awaitStep(StepCall& cal
     auto end = std::make_shared<SyncStepEnd>();
     stepContext_ = context;
     stepEnd_ = end;
-    progressed();
+    // The step's stall clock starts; the dialog hears of it with the step's
+    // first change.
+    stalled_ = false;
+    stall_.start(std::max(stallMs, 1));
     runSyncStep(std::move(call), context, end).then([] {});
     // A step that ended before it ever waited has its outcome already.
     if (!end->over())
