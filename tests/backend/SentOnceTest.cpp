@@ -54,10 +54,6 @@ TEST_F(SentOnceTest, ACallWhoseAnswerIsDroppedGoesOutOnceAndIsToldAsUnknown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A connection of the row's own: Qt's channels keep a count of the
-        // resends they may still make, so after a few rows the shared ones
-        // would never resend, and a later route would pass unseen.
-        HttpClientManager::instance().network().clearConnectionCache();
         const std::string route = std::string("/sale/") + c.path;
         sim().setFault(route, answerDropped());
         ui_.ui.toasts.clear();
