@@ -6,6 +6,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkReply>
@@ -34,6 +35,50 @@ struct HttpClientManager::Hop {
     QByteArray body;
     bool withHeaders = true;
 };
+
+namespace {
+
+// The cashier's way out of a leavable call: set once the loading dialog was
+// left; `abort` stops the exchange under way.
+struct CallLeave {
+    bool left = false;
+    std::function<void()> abort;
+
+    void leave()
+    {
+        if (left)
+            return;
+        left = true;
+        if (abort)
+            abort();
+    }
+};
+
+} // namespace
+
+// What ends a call besides its answer: its whole-call deadline, and the
+// cashier leaving its wait.
+struct HttpClientManager::Bounds {
+    QDeadlineTimer deadline;
+    int deadlineMs = 0;
+    // Shared with the loading dialog's hold on it, which may outlast the call.
+    std::shared_ptr<CallLeave> leave;
+
+    bool left() const { return leave && leave->left; }
+};
+
+int CallDeadlines::of(CallKind kind) const
+{
+    switch (kind) {
+    case CallKind::Lookup:
+        return lookupMs;
+    case CallKind::ListPage:
+        return listPageMs;
+    case CallKind::MoneyPost:
+        return moneyPostMs;
+    }
+    return lookupMs;
+}
 
 namespace {
 
@@ -153,6 +198,14 @@ bool isStatusError(QNetworkReply::NetworkError e)
         || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
+// A call the cashier left: nothing more to tell.
+RequestError leftByCashier()
+{
+    RequestError e = failure(RequestError::Kind::Cancel, QStringLiteral("Left by the cashier"));
+    e.reported = true;
+    return e;
+}
+
 RequestError replyTooLarge(qint64 limit, RequestError::Reply reply)
 {
     const qint64 mb = std::max<qint64>(1, limit / (1024 * 1024));
@@ -244,11 +297,17 @@ bool HttpClientManager::isAllowedRedirect(const QUrl& from, const QUrl& to)
     return !leavesHttps;
 }
 
-QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
+QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o, Bounds& bounds)
 {
     Hop hop{o.url, o.method, o.body, true};
     for (int redirects = 0;; ++redirects) {
-        Sent sent = co_await sendHop(o, hop);
+        Sent sent = co_await sendHop(o, hop, bounds);
+        if (bounds.left()) {
+            // Whatever came meanwhile is dropped: the cashier has moved on.
+            Sent left;
+            left.error = leftByCashier();
+            co_return left;
+        }
         if (!sent.redirect)
             co_return sent;
         Sent refused;
@@ -282,7 +341,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o)
     }
 }
 
-QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOptions& o, const Hop& hop)
+QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOptions& o, const Hop& hop,
+                                                               Bounds& bounds)
 {
     QNetworkRequest req(hop.url);
     // Redirects come back here, where their target is checked and the
@@ -316,13 +376,15 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     // Connections die with the guard, before this frame goes.
     QObject guard;
     std::optional<RequestError::Kind> timedOut;
+    bool pastDeadline = false;
     QTimer connectTimer;
     QTimer sendTimer;
     QTimer receiveTimer;
+    QTimer deadlineTimer;
     // The abort is queued: it resumes this coroutine, which then destroys
     // the timer that would otherwise still be emitting.
     auto abortLater = [reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); };
-    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer})
+    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &deadlineTimer})
         t->setSingleShot(true);
     auto expire = [&](RequestError::Kind kind) {
         return [&, kind] {
@@ -335,6 +397,19 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     QObject::connect(&connectTimer, &QTimer::timeout, &guard, expire(RequestError::Kind::ConnectTimeout));
     QObject::connect(&sendTimer, &QTimer::timeout, &guard, expire(RequestError::Kind::SendTimeout));
     QObject::connect(&receiveTimer, &QTimer::timeout, &guard, expire(RequestError::Kind::ReceiveTimeout));
+    // The whole call's bound, across its redirects: a reply that trickles a
+    // byte at a time restarts the receive time-out forever, never this.
+    QObject::connect(&deadlineTimer, &QTimer::timeout, &guard, [&] {
+        if (timedOut)
+            return;
+        timedOut = RequestError::Kind::ReceiveTimeout;
+        pastDeadline = true;
+        abortLater();
+    });
+    // The cashier leaving the wait ends this exchange; the flag is read
+    // once the reply has finished.
+    if (bounds.leave)
+        bounds.leave->abort = abortLater;
 
     // Any sign of the request going out ends the connect phase; a body that
     // has started to go out must finish within the send time-out; the
@@ -389,14 +464,28 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     });
     connectTimer.start(std::max(o.connectTimeout, 1));
     receiveTimer.start(std::max(o.receiveTimeout, 1));
+    deadlineTimer.start(static_cast<int>(std::max<qint64>(bounds.deadline.remainingTime(), 1)));
+    if (bounds.left())
+        abortLater();
 
     co_await reply;
     connectTimer.stop();
     sendTimer.stop();
     receiveTimer.stop();
+    deadlineTimer.stop();
+    if (bounds.leave)
+        bounds.leave->abort = nullptr;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     Sent out;
+    if (bounds.left()) {
+        out.error = leftByCashier();
+        co_return out;
+    }
+    if (pastDeadline) {
+        out.error = failure(*timedOut, QStringLiteral("Call deadline passed [%1ms]").arg(bounds.deadlineMs));
+        co_return out;
+    }
     if (timedOut) {
         const int ms = *timedOut == RequestError::Kind::ReceiveTimeout ? o.receiveTimeout
             : *timedOut == RequestError::Kind::SendTimeout             ? o.sendTimeout
@@ -478,6 +567,11 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.isLoading = call.isLoading;
     o.callerTellsLostAnswer = call.callerTellsLostAnswer;
     o.screen = core::Alive(call.context);
+    Bounds bounds;
+    if (call.leavable) {
+        bounds.leave = std::make_shared<CallLeave>();
+        o.leave = [leave = bounds.leave] { leave->leave(); };
+    }
 
     auto stamp = [&](RequestError e) {
         e.method = o.method;
@@ -490,13 +584,16 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
         i->onRequest(o);
 
     Sent sent;
+    // The clock runs from the sending on; every redirect counts against it.
+    bounds.deadlineMs = std::max(deadlines_.of(call.kind), 1);
+    bounds.deadline = QDeadlineTimer(bounds.deadlineMs);
     if (!isAllowedAddress(o.url)) {
         // Nothing leaves the machine for an address that is not https (or
         // loopback): the token and passwords would travel in the clear.
         sent.error = failure(RequestError::Kind::Other,
                              QStringLiteral("服务器地址不安全（仅支持https）：%1").arg(o.url.host().isEmpty() ? o.url.toString() : o.url.host()));
     } else {
-        sent = co_await send(o);
+        sent = co_await send(o, bounds);
     }
 
     if (sent.error) {
@@ -507,6 +604,10 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
                 co_return e;
             }
         }
+        // Left by the cashier: there is nothing to tell, with or without a
+        // network.
+        if (bounds.left())
+            co_return e;
         // A lost answer keeps its own message: the request went out, so
         // trying again is the cashier's choice after checking.
         if (!e.isAnswerLost() && connectivity().state() == Connectivity::State::None) {

@@ -19,6 +19,28 @@ namespace backend {
 // when it has dealt with it.
 using ErrorCallBack = std::function<bool(const core::Json& body)>;
 
+// What a call is, for the bound on its whole length (CallDeadlines).
+enum class CallKind {
+    Lookup,    // a read of a few records, a login, a setting; also the default
+    ListPage,  // one page of a list or of the goods download
+    MoneyPost, // a post that pays or saves a bill: ended early, its outcome is not known
+};
+
+// The longest a call of each kind takes from its start to the last byte of
+// its answer, however steadily the answer trickles in: the time-outs bound
+// only the gaps (the connection, the sending, the longest wait without a
+// byte). A call that reaches its bound ends as a receive time-out. A lookup
+// or a page holds the cashier (or the download) no longer than two minutes;
+// a money post gets longer, since ending it leaves its outcome to be asked
+// about.
+struct CallDeadlines {
+    int lookupMs = 90000;
+    int listPageMs = 120000;
+    int moneyPostMs = 180000;
+
+    int of(CallKind kind) const;
+};
+
 // The one HTTP client of the till. Every call to the back end passes through
 // `request`: it sends, checks the envelope (HTTP 200 and code 200) and turns
 // every other outcome into a RequestError. It never shows anything itself;
@@ -54,6 +76,13 @@ public:
         // The caller tells the cashier itself what a lost answer means for
         // it (RequestOptions::callerTellsLostAnswer).
         bool callerTellsLostAnswer = false;
+        // Chooses the call's whole-call deadline.
+        CallKind kind = CallKind::Lookup;
+        // A read the cashier may walk away from: when the cashier closes its
+        // loading dialog (the back key), the call ends at once as Cancel,
+        // `reported` (nothing to tell), and its answer, should it come, is
+        // dropped. A post that changes something runs on to its answer.
+        bool leavable = false;
     };
 
     // Completes with the envelope of a successful reply, or with the failure.
@@ -92,16 +121,22 @@ public:
 
     QNetworkAccessManager& network();
 
+    // The deadlines of the calls started from now on (tests shorten them
+    // and put the defaults back).
+    CallDeadlines& deadlines() { return deadlines_; }
+
 private:
     HttpClientManager();
     struct Sent;
     struct Hop;
+    struct Bounds;
     // Sends the request and follows its redirects.
-    QCoro::Task<Sent> send(RequestOptions& options);
+    QCoro::Task<Sent> send(RequestOptions& options, Bounds& bounds);
     // One exchange with one address.
-    QCoro::Task<Sent> sendHop(const RequestOptions& options, const Hop& hop);
+    QCoro::Task<Sent> sendHop(const RequestOptions& options, const Hop& hop, Bounds& bounds);
 
     HttpClientConfig config_;
+    CallDeadlines deadlines_;
     // Owned by the application object, so it goes before Qt shuts down.
     QPointer<QNetworkAccessManager> network_;
     std::vector<Interceptor*> interceptors_;

@@ -56,8 +56,12 @@ void HttpInterceptor::onRequest(RequestOptions& r)
 {
     if (!r.isLoading || !r.contextShown())
         return;
-    if (RequestUi* ui = requestUi())
+    if (RequestUi* ui = requestUi()) {
         r.loadingHandle = ui->showLoading(QString());
+        // The cashier closing the dialog of a read leaves the call.
+        if (r.leave)
+            ui->whenLoadingLeft(r.loadingHandle, r.leave);
+    }
 }
 
 void HttpInterceptor::onResponse(RequestOptions& r, const RawReply&) { closeLoading(r); }

@@ -79,6 +79,8 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     call.config = options.config;
     call.rawBody = options.rawBody;
     call.callerTellsLostAnswer = options.callerTellsLostAnswer;
+    call.kind = options.callKind;
+    call.leavable = options.leavable;
     call.headers = {{QByteArrayLiteral("authorization"), user.authorization.value_or(QString()).toUtf8()}};
     const HttpClientConfig& cfg = options.config ? *options.config : HttpClientManager::instance().config();
     call.receiveTimeout = cfg.receiveTimeout;

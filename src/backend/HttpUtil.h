@@ -29,6 +29,12 @@ struct HttpUtilOptions {
     // request and tells the cashier once, in its own words. The failure
     // comes back with kAnswerLostMessage, not `reported`.
     bool callerTellsLostAnswer = false;
+    // Chooses the whole-call deadline (CallDeadlines): a lookup unless said
+    // otherwise.
+    CallKind callKind = CallKind::Lookup;
+    // A read the cashier may leave by closing its loading dialog: the call
+    // then ends at once, reported, its answer dropped (Call::leavable).
+    bool leavable = false;
 };
 
 // The one entry for calls to the tenant back end: refuses while offline,

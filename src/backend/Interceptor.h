@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace backend {
@@ -36,6 +37,10 @@ struct RequestOptions {
     // tell: it asks what became of the request and says so in its own words,
     // so the interceptors show nothing for it.
     bool callerTellsLostAnswer = false;
+    // Set for a call the cashier may leave (HttpClientManager::Call::
+    // leavable): ends the call at once. The interceptor that opens the
+    // loading dialog hands it on, to be called when the cashier closes it.
+    std::function<void()> leave;
 
     // True while the calling screen is shown (or when none was given).
     bool contextShown() const { return bool(screen); }

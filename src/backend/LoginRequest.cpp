@@ -50,6 +50,9 @@ QCoro::Task<std::optional<ResponseModel>> LoginRequest::request(QObject* context
     call.url = loginCenterBase();
     call.data = std::move(params);
     call.isLoading = true;
+    // A login the cashier leaves ends there: its answer sets up no session
+    // behind a login started afresh.
+    call.leavable = true;
     call.method = method;
     call.onErrorCallBack = [requestFail](const core::Json& body) { return requestFail ? requestFail(body) : false; };
     // No headers: the login centre never sees a tenant token.

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <functional>
 
 namespace backend {
 
@@ -27,6 +28,15 @@ public:
     // dialog happens to be on top). Unknown or already closed handles are
     // ignored.
     virtual void closeLoading(int handle) = 0;
+
+    // Calls `left` once when the cashier closes the loading dialog of this
+    // handle (the back key), never after closeLoading closed it. Without it
+    // (the default) a loading dialog the cashier closes changes nothing.
+    virtual void whenLoadingLeft(int handle, std::function<void()> left)
+    {
+        (void)handle;
+        (void)left;
+    }
 
     // The session was refused (HTTP 401): shows the alert titled "重新登录"
     // with the message and one button "确定", not closed by a tap outside.

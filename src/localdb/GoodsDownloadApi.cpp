@@ -98,6 +98,7 @@ backend::HttpUtil::Options GoodsDownloadApi::pageOptions(GoodsTable t, int pageI
     o.data = pageBody(t, pageIndex);
     o.isLoading = false;
     o.autoHandleError = !failsQuietly(t);
+    o.callKind = backend::CallKind::ListPage;
     return o;
 }
 

@@ -73,6 +73,7 @@ QCoro::Task<Result<ResponseModel>> postPaidFor(QObject* context, const char* pat
     HttpUtil::Options o;
     o.data = std::move(body);
     o.callerTellsLostAnswer = true;
+    o.callKind = backend::CallKind::MoneyPost;
     co_return co_await HttpUtil::request(context, QString::fromLatin1(path), std::move(o));
 }
 
@@ -148,7 +149,12 @@ QCoro::Task<Result<MaybeList<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVi
     body["type"] = 4;
     if (!fuzzyQuery)
         body["fuzzyQuery"] = false;
-    auto r = co_await postMember(context, "member/vip/getVipByCode", std::move(body));
+    // A read the cashier may leave: the search that waits for it ends at
+    // once, and its answer, should it come, chooses nobody.
+    HttpUtil::Options o;
+    o.data = std::move(body);
+    o.leavable = true;
+    auto r = co_await HttpUtil::request(context, QStringLiteral("member/vip/getVipByCode"), std::move(o));
     co_return readMemberReply<List>(r, [](const Json* data) {
         return dataList<VipWithLevelAssertsRightsCardDTO>(data, &VipWithLevelAssertsRightsCardDTO::fromJson);
     });

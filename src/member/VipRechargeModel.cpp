@@ -68,6 +68,7 @@ QCoro::Task<Result<RechargeAnswer>> VipRechargeModel::recharge(QObject* context,
     HttpUtil::Options o;
     o.data = std::move(body);
     o.callerTellsLostAnswer = true;
+    o.callKind = backend::CallKind::MoneyPost;
     auto r = co_await HttpUtil::request(context, QStringLiteral("member/vipRecharge/recharge"), std::move(o));
     co_return answerOf(r);
 }

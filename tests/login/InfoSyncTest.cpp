@@ -145,7 +145,7 @@ TEST_F(InfoSyncRunTest, LoginWithOnlyGoodsFailingOffersToGoOn)
     InfoSyncRun run(steps);
     EXPECT_FALSE(runToEnd(run, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig, SyncInfoType::promotion,
                                 SyncInfoType::scoreConfiguration, SyncInfoType::pType}));
-    EXPECT_TRUE(run.message().endsWith(QStringLiteral("积分策略同步完成。 \n\n开始同步商品信息\n\n商品信息同步失败 \n")))
+    EXPECT_TRUE(run.message().endsWith(QStringLiteral("积分策略同步完成。 \n\n开始同步商品信息\n\n商品信息同步失败。网络错误 \n")))
         << run.message().toStdString();
     EXPECT_EQ(run.failedTypes(), std::vector<SyncInfoType>{SyncInfoType::pType});
     EXPECT_FALSE(run.basicInfoFailed());

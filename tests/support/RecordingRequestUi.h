@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace testsupport {
@@ -27,6 +29,24 @@ public:
     {
         closedLoadings << handle;
         openLoadings.erase(handle);
+        leaves.erase(handle);
+    }
+
+    void whenLoadingLeft(int handle, std::function<void()> left) override { leaves[handle] = std::move(left); }
+
+    // The cashier closes the loading dialog of this handle with the back
+    // key: false when it is not open.
+    bool leaveLoading(int handle)
+    {
+        if (!openLoadings.erase(handle))
+            return false;
+        const auto it = leaves.find(handle);
+        if (it != leaves.end()) {
+            const auto left = std::move(it->second);
+            leaves.erase(it);
+            left();
+        }
+        return true;
     }
 
     QCoro::Task<void> showReLogin(const QString& message) override
@@ -41,6 +61,8 @@ public:
     QStringList loadingTexts;
     std::set<int> openLoadings;
     QList<int> closedLoadings;
+    // What each open loading dialog's close by the cashier calls.
+    std::map<int, std::function<void()>> leaves;
     QStringList reLogins;
     int lastHandle = 0;
     int loginScreens = 0;

@@ -55,6 +55,8 @@ protected:
     {
         // Idle kept-alive connections would hold the server's workers.
         backend::HttpClientManager::instance().network().clearConnectionCache();
+        // A test may have shortened them.
+        backend::HttpClientManager::instance().deadlines() = {};
         sim_->stop();
         sim_.reset();
         settings::SpCustomUtil::close();

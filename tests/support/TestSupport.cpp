@@ -2,6 +2,21 @@
 
 #include <QDir>
 
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << '{';
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        *out << (i == 0 ? " " : ", ");
+        PrintTo(texts[i], out);
+    }
+    *out << (texts.isEmpty() ? "}" : " }");
+}
+
 namespace testsupport {
 
 TempDataHome::TempDataHome()

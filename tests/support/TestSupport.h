@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
+
+// How a failed expectation prints a text and a list of texts: quoted UTF-8
+// ("会员"), where gtest alone prints the bytes of the object ("2-byte object
+// <…>"). gtest finds them by the type's namespace (Qt's, the global one).
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QStringList& texts, std::ostream* out);
 
 namespace testsupport {
 

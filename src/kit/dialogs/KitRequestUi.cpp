@@ -16,9 +16,22 @@ KitRequestUi::KitRequestUi(std::function<QWidget*()> loginPage, Navigator* navig
 
 KitRequestUi::~KitRequestUi()
 {
+    watcher_.reset();
     for (auto& [handle, dialog] : loading_)
         dialog.close();
 }
+
+namespace {
+
+// Runs `then` once the dialog has closed, unless `owner` is gone by then.
+QCoro::Task<void> whenDialogClosed(DialogHandle dialog, QPointer<QObject> owner, std::function<void()> then)
+{
+    co_await dialog.result();
+    if (owner)
+        then();
+}
+
+} // namespace
 
 Navigator* KitRequestUi::navigator() const { return ownNavigator_ ? navigator_.data() : Navigator::global(); }
 
@@ -58,6 +71,22 @@ void KitRequestUi::closeLoading(int handle)
     const DialogHandle dialog = it->second;
     loading_.erase(it);
     dialog.close();
+}
+
+void KitRequestUi::whenLoadingLeft(int handle, std::function<void()> left)
+{
+    const auto it = loading_.find(handle);
+    if (it == loading_.end() || !left)
+        return;
+    // closeLoading forgets the handle before it closes the dialog, so only
+    // the cashier's own close finds it still here.
+    whenDialogClosed(it->second, watcher_.get(), [this, handle, left = std::move(left)] {
+        const auto open = loading_.find(handle);
+        if (open == loading_.end())
+            return;
+        loading_.erase(open);
+        left();
+    }).then([] {});
 }
 
 int KitRequestUi::openLoadingCount() const

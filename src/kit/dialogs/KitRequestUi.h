@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace kit {
 
@@ -25,6 +26,7 @@ public:
     void showToast(const QString& message) override;
     int showLoading(const QString& text) override;
     void closeLoading(int handle) override;
+    void whenLoadingLeft(int handle, std::function<void()> left) override;
     QCoro::Task<void> showReLogin(const QString& message) override;
     void showLoginScreen() override;
 
@@ -40,6 +42,9 @@ private:
     bool ownNavigator_;
     std::map<int, DialogHandle> loading_;
     int nextHandle_ = 0;
+    // Goes first when this goes: a loading dialog closed afterwards tells no
+    // one.
+    std::unique_ptr<QObject> watcher_ = std::make_unique<QObject>();
 };
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #include "login/sync/InfoSyncRun.h"
 
+#include "backend/Connectivity.h"
+#include "backend/HttpClientManager.h"
 #include "backend/ShopConfigModel.h"
 #include "backend/StoreModel.h"
 #include "core/Alive.h"
@@ -16,6 +18,10 @@ namespace {
 using Status = SyncStepOutcome::Status;
 
 SyncStepOutcome failedWith(const backend::RequestError& e) { return {Status::Failed, e.message}; }
+
+// A step whose dialog went, or that the cashier left, while it fetched:
+// it keeps nothing of the late answer.
+SyncStepOutcome leftBehind() { return {Status::Failed, QString()}; }
 
 // A store that did not keep the value fails the step; the stores report no
 // reason of their own.
@@ -51,13 +57,20 @@ public:
         const auto r = co_await std::move(download);
         if (r.ok())
             co_return SyncStepOutcome{};
+        // Without a network, that is the reason, whatever the transport
+        // made of it.
+        if (backend::connectivity().state() == backend::Connectivity::State::None)
+            co_return SyncStepOutcome{Status::Failed, QString::fromUtf8(backend::kNoNetworkMessage)};
         co_return SyncStepOutcome{Status::Failed, r.error};
     }
 
 private:
     static QCoro::Task<SyncStepOutcome> permissionConfig(QObject* context)
     {
+        const core::Alive alive(context);
         const auto r = co_await backend::ShopConfigModel::getSysConfigAndPermission(context);
+        if (!alive)
+            co_return leftBehind();
         if (!r)
             co_return failedWith(r.error());
         // Each part is kept as it came; an absent part keeps nothing.
@@ -73,7 +86,10 @@ private:
     {
         const auto saved = settings::SpTool::getStoreInfo();
         const QString otypeId = saved ? saved->otypeId.value_or(QString()) : QString();
+        const core::Alive alive(context);
         const auto r = co_await backend::StoreModel::getStoreInfo(context, otypeId, false);
+        if (!alive)
+            co_return leftBehind();
         if (!r)
             co_return failedWith(r.error());
         co_return stored(co_await settings::SpTool::saveStoreInfo(r.value()));
@@ -89,6 +105,8 @@ private:
         if (!alive)
             co_return SyncStepOutcome{Status::Empty, QString()};
         const auto r = co_await pricing::PromotionModel::getFullPromotionList(context, false);
+        if (!alive)
+            co_return leftBehind();
         if (!r)
             co_return failedWith(r.error());
         if (!r.value())
@@ -98,7 +116,10 @@ private:
 
     static QCoro::Task<SyncStepOutcome> scoreConfiguration(QObject* context)
     {
+        const core::Alive alive(context);
         const auto r = co_await model::BillModelOther::getScoreConfiguration(context);
+        if (!alive)
+            co_return leftBehind();
         if (!r)
             co_return failedWith(r.error());
         // No rules is an answer too: what was kept before goes.

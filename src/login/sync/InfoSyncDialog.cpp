@@ -73,6 +73,8 @@ InfoSyncDialog::InfoSyncDialog(std::vector<SyncInfoType> types, SyncSteps& steps
     retry_ = syncButton(kit::ZeltoButtonType::elevatedButton, QStringLiteral("重新同步失败数据"), buttons_);
     later_ = syncButton(kit::ZeltoButtonType::elevatedButton, QStringLiteral("后续手动同步"), buttons_);
     back_ = syncButton(kit::ZeltoButtonType::outlinedButton, QStringLiteral("返回登录"), buttons_);
+    cancel_ = syncButton(kit::ZeltoButtonType::outlinedButton, QStringLiteral("取消"), buttons_);
+    row->addWidget(cancel_);
     row->addWidget(retry_);
     row->addWidget(later_);
     row->addWidget(back_);
@@ -83,6 +85,7 @@ InfoSyncDialog::InfoSyncDialog(std::vector<SyncInfoType> types, SyncSteps& steps
     });
     connect(later_, &QAbstractButton::clicked, this, [this] { closeWith(kClosed); });
     connect(back_, &QAbstractButton::clicked, this, [this] { closeWith(kBackToLogin); });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { run_->leaveStep(); });
     connect(run_, &InfoSyncRun::changed, this, &InfoSyncDialog::refresh);
     connect(run_, &InfoSyncRun::finished, this, [this] { closeWith(kClosed); });
     refresh();
@@ -101,9 +104,12 @@ void InfoSyncDialog::refresh()
         log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
     }
     const bool failed = !run_->failedTypes().empty();
-    buttons_->setVisible(failed);
-    retry_->setVisible(run_->basicInfoFailed());
-    later_->setVisible(!run_->basicInfoFailed());
+    const bool stalled = run_->stalled();
+    buttons_->setVisible(failed || stalled);
+    cancel_->setVisible(stalled);
+    retry_->setVisible(failed && run_->basicInfoFailed());
+    later_->setVisible(failed && !run_->basicInfoFailed());
+    back_->setVisible(failed);
     retry_->setEnabled(!run_->running());
 }
 

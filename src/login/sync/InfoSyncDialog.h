@@ -18,7 +18,9 @@ namespace login {
 // "信息同步": the progress bar and the log of an InfoSyncRun, and, once steps
 // have failed, the way on: "重新同步失败数据" (store, permissions or
 // promotions failed) or "后续手动同步" (only goods or points rules failed),
-// and "返回登录". It closes itself when a run ends without failures.
+// and "返回登录". It closes itself when a run ends without failures. A step
+// that has gone a while without progress offers "取消", which fails it and
+// lets the run go on (the back key stays off: the buttons are the way out).
 class InfoSyncDialog : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ public:
     kit::ZeltoButton* retryButton() const { return retry_; }
     kit::ZeltoButton* laterButton() const { return later_; }
     kit::ZeltoButton* backButton() const { return back_; }
+    kit::ZeltoButton* cancelButton() const { return cancel_; }
 
     // Starts the run of the given steps (the dialog does it once by itself
     // after it is first shown).
@@ -56,6 +59,7 @@ private:
     kit::ZeltoButton* retry_;
     kit::ZeltoButton* later_;
     kit::ZeltoButton* back_;
+    kit::ZeltoButton* cancel_;
 };
 
 // The steps the dialogs run: the back end's, unless a test installs its own

@@ -3,10 +3,14 @@
 #include "login/LoginServices.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace login {
@@ -41,6 +45,25 @@ public:
 // The steps against the back end and the till's stores.
 SyncSteps& backendSyncSteps();
 
+// How one step of a run ended, as the run waits for it: the step's own
+// outcome, or none when the cashier left it. Shared by the run and the
+// step, whichever goes last.
+class SyncStepEnd : public QObject {
+    Q_OBJECT
+public:
+    // The first end counts; later ones change nothing.
+    void end(std::optional<SyncStepOutcome> outcome);
+    bool over() const { return over_; }
+    const std::optional<SyncStepOutcome>& outcome() const { return outcome_; }
+
+signals:
+    void ended();
+
+private:
+    bool over_ = false;
+    std::optional<SyncStepOutcome> outcome_;
+};
+
 // The run of the data sync dialog, without the window: the progress, the log
 // text and the steps that failed and have not succeeded since. The dialog
 // owns it and draws what it holds after each `changed`.
@@ -63,11 +86,25 @@ public:
     // to the login can go on.
     bool basicInfoFailed() const { return basicInfoFailed_; }
     bool running() const { return running_; }
+    // The step under way has shown no progress for `stallMs`: the cashier
+    // may leave it (leaveStep).
+    bool stalled() const { return stalled_; }
+    // Leaves the step under way: it fails at once ("已取消") and the run goes
+    // on with the next one. The step left behind reaches nothing: its
+    // context (the object its requests and the goods download were given)
+    // is gone, so it stores, reports and switches nothing, whenever its
+    // answer comes.
+    void leaveStep();
 
     int closeDelayMs = defaultCloseDelayMs();
     // 3000; tests shorten it for every dialog made afterwards.
     static int defaultCloseDelayMs();
     static void setDefaultCloseDelayMsForTests(int ms);
+    // How long a step goes without progress before it may be left.
+    int stallMs = defaultStallMs();
+    // 20000; tests shorten it for every run made afterwards.
+    static int defaultStallMs();
+    static void setDefaultStallMsForTests(int ms);
 
 signals:
     void changed();
@@ -75,10 +112,16 @@ signals:
     void finished();
 
 private:
+    using StepCall = std::function<QCoro::Task<SyncStepOutcome>(QObject* context)>;
     QCoro::Task<void> syncInfo(SyncInfoType type);
     QCoro::Task<void> refreshGoods();
+    // Runs one step with a context of its own and waits for it to end or to
+    // be left (none). `call` is taken over before the first wait.
+    QCoro::Task<std::optional<SyncStepOutcome>> awaitStep(StepCall& call);
     void markFailed(SyncInfoType type);
     void markDone(SyncInfoType type);
+    // Tells the dialog; while a step runs, its stall clock starts again.
+    void progressed();
 
     SyncSteps& steps_;
     double progress_ = 0;
@@ -86,6 +129,11 @@ private:
     std::vector<SyncInfoType> failed_;
     bool basicInfoFailed_ = false;
     bool running_ = false;
+    bool stalled_ = false;
+    QTimer stall_;
+    // The step under way, while one is.
+    QPointer<QObject> stepContext_;
+    std::shared_ptr<SyncStepEnd> stepEnd_;
 };
 
 } // namespace login

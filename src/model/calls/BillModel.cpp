@@ -172,6 +172,7 @@ QCoro::Task<backend::Result<PayResult>> BillModel::saveGoodsBill(QObject* contex
     // A scan payment or refund whose answer was lost is asked about by its
     // trade number, and its caller tells how it ended.
     o.callerTellsLostAnswer = mode != PaySaveBillEnum::COMMON;
+    o.callKind = backend::CallKind::MoneyPost;
     auto reply = co_await send(context, path, std::move(o));
     if (mode == PaySaveBillEnum::COMMON) {
         auto saved = saveResultOf(reply);
@@ -202,6 +203,7 @@ QCoro::Task<backend::Result<std::optional<Json>>> BillModel::payOrder(QObject* c
     HttpUtil::Options o = postOptions(std::move(payment));
     // A lost answer is asked about by the trade number; the caller tells it.
     o.callerTellsLostAnswer = true;
+    o.callKind = backend::CallKind::MoneyPost;
     // The caller's hook declines every envelope error: the automatic path
     // shows it.
     o.onErrorCallBack = [](const Json&) { return false; };

@@ -185,6 +185,33 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         res.status = fault->status;
         if (!fault->location.empty())
             res.set_header("Location", fault->location);
+        if (fault->trickleMs > 0) {
+            const std::string piece = fault->body.empty() ? std::string(" ") : fault->body;
+            const long long total = fault->trickleBytes;
+            const int gapMs = fault->trickleMs;
+            auto sent = fault->chunkedSend ? fault->chunkedSend : std::make_shared<ChunkedSend>();
+            res.set_chunked_content_provider(
+                fault->contentType, [this, piece, total, gapMs, sent](size_t offset, httplib::DataSink& sink) {
+                    if (total >= 0 && static_cast<long long>(offset) >= total) {
+                        sent->over = true;
+                        sink.done();
+                        return true;
+                    }
+                    // The first byte goes with the headers, each next one
+                    // after the gap (cut short when the simulator stops).
+                    if (offset > 0 && !waitDelay(gapMs)) {
+                        sent->over = true;
+                        return false;
+                    }
+                    sent->bytes += 1;
+                    if (!sink.write(piece.data() + offset % piece.size(), 1)) {
+                        sent->over = true;
+                        return false;
+                    }
+                    return true;
+                });
+            return;
+        }
         if (fault->chunkedBytes >= 0) {
             // Chunks of 256 KiB, the body repeated (made once: the sending
             // goes as fast as the connection takes it).

@@ -69,8 +69,16 @@ struct Fault {
     // The pauses of a chunked body, in the order of their places (a back end
     // that sends a burst and then holds the rest back).
     std::vector<ChunkedPause> chunkedPauses;
-    // When set, follows the sending of a chunked body: how much the till
-    // took before it hung up.
+    // When positive: the headers announce no length and the body trickles
+    // out one byte every this many milliseconds (a relay or a back end that
+    // never quite stops answering), `body` repeated until `trickleBytes`
+    // bytes went, endlessly while that is negative. Every byte comes well
+    // within any receive time-out, so only a bound on the whole call ends
+    // it.
+    int trickleMs = 0;
+    long long trickleBytes = -1;
+    // When set, follows the sending of a chunked or trickled body: how much
+    // the till took before it hung up.
     std::shared_ptr<ChunkedSend> chunkedSend;
     // The route handles the request as usual (a save is stored) and its own
     // answer goes out after the delay; status and body are not used. A slow

@@ -1,0 +1,168 @@
+// The login and the information sync against a back end whose answer
+// trickles in a byte at a time and never ends: the cashier who leaves the
+// wait (the back key on the spinner, "取消" in the sync) is free at once,
+// the next press starts afresh, and the answer left behind changes nothing.
+#include "LoginSimFixture.h"
+
+#include "kit/dialogs/KitRequestUi.h"
+#include "kit/fields/ChoiceControls.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoButton.h"
+#include "login/LoginPage.h"
+#include "login/LoginSelectTab.h"
+#include "login/StoreSelector.h"
+#include "login/TapLabel.h"
+#include "login/sync/InfoSyncDialog.h"
+#include "login/sync/InfoSyncRun.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace logintest;
+using login::SyncInfoType;
+
+namespace {
+
+// An answer that never ends, one byte every `gapMs`; `sent` follows it.
+backendsim::Fault trickling(int gapMs, std::shared_ptr<backendsim::ChunkedSend> sent)
+{
+    backendsim::Fault f{200, R"({"code":200,"data":{)"};
+    f.trickleMs = gapMs;
+    f.chunkedSend = std::move(sent);
+    return f;
+}
+
+void settleEvents(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The till's window with the kit's own request UI: spinners and toasts as
+// the cashier sees them.
+class TricklingScreenTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        kit::ScreenAdapter::setup(QSize(1920, 1080));
+        kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
+        login::LoginPage::setShowPrivacyNotice(false);
+        window = std::make_unique<kit::MainWindow>();
+        kit::Navigator::setGlobal(window->navigator());
+        window->resize(1920, 1080);
+        kitUi = std::make_unique<kit::KitRequestUi>(std::function<QWidget*()>{}, window->navigator());
+        backend::setRequestUi(kitUi.get());
+    }
+    void TearDown() override
+    {
+        backend::setRequestUi(nullptr);
+        kitUi.reset();
+        window.reset();
+        kit::Navigator::setGlobal(nullptr);
+        login::LoginPage::setShowPrivacyNotice(true);
+        login::InfoSyncRun::setDefaultStallMsForTests(20000);
+        login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
+        settleEvents();
+        SimTest::TearDown();
+    }
+    void show(QWidget* page)
+    {
+        window->navigator()->push(page);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settleEvents();
+    }
+    QWidget* top() const { return window->navigator()->top(); }
+
+    std::unique_ptr<kit::MainWindow> window;
+    std::unique_ptr<kit::KitRequestUi> kitUi;
+};
+
+} // namespace
+
+TEST_F(TricklingScreenTest, ALoginLeftAtItsSpinnerLetsTheNextLoginGo)
+{
+    QWidget* home = nullptr;
+    login::setHomePageFactory([&home] { return home = new QWidget; });
+    auto* page = new login::LoginPage;
+    show(page);
+    page->tab()->passwordItem()->tapped();
+    // Key events cannot spell the company's Chinese name: it is put in as
+    // the on-screen input would.
+    page->companyEdit()->setFocus();
+    page->companyEdit()->insert(QStringLiteral("演示超市"));
+    QTest::keyClicks(page->userEdit(), QStringLiteral("zhangsan"));
+    QTest::keyClicks(page->pwdEdit(), QStringLiteral("demo123"));
+    QTest::mouseClick(page->privacyBox(), Qt::LeftButton);
+    settleEvents();
+    ASSERT_TRUE(page->form()->privacyCheck);
+
+    auto first = std::make_shared<backendsim::ChunkedSend>();
+    backendsim::Fault f = trickling(200, first);
+    f.times = 1;
+    sim().setFault("/app/login", f);
+    QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return kitUi->openLoadingCount() == 1 && first->bytes.load() > 1; }));
+
+    // The back key on the spinner.
+    QTest::keyClick(top(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !page->sequence()->running(); }, 3000)) << "the first login still holds 登录";
+    EXPECT_TRUE(waitUntil([&] { return first->over.load(); }, 5000)) << "the left login kept its connection";
+
+    // The next press logs in, as far as the store choice.
+    QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<login::StoreSelector*>() != nullptr; }));
+    EXPECT_EQ(requestsTo("/app/login"), 2u);
+    login::setHomePageFactory({});
+}
+
+// "取消" appears once the store step has gone the (shortened) while without
+// progress; it fails that step, the run goes on, and the retry then closes
+// the dialog. The store's late answer is never kept.
+TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
+{
+    loginAs();
+    settings::StoreInfo saved;
+    saved.otypeId = QStringLiteral("300001");
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(saved)));
+    login::InfoSyncRun::setDefaultStallMsForTests(400);
+    login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
+    auto* page = new QWidget;
+    show(page);
+
+    const std::string storeRoute = "/sale/shopsale/store/getUsingFullStoreInfo";
+    auto sent = std::make_shared<backendsim::ChunkedSend>();
+    backendsim::Fault f = trickling(100, sent);
+    f.times = 1;
+    sim().setFault(storeRoute, f);
+    auto answer = login::showInfoSyncDialog(page, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig});
+    login::InfoSyncDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<login::InfoSyncDialog*>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->cancelButton()->isVisible(); }, 10000)) << "no way out of a stalled step";
+    EXPECT_GT(sent->bytes.load(), 1) << "the answer was on its way";
+    EXPECT_FALSE(dialog->backButton()->isVisible());
+    // The back key stays off: the buttons are the way out.
+    QTest::keyClick(top(), Qt::Key_Escape);
+    settleEvents();
+    ASSERT_EQ(window->findChild<login::InfoSyncDialog*>(), dialog);
+
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->retryButton()->isVisible(); }, 10000));
+    const QString log = dialog->log()->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("门店资料和设置同步失败。已取消"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("职员权限和系统配置同步完成。"))) << log.toStdString();
+    EXPECT_FALSE(dialog->cancelButton()->isVisible());
+    EXPECT_TRUE(dialog->backButton()->isVisible());
+
+    // The retry asks afresh and, everything done, the dialog closes itself.
+    QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(std::move(answer)), login::SyncAnswer::Closed);
+    EXPECT_EQ(requestsTo(storeRoute), 2u);
+    const auto store = settings::SpTool::getStoreInfo();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->getFullname().isEmpty());
+}
