@@ -47,6 +47,8 @@ QCoro::Task<void> tellFoundSaved(const PaymentInFlight& record, MemberFlightEnd 
                        .arg(memberFlightTitle(record), record.amount.toQString());
     if (end.cashBoxFailed)
         text += QStringLiteral("\n新增钱箱记录失败，请核对钱箱。");
+    else if (end.cashBoxUnsure)
+        text += QStringLiteral("\n钱箱记录是否已保存未知，请核对钱箱。");
     const bool print = co_await notice(text, end.slip.has_value());
     if (print && end.slip)
         co_await devices::RechargeSlip::printRecharge(nullptr, *end.slip);
@@ -175,6 +177,11 @@ QCoro::Task<MemberFlightEnd> completeMemberFlight(QObject* context, PaymentInFli
         end.cashBoxFailed = !stored;
         if (!stored)
             resolution += QStringLiteral("（钱箱记录未保存）");
+    } else if (cash) {
+        // Marked by a run that ended before the post's answer: never sent
+        // again, and the cashier is told to check rather than left unaware.
+        end.cashBoxUnsure = true;
+        resolution += QStringLiteral("（钱箱记录结果未知）");
     }
     noteFlightWrite(PaymentsInFlight::resolve(record.id, FlightState::Saved, resolution), record.id);
     end.state = FlightState::Saved;

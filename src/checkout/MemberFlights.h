@@ -62,6 +62,9 @@ struct MemberFlightEnd {
     // prints (a recharge's), the member a registration made.
     bool tookCash = false;
     bool cashBoxFailed = false;
+    // The cash box record went out in a run that ended before its answer:
+    // it may or may not be there, so the cashier checks the drawer's records.
+    bool cashBoxUnsure = false;
     std::optional<devices::RechargeSlipTexts> slip;
     QString memberId;
 

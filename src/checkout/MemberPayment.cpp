@@ -386,6 +386,8 @@ QCoro::Task<void> MemberPayment::openDrawerFor(const MemberFlightEnd& end)
         co_return;
     if (end.cashBoxFailed)
         services_.errorToast(cashBoxFailed);
+    else if (end.cashBoxUnsure)
+        services_.errorToast(cashBoxUnsure);
     co_await services_.openDrawer(this);
 }
 

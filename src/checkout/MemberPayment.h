@@ -124,6 +124,7 @@ public:
 
     static inline const QString shortMessage = QStringLiteral("还未收齐款项，请检查付款金额");
     static inline const QString cashBoxFailed = QStringLiteral("新增钱箱记录失败");
+    static inline const QString cashBoxUnsure = QStringLiteral("钱箱记录是否已保存未知，请核对钱箱");
     static inline const QString zeroScanMessage = QStringLiteral("聚合支付金额不能为0，请重新输入！");
     static inline const QString leaveUnsavedQuestion = QStringLiteral(
         "扫码支付已收款，但还未保存成功。离开后这笔收款保留在未完成的支付中，下次收款或启动时会再次提交，确定离开吗？");

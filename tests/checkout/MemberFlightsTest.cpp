@@ -290,3 +290,52 @@ TEST_F(MemberFlightsTest, ACashPaymentIsOnlyLookedForAndToldWhenFound)
         }
     }
 }
+
+// A cash payment whose drawer record went out in a run that ended before its
+// answer: the record says so. It is never sent again (it may be there), and
+// the cashier is told to check the drawer's records instead of hearing
+// nothing about it.
+TEST_F(MemberFlightsTest, ACashBoxRecordSentBeforeAKillIsNotSentAgainAndTheCashierChecksIt)
+{
+    QStringList told;
+    checkout::memberFlightNotice() = [&told](QString text, bool) -> QCoro::Task<bool> {
+        told << text;
+        co_return false;
+    };
+    const MemberPost post = postOf(MemberPostKind::Recharge, QString());
+    auto evidence = run(member::MemberPosts::evidence(nullptr, post));
+    ASSERT_TRUE(evidence.ok());
+    ASSERT_TRUE(run(member::MemberPosts::send(nullptr, post)).recorded());
+
+    model::CashBoxPaymentRequestDto cash;
+    cash.amount = 100;
+    cash.paymentType = 2;
+    cash.cashierId = QStringLiteral("400001");
+    cash.etypeId = QStringLiteral("200001");
+    cash.otypeId = QStringLiteral("300001");
+    for (const bool sentBefore : {false, true}) {
+        SCOPED_TRACE(sentBefore ? "drawer record sent before the kill" : "drawer record not sent yet");
+        told.clear();
+        sim().clearRequests();
+        PaymentInFlight r;
+        r.kind = localdb::FlightKind::Member;
+        r.code = MemberPost::flightCode(post.kind, post.vipId, QStringLiteral("RCASHBOX-%1").arg(sentBefore));
+        r.paywayId = QStringLiteral("PW1");
+        r.wayName = QStringLiteral("现金");
+        r.amount = core::Decimal(100);
+        r.outNo = QStringLiteral("MCASHBOX-%1").arg(sentBefore);
+        r.state = FlightState::Asked;
+        r.payload = checkout::handFlightPayload(post.title(), post, evidence.value(), cash);
+        if (sentBefore)
+            r.payload["cashBoxSent"] = true;
+        auto id = PaymentsInFlight::begin(r);
+        ASSERT_TRUE(id.ok());
+        r.id = id.value();
+
+        EXPECT_EQ(run(settleMemberFlight(nullptr, r)), FlightState::Saved);
+        EXPECT_EQ(sim().requestsTo("/sale/shopsale/cashbox/insertPayment").size(), sentBefore ? 0u : 1u);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].contains(QStringLiteral("核对钱箱")), sentBefore) << told[0].toStdString();
+        EXPECT_FALSE(stillOpen(r).has_value());
+    }
+}
