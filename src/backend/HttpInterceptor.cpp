@@ -72,14 +72,16 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
             toast(r, e.message);
             return false;
         }
+        // The network let the call down: told as such, in the cashier's
+        // words (the transport's own text goes to the log only).
+        if (e.isNetworkFault()) {
+            toast(r, RequestError::networkFaultText(e.network));
+            return false;
+        }
         const bool timeout = e.kind == RequestError::Kind::ConnectTimeout || e.kind == RequestError::Kind::SendTimeout
             || e.kind == RequestError::Kind::ReceiveTimeout;
         if (timeout || e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {
             toast(r, QString::fromUtf8(kTimeoutMessage));
-            return false;
-        }
-        if (e.message.contains(QLatin1String("refused"), Qt::CaseInsensitive) || e.message.contains(QStringLiteral("拒绝"))) {
-            toast(r, QString::fromUtf8(kRefusedMessage) + e.toString());
             return false;
         }
         if (e.kind == RequestError::Kind::Other)
