@@ -2,6 +2,7 @@
 
 #include "backend/Connectivity.h"
 #include "backend/LogInterceptor.h"
+#include "backend/NetworkFault.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -124,34 +125,6 @@ RequestError failure(RequestError::Kind kind, const QString& message, std::optio
     e.message = message;
     e.reply = std::move(reply);
     return e;
-}
-
-RequestError::NetworkFault networkFaultOf(QNetworkReply::NetworkError code)
-{
-    using F = RequestError::NetworkFault;
-    switch (code) {
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return F::TimedOut;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-        return F::Refused;
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyNotFoundError:
-        return F::HostNotFound;
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    // Qt's name for the socket errors it has no code of its own for:
-    // "Network unreachable" among them.
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::UnknownProxyError:
-        return F::Unreachable;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return F::Closed;
-    default:
-        return F::None;
-    }
 }
 
 int defaultPortOf(const QUrl& url)
@@ -432,9 +405,7 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         const QString what = *timedOut == RequestError::Kind::ReceiveTimeout ? QStringLiteral("Receiving data timeout")
             : *timedOut == RequestError::Kind::SendTimeout                    ? QStringLiteral("Sending timeout")
                                                                               : QStringLiteral("Connecting timed out");
-        out.error = failure(*timedOut, QString::fromUtf8(kTimeoutMessage));
-        out.error->network = RequestError::NetworkFault::TimedOut;
-        out.error->detail = QStringLiteral("%1 [%2ms]").arg(what).arg(ms);
+        out.error = failure(*timedOut, QStringLiteral("%1 [%2ms]").arg(what).arg(ms));
         co_return out;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -476,19 +447,6 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     }
     out.error = transportFailure(reply->error(), reply->errorString());
     co_return out;
-}
-
-RequestError transportFailure(QNetworkReply::NetworkError code, const QString& errorString)
-{
-    if (code == QNetworkReply::OperationCanceledError)
-        return failure(RequestError::Kind::Cancel, errorString);
-    RequestError e = failure(RequestError::Kind::Other, errorString);
-    e.network = networkFaultOf(code);
-    if (e.isNetworkFault()) {
-        e.message = RequestError::networkFaultText(e.network);
-        e.detail = errorString;
-    }
-    return e;
 }
 
 QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
@@ -553,8 +511,6 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
         if (!e.isAnswerLost() && connectivity().state() == Connectivity::State::None) {
             RequestError none = stamp(failure(RequestError::Kind::Other, QString::fromUtf8(kNoNetworkMessage)));
             none.reported = e.reported; // what the interceptors showed stays shown
-            none.network = e.network;
-            none.detail = e.detail;
             co_return none;
         }
         co_return e;

@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -108,11 +107,6 @@ private:
     std::vector<Interceptor*> interceptors_;
     std::unique_ptr<Interceptor> logInterceptor_;
 };
-
-// A request that failed on its way without an answer (Qt's code and text):
-// a cancel, a network fault in the cashier's words with Qt's text as its
-// detail, or any other failure with Qt's text.
-RequestError transportFailure(QNetworkReply::NetworkError code, const QString& errorString);
 
 // The message of a failure when the machine has no network.
 inline const char* kNoNetworkMessage = "无网络连接,请连接网络后重试！";

@@ -72,15 +72,22 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
             toast(r, e.message);
             return false;
         }
+        // The till's own time-outs are network faults like the system's:
+        // whoever receives the failure reads the cashier's words.
+        const bool ownTimeout = e.kind == RequestError::Kind::ConnectTimeout
+            || e.kind == RequestError::Kind::SendTimeout || e.kind == RequestError::Kind::ReceiveTimeout;
+        if (ownTimeout && !e.isNetworkFault()) {
+            e.network = RequestError::NetworkFault::TimedOut;
+            e.detail = e.message;
+            e.message = RequestError::networkFaultText(e.network);
+        }
         // The network let the call down: told as such, in the cashier's
         // words (the transport's own text goes to the log only).
         if (e.isNetworkFault()) {
             toast(r, RequestError::networkFaultText(e.network));
             return false;
         }
-        const bool timeout = e.kind == RequestError::Kind::ConnectTimeout || e.kind == RequestError::Kind::SendTimeout
-            || e.kind == RequestError::Kind::ReceiveTimeout;
-        if (timeout || e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {
+        if (e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {
             toast(r, QString::fromUtf8(kTimeoutMessage));
             return false;
         }

@@ -4,6 +4,7 @@
 #include "SimFixture.h"
 
 #include "backend/HttpInterceptor.h"
+#include "backend/NetworkFault.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -159,7 +160,8 @@ TEST_F(NetworkFaultTextsTest, RealFailuresReachTheCashierOnceInWords)
         EXPECT_EQ(ui_.ui.toasts, QStringList{c.shown}) << ui_.ui.toasts.join(u'|').toStdString();
         expectCashiersWords(ui_.ui.toasts.value(0));
         // What the transport said is in the log for whoever looks into it.
-        EXPECT_TRUE(logLines.filter(QStringLiteral("错误详情")).size() == 1) << logLines.join(u'\n').toStdString();
+        EXPECT_FALSE(r.error().detail.isEmpty());
+        EXPECT_TRUE(logLines.join(u'\n').contains(r.error().detail)) << logLines.join(u'\n').toStdString();
         HttpClientManager::instance().network().clearConnectionCache();
     }
 
