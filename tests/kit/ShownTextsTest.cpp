@@ -1,5 +1,7 @@
-// A common dialog is built before it is in a window: its title and contents
-// still scale by the screen, as every screen does, not by the box's own width.
+// Texts the kit shows whole and at their size: a common dialog built before
+// it is in a window still scales by the screen, not by the box's own width,
+// and a filter box that only shows a value is wide enough for it.
+#include "kit/filters/FilterBox.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseCommonDialog.h"
@@ -7,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,4 +69,46 @@ TEST_F(DialogScaleTest, TitleAndContentsFollowTheScreenNotTheBox)
     EXPECT_EQ(dialog->note->font().pixelSize(), 22);
     dialog->closeDialog();
     QApplication::processEvents();
+}
+
+TEST(FilterBoxTexts, ABoxThatOnlyShowsItsValueShowsAllOfIt)
+{
+    struct Case {
+        const char* name;
+        QString title;
+        QString value;
+        double width;
+        bool enabled;
+        bool widens;
+    };
+    const Case cases[] = {
+        {"a check number", QStringLiteral("盘点编号"), QStringLiteral("PD-20261216-000000123"), 350, false, true},
+        {"a time", QStringLiteral("盘点时间"), QStringLiteral("2026-12-16 14:05:33"), 300, false, true},
+        {"a short value keeps the width", QStringLiteral("盘点编号"), QStringLiteral("12"), 350, false, false},
+        {"a field to type in keeps the width", QStringLiteral("单号"), QStringLiteral("PD-20261216-000000123"), 300,
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterBoxOptions o;
+        o.title = c.title;
+        o.boxWidth = c.width;
+        o.enabled = c.enabled;
+        FilterBox box(o);
+        box.show();
+        // The value comes after the box was made, as a screen's data does.
+        box.controller()->setText(c.value);
+        QApplication::processEvents();
+        box.layout()->activate();
+        EXPECT_EQ(box.width() > int(c.width), c.widens) << box.width();
+        EXPECT_GE(box.width(), int(c.width));
+        if (c.enabled)
+            continue;
+        QLineEdit* field = box.controller();
+        EXPECT_TRUE(field->isReadOnly());
+        const int textWidth = field->fontMetrics().horizontalAdvance(c.value);
+        EXPECT_GE(field->contentsRect().width() - field->textMargins().left() - field->textMargins().right(),
+                  textWidth + 4)
+            << field->width() << " for " << textWidth;
+    }
 }
