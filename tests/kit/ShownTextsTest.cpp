@@ -1,11 +1,14 @@
 // Texts the kit shows whole and at their size: a common dialog built before
 // it is in a window still scales by the screen, not by the box's own width,
-// and a filter box that only shows a value is wide enough for it.
+// a filter box that only shows a value is wide enough for it, and a field
+// that takes no input looks it.
+#include "kit/fields/ZeltoTextField.h"
 #include "kit/filters/FilterBox.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
+#include "kit/widgets/ZeltoEmptyContainer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -110,5 +113,49 @@ TEST(FilterBoxTexts, ABoxThatOnlyShowsItsValueShowsAllOfIt)
         EXPECT_GE(field->contentsRect().width() - field->textMargins().left() - field->textMargins().right(),
                   textWidth + 4)
             << field->width() << " for " << textWidth;
+    }
+}
+
+// An empty list's words in a narrow pane (the bill query's detail beside
+// its list) wrap onto as many lines as they need, each shown whole.
+TEST(EmptyTexts, TheWordsWrapAndEveryLineIsShown)
+{
+    for (int width : {260, 320, 480, 900}) {
+        SCOPED_TRACE(width);
+        ZeltoEmptyContainer empty(new QLabel(QStringLiteral("图")), QStringLiteral("暂无权限查看或数据不存在"),
+                                  TextStyle{QColor(0x99, 0x99, 0x99), 20});
+        empty.resize(width, 600);
+        empty.show();
+        QApplication::processEvents();
+        empty.layout()->activate();
+        QLabel* label = empty.textLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->geometry().right(), empty.width());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->width();
+    }
+}
+
+// A price without the right to change it: the keys go nowhere, and the field
+// says so by its look instead of looking like the field beside it.
+TEST(ReadOnlyFields, AFieldThatTakesNoInputLooksIt)
+{
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "not enabled");
+        ZeltoTextFieldOptions o;
+        o.enabled = enabled;
+        o.defaultText = QStringLiteral("12.50");
+        o.textAlign = Qt::AlignLeft;
+        ZeltoTextField field(8, 28, o);
+        field.resize(240, 56);
+        field.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+        if (enabled)
+            field.setFocus();
+        QTest::keyClicks(&field, QStringLiteral("3"));
+        EXPECT_EQ(field.text(), enabled ? QStringLiteral("12.503") : QStringLiteral("12.50"));
+        // The ground at the field's empty right end, as drawn.
+        const QImage look = field.grab().toImage();
+        const QColor ground = look.pixelColor(look.width() - 4, look.height() / 2);
+        EXPECT_EQ(ground, enabled ? QColor(Qt::white) : ZeltoTextField::kReadOnlyBackground) << ground.name().toStdString();
     }
 }
