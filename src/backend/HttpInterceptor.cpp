@@ -1,5 +1,7 @@
 #include "backend/HttpInterceptor.h"
 
+#include "backend/Connectivity.h"
+#include "backend/HttpClientManager.h"
 #include "backend/LoginCenter.h"
 #include "backend/ReplyReader.h"
 #include "backend/RequestUi.h"
@@ -84,7 +86,10 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
         // The network let the call down: told as such, in the cashier's
         // words (the transport's own text goes to the log only).
         if (e.isNetworkFault()) {
-            toast(r, RequestError::networkFaultText(e.network));
+            // With no network at all, that is what the cashier is told.
+            if (connectivity().state() == Connectivity::State::None)
+                e.message = QString::fromUtf8(kNoNetworkMessage);
+            toast(r, e.message);
             return false;
         }
         if (e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {

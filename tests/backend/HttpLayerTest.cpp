@@ -352,7 +352,7 @@ TEST_F(RequestEntryTest, NoConnectivityChangesTheCallersMessage)
     auto none = run(HttpUtil::request(nullptr, "shopsale/test/call", NetMethod::GET));
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message, "无网络连接,请连接网络后重试！");
-    EXPECT_EQ(ui_.ui.toasts, QStringList{QString::fromUtf8(kConnectionClosedMessage)});
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"无网络连接,请连接网络后重试！"});
 
     connectivity_.current = Connectivity::State::Unknown;
     auto unknown = run(HttpUtil::request(nullptr, "shopsale/test/call", NetMethod::GET));
