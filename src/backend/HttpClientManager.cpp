@@ -2,6 +2,7 @@
 
 #include "backend/Connectivity.h"
 #include "backend/LogInterceptor.h"
+#include "backend/NetworkFault.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -533,9 +534,7 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         out.error = failure(RequestError::Kind::AnswerLost, QString::fromUtf8(kAnswerLostMessage));
         co_return out;
     }
-    const auto kind = reply->error() == QNetworkReply::OperationCanceledError ? RequestError::Kind::Cancel
-                                                                                : RequestError::Kind::Other;
-    out.error = failure(kind, reply->errorString());
+    out.error = transportFailure(reply->error(), reply->errorString());
     co_return out;
 }
 

@@ -1,5 +1,7 @@
 #include "backend/HttpInterceptor.h"
 
+#include "backend/Connectivity.h"
+#include "backend/HttpClientManager.h"
 #include "backend/LoginCenter.h"
 #include "backend/ReplyReader.h"
 #include "backend/RequestUi.h"
@@ -76,14 +78,26 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
             toast(r, e.message);
             return false;
         }
-        const bool timeout = e.kind == RequestError::Kind::ConnectTimeout || e.kind == RequestError::Kind::SendTimeout
-            || e.kind == RequestError::Kind::ReceiveTimeout;
-        if (timeout || e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {
-            toast(r, QString::fromUtf8(kTimeoutMessage));
+        // The till's own time-outs are network faults like the system's:
+        // whoever receives the failure reads the cashier's words.
+        const bool ownTimeout = e.kind == RequestError::Kind::ConnectTimeout
+            || e.kind == RequestError::Kind::SendTimeout || e.kind == RequestError::Kind::ReceiveTimeout;
+        if (ownTimeout && !e.isNetworkFault()) {
+            e.network = RequestError::NetworkFault::TimedOut;
+            e.detail = e.message;
+            e.message = RequestError::networkFaultText(e.network);
+        }
+        // The network let the call down: told as such, in the cashier's
+        // words (the transport's own text goes to the log only).
+        if (e.isNetworkFault()) {
+            // With no network at all, that is what the cashier is told.
+            if (connectivity().state() == Connectivity::State::None)
+                e.message = QString::fromUtf8(kNoNetworkMessage);
+            toast(r, e.message);
             return false;
         }
-        if (e.message.contains(QLatin1String("refused"), Qt::CaseInsensitive) || e.message.contains(QStringLiteral("拒绝"))) {
-            toast(r, QString::fromUtf8(kRefusedMessage) + e.toString());
+        if (e.message.contains(QLatin1String("Connection failed")) || e.message.contains(QStringLiteral("失败"))) {
+            toast(r, QString::fromUtf8(kTimeoutMessage));
             return false;
         }
         if (e.kind == RequestError::Kind::Other)

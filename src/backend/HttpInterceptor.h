@@ -7,9 +7,10 @@
 namespace backend {
 
 // Shows and closes each request's loading dialog and turns transport and HTTP
-// failures into messages (through RequestUi). A time-out, a refused
-// connection and a 401 stop here: the call completes with the failure marked
-// as reported, so no caller shows a second message.
+// failures into messages (through RequestUi). A network fault (a time-out, a
+// refused or closed connection, a server not found or not reachable) and a
+// 401 stop here: the call completes with the failure marked as reported, so
+// no caller shows a second message.
 class HttpInterceptor : public Interceptor {
 public:
     void onRequest(RequestOptions& request) override;
@@ -26,8 +27,6 @@ public:
     static bool reLoginRunning();
 };
 
-inline constexpr const char* kTimeoutMessage = "网络连接超时,请检查网络再次重试！";
-inline constexpr const char* kRefusedMessage = "服务访问被拒，请重新登陆或联系管理员！";
 inline constexpr const char* kAccessFailedMessage = "访问失败！错误原因：";
 inline constexpr const char* kNotFoundMessage = "找不到请求地址，请检查重试！";
 inline constexpr const char* kReLoginTitle = "重新登录";

@@ -82,6 +82,8 @@ bool LogInterceptor::onError(RequestOptions&, RequestError& error)
     line(QStringLiteral("=================================错误响应数据 ================================="));
     line(QStringLiteral("错误信息 =  ") + error.message);
     line(QStringLiteral("错误类型 =  ") + RequestError::kindName(error.kind));
+    if (!error.detail.isEmpty())
+        line(QStringLiteral("错误详情 =  ") + error.detail);
     line(QString());
     return true;
 }

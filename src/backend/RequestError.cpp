@@ -29,6 +29,25 @@ QString RequestError::kindName(Kind kind)
     return QStringLiteral("other");
 }
 
+QString RequestError::networkFaultText(NetworkFault fault)
+{
+    switch (fault) {
+    case NetworkFault::None:
+        return QString();
+    case NetworkFault::TimedOut:
+        return QString::fromUtf8(kTimeoutMessage);
+    case NetworkFault::Refused:
+        return QString::fromUtf8(kConnectionRefusedMessage);
+    case NetworkFault::HostNotFound:
+        return QString::fromUtf8(kHostNotFoundMessage);
+    case NetworkFault::Unreachable:
+        return QString::fromUtf8(kUnreachableMessage);
+    case NetworkFault::Closed:
+        return QString::fromUtf8(kConnectionClosedMessage);
+    }
+    return QString();
+}
+
 QString RequestError::toString() const
 {
     return QStringLiteral("RequestError [%1]: %2").arg(kindName(kind), message);

@@ -11,6 +11,14 @@
 
 namespace backend {
 
+// The words for each network fault: what went wrong, told as a network
+// fault, and what the cashier can do.
+inline constexpr const char* kTimeoutMessage = "网络连接超时,请检查网络再次重试！";
+inline constexpr const char* kConnectionRefusedMessage = "无法连接服务器，请检查网络后重试；仍无法连接请联系管理员！";
+inline constexpr const char* kHostNotFoundMessage = "找不到服务器，请检查网络后重试；仍无法连接请联系管理员！";
+inline constexpr const char* kUnreachableMessage = "网络不通，请检查网线或无线网络后重试！";
+inline constexpr const char* kConnectionClosedMessage = "与服务器的连接已断开，请检查网络后重试！";
+
 // The failure of one back-end request, and of reading a record at the edge
 // of an action. Every call and every record read completes with a Result<T>:
 // the value or one of these.
@@ -38,6 +46,16 @@ struct RequestError {
         // HttpClientManager); the message is kAnswerLostMessage.
         AnswerLost,
     };
+    // Why no answer came, when the network is to blame: the cashier is told
+    // a network fault in words (networkFaultText), never the transport's own.
+    enum class NetworkFault {
+        None,         // an answer came, or the failure is not the network's
+        TimedOut,     // the till's time-outs, or the system's
+        Refused,      // nothing listens at the server's address
+        HostNotFound, // the server's name could not be looked up
+        Unreachable,  // no route to the server, or the network is down
+        Closed,       // the server closed the connection without an answer
+    };
     struct Reply {
         int status = 0;
         QString statusText;
@@ -50,8 +68,12 @@ struct RequestError {
     NetMethod method = NetMethod::POST;
     QString url;
     bool isLoading = false;
-    // The error's message (empty when there is none).
+    // The error's message (empty when there is none). For a network fault,
+    // the cashier's words.
     QString message;
+    NetworkFault network = NetworkFault::None;
+    // The transport's own description of a network fault (for the log).
+    QString detail;
     // The person has been told already (a time-out, refusal or re-login
     // message of the interceptor), or the caller's own hook dealt with the
     // reply: whoever receives the failure shows nothing more.
@@ -60,6 +82,10 @@ struct RequestError {
     // "RequestError [<kind>]: <message>".
     QString toString() const;
     static QString kindName(Kind kind);
+
+    // The cashier's words for a network fault; empty for None.
+    static QString networkFaultText(NetworkFault fault);
+    bool isNetworkFault() const { return network != NetworkFault::None; }
 
     bool isOfflineRefusal() const { return kind == Kind::Offline; }
     bool isAnswerLost() const { return kind == Kind::AnswerLost; }

@@ -120,8 +120,9 @@ void PaymentPanel::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kit::ScreenAdapter::hi(12, this));
 
+    QHBoxLayout* etypeRow = nullptr;
     if (rules_.inputs().showEtypeView) {
-        auto* row = new QHBoxLayout;
+        auto* row = etypeRow = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("业务员"), this);
         label->setStyleSheet(panelFontCss(kTitleFont, this, true) + QStringLiteral("color:#333333;"));
         row->addWidget(label);
@@ -143,6 +144,10 @@ void PaymentPanel::build()
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#paymentCard{background:white;border-radius:8px;}"));
     auto* cardColumn = new QVBoxLayout(card);
+    // "业务员" starts where the card's "支付方式" does, not on the panel's
+    // very edge, where it met whatever lies left of the panel.
+    if (etypeRow)
+        etypeRow->setContentsMargins(cardColumn->contentsMargins().left(), 0, 0, 0);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("支付方式"), card);
     title->setStyleSheet(panelFontCss(kTitleFont, this, true) + QStringLiteral("color:#333333;"));

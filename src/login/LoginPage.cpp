@@ -21,6 +21,7 @@
 #include "login/StoreSelector.h"
 #include "login/TapLabel.h"
 #include "login/ZeltoCheckCode.h"
+#include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
 #include <QApplication>
@@ -391,6 +392,14 @@ QCoro::Task<void> LoginPage::showNoStoreDialog(QString text)
     co_await kit::ZeltoPosAlertDialog::showAlertDialog(this, text, options);
 }
 
+QCoro::Task<void> LoginPage::showNotice(QString text)
+{
+    kit::PosAlertOptions options;
+    options.showCancel = false;
+    options.dismissOnTouchOutside = false;
+    co_await kit::ZeltoPosAlertDialog::showAlertDialog(this, text, options);
+}
+
 QCoro::Task<bool> LoginPage::openStoreSelector(std::vector<settings::StoreInfo> stores)
 {
     auto saved = std::make_shared<bool>(false);
@@ -439,17 +448,28 @@ void LoginPage::showEvent(QShowEvent* event)
     started_ = true;
     // The shopper sees no rows of the last sale while nobody is logged in.
     devices::display::SecondaryScreenPlugin::clear();
-    // After the first frame: the privacy notice, then a saved login goes on
-    // by itself.
     QPointer<LoginPage> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        if (g_showPrivacyNotice)
-            self->showPrivacyNotice();
-        if (LoginSequence::canAutoLogin())
-            self->sequence_->autoLogin();
+        if (self)
+            self->afterFirstFrame();
     });
+}
+
+QCoro::Task<void> LoginPage::afterFirstFrame()
+{
+    const core::Alive alive(this);
+    // A damaged preference file met at the start is told once, before a
+    // saved login goes on and its sync dialog covers the screen.
+    const QString damage = settings::SpCustomUtil::openDamageMessage(settings::SpCustomUtil::takeOpenDamage());
+    if (!damage.isEmpty()) {
+        co_await showNotice(damage);
+        if (!alive)
+            co_return;
+    }
+    if (g_showPrivacyNotice)
+        showPrivacyNotice();
+    if (LoginSequence::canAutoLogin())
+        sequence_->autoLogin();
 }
 
 QCoro::Task<void> LoginPage::showPrivacyNotice()

@@ -75,6 +75,7 @@ public:
     void showToast(const QString& message) override;
     void showCentreToast(const QString& message) override;
     QCoro::Task<void> showNoStoreDialog(QString text) override;
+    QCoro::Task<void> showNotice(QString text) override;
     QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) override;
     QCoro::Task<std::optional<LoginCompany>> chooseCompany(std::vector<LoginCompany> companies) override;
     QCoro::Task<SyncAnswer> showSyncDialog(std::vector<SyncInfoType> kinds) override;
@@ -95,6 +96,9 @@ private:
     void build();
     void render();
     QCoro::Task<void> showPrivacyNotice();
+    // After the first frame: what the start has to tell, the privacy notice,
+    // then a saved login goes on by itself.
+    QCoro::Task<void> afterFirstFrame();
 
     LoginForm* form_;
     SmsCountdown* countdown_;

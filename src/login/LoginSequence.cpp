@@ -212,7 +212,11 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
         co_await SpTool::saveAutoLogin(false);
         if (!alive)
             co_return;
-        ui_->showToast(QString::fromUtf8(kSecretsNotKeptMessage));
+        // The sync dialog has closed and the home screen replaces this one
+        // next: a toast would go with it before it could be read.
+        co_await ui_->showNotice(QString::fromUtf8(kSecretsNotKeptMessage));
+        if (!alive)
+            co_return;
     }
     QDateTime loginTime = QDateTime::currentDateTime();
     if (ui_->isShown()) {

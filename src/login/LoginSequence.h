@@ -24,6 +24,9 @@ public:
     virtual void showCentreToast(const QString& message) = 0;
     // The alert without a cancel button; completes when it closes.
     virtual QCoro::Task<void> showNoStoreDialog(QString text) = 0;
+    // A message the cashier must have read: it stays, over whatever the
+    // screen shows, until "确定"; completes when it closes.
+    virtual QCoro::Task<void> showNotice(QString text) = 0;
     // The store and register selector; true when the cashier saved a pair.
     virtual QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) = 0;
     // "选择登录公司"; none when closed without a choice.

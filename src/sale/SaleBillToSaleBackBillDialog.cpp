@@ -273,6 +273,11 @@ QWidget* SaleBillToSaleBackBillDialog::buildContent()
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(pickerLabel(QStringLiteral("单据编号:"), 24));
     billNumber_ = new QLineEdit;
+    billNumber_->setObjectName(QStringLiteral("returnPickerBillNumber"));
+    // The size of the words around it, not the system's small default.
+    QFont numberFont = billNumber_->font();
+    numberFont.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(24))));
+    billNumber_->setFont(numberFont);
     billNumber_->setPlaceholderText(QStringLiteral("输入单据编号查询"));
     connect(billNumber_, &QLineEdit::returnPressed, this, [this] { detachPicker(search()); });
     searchRow->addWidget(billNumber_, 1);

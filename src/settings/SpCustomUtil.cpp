@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QCoro/QCoroFuture>
 #include <memory>
+#include <utility>
 
 namespace settings {
 
@@ -23,6 +24,12 @@ std::unique_ptr<SpCustomUtil>& instanceSlot()
 {
     static std::unique_ptr<SpCustomUtil> slot;
     return slot;
+}
+
+SpCustomUtil::OpenDamage& openDamageSlot()
+{
+    static SpCustomUtil::OpenDamage damage = SpCustomUtil::OpenDamage::None;
+    return damage;
 }
 
 std::function<bool(const QString&)>& replaceHook()
@@ -180,7 +187,26 @@ SpCustomUtil* SpCustomUtil::open()
 
 bool SpCustomUtil::isOpen() { return current() != nullptr; }
 
-void SpCustomUtil::close() { instanceSlot().reset(); }
+void SpCustomUtil::close()
+{
+    instanceSlot().reset();
+    openDamageSlot() = OpenDamage::None;
+}
+
+SpCustomUtil::OpenDamage SpCustomUtil::takeOpenDamage() { return std::exchange(openDamageSlot(), OpenDamage::None); }
+
+QString SpCustomUtil::openDamageMessage(OpenDamage damage)
+{
+    switch (damage) {
+    case OpenDamage::None:
+        return QString();
+    case OpenDamage::RestoredFromBackup:
+        return kRestoredFromBackupMessage;
+    case OpenDamage::DefaultsInUse:
+        return kDefaultsInUseMessage;
+    }
+    return QString();
+}
 
 QString SpCustomUtil::preferencesPath()
 {
@@ -206,8 +232,34 @@ void SpCustomUtil::load()
         values_ = std::move(*parsed);
         return;
     }
-    // A damaged file would be overwritten by the next write; keep its bytes.
-    moveAside(path_);
+    recoverFromBackup(bytes);
+}
+
+void SpCustomUtil::recoverFromBackup(const QByteArray& damaged)
+{
+    std::optional<Json> backup;
+    QByteArray backupBytes;
+    QFile file(backupPath());
+    if (file.open(QIODevice::ReadOnly)) {
+        backupBytes = file.readAll();
+        file.close();
+        backup = parseStore(backupBytes);
+    }
+    if (!backup) {
+        // A damaged file would be overwritten by the next write; keep its
+        // bytes. The backup, damaged or not, stays as it is.
+        moveAside(path_);
+        openDamageSlot() = OpenDamage::DefaultsInUse;
+        return;
+    }
+    // The damaged bytes are copied aside first and the backup then replaces
+    // the file in one rename: a till stopped in between finds the damaged
+    // file again at its next start, never no file at all.
+    if (!replaceFileAtomically(asidePath(), damaged))
+        moveAside(path_);
+    replaceFileAtomically(path_, backupBytes);
+    values_ = std::move(*backup);
+    openDamageSlot() = OpenDamage::RestoredFromBackup;
 }
 
 void SpCustomUtil::changed()

@@ -28,9 +28,27 @@ namespace settings {
 //
 // Values are texts, integers, booleans or lists of texts. Objects are kept as
 // their JSON text, lists of objects as a list of JSON texts.
+//
+// A preference file found damaged when the store opens (a power cut, a full
+// disk) is set aside, never overwritten: its bytes go to
+// "shared_preferences_damaged_<time>.json" beside it. The store then takes
+// the backup's values and writes them as the new preference file; only when
+// the backup is damaged or missing too does it start with the defaults. What
+// happened waits in openDamage() for the login screen to tell the cashier.
 class SpCustomUtil : public QObject {
     Q_OBJECT
 public:
+    // What opening the store did about a damaged preference file.
+    enum class OpenDamage {
+        None,
+        RestoredFromBackup, // the backup's values are in use
+        DefaultsInUse,      // the backup was damaged or missing too
+    };
+    static inline const QString kRestoredFromBackupMessage =
+        QStringLiteral("本地设置文件已损坏，已从备份恢复。最近一次登录之后修改的设置需要重新设置。");
+    static inline const QString kDefaultsInUseMessage =
+        QStringLiteral("本地设置文件及其备份都已损坏，已改用默认设置。请重新设置登录地址、打印机等设置。");
+
     ~SpCustomUtil() override;
 
     // Opens the store on first use and returns the one accessor.
@@ -41,7 +59,14 @@ public:
     static bool isOpen();
     // Writes what is pending and forgets the accessor, so the next open reads
     // the file again (tests move the application support folder in between).
+    // A damage not yet taken is forgotten with it.
     static void close();
+
+    // The damage the last opening met and nobody has told yet; taking it
+    // leaves None, so the cashier is told once.
+    static OpenDamage takeOpenDamage();
+    // The cashier's words for a damage; empty for None.
+    static QString openDamageMessage(OpenDamage damage);
 
     static QString preferencesPath();
     static QString backupPath();
@@ -129,6 +154,9 @@ private:
     // Keeps a value under a key and awaits its write; false without a store.
     static QCoro::Task<bool> put(const QString& key, core::Json value);
     void load();
+    // The damaged preference file's bytes are aside; takes the backup's
+    // values when the backup is whole.
+    void recoverFromBackup(const QByteArray& damaged);
     void changed();
     // Hands the store's text to the preference writer, unless it has it.
     void queueWrite();

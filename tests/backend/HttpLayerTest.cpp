@@ -352,8 +352,7 @@ TEST_F(RequestEntryTest, NoConnectivityChangesTheCallersMessage)
     auto none = run(HttpUtil::request(nullptr, "shopsale/test/call", NetMethod::GET));
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message, "无网络连接,请连接网络后重试！");
-    ASSERT_EQ(ui_.ui.toasts.size(), 1);
-    EXPECT_TRUE(ui_.ui.toasts[0].startsWith("访问失败！错误原因："));
+    EXPECT_EQ(ui_.ui.toasts, QStringList{"无网络连接,请连接网络后重试！"});
 
     connectivity_.current = Connectivity::State::Unknown;
     auto unknown = run(HttpUtil::request(nullptr, "shopsale/test/call", NetMethod::GET));
@@ -374,8 +373,7 @@ TEST_F(RequestEntryTest, RefusedConnectionIsReportedOnce)
     auto r = run(HttpUtil::request(nullptr, "shopsale/test/call"));
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().reported);
-    ASSERT_EQ(ui_.ui.toasts.size(), 1);
-    EXPECT_TRUE(ui_.ui.toasts[0].startsWith("服务访问被拒，请重新登陆或联系管理员！"));
+    EXPECT_EQ(ui_.ui.toasts, QStringList{QString::fromUtf8(kConnectionRefusedMessage)});
 }
 
 TEST_F(RequestEntryTest, RedirectsAreFollowedAndTheTokenStaysWithItsHost)

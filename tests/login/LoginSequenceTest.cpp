@@ -30,6 +30,11 @@ public:
         alerts << text;
         co_return;
     }
+    QCoro::Task<void> showNotice(QString text) override
+    {
+        notices << text;
+        co_return;
+    }
     QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) override
     {
         ++storeSelectors;
@@ -63,7 +68,7 @@ public:
     bool saveStore = true;
     int chooseIndex = 0;
     SyncAnswer syncAnswer = SyncAnswer::Closed;
-    QStringList toasts, centreToasts, alerts;
+    QStringList toasts, centreToasts, alerts, notices;
     int storeSelectors = 0;
     int storeCount = 0;
     std::vector<login::LoginCompany> offered;
@@ -316,7 +321,7 @@ TEST_F(LoginSequenceTest, RefusedCredentialStoreIsToldAndAutomaticLoginStaysOff)
     click();
     // The login completes; the cashier learns why the next start will ask again.
     EXPECT_EQ(screen.homes, 1);
-    EXPECT_TRUE(screen.toasts.contains(QString::fromUtf8(login::kSecretsNotKeptMessage))) << screen.toasts.join(" | ").toStdString();
+    EXPECT_EQ(screen.notices, QStringList{QString::fromUtf8(login::kSecretsNotKeptMessage)});
     EXPECT_FALSE(SpTool::getAutoLogin());
     EXPECT_FALSE(LoginSequence::canAutoLogin());
 }

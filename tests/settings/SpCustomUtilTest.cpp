@@ -1,3 +1,4 @@
+#include "DamagedFile.h"
 #include "StoreFixture.h"
 
 #include <QCoreApplication>
@@ -171,6 +172,96 @@ TEST_F(PreferenceStore, DamagedFileAtOpeningIsMovedAsideNotOverwritten)
     ASSERT_EQ(asideFiles().size(), 1);
     QDir dir(QFileInfo(SpCustomUtil::preferencesPath()).absolutePath());
     EXPECT_EQ(readFile(dir.filePath(asideFiles().first())), QByteArray("{\"login_user\": \"trunc"));
+}
+
+// The preference file damaged on the disk between two runs, with its backup
+// whole, damaged as well, or never made: the next opening takes the backup's
+// values when it can, keeps the damaged bytes aside, and leaves one word for
+// the cashier.
+TEST_F(PreferenceStore, DamagedFileAtOpeningTakesTheBackupElseTheDefaults)
+{
+    using testsupport::Damage;
+    enum class Backup { Whole, Damaged, Missing };
+    struct Case {
+        const char* name;
+        Damage damage;
+        Backup backup;
+    };
+    const Case cases[] = {
+        {"random bytes, backup whole", Damage::RandomBytes, Backup::Whole},
+        {"truncated, backup whole", Damage::Truncated, Backup::Whole},
+        {"random bytes, backup damaged", Damage::RandomBytes, Backup::Damaged},
+        {"truncated, backup truncated", Damage::Truncated, Backup::Damaged},
+        {"random bytes, no backup", Damage::RandomBytes, Backup::Missing},
+    };
+    const QDir folder(QFileInfo(SpCustomUtil::preferencesPath()).absolutePath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpCustomUtil::close();
+        for (const QString& f : folder.entryList(QDir::Files))
+            QFile::remove(folder.filePath(f));
+        SpCustomUtil::open();
+        SpCustomUtil::putString("login_center_url", "https://centre.example.com/");
+        SpCustomUtil::putObject("setting", Json{{"printPaperWidth", 0}, {"printPaperCount", 2}});
+        if (c.backup != Backup::Missing)
+            QCoro::waitFor(SpCustomUtil::backupPreferences());
+        // Saved after the backup: lost with the damaged file.
+        SpCustomUtil::putString("later", "x");
+        SpCustomUtil::close();
+        testsupport::damageFile(SpCustomUtil::preferencesPath(), c.damage);
+        if (c.backup == Backup::Damaged)
+            testsupport::damageFile(SpCustomUtil::backupPath(), c.damage);
+        ASSERT_FALSE(HasFatalFailure());
+        const QByteArray damaged = readFile(SpCustomUtil::preferencesPath());
+        const QByteArray backupBefore = readFile(SpCustomUtil::backupPath());
+
+        SpCustomUtil::open();
+        const bool restored = c.backup == Backup::Whole;
+        EXPECT_EQ(SpCustomUtil::takeOpenDamage(), restored ? SpCustomUtil::OpenDamage::RestoredFromBackup
+                                                           : SpCustomUtil::OpenDamage::DefaultsInUse);
+        // Told once.
+        EXPECT_EQ(SpCustomUtil::takeOpenDamage(), SpCustomUtil::OpenDamage::None);
+        EXPECT_EQ(SpCustomUtil::getString("login_center_url"),
+                  restored ? QStringLiteral("https://centre.example.com/") : QString());
+        EXPECT_EQ(SpCustomUtil::getObject("setting"),
+                  restored ? std::optional<Json>(Json{{"printPaperWidth", 0}, {"printPaperCount", 2}}) : std::nullopt);
+        EXPECT_FALSE(SpCustomUtil::contains("later"));
+        // The damaged bytes lie aside as they were; the backup is untouched.
+        ASSERT_EQ(asideFiles().size(), 1);
+        EXPECT_EQ(readFile(folder.filePath(asideFiles().first())), damaged);
+        EXPECT_TRUE(ownerOnly(folder.filePath(asideFiles().first())));
+        EXPECT_EQ(readFile(SpCustomUtil::backupPath()), backupBefore);
+
+        // The next start finds a whole file (the backup's), and nothing to
+        // tell.
+        reopen();
+        EXPECT_EQ(SpCustomUtil::takeOpenDamage(), SpCustomUtil::OpenDamage::None);
+        EXPECT_EQ(SpCustomUtil::getString("login_center_url"),
+                  restored ? QStringLiteral("https://centre.example.com/") : QString());
+        EXPECT_EQ(asideFiles().size(), 1);
+    }
+}
+
+// A till stopped while the backup goes over the damaged file finds the
+// damaged file again at its next start, and mends it then.
+TEST_F(PreferenceStore, RecoveryThatDiesBeforeTheRenameKeepsTheDamagedFile)
+{
+    SpCustomUtil::putString("k", "kept");
+    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    SpCustomUtil::close();
+    testsupport::damageFile(SpCustomUtil::preferencesPath(), testsupport::Damage::Truncated);
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray damaged = readFile(SpCustomUtil::preferencesPath());
+    SpCustomUtil::setReplaceHookForTesting([](const QString& target) { return target != SpCustomUtil::preferencesPath(); });
+    SpCustomUtil::open();
+    EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("kept"));
+    SpCustomUtil::setReplaceHookForTesting({});
+    // The "process" dies here: nothing more is written.
+    EXPECT_EQ(readFile(SpCustomUtil::preferencesPath()), damaged);
+    SpCustomUtil::close();
+    SpCustomUtil::open();
+    EXPECT_EQ(SpCustomUtil::takeOpenDamage(), SpCustomUtil::OpenDamage::RestoredFromBackup);
+    EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("kept"));
 }
 
 TEST_F(PreferenceStore, BackupCopiesTheFileWithPendingWrites)

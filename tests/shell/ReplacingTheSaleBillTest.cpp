@@ -9,6 +9,7 @@
 #include "TillWiring.h"
 
 #include "backendsim/Store.h"
+#include "kit/widgets/ZeltoButton.h"
 #include "localdb/PaymentsInFlight.h"
 #include "login/sync/InfoSyncDialog.h"
 #include "sale/BillEditSaleNormalPage.h"

@@ -81,19 +81,8 @@ protected:
     // till that was logged in before logs in again by itself (with the sync).
     void startAndLogIn(bool loggedInBefore = false, const std::function<void()>& whileSyncing = {})
     {
-        window = shell::StartUpPage::build();
-        // The screens of the program; tests elsewhere may have replaced them.
-        backend::setRequestUi(&requestUi);
-        login::setHomePageFactory([this] {
-            if (beforeHome)
-                beforeHome();
-            return new shell::HomeFrame;
-        });
-        kit::Navigator::setGlobal(window->navigator());
-        window->resize(1920, 1080);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
+        openTill();
+        ASSERT_FALSE(HasFatalFailure());
         if (loggedInBefore) {
             ASSERT_TRUE(logintest::waitUntil([&] { return home() && saleScreen(); }, 20000)) << "no automatic login";
             return;
@@ -119,6 +108,25 @@ protected:
             whileSyncing();
         ASSERT_TRUE(logintest::waitUntil([&] { return home() && saleScreen(); }, 20000))
             << requestUi.toasts.join(u'|').toStdString();
+    }
+
+    // The program started: its window on the screen with the welcome screen,
+    // which goes on by itself to the login screen.
+    void openTill()
+    {
+        window = shell::StartUpPage::build();
+        // The screens of the program; tests elsewhere may have replaced them.
+        backend::setRequestUi(&requestUi);
+        login::setHomePageFactory([this] {
+            if (beforeHome)
+                beforeHome();
+            return new shell::HomeFrame;
+        });
+        kit::Navigator::setGlobal(window->navigator());
+        window->resize(1920, 1080);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
     }
 
     // The program ended: its window and screens go, and the local database

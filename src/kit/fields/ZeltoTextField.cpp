@@ -120,6 +120,10 @@ void ZeltoTextField::applyLook()
     pal.setColor(QPalette::Base, options_.backgroundColor);
     pal.setColor(QPalette::Text, textColor);
     pal.setColor(QPalette::PlaceholderText, hint);
+    // A field that may not be edited looks it: grey on grey, where a white
+    // one would invite typing that goes nowhere.
+    pal.setColor(QPalette::Disabled, QPalette::Base, kReadOnlyBackground);
+    pal.setColor(QPalette::Disabled, QPalette::Text, kReadOnlyText);
     setPalette(pal);
     setAutoFillBackground(true);
     const int pad = int(std::lround(padding_));

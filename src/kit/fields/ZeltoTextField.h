@@ -60,10 +60,14 @@ struct ZeltoTextFieldOptions {
 
 // The kit's one-line text field: filled, borderless, with an optional clear
 // icon, length limit, width bounds and focus callback. The field is its own
-// controller: keyboards edit it with TextInputUtil.
+// controller: keyboards edit it with TextInputUtil. A field that is not
+// enabled takes no input and shows it: grey text on a grey ground.
 class ZeltoTextField : public QLineEdit {
     Q_OBJECT
 public:
+    static inline const QColor kReadOnlyBackground = QColor(0xF0, 0xF1, 0xF3);
+    static inline const QColor kReadOnlyText = QColor(0x99, 0x99, 0x99);
+
     ZeltoTextField(double contentPadding, double fontSize, ZeltoTextFieldOptions options = {}, QWidget* parent = nullptr);
 
     const ZeltoTextFieldOptions& options() const { return options_; }

@@ -2,6 +2,8 @@
 
 #include "kit/filters/FilterTimeRange.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,9 +80,9 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
         return;
     }
 
-    auto* label = new QLabel(options_.title + QStringLiteral(": "));
-    label->setStyleSheet(QStringLiteral("font-size:24px;"));
-    row->addWidget(label);
+    label_ = new QLabel(options_.title + QStringLiteral(": "));
+    label_->setStyleSheet(QStringLiteral("font-size:24px;"));
+    row->addWidget(label_);
     controller_ = filterBoxField();
     controller_->setText(options_.text);
 
@@ -90,6 +92,10 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
     case FilterBoxType::text:
         controller_->setReadOnly(!options_.enabled);
         row->addWidget(controller_, 1);
+        if (!options_.enabled) {
+            connect(controller_, &QLineEdit::textChanged, this, [this] { fitShownText(); });
+            fitShownText();
+        }
         break;
     case FilterBoxType::scan:
         controller_->setPlaceholderText(scanHint);
@@ -130,6 +136,21 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
         row->addWidget(controller_, 1);
         break;
     }
+}
+
+void FilterBox::fitShownText()
+{
+    label_->ensurePolished();
+    controller_->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const QMargins text = controller_->textMargins();
+    // The line edit keeps a few pixels beside its text (its frame and
+    // cursor room) whatever its margins say.
+    constexpr int kEditRoom = 8;
+    const int needed = margins.left() + label_->sizeHint().width() + std::max(0, layout()->spacing()) + text.left()
+        + controller_->fontMetrics().horizontalAdvance(controller_->text()) + text.right() + kEditRoom
+        + margins.right();
+    setFixedWidth(std::max(int(options_.boxWidth), needed));
 }
 
 bool FilterBox::choose(int index)

@@ -12,6 +12,8 @@
 class QComboBox;
 class QLineEdit;
 
+class QLabel;
+
 namespace kit {
 
 class FilterTimeRange;
@@ -55,7 +57,9 @@ struct FilterBoxOptions {
 
 // A labelled filter field of one kind, 56 high with a thin border: a time
 // range, a free text, a drop-down, a multiple choice or a scan field. Text,
-// drop, scan and multi boxes are light grey when disabled.
+// drop, scan and multi boxes are light grey when disabled. A disabled text
+// box only shows its value (a bill's number, its time): it grows wider than
+// its width as far as its label and value need, so the value is never cut.
 class FilterBox : public QFrame {
     Q_OBJECT
 public:
@@ -89,7 +93,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A disabled text box: as wide as the label and value need, at least its
+    // width.
+    void fitShownText();
+
     FilterBoxOptions options_;
+    QLabel* label_ = nullptr;
     QLineEdit* controller_ = nullptr;
     FilterTimeRange* range_ = nullptr;
     QComboBox* drop_ = nullptr;

@@ -51,8 +51,7 @@ void BaseCommonDialog::ensureBuilt()
     if (built_)
         return;
     built_ = true;
-    // The box keeps its own size whatever the window.
-    setFixedSize(int(std::lround(dialogWidth())), int(std::lround(dialogHeight())));
+    const QSize size(int(std::lround(dialogWidth())), int(std::lround(dialogHeight())));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -65,6 +64,11 @@ void BaseCommonDialog::ensureBuilt()
     column->addWidget(content_, 1);
     if (!divider_->parent())
         divider_->deleteLater();
+    // The box keeps its own size whatever the window. Given only now: a box
+    // not yet in a window that has its size counts as its own window, and
+    // its title and contents would scale by the box's width instead of the
+    // screen's (a 700-unit box drew 28-unit text 10 pixels high).
+    setFixedSize(size);
 }
 
 QWidget* BaseCommonDialog::buildTitle()

@@ -37,7 +37,10 @@ ZeltoEmptyContainer::ZeltoEmptyContainer(QWidget* picture, const QString& text, 
                 label_->setPalette(p);
             }
         }
-        column->addWidget(label_, 0, Qt::AlignHCenter);
+        // The whole width, its lines centred: a wrapped text given only the
+        // width it would like gets the height of fewer lines than a narrow
+        // box breaks it into, and its last line is cut off.
+        column->addWidget(label_);
     }
     column->addStretch(1);
 }

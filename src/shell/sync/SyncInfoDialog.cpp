@@ -99,8 +99,6 @@ QWidget* SyncInfoDialog::buildContent()
     QFont nf = note->font();
     nf.setPixelSize(ScreenAdapter::wi(22, this));
     note->setFont(nf);
-    // At most two lines.
-    note->setMaximumHeight(QFontMetrics(nf).lineSpacing() * 2 + 2);
     col->addWidget(note);
     col->addStretch(1);
     auto* buttons = new QHBoxLayout;
