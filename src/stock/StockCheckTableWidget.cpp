@@ -133,7 +133,8 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
     d.count = new QLineEdit(r.countText);
     d.count->setObjectName(QStringLiteral("count%1").arg(index));
     d.count->setAlignment(Qt::AlignCenter);
-    d.count->setMaxLength(10);
+    // No length limit: a pasted count too long for the goods is refused with
+    // a message when it is entered, never cut to what fits.
     d.count->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     d.count->setEnabled(rows_.editable);
     markUnsent(d.count, rows_.isUnsent(index));
