@@ -278,7 +278,7 @@ QCoro::Task<void> StockCheckTableWidget::tapMore(int index)
         co_return;
     }
     const auto& r = rows_.row(now);
-    StockAddBatchDialog::Goods goods{r.fullname, int(r.protectDays), int(r.protectDaysUnit)};
+    StockAddBatchDialog::Goods goods{r.fullname, int(r.protectDays), int(r.protectDaysUnit), countBoundsOf(r)};
     const auto from = rows_.rowRef(now);
     auto* dialog = new StockAddBatchDialog(
         goods, [this, from](const BatchForm::Batch& b) { showEffect(rows_.addBatch(from, b)); });

@@ -53,6 +53,16 @@ int placesOf(const QString& text)
 
 } // namespace
 
+QString boundsRefusal(const QString& count, const CountBounds& bounds)
+{
+    if (placesOf(count) > bounds.places)
+        return bounds.places == 0 ? QStringLiteral("该商品按件盘点，盘点数量不能有小数")
+                                  : QStringLiteral("盘点数量最多%1位小数").arg(bounds.places);
+    if (core::Decimal::parseOr0(count) > bounds.max)
+        return QStringLiteral("盘点数量不能大于%1").arg(bounds.max.toQString());
+    return QString();
+}
+
 CountOutcome checkCount(const QString& typed, int snEnabled, int serialCount, const CountBounds& bounds)
 {
     CountOutcome out;
@@ -66,18 +76,12 @@ CountOutcome checkCount(const QString& typed, int snEnabled, int serialCount, co
         out.error = true;
         return out;
     }
-    if (placesOf(text) > bounds.places) {
-        out.message = bounds.places == 0 ? QStringLiteral("该商品按件盘点，盘点数量不能有小数")
-                                         : QStringLiteral("盘点数量最多%1位小数").arg(bounds.places);
+    if (const QString beyond = boundsRefusal(text, bounds); !beyond.isEmpty()) {
+        out.message = beyond;
         out.error = true;
         return out;
     }
     const core::Decimal count = core::Decimal::parseOr0(text);
-    if (count > bounds.max) {
-        out.message = QStringLiteral("盘点数量不能大于%1").arg(bounds.max.toQString());
-        out.error = true;
-        return out;
-    }
     const core::Decimal serials(serialCount);
     if (snEnabled > 0 && count != serials) {
         if (snEnabled == 2) {

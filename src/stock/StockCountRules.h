@@ -40,6 +40,9 @@ struct CountBounds {
     core::Decimal max{9999999999LL};
 };
 CountBounds countBounds(const core::Json& weighted, int qtyPlaces, double globalMax);
+// The message refusing a count text (digits with at most one point) beyond
+// the bounds; empty when it is within them.
+QString boundsRefusal(const QString& count, const CountBounds& bounds);
 // The bounds of a row under the stored system configuration.
 CountBounds countBoundsOf(const StockCheckInfoEntity& row);
 
