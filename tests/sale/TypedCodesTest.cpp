@@ -18,29 +18,25 @@ protected:
         QTest::keyClick(into, Qt::Key_Return);
         QApplication::processEvents();
     }
-    checkout::ScannerDialog* payCodeDialog()
+    checkout::ScannerDialog* openPayCodeDialog()
     {
-        checkout::ScannerDialog* found = nullptr;
-        waitUntil([&] {
-            for (auto* d : window->findChildren<checkout::ScannerDialog*>())
-                if (d->isVisible() && !d->isClosed())
-                    found = d;
-            return found != nullptr;
-        });
-        return found;
+        for (auto* d : window->findChildren<checkout::ScannerDialog*>())
+            if (d->isVisible() && !d->isClosed())
+                return d;
+        return nullptr;
     }
     // The text shown to the open payment-code dialog is refused there: the
     // dialog stays, says so, and "取消" ends the wait with nothing sent.
     void refusedAtTheDialog(const QString& text)
     {
-        checkout::ScannerDialog* dialog = payCodeDialog();
-        ASSERT_NE(dialog, nullptr) << "no payment-code dialog";
+        ASSERT_TRUE(waitUntil([&] { return openPayCodeDialog() != nullptr; })) << "no payment-code dialog";
+        checkout::ScannerDialog* dialog = openPayCodeDialog();
         QTest::keyClicks(dialog->monitor(), text);
         QTest::keyClick(dialog->monitor(), Qt::Key_Return);
         EXPECT_TRUE(toastShown(model::PayCode::kRefused));
         EXPECT_FALSE(dialog->isClosed());
         tap(dialog->cancelButton());
-        EXPECT_TRUE(waitUntil([&] { return !payCodeDialog(); }));
+        EXPECT_TRUE(waitUntil([&] { return !openPayCodeDialog(); }));
         EXPECT_EQ(sent("payOrderAndSaveBill"), 0u);
         EXPECT_EQ(paidBills(), 0u);
         EXPECT_EQ(page->business().goodsBillDto.currencyBillTotal, "6"); // the bill as it was
