@@ -27,6 +27,7 @@
 #include "kit/nav/Navigator.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "localdb/DatabaseHelper.h"
+#include "model/pay/PayCode.h"
 #include "localdb/PaymentsInFlight.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
