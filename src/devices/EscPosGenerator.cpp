@@ -184,8 +184,10 @@ bool reflow(const std::vector<const PosColumn*>& columns, std::vector<int>& room
 {
     const std::size_t n = columns.size();
     std::vector<int> spare(n);
+    // A cell that gives keeps a blank beside its text, so that two numbers
+    // never touch and read as one.
     for (std::size_t i = 0; i < n; ++i)
-        spare[i] = std::max(0, rooms[i] - widthOf(*columns[i], columns[i]->text));
+        spare[i] = std::max(0, rooms[i] - widthOf(*columns[i], columns[i]->text) - 1);
     bool fits = true;
     for (std::size_t i = 0; i < n; ++i) {
         int lacking = widestNumber(columns[i]->text) * clampMultiplier(columns[i]->styles.width) - rooms[i];

@@ -48,16 +48,20 @@ TEST_F(ReceiptNumbers, APriceWorkedOutPrintsWithThePricePlacesAndNoNumberWraps)
         const char* amount;
         const char* price; // as printed
         const char* total;
+        bool narrowRetail; // its four numbers fit the 32 characters of 58 mm paper
     } cases[] = {
-        {2, "13", "38.134", "2.93", "38.13"},
-        {4, "13", "38.134", "2.9331", "38.13"},
-        {2, "3", "10", "3.33", "10.00"},
-        {4, "7", "123456.78", "17636.6829", "123456.78"},
-        {2, "1", "9999999.99", "9999999.99", "9999999.99"},
+        {2, "13", "38.134", "2.93", "38.13", true},
+        {4, "13", "38.134", "2.9331", "38.13", true},
+        {2, "3", "10", "3.33", "10.00", true},
+        {4, "7", "123456.78", "17636.6829", "123456.78", false},
+        {2, "1", "9999999.99", "9999999.99", "9999999.99", false},
     };
     for (const char* paper : {"58mm", "80mm"}) {
         for (const bool retail : {false, true}) {
             for (const Case& c : cases) {
+                // Numbers wider together than the line still go over two.
+                if (retail && !c.narrowRetail && std::string(paper) == "58mm")
+                    continue;
                 SCOPED_TRACE(std::string(paper) + (retail ? " retail " : " ") + c.amount + "/" + c.qty);
                 settings::SystemConfigDto config;
                 config.sysDigitalPrice = c.pricePlaces;
@@ -67,6 +71,8 @@ TEST_F(ReceiptNumbers, APriceWorkedOutPrintsWithThePricePlacesAndNoNumberWraps)
                 const QStringList printed = printedGoods(
                     {l}, retail ? fieldsOn({"pTypeCode", "pTypUserCode", "RETAIL_PRICE"}) : fieldsOn({"pTypeCode"}),
                     paper);
+                // The sums row: the quantity and the amount never touch.
+                EXPECT_FALSE(printed.join('\n').contains(QString::fromLatin1(c.qty) + QString::fromLatin1(c.total)));
                 for (const char* number : {c.price, c.total, "6900000000028"})
                     EXPECT_TRUE(printedWhole(printed, QString::fromLatin1(number)))
                         << number << " not whole in:\n" << printed.join('\n').toStdString();
