@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using core::Decimal;
@@ -105,7 +106,8 @@ TEST_F(StockCountBoundsTest, ACountBeyondTheGoodsPlacesOrTheBoundIsRefusedAndNot
         auto* table = page->table();
         ASSERT_TRUE(waitUntil([&] { return table->countField(c.row) && !table->isLoading(); }));
         const size_t before = updates().size();
-        typeCount(table->countField(c.row), QString::fromUtf8(c.typed));
+        const QPointer<QLineEdit> field = table->countField(c.row);
+        typeCount(field, QString::fromUtf8(c.typed));
         if (c.refusal) {
             ASSERT_TRUE(waitUntil([&] { return toasts().contains(QString::fromUtf8(c.refusal)); }))
                 << toasts().join('|').toStdString();
@@ -116,6 +118,8 @@ TEST_F(StockCountBoundsTest, ACountBeyondTheGoodsPlacesOrTheBoundIsRefusedAndNot
         } else {
             ASSERT_TRUE(waitUntil([&] { return updates().size() == before + 1; }));
             EXPECT_EQ(Decimal::parseOr0(updates().back().json()["checkQty"].dump()), Decimal::parseOr0(c.sent));
+            // Taken: the table reloads from the back end, with new fields.
+            ASSERT_TRUE(waitUntil([&] { return !field || table->countField(c.row) != field; }));
         }
     }
 }
