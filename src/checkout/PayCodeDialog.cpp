@@ -2,7 +2,9 @@
 
 #include "devices/voice/NotifyVoice.h"
 #include "kit/icons/IconFont.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/Navigator.h"
+#include "model/pay/PayCode.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -152,8 +154,18 @@ void ScannerDialog::pop(const std::optional<QString>& code)
 {
     if (closed_)
         return;
+    std::optional<QString> payCode;
+    if (code) {
+        // What is no payment code (a stray text, a goods barcode) is never
+        // sent: the dialog says so and waits for the customer's code.
+        payCode = model::PayCode::read(withoutTrailingLineBreak(*code));
+        if (!payCode) {
+            kit::ZeltoToast::showError(this, model::PayCode::kRefused);
+            return;
+        }
+    }
     closed_ = true;
-    closeDialog(code ? QVariant(*code) : QVariant());
+    closeDialog(payCode ? QVariant(*payCode) : QVariant());
 }
 
 QCoro::Task<std::optional<QString>> showScannerDialog(const QWidget* context)

@@ -44,10 +44,11 @@ private:
 };
 
 // The payment-code scan dialog: waits for the customer's payment code during
-// scan-to-pay. A code from the scan monitor or the scanner plug-in closes it;
-// it closes at most once, so a code delivered twice counts once and a code
-// after the close reaches nobody. "取消" and the back key close it without a
-// code. While it is open it is the scanner plug-in's receiver.
+// scan-to-pay. A payment code (model::PayCode) from the scan monitor or the
+// scanner plug-in closes it with that code; anything else is refused with a
+// message while it waits on. It closes at most once, so a code delivered
+// twice counts once and a code after the close reaches nobody. "取消" and the
+// back key close it without a code. While it is open it is the scanner plug-in's receiver.
 class ScannerDialog : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
@@ -78,7 +79,7 @@ private:
 };
 
 // Shows the scan dialog over the window of `context` and completes with the
-// code it closed with (without its trailing line break), or none.
+// payment code it closed with (what goes before a line break), or none.
 QCoro::Task<std::optional<QString>> showScannerDialog(const QWidget* context);
 
 } // namespace checkout

@@ -329,13 +329,21 @@ void PaymentPanel::refreshRows()
         if (isStored) {
             row.note->setText(QStringLiteral("余额: ¥ ") + panelAmountText(rules_.balanceAfter(fieldValue(row.field->text()))));
         } else if (payment.isKind(PaywayKind::Cash) && !rules_.isRefund()) {
-            row.note->setText(QStringLiteral("找 ¥ ") + panelAmountText(rules_.inputs().pettyCash));
+            row.note->setText(changeNote(rules_.inputs().pettyCash));
         } else {
             row.note->clear();
         }
         row.note->setVisible(!row.note->text().isEmpty());
         row.hint->setVisible(rules_.isRefund() && payment.isKind(PaywayKind::Aggregated));
     }
+}
+
+QString PaymentPanel::changeNote(const core::Decimal& pettyCash)
+{
+    // Cash short of the amount is no change: what is still owed.
+    if (pettyCash.isNegative())
+        return QStringLiteral("还差 ¥ ") + panelAmountText(-pettyCash);
+    return QStringLiteral("找 ¥ ") + panelAmountText(pettyCash);
 }
 
 QWidget* PaymentPanel::wayButton(int line) const

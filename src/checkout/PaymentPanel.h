@@ -45,6 +45,9 @@ public:
     // The note beside a row: the change on a cash line, the balance on the
     // stored-value line, the refund hint under an aggregated line.
     QLabel* rowNote(int line) const;
+    // The cash line's note: the change, or what is still owed while the cash is
+    // short ("还差 ¥ 340.5").
+    static QString changeNote(const core::Decimal& pettyCash);
     QLabel* refundHint(int line) const;
     kit::ZeltoPosSwitch* combiSwitch() const { return combiSwitch_; }
     QWidget* etypeBox() const { return etypeBox_; }

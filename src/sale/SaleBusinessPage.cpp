@@ -1,5 +1,6 @@
 #include "sale/SaleBusinessPage.h"
 
+#include "core/HalfWidth.h"
 #include "devices/display/SecondaryScreen.h"
 #include "pricing/promotion/PromotionHandler.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -75,7 +76,9 @@ QLineEdit* SaleBusinessPage::makeScanField(const QString& objectName, const QStr
     f.setPixelSize(qMax(1, qRound(kit::ScreenAdapter::sp(28))));
     field->setFont(f);
     connect(field, &QLineEdit::returnPressed, this, [field, onCode = std::move(onCode)] {
-        const QString code = field->text();
+        // Read as half-width before anything looks at it (a barcode-scale
+        // label is recognised by its digits).
+        const QString code = core::toHalfWidth(field->text());
         field->clear();
         onCode(code);
     });

@@ -1,6 +1,7 @@
 #include "sale/ScanTool.h"
 
 #include "core/Alive.h"
+#include "core/HalfWidth.h"
 #include "core/Json.h"
 #include "core/StringUtil.h"
 #include "goods/PtypeModel.h"
@@ -150,6 +151,8 @@ std::vector<QString> ScanTool::serialNumbersInUse(const GoodsLines& lines)
 QCoro::Task<std::optional<GoodsLines>> ScanTool::scan(BillType kind, QObject* context, ScanUi& ui, GoodsLines lines,
                                                       QString code, bool isCheckBatch, QString skuBarCode)
 {
+    // Full-width digits typed through an input method are the digits they are.
+    code = core::toHalfWidth(code);
     if (StringUtil::isEmpty(code)) {
         if (ui.isShown())
             ui.toast(emptyCodeText);

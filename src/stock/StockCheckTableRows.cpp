@@ -1,5 +1,6 @@
 #include "stock/StockCheckTableRows.h"
 
+#include "core/HalfWidth.h"
 #include "core/Json.h"
 
 namespace stock {
@@ -82,7 +83,7 @@ StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QSt
     if (!edits_[std::size_t(index)].take(text) && !retry)
         return e;
     const int serialCount = int(r.checkSnList.size());
-    const CountOutcome out = checkCount(text, int(r.snEnabled), serialCount);
+    const CountOutcome out = checkCount(text, int(r.snEnabled), serialCount, countBoundsOf(r));
     e.toast = out.message;
     e.error = out.error;
     switch (out.kind) {
@@ -99,7 +100,7 @@ StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QSt
         break;
     case CountOutcome::Kind::counted:
         r.checkQty = out.count;
-        r.countText = text;
+        r.countText = core::toHalfWidth(text);
         break;
     }
     applyCount(r);

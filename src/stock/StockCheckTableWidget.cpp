@@ -133,7 +133,8 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
     d.count = new QLineEdit(r.countText);
     d.count->setObjectName(QStringLiteral("count%1").arg(index));
     d.count->setAlignment(Qt::AlignCenter);
-    d.count->setMaxLength(10);
+    // No length limit: a pasted count too long for the goods is refused with
+    // a message when it is entered, never cut to what fits.
     d.count->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     d.count->setEnabled(rows_.editable);
     markUnsent(d.count, rows_.isUnsent(index));
@@ -277,7 +278,7 @@ QCoro::Task<void> StockCheckTableWidget::tapMore(int index)
         co_return;
     }
     const auto& r = rows_.row(now);
-    StockAddBatchDialog::Goods goods{r.fullname, int(r.protectDays), int(r.protectDaysUnit)};
+    StockAddBatchDialog::Goods goods{r.fullname, int(r.protectDays), int(r.protectDaysUnit), countBoundsOf(r)};
     const auto from = rows_.rowRef(now);
     auto* dialog = new StockAddBatchDialog(
         goods, [this, from](const BatchForm::Batch& b) { showEffect(rows_.addBatch(from, b)); });

@@ -1,5 +1,9 @@
 #include "stock/StockCountRules.h"
 
+#include "core/HalfWidth.h"
+#include "core/Json.h"
+#include "settings/SpTool.h"
+
 #include <QRegularExpression>
 
 namespace stock {
@@ -20,15 +24,60 @@ bool cnIsNumber(const QString& text)
     return text.count(QLatin1Char('.')) <= 1 && text != QStringLiteral(".");
 }
 
-CountOutcome checkCount(const QString& text, int snEnabled, int serialCount)
+CountBounds countBounds(const core::Json& weighted, int qtyPlaces, double globalMax)
+{
+    // The back end sends the flag as a boolean, a number or a text.
+    const bool byWeight = (weighted.is_boolean() && weighted.get<bool>())
+        || (weighted.is_number() && weighted.get<double>() != 0)
+        || (weighted.is_string() && (weighted.get<std::string>() == "true" || weighted.get<std::string>() == "1"));
+    CountBounds b;
+    b.places = byWeight ? std::max(qtyPlaces, 0) : 0;
+    if (globalMax > 0)
+        b.max = core::Decimal::fromDouble(globalMax);
+    return b;
+}
+
+CountBounds countBoundsOf(const StockCheckInfoEntity& row)
+{
+    const auto config = settings::SpTool::getSystemConfig();
+    return countBounds(row.weighted, int(config.sysDigitalQty), config.sysGlobalDecimalMax);
+}
+
+namespace {
+
+int placesOf(const QString& text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+
+} // namespace
+
+QString boundsRefusal(const QString& count, const CountBounds& bounds)
+{
+    if (placesOf(count) > bounds.places)
+        return bounds.places == 0 ? QStringLiteral("该商品按件盘点，盘点数量不能有小数")
+                                  : QStringLiteral("盘点数量最多%1位小数").arg(bounds.places);
+    if (core::Decimal::parseOr0(count) > bounds.max)
+        return QStringLiteral("盘点数量不能大于%1").arg(bounds.max.toQString());
+    return QString();
+}
+
+CountOutcome checkCount(const QString& typed, int snEnabled, int serialCount, const CountBounds& bounds)
 {
     CountOutcome out;
+    const QString text = core::toHalfWidth(typed);
     if (text.isEmpty()) {
         out.kind = CountOutcome::Kind::cleared;
         return out;
     }
     if (!cnIsNumber(text)) {
         out.message = QStringLiteral("请输入纯数字");
+        out.error = true;
+        return out;
+    }
+    if (const QString beyond = boundsRefusal(text, bounds); !beyond.isEmpty()) {
+        out.message = beyond;
         out.error = true;
         return out;
     }

@@ -31,9 +31,25 @@ struct CountOutcome {
     std::optional<core::Decimal> count; // counted: the count; reset: the number of serial numbers
 };
 
+// What a count of a goods may hold: the goods' own decimal places (none for
+// goods counted by the piece, the company's quantity places for goods sold
+// by weight) and the largest count (the company's largest quantity, or ten
+// digits when it sets none). A count beyond either is refused, never cut.
+struct CountBounds {
+    int places = 0;
+    core::Decimal max{9999999999LL};
+};
+CountBounds countBounds(const core::Json& weighted, int qtyPlaces, double globalMax);
+// The message refusing a count text (digits with at most one point) beyond
+// the bounds; empty when it is within them.
+QString boundsRefusal(const QString& count, const CountBounds& bounds);
+// The bounds of a row under the stored system configuration.
+CountBounds countBoundsOf(const StockCheckInfoEntity& row);
+
 // snEnabled 0: no serial numbers; 2: strict (count and serial numbers must
-// agree); other values above 0: loose (a difference is only noted).
-CountOutcome checkCount(const QString& text, int snEnabled, int serialCount);
+// agree); other values above 0: loose (a difference is only noted). Full-width
+// digits are read as digits.
+CountOutcome checkCount(const QString& text, int snEnabled, int serialCount, const CountBounds& bounds = {});
 
 // The row's counted state after its field holds `text` (and `checkQty` the
 // count read from it): a row without a text is not counted.

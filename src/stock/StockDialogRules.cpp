@@ -1,5 +1,6 @@
 #include "stock/StockDialogRules.h"
 
+#include "core/HalfWidth.h"
 #include "stock/StockCountRules.h"
 
 namespace stock {
@@ -41,8 +42,10 @@ QString BatchForm::verifyInfo() const
 {
     if (quantity.isEmpty())
         return QStringLiteral("请输入盘点数量");
-    if (!cnIsNumber(quantity))
+    if (!cnIsNumber(core::toHalfWidth(quantity)))
         return QStringLiteral("盘点数量请输入纯数字");
+    if (const QString beyond = boundsRefusal(core::toHalfWidth(quantity), bounds); !beyond.isEmpty())
+        return beyond;
     if (protectDays_ > 0 && produceDate.isEmpty())
         return QStringLiteral("请输入生产日期");
     if (protectDays_ > 0 && expireDate.isEmpty())
@@ -60,8 +63,8 @@ BatchForm::Batch BatchForm::batch() const
         b.expireDate = expireDate;
     }
     b.batchno = batchno;
-    b.checkQty = core::Decimal::parseOr0(quantity);
-    b.qtyText = quantity;
+    b.checkQty = core::Decimal::parseOr0(core::toHalfWidth(quantity));
+    b.qtyText = core::toHalfWidth(quantity);
     return b;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "stock/StockCountRules.h"
 
 #include <QDate>
 #include <QString>
@@ -27,6 +28,7 @@ public:
     QString expireDate;
     QString batchno;
     QString quantity;
+    CountBounds bounds; // of the goods' counts
 
     // A picked date moves the other one by the shelf life.
     void pickProduceDate(const QDate& date);

@@ -76,6 +76,7 @@ QWidget* StockDialogFrame::buildContent()
 StockAddBatchDialog::StockAddBatchDialog(Goods goods, std::function<void(const BatchForm::Batch&)> onBatch, QDate opened)
     : goods_(std::move(goods)), onBatch_(std::move(onBatch)), form_(goods_.protectDays, opened)
 {
+    form_.bounds = goods_.bounds;
 }
 
 QWidget* StockAddBatchDialog::dateField(const QString& label, QLineEdit*& field, bool produce)

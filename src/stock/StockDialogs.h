@@ -42,6 +42,7 @@ public:
         QString fullname;
         int protectDays = 0;
         int protectDaysUnit = 0;
+        CountBounds bounds;
     };
     StockAddBatchDialog(Goods goods, std::function<void(const BatchForm::Batch&)> onBatch,
                         QDate opened = QDate::currentDate());

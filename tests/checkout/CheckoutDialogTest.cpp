@@ -214,3 +214,42 @@ TEST(CheckoutDialog, ARefundOffersNoMoreThanIsLeftOnTheWayPaid)
     }
     EXPECT_EQ(shown, (QStringList{"B=70", "C=10"}));
 }
+
+// Cash typed as a cashier may type it: a comma for the point, full-width
+// digits from an input method. The received amount is what was meant, never
+// ten times it, and cash short of the total shows what is still owed.
+TEST(CheckoutDialog, TypedCashIsReadAsMeantAndAShortfallShowsWhatIsOwed)
+{
+    struct Case {
+        const char* typed;
+        const char* field;
+        const char* received;
+        const char* note;
+    } cases[] = {
+        {"1,5", "1.5", "1.5", "还差 ¥ 84.5"},
+        {"１２", "12", "12", "还差 ¥ 74"},
+        {"１，５", "1.5", "1.5", "还差 ¥ 84.5"},
+        {"８６", "86", "86", "找 ¥ 0"},
+        {"100,5", "100.5", "100.5", "找 ¥ 14.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CheckoutHost host;
+        CheckoutDialog* dialog = host.open();
+        ASSERT_NE(dialog, nullptr);
+        click(dialog->panel()->wayButton(0)); // cash
+        kit::ZeltoTextField* cash = dialog->panel()->amountField(0);
+        ASSERT_NE(cash, nullptr);
+        QLineEdit* edit = cash->findChild<QLineEdit*>();
+        QWidget* typed = edit ? static_cast<QWidget*>(edit) : static_cast<QWidget*>(cash);
+        typed->setFocus();
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        // Key by key, each with the text the keyboard or input method gave.
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(cash->text(), QString::fromUtf8(c.field));
+        EXPECT_EQ(dialog->rules().inputTotal, Decimal::parseOr0(c.received));
+        EXPECT_EQ(dialog->panel()->rowNote(0)->text(), QString::fromUtf8(c.note));
+    }
+}

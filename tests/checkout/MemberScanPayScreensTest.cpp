@@ -27,6 +27,7 @@
 #include "kit/nav/Navigator.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "localdb/DatabaseHelper.h"
+#include "model/pay/PayCode.h"
 #include "localdb/PaymentsInFlight.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
@@ -766,4 +767,25 @@ TEST_F(MemberScanPayScreensTest, ANewPagesScanWaitsForTheCashPostOfUnknownOutcom
     EXPECT_EQ(recharges(), 1u);
     EXPECT_EQ(bookedRecharges(), 1);
     EXPECT_FALSE(openRecharge());
+}
+
+// What is no payment code never reaches the back end: the scan dialog says
+// so and waits for the customer's code, and "取消" leaves the page as it was.
+TEST_F(MemberScanPayScreensTest, ATextThatIsNoPaymentCodeIsNeverSent)
+{
+    rechargeHundred();
+    confirmAndScan(QStringLiteral("'; DROP TABLE goods;--"));
+    checkout::ScannerDialog* dialog = nullptr;
+    for (auto* d : window.findChildren<checkout::ScannerDialog*>())
+        if (d->isVisible() && !d->isClosed())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr) << "the dialog closed on a text that is no payment code";
+    QStringList toasts;
+    for (auto* toast : window.findChildren<kit::ZeltoToastView*>())
+        toasts << toast->spec().message;
+    EXPECT_TRUE(toasts.contains(model::PayCode::kRefused));
+    tapMemberPayButton(dialog->cancelButton());
+    ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }));
+    EXPECT_TRUE(payOrders().empty());
+    EXPECT_EQ(recharges(), 0u);
 }

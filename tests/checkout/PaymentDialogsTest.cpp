@@ -8,6 +8,7 @@
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
+#include "model/pay/PayCode.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -186,11 +187,11 @@ TEST(PaymentDialogsTest, ScanDialogClosesOnceWithTheFirstCode)
     auto result = checkout::showScannerDialog(&screen.window);
     QApplication::processEvents();
     ASSERT_TRUE(devices::ScannerPlugin::hasResultReceiver());
-    devices::ScannerPlugin::handle("onScanResult", QString("123\n"));
-    devices::ScannerPlugin::handle("onScanResult", QString("123\n"));
-    devices::ScannerPlugin::handle("onScanResult", QString("999"));
+    (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678901234\n"));
+    (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678901234\n"));
+    (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678909999"));
     ASSERT_TRUE(result.isReady());
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("123"));
+    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("1345678901234"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(devices::ScannerPlugin::hasResultReceiver());
 }
@@ -214,13 +215,13 @@ TEST(PaymentDialogsTest, ScanDialogReadsAKeyboardWedgeScanner)
         EXPECT_TRUE(dialog->monitor()->hasFocus());
         QTest::keyClick(dialog->monitor(), Qt::Key_Return); // an empty code is ignored
         EXPECT_FALSE(result.isReady());
-        QTest::keyClicks(dialog->monitor(), "6228");
+        QTest::keyClicks(dialog->monitor(), "134567890123456789");
         if (c.enter)
             QTest::keyClick(dialog->monitor(), Qt::Key_Return);
         else
             EXPECT_FALSE(result.isReady()); // a scanner types faster than the pause
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 10000));
-        EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("6228"));
+        EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("134567890123456789"));
     }
 }
 
@@ -252,7 +253,7 @@ TEST(PaymentDialogsTest, ScanDialogWithoutACodeReturnsNone)
             screen.window.navigator()->maybePop();
         ASSERT_TRUE(result.isReady());
         EXPECT_EQ(QCoro::waitFor(result), std::nullopt);
-        devices::ScannerPlugin::handle("onScanResult", QString("late")); // reaches nobody, harms nothing
+        (void)devices::ScannerPlugin::handle("onScanResult", QString("late")); // reaches nobody, harms nothing
     }
 }
 
@@ -265,9 +266,9 @@ TEST(PaymentDialogsTest, AClosedScanDialogLeavesTheNextOneItsReceiver)
     ASSERT_TRUE(first.isReady());
     auto second = checkout::showScannerDialog(&screen.window);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first one goes now
-    devices::ScannerPlugin::handle("onScanResult", QString("55\r\n"));
+    (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678905555\r\n"));
     ASSERT_TRUE(second.isReady());
-    EXPECT_EQ(QCoro::waitFor(second), std::optional<QString>("55"));
+    EXPECT_EQ(QCoro::waitFor(second), std::optional<QString>("1345678905555"));
 }
 
 TEST(PaymentDialogsTest, OneTrailingLineBreakComesOffAScannedCode)
@@ -276,4 +277,74 @@ TEST(PaymentDialogsTest, OneTrailingLineBreakComesOffAScannedCode)
     EXPECT_EQ(checkout::withoutTrailingLineBreak("123\r\n"), QString("123"));
     EXPECT_EQ(checkout::withoutTrailingLineBreak("123\n\n"), QString("123\n"));
     EXPECT_EQ(checkout::withoutTrailingLineBreak("123"), QString("123"));
+}
+
+// Only a payment code leaves the dialog: digits, of a wallet code's length.
+// Anything else is refused with a message and the dialog waits on, whether
+// a keyboard-wedge scanner typed it or the scanner plug-in handed it over.
+TEST(PaymentDialogsTest, ScanDialogRefusesWhatIsNoPaymentCode)
+{
+    struct Case {
+        const char* scanned;
+        const char* code; // none: refused
+    } cases[] = {
+        {"'; DROP TABLE goods;--", nullptr},
+        {"6228", nullptr},                                // too short
+        {"123456789012345678901234567890123", nullptr},   // 33 digits
+        {"13456789O11", nullptr},                         // a letter O
+        {"1345678901 1", nullptr},
+        {"-13456789011", nullptr},
+        {"13456789011", "13456789011"},
+        {"１３４５６７８９０１１", "13456789011"},           // a full-width scanner
+        {"281234567890123456", "281234567890123456"},
+    };
+    for (const bool plugin : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.scanned) + (plugin ? " (plug-in)" : " (keys)"));
+            DialogScreen screen;
+            auto result = checkout::showScannerDialog(&screen.window);
+            QApplication::processEvents();
+            auto* dialog = screen.window.findChild<ScannerDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            const QString scanned = QString::fromUtf8(c.scanned);
+            if (plugin) {
+                (void)devices::ScannerPlugin::handle(QStringLiteral("onScanResult"), scanned + u'\n');
+            } else {
+                // Key by key, as the scanner sends them (full-width text too).
+                for (const QChar ch : scanned)
+                    QTest::sendKeyEvent(QTest::Click, dialog->monitor(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::keyClick(dialog->monitor(), Qt::Key_Return);
+            }
+            QApplication::processEvents();
+            if (!c.code) {
+                EXPECT_FALSE(result.isReady());
+                EXPECT_TRUE(screen.isOpen(dialog));
+                EXPECT_EQ(screen.toasts(), QStringList{model::PayCode::kRefused});
+                // The customer shows the code again; "取消" still ends the wait.
+                DialogScreen::click(dialog->cancelButton());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 5000));
+                EXPECT_EQ(QCoro::waitFor(result), std::nullopt);
+            } else {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 5000));
+                EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>(QString::fromUtf8(c.code)));
+                EXPECT_TRUE(screen.toasts().isEmpty());
+            }
+        }
+    }
+}
+
+TEST(PaymentDialogsTest, AStrayTextBeforeThePaymentCodeIsRefusedAndTheCodeStillPays)
+{
+    DialogScreen screen;
+    auto result = checkout::showScannerDialog(&screen.window);
+    QApplication::processEvents();
+    auto* dialog = screen.window.findChild<ScannerDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->monitor(), "abc");
+    QTest::keyClick(dialog->monitor(), Qt::Key_Return);
+    EXPECT_FALSE(result.isReady());
+    QTest::keyClicks(dialog->monitor(), "134567890123456789");
+    QTest::keyClick(dialog->monitor(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 5000));
+    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("134567890123456789"));
 }

@@ -124,6 +124,6 @@ TEST_F(ReceiptGolden, ComboWithBatchLineOn80mmPaper)
     expectGolden(QStringLiteral("combo-batch.txt"), printed.paper);
     EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("批次: B1;2024-01-01;2025-01-01")));
     EXPECT_TRUE(paperHasLine(printed.texts, QStringLiteral("可乐(500ml)【赠】")));
-    EXPECT_TRUE(paperHasText(printed.texts, QStringLiteral(" 3.33333333")));
+    EXPECT_TRUE(paperHasText(printed.texts, QStringLiteral(" 3.3333")));
     EXPECT_FALSE(paperHasText(printed.texts, QStringLiteral("牛奶")));
 }

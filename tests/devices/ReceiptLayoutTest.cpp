@@ -85,11 +85,11 @@ TEST_F(ReceiptGoods, PriceAndAmountCells)
         const char* price;
         const char* total;
     } cases[] = {
-        {"3", "10", "0", " 3.33333333", " 10.00"},
+        {"3", "10", "0", " 3.3333", " 10.00"}, // the price places (4)
         {"1", "12.5", "0", " 12.5", " 12.50"},
         {"0", "12.5", "0", " 0", " 12.50"},
         {"2", "8", "-2", " 5", " 10.00"},  // the gift share counts whatever its sign
-        {"3", "10.005", "0", " 3.33666666", " 10.01"},
+        {"3", "10.005", "0", " 3.3367", " 10.01"},
     };
     for (const Case& c : cases) {
         GoodsDetailDto l = line("x", c.qty, c.amount);
@@ -134,7 +134,7 @@ TEST_F(ReceiptGoods, ComboPartsGiftAndBatchLine)
     EXPECT_EQ(describe(ReceiptLayout::getGoodsDetail(bill.outDetail, fieldsOn({"ptypeBatchNo", "ptypeProductDay"}))),
               (Texts{kHeader4, "早餐套餐", "[<B> @1 | <C,B> 15@1 | <C,B> 1份@1 | <R,B> 15.00@1]", "可乐(500ml)【赠】",
                      "[<B> @1 | <C,B> 0@1 | <C,B> 1瓶@1 | <R,B> 0.00@1]", "纸巾", "批次: B1;2024-01-01;2025-01-01",
-                     "[<B> @1 | <C,B> 3.33333333@1 | <C,B> 3包@1 | <R,B> 10.00@1]", "-----",
+                     "[<B> @1 | <C,B> 3.3333@1 | <C,B> 3包@1 | <R,B> 10.00@1]", "-----",
                      "[合计@2 | <C>5@1 | <C>25@1]", " "}));
     // The footer counts the combo once and leaves its parts out of the sums.
     EXPECT_EQ(ReceiptLayout::getSumQty(bill.outDetail), "5.0");

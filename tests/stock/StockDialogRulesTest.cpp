@@ -56,7 +56,7 @@ TEST(StockBatchDialog, VerifyReportsTheFirstBrokenRule)
         {"no expiry date", 30, "5", "2024-03-05", "", "", "请输入到期日期"},
         {"no batch", 30, "5", "2024-03-05", "2024-04-04", "", "请输入批次号"},
         {"dates not needed", 0, "5.", "", "", "B", ""},
-        {"blank batch", 0, "0.5", "", "", "  ", ""},
+        {"blank batch", 0, "5", "", "", "  ", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

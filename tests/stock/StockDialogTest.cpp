@@ -118,3 +118,44 @@ TEST_F(DialogHost, SerialDialogOfAStocktakingThatMayNotChangeOnlyShows)
     ASSERT_TRUE(result.isReady());
     EXPECT_FALSE(QCoro::waitFor(result).isValid());
 }
+
+// The batch dialog's count follows the goods' bounds like the table's: typed
+// key by key, a count beyond them is refused with its message.
+TEST_F(DialogHost, BatchDialogCountKeepsTheGoodsBounds)
+{
+    struct Case {
+        bool byWeight;
+        const char* typed;
+        const char* refusal; // none: taken
+        const char* count;
+    } cases[] = {
+        {false, "0.0000001", "该商品按件盘点，盘点数量不能有小数", nullptr},
+        {false, "99999999999999999999", "盘点数量不能大于99999999", nullptr},
+        {false, "１２", nullptr, "12"},
+        {true, "1.255", "盘点数量最多2位小数", nullptr},
+        {true, "1.25", nullptr, "1.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::optional<stock::BatchForm::Batch> got;
+        StockAddBatchDialog::Goods goods{"绿茶", 0, 0, stock::countBounds(c.byWeight, 2, 99999999)};
+        auto* dialog = new StockAddBatchDialog(goods, [&](const auto& b) { got = b; }, QDate(2024, 3, 5));
+        auto result = dialog->show(&window);
+        QApplication::processEvents();
+        dialog->batchField()->setText("B1");
+        dialog->quantityField()->setFocus();
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, dialog->quantityField(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        tap(dialog->confirmButton());
+        if (c.refusal) {
+            EXPECT_TRUE(toasts().contains(QString::fromUtf8(c.refusal))) << toasts().join('|').toStdString();
+            EXPECT_FALSE(got);
+            tap(dialog->cancelButton());
+        } else {
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->checkQty, core::Decimal::parseOr0(c.count));
+            EXPECT_EQ(got->qtyText, QString::fromUtf8(c.count));
+        }
+        EXPECT_TRUE(result.isReady());
+    }
+}

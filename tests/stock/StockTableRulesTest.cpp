@@ -36,7 +36,7 @@ TEST(StockCountCheck, AcceptsCountsAndClearing)
     } cases[] = {{"5", "5"}, {"5.", "5"}, {"0.5", "0.5"}, {"0", "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const CountOutcome out = stock::checkCount(QString::fromUtf8(c.text), 0, 0);
+        const CountOutcome out = stock::checkCount(QString::fromUtf8(c.text), 0, 0, stock::countBounds(true, 2, 0));
         EXPECT_EQ(out.kind, Kind::counted);
         EXPECT_TRUE(out.message.isEmpty());
         EXPECT_EQ(*out.count, *Decimal::parse(c.count));

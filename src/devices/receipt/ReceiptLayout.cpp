@@ -283,9 +283,12 @@ PrintDataDto ReceiptLayout::buildDetailContent(const GoodsDetailDto& line, const
     }
     const QString amount = fixed2(lineAmount(line));
     const QString space = QStringLiteral(" ");
+    // The price a line works out at prints with the company's price places,
+    // not the eight places of the division (2.93338461).
     const Decimal price = core::MathUtil::division(amount, line.unitQty.toQString());
     const QString qty = DecimalDisplayHelper::getQtyFixed(line.unitQty) + line.unitName;
-    return PrintDataDto::group(buildDetailRowData(fields, code, space + price.toQString(), space + qty,
+    return PrintDataDto::group(buildDetailRowData(fields, code, space + DecimalDisplayHelper::getPriceFixed(price),
+                                                  space + qty,
                                                   space + DecimalDisplayHelper::getPriceFixed(line.currencyPrice),
                                                   space + amount));
 }

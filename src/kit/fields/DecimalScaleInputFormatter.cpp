@@ -1,6 +1,7 @@
 #include "kit/fields/DecimalScaleInputFormatter.h"
 
 #include "core/Decimal.h"
+#include "core/HalfWidth.h"
 
 #include <QRegularExpression>
 
@@ -28,7 +29,9 @@ core::Decimal valueOrZero(QString text)
 TextEditingValue DecimalScaleInputFormatter::format(const TextEditingValue& oldValue, const TextEditingValue& newValue) const
 {
     const int places = std::max(0, scale);
-    QString text = newValue.text.trimmed();
+    // Full-width digits are digits and a comma is the point the cashier
+    // meant: refusing it would let the next digit make 1,5 into 15.
+    QString text = core::typedNumber(newValue.text).trimmed();
     if (text.isEmpty())
         text = QStringLiteral("0");
     if (!readsAsNumber(text, places > 0))

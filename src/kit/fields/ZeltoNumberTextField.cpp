@@ -1,6 +1,7 @@
 #include "kit/fields/ZeltoNumberTextField.h"
 
 #include "core/Decimal.h"
+#include "core/HalfWidth.h"
 #include "core/StringUtil.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ std::optional<core::Decimal> readDigits(QString text)
 
 TextInputFormatter numberFormat(std::optional<int> decimalCount, double max)
 {
-    return [decimalCount, max](const TextEditingValue& oldValue, const TextEditingValue& newValue) -> TextEditingValue {
+    return [decimalCount, max](const TextEditingValue& oldValue, const TextEditingValue& typed) -> TextEditingValue {
+        // Full-width digits are digits, a comma is the point: never dropped.
+        const TextEditingValue newValue{core::typedNumber(typed.text), typed.selectionStart, typed.selectionEnd};
         if (core::StringUtil::isEmpty(newValue.text))
             return newValue;
         if (decimalCount && *decimalCount == 0 && newValue.text.contains(u'.'))

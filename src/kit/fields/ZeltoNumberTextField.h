@@ -11,7 +11,8 @@
 
 namespace kit {
 
-// The number field's edit rule. Only digits and one point are kept; a
+// The number field's edit rule. Full-width digits read as digits and a comma
+// as the point (core::typedNumber). Only digits and one point are kept; a
 // leading point gets a "0" in front; `decimalCount` limits the places (0
 // refuses the point, none sets no limit); an edit whose value exceeds a
 // positive `max` is refused (0 or less: no maximum). A blank or "null" text
