@@ -47,9 +47,9 @@ public:
 };
 
 // The demo catalogue's codes.
-const QString kSprite = QStringLiteral("6900000000028");     // 3.00, member 2.80, second at half price
-const QString kShirt = QStringLiteral("6900000000059");      // 59.00, member 55.00
-const QString kWater = QStringLiteral("6900000000035");      // store 2.00, member 1.80, buy three get one
+const QString kRoadSprite = QStringLiteral("6900000000028");     // 3.00, member 2.80, second at half price
+const QString kRoadShirt = QStringLiteral("6900000000059");      // 59.00, member 55.00
+const QString kRoadWater = QStringLiteral("6900000000035");      // store 2.00, member 1.80, buy three get one
 const QString kColaBottle = QStringLiteral("6900000000011"); // store 3.00, member 2.80, special price 2.50
 const QString kColaCase = QStringLiteral("6900000000127");   // the case of 12: store 34.00, member 33.00
 // A weighed label of format 0 (mark 2, goods code 5, weight 5 with 3
@@ -192,14 +192,14 @@ TEST_F(GoodsRoadsTest, BothRoadsChargeTheSameForEveryGoodsAndMember)
     ASSERT_TRUE(plainId.ok()) << plainId.error().message.toStdString();
 
     const Goods goods[] = {
-        {"plain", {kShirt}},
-        {"member-priced", {kWater}},
-        {"promoted: the second at half price", {kSprite, kSprite}},
-        {"promoted: buy three, one free", {kWater, kWater, kWater}},
+        {"plain", {kRoadShirt}},
+        {"member-priced", {kRoadWater}},
+        {"promoted: the second at half price", {kRoadSprite, kRoadSprite}},
+        {"promoted: buy three, one free", {kRoadWater, kRoadWater, kRoadWater}},
         {"promoted: special price", {kColaBottle}},
         {"weighed", {kApplesLabel}},
         {"multi-unit: the case", {kColaCase}},
-        {"all together, over the order reduction", {kShirt, kSprite, kColaCase, kSprite, kShirt, kApplesLabel}},
+        {"all together, over the order reduction", {kRoadShirt, kRoadSprite, kColaCase, kRoadSprite, kRoadShirt, kApplesLabel}},
     };
     const Member members[] = {
         {"no member", QString()},
@@ -238,7 +238,7 @@ TEST_F(GoodsRoadsTest, AMemberPaysTheMemberPriceUnderTheRightsCardOnBothRoads)
     for (const Case& c : cases)
         for (const bool local : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (local ? ", local" : ", online"));
-            const std::string bill = ringUp(local, {"one sprite", {kSprite}}, {c.what, c.vipId}, false);
+            const std::string bill = ringUp(local, {"one sprite", {kRoadSprite}}, {c.what, c.vipId}, false);
             const std::string sprite = bill.substr(0, bill.find('\n'));
             EXPECT_NE(sprite.find(" pays " + std::string(c.pays) + " tax"), std::string::npos) << bill;
         }
