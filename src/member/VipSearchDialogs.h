@@ -40,7 +40,8 @@ private:
 
 // "选择会员" over several members: one row "name(phone)" per member, in the
 // given order; a tap gives the member's index. A record without its member
-// part is an empty row that cannot be chosen.
+// part is an empty row that cannot be chosen. Only the rows in sight are
+// built (kit::LazyRowList): thousands of members open as fast as a few.
 class SelectVipDialog : public kit::BaseGoodsDialog, public kit::ListAndListTitleMixin {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ public:
 
     static QCoro::Task<std::optional<size_t>> open(const QWidget* context, std::vector<VipRecord> list);
 
-    // The row widgets, in list order (for tests and for hotkeys).
+    // The row widgets built now (those in sight), in list order.
     std::vector<QWidget*> rows() const;
 
 protected:
