@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace member {
 
 // "选择会员": the phone field (digits only, at most 14; a keyboard or a
@@ -45,8 +47,10 @@ private:
 class SelectVipDialog : public kit::BaseGoodsDialog, public kit::ListAndListTitleMixin {
     Q_OBJECT
 public:
-    explicit SelectVipDialog(std::vector<VipRecord> list, QWidget* parent = nullptr);
+    explicit SelectVipDialog(std::shared_ptr<const std::vector<VipRecord>> list, QWidget* parent = nullptr);
 
+    static QCoro::Task<std::optional<size_t>> open(const QWidget* context,
+                                                   std::shared_ptr<const std::vector<VipRecord>> list);
     static QCoro::Task<std::optional<size_t>> open(const QWidget* context, std::vector<VipRecord> list);
 
     // The row widgets built now (those in sight), in list order.
@@ -58,11 +62,11 @@ protected:
     QString title() const override { return QStringLiteral("选择会员"); }
     QWidget* buildContent() override { return buildListContent(); }
     QStringList listTitles() const override { return {QStringLiteral("手机号")}; }
-    int itemCount() const override { return static_cast<int>(list_.size()); }
+    int itemCount() const override { return list_ ? static_cast<int>(list_->size()) : 0; }
     QWidget* buildListItem(int index) override;
 
 private:
-    std::vector<VipRecord> list_;
+    std::shared_ptr<const std::vector<VipRecord>> list_;
 };
 
 // The search of VipSearch run for a screen: its dialogs, toasts and the
