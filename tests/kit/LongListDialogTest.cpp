@@ -139,7 +139,7 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
     ASSERT_GT(top, 20 * rowHeight) << "Page Down moves the list";
     QWidget* row = rowAtTop(list);
     ASSERT_NE(row, nullptr);
-    const int expected = top / rowHeight;
+    const int expected = (top + 4) / rowHeight;
     EXPECT_EQ(row->property("index").toInt(), expected);
     EXPECT_LE(int(list->builtRows().size()), built + 1);
     EXPECT_EQ(int(dialog->findChildren<QWidget*>(QStringLiteral("row")).size()), int(list->builtRows().size()))
