@@ -141,7 +141,8 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
     ASSERT_NE(row, nullptr);
     const int expected = (top + 4) / rowHeight;
     EXPECT_EQ(row->property("index").toInt(), expected);
-    EXPECT_LE(int(list->builtRows().size()), built + 1);
+    // At the top there is nothing above to keep; further down there is.
+    EXPECT_LE(int(list->builtRows().size()), built + LazyRowList::kOverscan + 1);
     EXPECT_EQ(int(dialog->findChildren<QWidget*>(QStringLiteral("row")).size()), int(list->builtRows().size()))
         << "rows scrolled away are gone";
 
