@@ -102,7 +102,8 @@ Setup& setup()
         static int argc = 1;
         static char name[] = "member_list_bench";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        // Never destroyed: the window and the dialogs outlive the benchmark.
+        new QApplication(argc, argv);
         auto* s = new Setup;
         qputenv("XDG_DATA_HOME", s->dir.path().toUtf8());
         settings::SpCustomUtil::open();
