@@ -5,7 +5,12 @@
 #include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
 
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
+
+#include <memory>
 
 namespace member {
 
@@ -15,6 +20,19 @@ using backend::RequestError;
 using backend::ResponseModel;
 using backend::Result;
 using core::Json;
+
+QThreadPool& memberRecordPool()
+{
+    // Thousands of members take a thread a second or more to read.
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("memberRecords"));
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
 
 namespace {
 
@@ -75,6 +93,29 @@ QCoro::Task<Result<ResponseModel>> postPaidFor(QObject* context, const char* pat
     o.callerTellsLostAnswer = true;
     o.callKind = backend::CallKind::MoneyPost;
     co_return co_await HttpUtil::request(context, QString::fromLatin1(path), std::move(o));
+}
+
+// readMemberReply, for a reply that may carry a long list: the data of a
+// large body is read on the member record worker, and its tree is freed
+// there; a small one is read at once. The reply gives up its data either way.
+template <class T, class Read>
+QCoro::Task<Result<T>> readMemberReplyOffLoop(Result<ResponseModel> r, Read read)
+{
+    if (!r || !r.value().largeData || !r.value().data)
+        co_return readMemberReply<T>(r, read);
+    auto data = std::make_shared<Json>(std::move(*r.value().data));
+    r.value().data.reset();
+    // The worker owns the tree; only the records come back, in a pointer (a
+    // future hands out copies).
+    auto work = [data = std::move(data), read]() mutable {
+        Result<ResponseModel> alone{ResponseModel()};
+        auto out = std::make_shared<Result<T>>(model::readReply<T>(alone, [&](const Json*) { return read(data.get()); }));
+        data.reset();
+        return out;
+    };
+    QFuture<std::shared_ptr<Result<T>>> reading = QtConcurrent::run(&memberRecordPool(), std::move(work));
+    const std::shared_ptr<Result<T>> records = co_await reading;
+    co_return std::move(*records);
 }
 
 QString ownStoreId()
@@ -155,7 +196,7 @@ QCoro::Task<Result<MaybeList<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVi
     o.data = std::move(body);
     o.leavable = true;
     auto r = co_await HttpUtil::request(context, QStringLiteral("member/vip/getVipByCode"), std::move(o));
-    co_return readMemberReply<List>(r, [](const Json* data) {
+    co_return co_await readMemberReplyOffLoop<List>(std::move(r), [](const Json* data) {
         return dataList<VipWithLevelAssertsRightsCardDTO>(data, &VipWithLevelAssertsRightsCardDTO::fromJson);
     });
 }

@@ -9,6 +9,7 @@
 #include "model/card/SsCardDto.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
@@ -20,6 +21,12 @@
 // or the failure, already shown when `reported`. A reply whose data does not
 // read fails with kind Format naming the key.
 namespace member {
+
+// The worker that reads a long member list into records and frees its JSON
+// tree ("memberRecords", one thread). Replies from
+// backend::kWorkerParseBytes on are read there, so the screen goes on while
+// thousands of members are read; smaller ones are read at once.
+QThreadPool& memberRecordPool();
 
 template <class T>
 using MaybeList = std::optional<std::vector<T>>;

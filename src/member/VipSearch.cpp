@@ -94,19 +94,19 @@ QCoro::Task<std::optional<VipRecord>> VipSearch::searchVip(QObject* context, Vip
             showUnreported(ui, found.error());
         co_return std::nullopt;
     }
-    std::vector<VipRecord> list = std::move(found.value()).value_or(std::vector<VipRecord>{});
+    auto list = std::make_shared<std::vector<VipRecord>>(std::move(found.value()).value_or(std::vector<VipRecord>{}));
 
-    if (!list.empty()) {
+    if (!list->empty()) {
         std::optional<VipRecord> taken;
-        if (list.size() == 1) {
-            taken = std::move(list.front());
+        if (list->size() == 1) {
+            taken = std::move(list->front());
         } else {
             if (!ui.shown())
                 co_return std::nullopt;
             auto index = co_await ui.chooseVip(list);
-            if (!alive || !index || *index >= list.size() || !list[*index].vip)
+            if (!alive || !index || *index >= list->size() || !(*list)[*index].vip)
                 co_return std::nullopt;
-            taken = std::move(list[*index]);
+            taken = (*list)[*index];
         }
         const QString vipId = vipIdOf(*taken);
         if (!options.showExpiredDialog || vipId.isEmpty())

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,7 +38,8 @@ public:
     // The phone dialog: the typed text, or nothing when it was closed.
     virtual QCoro::Task<std::optional<QString>> askPhone() = 0;
     // The list of several members: the index of the tapped one, or nothing.
-    virtual QCoro::Task<std::optional<size_t>> chooseVip(std::vector<VipRecord> list) = 0;
+    // Shared, not copied: a search may find thousands.
+    virtual QCoro::Task<std::optional<size_t>> chooseVip(std::shared_ptr<const std::vector<VipRecord>> list) = 0;
 
     // Whether a renewal page exists to open (without one the question is not asked).
     virtual bool canRenew() const = 0;

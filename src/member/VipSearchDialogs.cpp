@@ -95,7 +95,7 @@ void SearchVipDialog::submit()
 
 // ---- the list of several members
 
-SelectVipDialog::SelectVipDialog(std::vector<VipRecord> list, QWidget* parent)
+SelectVipDialog::SelectVipDialog(std::shared_ptr<const std::vector<VipRecord>> list, QWidget* parent)
     : kit::BaseGoodsDialog(parent)
     , list_(std::move(list))
 {
@@ -103,6 +103,12 @@ SelectVipDialog::SelectVipDialog(std::vector<VipRecord> list, QWidget* parent)
 }
 
 QCoro::Task<std::optional<size_t>> SelectVipDialog::open(const QWidget* context, std::vector<VipRecord> list)
+{
+    return open(context, std::make_shared<const std::vector<VipRecord>>(std::move(list)));
+}
+
+QCoro::Task<std::optional<size_t>> SelectVipDialog::open(const QWidget* context,
+                                                         std::shared_ptr<const std::vector<VipRecord>> list)
 {
     auto* dialog = new SelectVipDialog(std::move(list));
     const QVariant result = co_await dialog->show(context);
@@ -126,7 +132,7 @@ std::vector<QWidget*> SelectVipDialog::rows() const
 
 QWidget* SelectVipDialog::buildListItem(int index)
 {
-    const std::optional<QString> text = VipSearch::rowText(list_[static_cast<size_t>(index)]);
+    const std::optional<QString> text = VipSearch::rowText((*list_)[static_cast<size_t>(index)]);
     QWidget* row = text ? static_cast<QWidget*>(new kit::TapArea([this, index] { closeDialog(index); }))
                         : new QWidget;
     row->setObjectName(QStringLiteral("vipRow"));
@@ -166,7 +172,7 @@ public:
 
     QCoro::Task<std::optional<QString>> askPhone() override { return SearchVipDialog::open(context_); }
 
-    QCoro::Task<std::optional<size_t>> chooseVip(std::vector<VipRecord> list) override
+    QCoro::Task<std::optional<size_t>> chooseVip(std::shared_ptr<const std::vector<VipRecord>> list) override
     {
         return SelectVipDialog::open(context_, std::move(list));
     }

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace member {
 
 // "选择会员": the phone field (digits only, at most 14; a keyboard or a
@@ -40,15 +42,18 @@ private:
 
 // "选择会员" over several members: one row "name(phone)" per member, in the
 // given order; a tap gives the member's index. A record without its member
-// part is an empty row that cannot be chosen.
+// part is an empty row that cannot be chosen. Only the rows in sight are
+// built (kit::LazyRowList): thousands of members open as fast as a few.
 class SelectVipDialog : public kit::BaseGoodsDialog, public kit::ListAndListTitleMixin {
     Q_OBJECT
 public:
-    explicit SelectVipDialog(std::vector<VipRecord> list, QWidget* parent = nullptr);
+    explicit SelectVipDialog(std::shared_ptr<const std::vector<VipRecord>> list, QWidget* parent = nullptr);
 
+    static QCoro::Task<std::optional<size_t>> open(const QWidget* context,
+                                                   std::shared_ptr<const std::vector<VipRecord>> list);
     static QCoro::Task<std::optional<size_t>> open(const QWidget* context, std::vector<VipRecord> list);
 
-    // The row widgets, in list order (for tests and for hotkeys).
+    // The row widgets built now (those in sight), in list order.
     std::vector<QWidget*> rows() const;
 
 protected:
@@ -57,11 +62,11 @@ protected:
     QString title() const override { return QStringLiteral("选择会员"); }
     QWidget* buildContent() override { return buildListContent(); }
     QStringList listTitles() const override { return {QStringLiteral("手机号")}; }
-    int itemCount() const override { return static_cast<int>(list_.size()); }
+    int itemCount() const override { return list_ ? static_cast<int>(list_->size()) : 0; }
     QWidget* buildListItem(int index) override;
 
 private:
-    std::vector<VipRecord> list_;
+    std::shared_ptr<const std::vector<VipRecord>> list_;
 };
 
 // The search of VipSearch run for a screen: its dialogs, toasts and the

@@ -40,10 +40,10 @@ public:
         ++phoneAsked;
         co_return typedPhone;
     }
-    QCoro::Task<std::optional<size_t>> chooseVip(std::vector<VipRecord> list) override
+    QCoro::Task<std::optional<size_t>> chooseVip(std::shared_ptr<const std::vector<VipRecord>> list) override
     {
         QStringList rows;
-        for (const auto& r : list)
+        for (const auto& r : *list)
             rows << VipSearch::rowText(r).value_or(QStringLiteral("<none>"));
         offeredRows = rows;
         co_return chosenIndex;

@@ -9,12 +9,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-#include "kit/widgets/ScrollColumn.h"
+#include "kit/lists/LazyRowList.h"
 #include "kit/widgets/TapArea.h"
 
 namespace kit {
@@ -187,13 +186,8 @@ QWidget* ListAndListTitleMixin::buildListTitleRow()
 
 QWidget* ListAndListTitleMixin::buildList()
 {
-    ScrollColumn list;
-    QScrollArea* scroll = list.scroll;
-    QVBoxLayout* column = list.column;
-    for (int i = 0; i < itemCount(); ++i)
-        column->addWidget(buildListItem(i));
-    column->addStretch(1);
-    return scroll;
+    // Only the rows in sight are built: a long list opens as fast as a short one.
+    return new LazyRowList(itemCount(), [this](int index) { return buildListItem(index); });
 }
 
 QWidget* ListAndListTitleMixin::buildListContent()

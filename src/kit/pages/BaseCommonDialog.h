@@ -59,7 +59,9 @@ private:
 };
 
 // The titled list of the list dialogs: a grey row of weighted column titles
-// above the rows the host builds. Mixed into a dialog whose buildContent
+// above the rows the host builds. The rows are built as they come into sight
+// (kit::LazyRowList), all of the height of the first, and may be built again:
+// buildListItem builds a row from the host's data and keeps nothing in it. Mixed into a dialog whose buildContent
 // returns buildListContent().
 class ListAndListTitleMixin {
 public:

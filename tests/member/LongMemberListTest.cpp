@@ -1,0 +1,222 @@
+// A member search answered with thousands of members: the records are read on
+// the member record worker while the screen goes on, and the list of them
+// builds only the rows in sight.
+#include "SimFixture.h"
+#include "backend/ReplyReader.h"
+#include "kit/dialogs/ZeltoLabel.h"
+#include "kit/lists/LazyRowList.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "member/VipModel.h"
+#include "member/VipSearchDialogs.h"
+#include "settings/SpTool.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QTest>
+
+#include <string>
+
+using member::VipModel;
+using member::VipRecord;
+
+namespace {
+
+std::string phoneOf(int i) { return std::to_string(13900000000LL + i); }
+
+std::string memberJson(int i)
+{
+    const std::string id = std::to_string(960000 + i);
+    return R"({"vip":{"id":")" + id + R"(","name":"会员)" + std::to_string(i) + R"(","phone":")" + phoneOf(i)
+         + R"(","vipType":0},"level":{"levelId":"1","levelName":"普通会员"},"ssVipAsserts":{"score":)"
+         + std::to_string(i % 1000) + R"(}})";
+}
+
+// A search reply of `count` members; `bad` puts a member without its id last.
+std::string searchReply(int count, bool bad = false)
+{
+    std::string body = R"({"code":200,"message":"成功","data":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            body += ',';
+        body += memberJson(i);
+    }
+    if (bad)
+        body += R"(,{"vip":{"id":960000.5}})";
+    body += "]}";
+    return body;
+}
+
+// Holds the member record worker until released.
+struct WorkerHold {
+    QSemaphore entered;
+    QSemaphore release;
+    WorkerHold()
+    {
+        member::memberRecordPool().start([this] {
+            entered.release();
+            release.acquire();
+        });
+        entered.acquire();
+    }
+    ~WorkerHold() { release.release(); }
+};
+
+} // namespace
+
+class LongMemberListTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    }
+
+    void TearDown() override
+    {
+        member::memberRecordPool().waitForDone();
+        sim().clearFaults();
+        SimTest::TearDown();
+    }
+
+    void answerWith(const std::string& body)
+    {
+        backendsim::Fault f;
+        f.status = 200;
+        f.body = body;
+        sim().setFault("/sale/member/vip/getVipByCode", f);
+    }
+};
+
+TEST_F(LongMemberListTest, ALongListIsReadOnTheWorkerWhileTheLoopRuns)
+{
+    const std::string body = searchReply(2000);
+    ASSERT_GE(qsizetype(body.size()), backend::kWorkerParseBytes);
+    answerWith(body);
+    auto hold = std::make_unique<WorkerHold>();
+    auto search = VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, "139", true);
+    ASSERT_TRUE(waitUntil([&] { return !sim().requestsTo("/sale/member/vip/getVipByCode").empty(); }));
+    // The reply is in and parsed; its records wait for the worker, and the
+    // loop runs meanwhile.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(search.isReady()) << "the records were read on the screen's thread";
+    hold.reset();
+    ASSERT_TRUE(waitUntil([&] { return search.isReady(); }));
+    auto r = QCoro::waitFor(search);
+    ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
+    ASSERT_TRUE(r.value());
+    ASSERT_EQ(r.value()->size(), 2000u);
+    EXPECT_EQ(r.value()->front().vip->phone, QString::fromStdString(phoneOf(0)));
+    EXPECT_EQ(r.value()->back().vip->phone, QString::fromStdString(phoneOf(1999)));
+    EXPECT_EQ(r.value()->back().level->levelName, QStringLiteral("普通会员"));
+}
+
+TEST_F(LongMemberListTest, ALongListThatDoesNotReadFailsAsAFormatFailure)
+{
+    answerWith(searchReply(2000, true));
+    auto r = run(VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, "139", true));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, backend::RequestError::Kind::Format);
+    EXPECT_TRUE(r.error().message.contains("id")) << r.error().message.toStdString();
+}
+
+// ---- the list of members on screen
+
+class LongMemberChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page = new QLabel("home");
+        window.navigator()->push(page);
+        window.resize(1200, 900);
+        window.show();
+    }
+    void TearDown() override
+    {
+        while (window.navigator()->depth() > 1)
+            window.navigator()->pop();
+        settle();
+    }
+
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static std::vector<VipRecord> members(int count)
+    {
+        std::vector<VipRecord> out;
+        out.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            out.push_back(VipRecord::fromJson(core::Json::parse(memberJson(i))));
+        return out;
+    }
+
+    member::SelectVipDialog* top() const
+    {
+        return qobject_cast<member::SelectVipDialog*>(window.navigator()->top());
+    }
+
+    kit::MainWindow window;
+    QWidget* page = nullptr;
+};
+
+TEST_F(LongMemberChoiceTest, FifteenThousandMembersShowAsFewWidgetsAsThirty)
+{
+    auto widgetsFor = [&](int count) {
+        auto result = member::SelectVipDialog::open(page, members(count));
+        settle();
+        member::SelectVipDialog* dialog = top();
+        EXPECT_NE(dialog, nullptr);
+        const int widgets = dialog ? int(dialog->findChildren<QWidget*>().size()) : -1;
+        if (dialog)
+            dialog->closeDialog();
+        settle();
+        return widgets;
+    };
+    const int thirty = widgetsFor(30);
+    EXPECT_GT(thirty, 0);
+    EXPECT_EQ(widgetsFor(15000), thirty);
+}
+
+TEST_F(LongMemberChoiceTest, AMemberFarDownIsChosenByClickAfterTheKeys)
+{
+    auto result = member::SelectVipDialog::open(page, members(15000));
+    settle();
+    member::SelectVipDialog* dialog = top();
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<kit::LazyRowList*>();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(list, Qt::Key_PageDown);
+    settle();
+    const std::vector<QWidget*> rows = dialog->rows();
+    ASSERT_FALSE(rows.empty());
+    // The first row wholly in sight.
+    QWidget* row = nullptr;
+    for (QWidget* w : rows)
+        if (w->mapTo(list->viewport(), QPoint(0, 0)).y() >= 0) {
+            row = w;
+            break;
+        }
+    ASSERT_NE(row, nullptr);
+    const int index = row->property("index").toInt();
+    EXPECT_GT(index, 100);
+    auto* text = row->findChild<kit::ZeltoLabel*>("vipRowText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("会员%1(%2)").arg(index).arg(QString::fromStdString(phoneOf(index))));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    settle();
+    ASSERT_TRUE(result.isReady());
+    EXPECT_EQ(QCoro::waitFor(result), std::optional<size_t>(size_t(index)));
+}
