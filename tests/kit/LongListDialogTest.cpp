@@ -51,9 +51,9 @@ private:
     int count_;
 };
 
-struct Host {
+struct LongListHost {
     MainWindow window;
-    Host()
+    LongListHost()
     {
         window.navigator()->push(new QLabel("home"));
         window.resize(1000, 800);
@@ -61,7 +61,7 @@ struct Host {
     }
 };
 
-void settle()
+void settleList()
 {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -93,18 +93,18 @@ TEST(LongListDialogTest, FifteenThousandRowsCostWhatThirtyDo)
         int builtRows;
     };
     auto open = [](int count) {
-        Host host;
-        settle();
+        LongListHost host;
+        settleList();
         const int before = int(QApplication::allWidgets().size());
         auto* dialog = new RowsDialog(count);
         auto result = dialog->show(&host.window);
-        settle();
+        settleList();
         auto* list = dialog->findChild<LazyRowList*>();
         EXPECT_NE(list, nullptr);
         Shown shown{int(dialog->findChildren<QWidget*>().size()), int(QApplication::allWidgets().size()) - before,
                     list ? int(list->builtRows().size()) : -1};
         dialog->closeDialog();
-        settle();
+        settleList();
         return shown;
     };
     const Shown thirty = open(30);
@@ -119,10 +119,10 @@ TEST(LongListDialogTest, FifteenThousandRowsCostWhatThirtyDo)
 
 TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
 {
-    Host host;
+    LongListHost host;
     auto* dialog = new RowsDialog(15000);
     auto result = dialog->show(&host.window);
-    settle();
+    settleList();
     auto* list = dialog->findChild<LazyRowList*>();
     ASSERT_NE(list, nullptr);
     const int built = int(list->builtRows().size());
@@ -134,7 +134,7 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(list, Qt::Key_PageDown);
     QTest::keyClick(list, Qt::Key_Down);
-    settle();
+    settleList();
     const int top = list->verticalScrollBar()->value();
     ASSERT_GT(top, 20 * rowHeight) << "Page Down moves the list";
     QWidget* row = rowAtTop(list);
@@ -148,7 +148,7 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
 
     // The scroll bar's end shows the last row; the click gives its index.
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    settle();
+    settleList();
     QWidget* last = list->row(14999);
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isVisible());
@@ -158,15 +158,15 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
 
 TEST(LongListDialogTest, AClickAfterTheKeysGivesTheRowOnTop)
 {
-    Host host;
+    LongListHost host;
     auto* dialog = new RowsDialog(15000);
     auto result = dialog->show(&host.window);
-    settle();
+    settleList();
     auto* list = dialog->findChild<LazyRowList*>();
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(list, Qt::Key_PageDown);
-    settle();
+    settleList();
     QWidget* row = rowAtTop(list);
     ASSERT_NE(row, nullptr);
     const int index = row->property("index").toInt();
@@ -176,10 +176,10 @@ TEST(LongListDialogTest, AClickAfterTheKeysGivesTheRowOnTop)
 
 TEST(LongListDialogTest, AnEmptyListShowsNoRow)
 {
-    Host host;
+    LongListHost host;
     auto* dialog = new RowsDialog(0);
     auto result = dialog->show(&host.window);
-    settle();
+    settleList();
     auto* list = dialog->findChild<LazyRowList*>();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->builtRows().empty());
