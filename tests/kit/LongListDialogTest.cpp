@@ -61,7 +61,7 @@ struct LongListHost {
     }
 };
 
-void settleList()
+void settleLongList()
 {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -94,17 +94,17 @@ TEST(LongListDialogTest, FifteenThousandRowsCostWhatThirtyDo)
     };
     auto open = [](int count) {
         LongListHost host;
-        settleList();
+        settleLongList();
         const int before = int(QApplication::allWidgets().size());
         auto* dialog = new RowsDialog(count);
         auto result = dialog->show(&host.window);
-        settleList();
+        settleLongList();
         auto* list = dialog->findChild<LazyRowList*>();
         EXPECT_NE(list, nullptr);
         Shown shown{int(dialog->findChildren<QWidget*>().size()), int(QApplication::allWidgets().size()) - before,
                     list ? int(list->builtRows().size()) : -1};
         dialog->closeDialog();
-        settleList();
+        settleLongList();
         return shown;
     };
     const Shown thirty = open(30);
@@ -122,7 +122,7 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
     LongListHost host;
     auto* dialog = new RowsDialog(15000);
     auto result = dialog->show(&host.window);
-    settleList();
+    settleLongList();
     auto* list = dialog->findChild<LazyRowList*>();
     ASSERT_NE(list, nullptr);
     const int built = int(list->builtRows().size());
@@ -134,7 +134,7 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(list, Qt::Key_PageDown);
     QTest::keyClick(list, Qt::Key_Down);
-    settleList();
+    settleLongList();
     const int top = list->verticalScrollBar()->value();
     ASSERT_GT(top, 20 * rowHeight) << "Page Down moves the list";
     QWidget* row = rowAtTop(list);
@@ -148,7 +148,7 @@ TEST(LongListDialogTest, MovingTheListKeepsAScreenfulAndItsLastRowIsChosen)
 
     // The scroll bar's end shows the last row; the click gives its index.
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    settleList();
+    settleLongList();
     QWidget* last = list->row(14999);
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isVisible());
@@ -161,12 +161,12 @@ TEST(LongListDialogTest, AClickAfterTheKeysGivesTheRowOnTop)
     LongListHost host;
     auto* dialog = new RowsDialog(15000);
     auto result = dialog->show(&host.window);
-    settleList();
+    settleLongList();
     auto* list = dialog->findChild<LazyRowList*>();
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(list, Qt::Key_PageDown);
-    settleList();
+    settleLongList();
     QWidget* row = rowAtTop(list);
     ASSERT_NE(row, nullptr);
     const int index = row->property("index").toInt();
@@ -179,7 +179,7 @@ TEST(LongListDialogTest, AnEmptyListShowsNoRow)
     LongListHost host;
     auto* dialog = new RowsDialog(0);
     auto result = dialog->show(&host.window);
-    settleList();
+    settleLongList();
     auto* list = dialog->findChild<LazyRowList*>();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->builtRows().empty());
