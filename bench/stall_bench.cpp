@@ -141,6 +141,11 @@ public:
         toasts << text;
         co_return;
     }
+    QCoro::Task<void> showNotice(QString text) override
+    {
+        toasts << text;
+        co_return;
+    }
     QCoro::Task<bool> openStoreSelector(std::vector<settings::StoreInfo> stores) override
     {
         login::StoreSelectorModel model(std::move(stores), [](QString id) -> QCoro::Task<std::optional<settings::StoreInfo>> {
