@@ -176,8 +176,9 @@ TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnc
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(openFlights().size(), 1u) << "the cash payment was not on record before it went";
         const PaymentInFlight left = openFlights()[0];
-        if (!what->code.isEmpty())
+        if (!what->code.isEmpty()) {
             EXPECT_EQ(left.code, what->code);
+        }
         ASSERT_TRUE(waitUntil([&] { return count(what->booked) == before + 1; }, 10000));
         EXPECT_EQ(count("SELECT 1 FROM sim_cashbox"), cashRows) << "cash booked before the payment was known";
 
