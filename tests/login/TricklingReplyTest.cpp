@@ -166,3 +166,52 @@ TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->getFullname().isEmpty());
 }
+
+// The store step's answer comes whole, but only after the cashier left the
+// step: nothing of it is kept, and the retry keeps what the back end
+// answers then.
+TEST_F(TricklingScreenTest, AnAnswerThatComesAfterItsStepWasLeftIsNotKept)
+{
+    loginAs();
+    settings::StoreInfo saved;
+    saved.otypeId = QStringLiteral("300001");
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(saved)));
+    login::InfoSyncRun::setDefaultStallMsForTests(300);
+    login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
+    auto* page = new QWidget;
+    show(page);
+
+    const std::string storeRoute = "/sale/shopsale/store/getUsingFullStoreInfo";
+    const QString lateName = QStringLiteral("迟到的门店");
+    const std::string lateBody = R"({"code":200,"data":{"otypeId":"300001","fullname":"迟到的门店"}})";
+    auto sent = std::make_shared<backendsim::ChunkedSend>();
+    backendsim::Fault late = trickling(15, sent);
+    late.body = lateBody;
+    late.trickleBytes = static_cast<long long>(lateBody.size());
+    late.times = 1;
+    sim().setFault(storeRoute, late);
+    auto answer = login::showInfoSyncDialog(page, {SyncInfoType::storeInfo});
+    login::InfoSyncDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<login::InfoSyncDialog*>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->cancelButton()->isVisible(); }, 10000)) << "no way out of a stalled step";
+    ASSERT_FALSE(sent->over.load()) << "the answer came before the step was left";
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->retryButton()->isVisible(); }, 10000));
+
+    // The whole answer reaches the till, and the till reads it to its end.
+    ASSERT_TRUE(waitUntil([&] { return sent->over.load(); }, 20000));
+    EXPECT_EQ(sent->bytes.load(), static_cast<long long>(lateBody.size())) << "the till hung up on the answer";
+    settleEvents(50);
+    QTest::qWait(300);
+    auto kept = settings::SpTool::getStoreInfo();
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept->getFullname(), lateName);
+
+    QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(std::move(answer)), login::SyncAnswer::Closed);
+    EXPECT_EQ(requestsTo(storeRoute), 2u);
+    kept = settings::SpTool::getStoreInfo();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->getFullname().isEmpty());
+    EXPECT_NE(kept->getFullname(), lateName);
+}
