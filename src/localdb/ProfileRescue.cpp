@@ -149,11 +149,15 @@ std::map<QString, ReadTable> salvage(const QString& path, const QString& scratch
 {
     std::map<QString, ReadTable> read;
     const QString copy = QDir(scratch).filePath(QStringLiteral("damaged.db"));
+    // A copy that failed (a full disk) is no file without records: the mend
+    // stops there, or the payments in flight would be left behind.
     const bool copied = QFile::copy(path, copy)
         && (!QFile::exists(path + QStringLiteral("-wal")) || QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+    if (!copied)
+        throw DatabaseError(QStringLiteral("无法复制损坏的文件"));
     OwnConnection damaged(copy);
     QSet<QString> present;
-    if (copied && damaged.db().open()) {
+    if (damaged.db().open()) {
         // A file shorter than its header says is read as far as it goes.
         QSqlQuery(damaged.db()).exec(QStringLiteral("PRAGMA writable_schema = ON"));
         QSqlQuery schema(damaged.db());

@@ -235,15 +235,18 @@ protected:
             ASSERT_TRUE(PaymentsInFlight::resolve(id.value(), FlightState::Saved, QStringLiteral("saved")).ok());
         }
     }
-    ProfileRescueReport mend()
+    // A read finds the damage and marks the file; the mend follows, after
+    // `meanwhile`.
+    ProfileRescueReport mend(const std::function<void()>& meanwhile = {})
     {
-        // A read finds the damage and marks the file; the mend follows.
         try {
             DatabaseHelper::instance().database();
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(e.damaged()) << e.message().toStdString();
         }
         EXPECT_TRUE(DatabaseHelper::instance().isProfileDamaged(kDamagedProfile));
+        if (meanwhile)
+            meanwhile();
         return QCoro::waitFor(ProfileRescue::run(kDamagedProfile));
     }
     QStringList openCodes()
@@ -349,29 +352,48 @@ TEST_F(DamagedProfileTest, AFileOfRandomBytesIsKeptAsideAndANewOneMade)
     EXPECT_TRUE(ProfileRescue::describe(report).contains(QStringLiteral("无法读取")));
 }
 
-// Where the new file cannot be made, nothing moves: the damaged file stays
-// where it was, byte for byte, and the profile stays refused, saying so.
+// Where the new file cannot be made, or the damaged file (with its log)
+// cannot be copied to be read, nothing moves: the damaged file stays where
+// it was, byte for byte, and the profile stays refused, saying so. A copy
+// that failed is no file without records: a new empty file would leave the
+// payments in flight behind.
 TEST_F(DamagedProfileTest, AMendThatCannotMakeTheNewFileLeavesTheDamagedOneWhereItWas)
 {
-    keepRecords(false);
-    ASSERT_FALSE(HasFatalFailure());
-    testsupport::damageFile(path, Damage::RandomBytes);
-    const QByteArray damaged = testsupport::fileBytes(path);
-    // A folder where the new file would be made.
-    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".new")));
+    struct Case {
+        const char* name;
+        const char* folderAt; // a folder in the way, beside the profile's file
+    };
+    const Case cases[] = {
+        {"the new file cannot be made", ".new"},
+        {"the damaged file's log cannot be copied", "-wal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepRecords(false);
+        ASSERT_FALSE(HasFatalFailure());
+        testsupport::damageFile(path, Damage::RandomBytes);
+        const QByteArray damaged = testsupport::fileBytes(path);
+        // The folder comes once the damage was found: SQLite would not open
+        // the file beside a folder named as its log.
+        const QString inTheWay = path + QString::fromLatin1(c.folderAt);
+        const ProfileRescueReport report = mend([&] { ASSERT_TRUE(QDir().mkpath(inTheWay)); });
+        EXPECT_FALSE(report.renewed);
+        EXPECT_FALSE(report.error.isEmpty());
+        EXPECT_EQ(testsupport::fileBytes(path), damaged);
+        EXPECT_TRUE(DatabaseHelper::instance().isProfileDamaged(kDamagedProfile));
+        try {
+            DatabaseHelper::instance().database();
+            ADD_FAILURE() << "the damaged file opened";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(localdb::kProfileUnmendedMessage));
+        }
+        EXPECT_TRUE(ProfileRescue::describe(report).contains(QStringLiteral("联系技术支持")));
 
-    const ProfileRescueReport report = mend();
-    EXPECT_FALSE(report.renewed);
-    EXPECT_FALSE(report.error.isEmpty());
-    EXPECT_EQ(testsupport::fileBytes(path), damaged);
-    EXPECT_TRUE(DatabaseHelper::instance().isProfileDamaged(kDamagedProfile));
-    try {
-        DatabaseHelper::instance().database();
-        ADD_FAILURE() << "the damaged file opened";
-    } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8(localdb::kProfileUnmendedMessage));
+        // The next case starts from a sound file again.
+        DatabaseHelper::instance().close();
+        ASSERT_TRUE(QDir(inTheWay).removeRecursively());
+        ASSERT_TRUE(QFile::remove(path));
     }
-    EXPECT_TRUE(ProfileRescue::describe(report).contains(QStringLiteral("联系技术支持")));
 }
 
 // A sound file mended loses nothing: every row comes over.
