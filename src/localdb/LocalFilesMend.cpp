@@ -81,12 +81,18 @@ QCoro::Task<void> LocalFilesMend::atStart()
             co_return;
     }
     // The goods file in use, when the goods are read locally: a damaged one
-    // is marked there, and its notice sets the mend off.
+    // is marked there, and its notice sets the mend off. One marked before
+    // (a read while the home frame was built, or under a frame gone since)
+    // gave its notice to nobody: it is mended from here, in the background
+    // as a notice would set it off.
+    const bool markedBefore = goodsStillDamaged(profileId);
     try {
         if (DatabaseConfig::load().useLocalGoods())
             PtypeDbManager::currentGeneration();
     } catch (const std::exception&) {
     }
+    if (markedBefore)
+        goodsDamaged(profileId).then([] {});
 }
 
 QCoro::Task<void> LocalFilesMend::goodsDamaged(QString profileId)

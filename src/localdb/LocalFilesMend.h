@@ -45,7 +45,8 @@ public:
     // database and the goods generation in use are opened (each with its
     // cheap look), and a damaged profile database is mended before this
     // returns, so that the payments left in flight are looked into on the
-    // new file.
+    // new file. A goods generation found damaged before this mend listened
+    // is mended in the background, as its notice would have set it off.
     QCoro::Task<void> atStart();
 
     // The goods download of a mend runs.

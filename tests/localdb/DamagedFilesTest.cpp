@@ -12,6 +12,7 @@
 #include "localdb/DatabaseHelper.h"
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsSearchWorker.h"
+#include "localdb/LocalFilesMend.h"
 #include "localdb/PaymentsInFlight.h"
 #include "localdb/ProfileRescue.h"
 #include "localdb/PtypeDbManager.h"
@@ -26,6 +27,7 @@ using localdb::DatabaseError;
 using localdb::DatabaseHelper;
 using localdb::FlightState;
 using localdb::GoodsSearchAnswer;
+using localdb::LocalFilesMend;
 using localdb::PaymentInFlight;
 using localdb::PaymentsInFlight;
 using localdb::ProfileRescue;
@@ -92,6 +94,18 @@ struct Notices {
     QObject receiver;
     std::vector<std::pair<QString, qint64>> goods;
     QStringList profiles;
+};
+
+// What the mend of damaged files tells the cashier, in order.
+struct ToldTexts : localdb::LocalFilesUi {
+    QStringList texts;
+    void tell(const QString& text) override { texts << text; }
+    void tellFailure(const QString& text) override { texts << text; }
+    QCoro::Task<void> showReport(const QString&, const QString& text) override
+    {
+        texts << text;
+        co_return;
+    }
 };
 
 } // namespace
@@ -191,6 +205,31 @@ TEST_F(DamagedGoodsFileTest, APageTheOpenDoesNotReadIsFoundByTheReadThatMeetsIt)
     const GoodsSearchAnswer searched = searchOnWorker(QStringLiteral("雪碧"));
     EXPECT_EQ(searched.outcome, GoodsSearchAnswer::Outcome::Failed);
     EXPECT_TRUE(searched.damaged) << searched.error.toStdString();
+}
+
+// A generation found damaged while no mend listened (a read while the home
+// frame was being built, or under a frame gone since) gave its notice to
+// nobody: the next home frame's mend still tells the cashier and downloads
+// a new generation.
+TEST_F(DamagedGoodsFileTest, AGenerationMarkedBeforeTheMendListenedIsMendedAtTheStart)
+{
+    DatabaseConfig config = DatabaseConfig::load();
+    config.enableLocalPtype = true;
+    ASSERT_TRUE(QCoro::waitFor(config.save()));
+    testsupport::damageFile(path, Damage::RandomBytes);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(openFailsAsDamaged(stamp));
+    QCoreApplication::processEvents();
+
+    ToldTexts told;
+    QObject home;
+    auto* mend = new LocalFilesMend(told, &home);
+    QCoro::waitFor(mend->atStart());
+    EXPECT_TRUE(waitUntil([&] { return told.texts.contains(LocalFilesMend::kGoodsRepaired); }))
+        << told.texts.join(u'|').toStdString();
+    EXPECT_EQ(told.texts.value(0), LocalFilesMend::kGoodsDamaged);
+    EXPECT_NE(DatabaseConfig::load().ptypeTableTimestamp, stamp);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // ---- the profile's database
