@@ -149,13 +149,15 @@ public:
     // once per file (DamageNotices).
     //
     // The goods generation `stamp` of the logged-in profile is marked
-    // damaged: the held connection to it closes, goodsDatabase(stamp)
-    // refuses it, and the goods requests turn to the back end until a new
-    // generation is downloaded.
+    // damaged: goodsDatabase(stamp) refuses it, and the goods requests turn
+    // to the back end until a new generation is downloaded. The held
+    // connection stays (whoever found the damage may still hold the file)
+    // until that download closes it and deletes the file.
     void noteGoodsDamaged(qint64 stamp);
     bool isGoodsDamaged(qint64 stamp) const;
-    // The profile's file is marked damaged: the held connection closes and
-    // database() refuses it until ProfileRescue put a new file in its place.
+    // The profile's file is marked damaged: database() refuses it until
+    // ProfileRescue put a new file in its place (beginRescue closes the held
+    // connection).
     void noteProfileDamaged(const QString& profileId);
     bool isProfileDamaged(const QString& profileId) const;
     // A failed statement on one of the held connections: when SQLite found

@@ -59,8 +59,8 @@ public:
     // the time before ".db" (a free name).
     static QString asidePath(const QString& path, const QDateTime& at);
     // Mends the profile's file on a worker: DatabaseHelper closes its
-    // connection first and opens nothing of the profile until the end, and
-    // then opens the new file.
+    // connection first and opens nothing of the profile until the end; the
+    // next open after a renewal opens the new file.
     static QCoro::Task<ProfileRescueReport> run(QString profileId);
     // The words for the cashier.
     static QString describe(const ProfileRescueReport& report);

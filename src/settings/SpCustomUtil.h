@@ -34,7 +34,7 @@ namespace settings {
 // "shared_preferences_damaged_<time>.json" beside it. The store then takes
 // the backup's values and writes them as the new preference file; only when
 // the backup is damaged or missing too does it start with the defaults. What
-// happened waits in openDamage() for the login screen to tell the cashier.
+// happened waits in takeOpenDamage() for the login screen to tell the cashier.
 class SpCustomUtil : public QObject {
     Q_OBJECT
 public:
