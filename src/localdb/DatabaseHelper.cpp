@@ -33,8 +33,6 @@ namespace {
 
 const QString kFilePrefix = QStringLiteral(" BrelmontPondix_");
 const QString kGoodsInfix = QStringLiteral("_goods_");
-// What SQLite keeps beside a database file.
-const char* const kSideFiles[] = {"-wal", "-shm", "-journal"};
 const QString kConnectionPrefix = QStringLiteral("localdb:");
 
 // One prepared INSERT of a batch. On a SQLite connection it binds through
@@ -401,14 +399,24 @@ int DatabaseHelper::removeGoodsFilesBut(const QString& profileId, qint64 keepSta
 bool DatabaseHelper::removeGoodsFile(const QString& profileId, qint64 stamp)
 {
     const QString path = goodsFilePath(profileId, stamp);
-    // The logs first: should the till stop in between, the file is still
-    // found (and deleted) by the next download; a log alone would not be.
-    for (const char* side : kSideFiles)
-        QFile::remove(path + QLatin1String(side));
-    if (!QFile::exists(path) || QFile::remove(path))
+    // A file left behind is found (and deleted) by the next download.
+    if (removeWithSideFiles(path))
         return true;
     qCWarning(lcLocalDb).noquote() << "the goods file could not be deleted:" << path;
     return false;
+}
+
+const QStringList& DatabaseHelper::sideFileSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return suffixes;
+}
+
+bool DatabaseHelper::removeWithSideFiles(const QString& path)
+{
+    for (const QString& side : sideFileSuffixes())
+        QFile::remove(path + side);
+    return !QFile::exists(path) || QFile::remove(path);
 }
 
 QSqlDatabase DatabaseHelper::database(const QString& profileId)

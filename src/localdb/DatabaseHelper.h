@@ -202,6 +202,12 @@ public:
     // Deletes the one goods file (its logs first); whether it is gone. The
     // file must not be the held one.
     static bool removeGoodsFile(const QString& profileId, qint64 stamp);
+    // What SQLite keeps beside a database file: "-wal", "-shm", "-journal".
+    static const QStringList& sideFileSuffixes();
+    // Deletes a database file and what SQLite keeps beside it, the logs
+    // first: should the till stop in between, the file is still found; a
+    // log alone would not be. Whether the file is gone.
+    static bool removeWithSideFiles(const QString& path);
 
     // " BrelmontPondix_" + profileId + ".db" (the leading blank is part of
     // the name). Throws DatabaseError for a profile id that is empty or holds

@@ -20,9 +20,6 @@ namespace localdb {
 
 namespace {
 
-// What SQLite keeps beside a database file, moved with it.
-const char* const kRescueSideFiles[] = {"-wal", "-shm", "-journal"};
-
 // The tables whose records are taken over, and how the cashier names them.
 struct RescuedTable {
     const char* name;
@@ -114,19 +111,12 @@ QList<QVariantMap> fittingRows(QSqlDatabase& db, const QString& table, const QLi
     return out;
 }
 
-void removeWithSides(const QString& path)
-{
-    for (const char* side : kRescueSideFiles)
-        QFile::remove(path + QLatin1String(side));
-    QFile::remove(path);
-}
-
 // Renames the file and the side files present; on a failure what was moved
 // goes back. Whether all went.
 bool moveWithSides(const QString& from, const QString& to)
 {
     QStringList moved;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm")}) {
+    for (const QString& suffix : QStringList{QString()} + DatabaseHelper::sideFileSuffixes()) {
         if (!QFile::exists(from + suffix))
             continue;
         if (!QFile::rename(from + suffix, to + suffix)) {
@@ -213,7 +203,7 @@ ProfileRescueReport ProfileRescue::rescue(const QString& path, const QString& as
 {
     ProfileRescueReport report;
     const QString building = path + QStringLiteral(".new");
-    removeWithSides(building);
+    DatabaseHelper::removeWithSideFiles(building);
     try {
         std::map<QString, ReadTable> read;
         {
@@ -227,20 +217,20 @@ ProfileRescueReport ProfileRescue::rescue(const QString& path, const QString& as
                 report.unreadTables << QString::fromLatin1(t.name);
         buildFresh(building, profileId, read, report);
     } catch (const DatabaseError& e) {
-        removeWithSides(building);
+        DatabaseHelper::removeWithSideFiles(building);
         report = ProfileRescueReport();
         report.error = e.message();
         return report;
     }
     if (!moveWithSides(path, aside)) {
-        removeWithSides(building);
+        DatabaseHelper::removeWithSideFiles(building);
         report = ProfileRescueReport();
         report.error = QStringLiteral("损坏的文件无法移开");
         return report;
     }
     if (!QFile::rename(building, path)) {
         moveWithSides(aside, path);
-        removeWithSides(building);
+        DatabaseHelper::removeWithSideFiles(building);
         report = ProfileRescueReport();
         report.error = QStringLiteral("新建的文件无法放入");
         return report;
