@@ -17,12 +17,9 @@ backend::RequestError billTableFailure(const QSqlDatabase& db, const QString& wh
 {
     backend::RequestError e;
     e.kind = backend::RequestError::Kind::Other;
-    e.message = QStringLiteral("offline_sale_bill: %1: %2").arg(what, error.text());
     // A damaged file is marked (it is then mended) and told in plain words.
-    if (DatabaseHelper::instance().noteIfDamaged(db, error)) {
-        qWarning("%s", qPrintable(e.message));
-        e.message = QString::fromUtf8(kProfileDamagedMessage);
-    }
+    e.message = DatabaseHelper::instance().failureText(db, error,
+                                                       QStringLiteral("offline_sale_bill: %1: %2").arg(what, error.text()));
     return e;
 }
 

@@ -586,6 +586,14 @@ bool DatabaseHelper::noteIfDamaged(const QSqlDatabase& db, const QSqlError& erro
     return true;
 }
 
+QString DatabaseHelper::failureText(const QSqlDatabase& db, const QSqlError& error, const QString& said)
+{
+    if (!noteIfDamaged(db, error))
+        return said;
+    qCWarning(lcLocalDb).noquote() << said;
+    return QString::fromUtf8(kProfileDamagedMessage);
+}
+
 void DatabaseHelper::beginRescue(const QString& profileId)
 {
     damagedProfiles_.insert(profileId);

@@ -163,6 +163,11 @@ public:
     // A failed statement on one of the held connections: when SQLite found
     // its file damaged, the file is marked (as above). Whether it was.
     bool noteIfDamaged(const QSqlDatabase& db, const QSqlError& error);
+    // The words for a failed statement on the profile's records: `said`
+    // (what failed, SQLite's text) unless the file was found damaged
+    // (noteIfDamaged); then `said` goes to the log and the cashier reads
+    // kProfileDamagedMessage.
+    QString failureText(const QSqlDatabase& db, const QSqlError& error, const QString& said);
     // The profile's file is being mended (ProfileRescue): nothing opens it
     // meanwhile; the end clears the mark when a new file is in place, and
     // otherwise keeps refusing the file, saying it could not be mended.

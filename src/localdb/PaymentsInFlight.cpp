@@ -33,12 +33,8 @@ backend::RequestError flightFailure(const QString& what, const QString& why)
 // log only.
 backend::RequestError flightSqlFailure(const QSqlDatabase& db, const QString& what, const QSqlError& error)
 {
-    if (!DatabaseHelper::instance().noteIfDamaged(db, error))
-        return flightFailure(what, error.text());
-    qCWarning(lcPaymentsInFlight).noquote() << QStringLiteral("payment_in_flight: %1: %2").arg(what, error.text());
-    backend::RequestError e;
-    e.kind = backend::RequestError::Kind::Other;
-    e.message = QString::fromUtf8(kProfileDamagedMessage);
+    backend::RequestError e = flightFailure(what, error.text());
+    e.message = DatabaseHelper::instance().failureText(db, error, e.message);
     return e;
 }
 
