@@ -143,6 +143,38 @@ bool replaceFileWith(const std::function<bool(const QString&)>& hook, const QStr
     return file.commit();
 }
 
+// The backup's bytes and values, when it parses whole as the store's file.
+std::optional<std::pair<QByteArray, Json>> wholeBackup()
+{
+    QFile file(SpCustomUtil::backupPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    file.close();
+    auto values = parseStore(bytes);
+    if (!values)
+        return std::nullopt;
+    return std::make_pair(std::move(bytes), std::move(*values));
+}
+
+// The backup's bytes take the preference file's place in one rename, the
+// bytes it held copied aside first (moved aside when they cannot be): the
+// preference path always holds a whole file, and a till stopped in between
+// finds the old one again.
+void putBackupInPlace(const QString& path, const QByteArray& backup)
+{
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly)) {
+        const QByteArray replaced = current.readAll();
+        current.close();
+        if (!replaceFileAtomically(asidePath(), replaced))
+            moveAside(path);
+    } else {
+        moveAside(path);
+    }
+    replaceFileAtomically(path, backup);
+}
+
 } // namespace
 
 SpCustomUtil::SpCustomUtil(QObject* parent)
@@ -232,19 +264,12 @@ void SpCustomUtil::load()
         values_ = std::move(*parsed);
         return;
     }
-    recoverFromBackup(bytes);
+    recoverFromBackup();
 }
 
-void SpCustomUtil::recoverFromBackup(const QByteArray& damaged)
+void SpCustomUtil::recoverFromBackup()
 {
-    std::optional<Json> backup;
-    QByteArray backupBytes;
-    QFile file(backupPath());
-    if (file.open(QIODevice::ReadOnly)) {
-        backupBytes = file.readAll();
-        file.close();
-        backup = parseStore(backupBytes);
-    }
+    auto backup = wholeBackup();
     if (!backup) {
         // A damaged file would be overwritten by the next write; keep its
         // bytes. The backup, damaged or not, stays as it is.
@@ -252,13 +277,8 @@ void SpCustomUtil::recoverFromBackup(const QByteArray& damaged)
         openDamageSlot() = OpenDamage::DefaultsInUse;
         return;
     }
-    // The damaged bytes are copied aside first and the backup then replaces
-    // the file in one rename: a till stopped in between finds the damaged
-    // file again at its next start, never no file at all.
-    if (!replaceFileAtomically(asidePath(), damaged))
-        moveAside(path_);
-    replaceFileAtomically(path_, backupBytes);
-    values_ = std::move(*backup);
+    putBackupInPlace(path_, backup->first);
+    values_ = std::move(backup->second);
     openDamageSlot() = OpenDamage::RestoredFromBackup;
 }
 
@@ -512,30 +532,10 @@ QCoro::Task<void> SpCustomUtil::backupPreferences()
 QCoro::Task<void> SpCustomUtil::restorePreferencesFromBackup()
 {
     flush();
-    QByteArray bytes;
-    bool usable = false;
-    QFile backup(backupPath());
-    if (backup.open(QIODevice::ReadOnly)) {
-        bytes = backup.readAll();
-        backup.close();
-        usable = parseStore(bytes).has_value();
-    }
-    const QString prefs = preferencesPath();
-    if (usable) {
-        // Keep the replaced file's bytes beside it, then swap the backup in
-        // with one rename: the preference path always holds a whole file.
-        if (QFile::exists(prefs)) {
-            QFile current(prefs);
-            if (current.open(QIODevice::ReadOnly)) {
-                const QByteArray old = current.readAll();
-                current.close();
-                replaceFileAtomically(asidePath(), old);
-            }
-        }
-        replaceFileAtomically(prefs, bytes);
-    } else {
-        moveAside(prefs);
-    }
+    if (const auto backup = wholeBackup())
+        putBackupInPlace(preferencesPath(), backup->first);
+    else
+        moveAside(preferencesPath());
     if (SpCustomUtil* s = current())
         s->load();
     else

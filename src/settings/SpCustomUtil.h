@@ -154,9 +154,9 @@ private:
     // Keeps a value under a key and awaits its write; false without a store.
     static QCoro::Task<bool> put(const QString& key, core::Json value);
     void load();
-    // The damaged preference file's bytes are aside; takes the backup's
-    // values when the backup is whole.
-    void recoverFromBackup(const QByteArray& damaged);
+    // The preference file is damaged: the backup takes its place when it is
+    // whole (the damaged bytes kept aside), else the defaults.
+    void recoverFromBackup();
     void changed();
     // Hands the store's text to the preference writer, unless it has it.
     void queueWrite();
