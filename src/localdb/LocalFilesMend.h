@@ -49,9 +49,6 @@ public:
     // is mended in the background, as its notice would have set it off.
     QCoro::Task<void> atStart();
 
-    // The goods download of a mend runs.
-    bool isDownloading() const { return downloading_; }
-
     static inline const QString kGoodsDamaged = QStringLiteral("本地商品数据已损坏，正在重新下载");
     static inline const QString kGoodsDamagedOffline = QStringLiteral("本地商品数据已损坏，联网后将重新下载");
     static inline const QString kGoodsRepaired = QStringLiteral("本地商品数据已重新下载完成");
