@@ -215,20 +215,20 @@ QCoro::Task<void> InfoSyncRun::refreshGoods()
     // Named, not a temporary of the co_await (GCC 12 destroys such a
     // temporary twice).
     StepCall download = [this, alive, before, &steps](QObject* context) {
-            // Reports only while the step is the one under way: a download
-            // left behind writes nothing here.
-            const QPointer<QObject> step(context);
-            GoodsSyncProgress report = [this, alive, before, step](double p, const QString& text) {
-                if (!alive || !step)
-                    return;
-                progress_ = p;
-                message_ = before + text;
-                // Goods leave the failed list as soon as the download reports.
-                markDone(SyncInfoType::pType);
-                progressed();
-            };
-            return steps.downloadGoods(context, std::move(report));
+        // Reports only while the step is the one under way: a download left
+        // behind writes nothing here.
+        const QPointer<QObject> step(context);
+        GoodsSyncProgress report = [this, alive, before, step](double p, const QString& text) {
+            if (!alive || !step)
+                return;
+            progress_ = p;
+            message_ = before + text;
+            // Goods leave the failed list as soon as the download reports.
+            markDone(SyncInfoType::pType);
+            progressed();
         };
+        return steps.downloadGoods(context, std::move(report));
+    };
     const std::optional<SyncStepOutcome> ended = co_await awaitStep(download);
     if (!alive)
         co_return;
