@@ -2,7 +2,7 @@
 // cashier did not unlock): the login completes, and the cashier reads why the
 // next start will ask again, after the sync dialog and before the home screen
 // takes the login screen's place.
-#include "LoginSimFixture.h"
+#include "LoginWindowFixture.h"
 
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
@@ -26,31 +26,18 @@ using namespace logintest;
 
 namespace {
 
-class SecretsRefusedTest : public SimTest {
+class SecretsRefusedTest : public LoginWindowTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
-        kit::ScreenAdapter::setup(QSize(1920, 1080));
-        kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-        login::LoginPage::setShowPrivacyNotice(false);
+        LoginWindowTest::SetUp();
         login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
         settings::CredentialStore::setWriteRefusalForTesting([](const QString&) { return true; });
-        window = std::make_unique<kit::MainWindow>();
-        kit::Navigator::setGlobal(window->navigator());
-        window->resize(1920, 1080);
     }
     void TearDown() override
     {
-        window.reset();
-        kit::Navigator::setGlobal(nullptr);
-        login::setHomePageFactory({});
         settings::CredentialStore::setWriteRefusalForTesting({});
-        login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
-        login::LoginPage::setShowPrivacyNotice(true);
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-        SimTest::TearDown();
+        LoginWindowTest::TearDown();
     }
     // The shown alert whose message is `text`.
     kit::ZeltoPosAlertDialog* alertWith(const QString& text) const
@@ -72,8 +59,6 @@ protected:
         edit->setFocus();
         edit->insert(text);
     }
-
-    std::unique_ptr<kit::MainWindow> window;
 };
 
 } // namespace

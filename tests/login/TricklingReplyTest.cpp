@@ -2,7 +2,7 @@
 // trickles in a byte at a time and never ends: the cashier who leaves the
 // wait (the back key on the spinner, "取消" in the sync) is free at once,
 // the next press starts afresh, and the answer left behind changes nothing.
-#include "LoginSimFixture.h"
+#include "LoginWindowFixture.h"
 
 #include "kit/dialogs/KitRequestUi.h"
 #include "kit/fields/ChoiceControls.h"
@@ -43,17 +43,11 @@ void settleEvents(int rounds = 10)
 
 // The till's window with the kit's own request UI: spinners and toasts as
 // the cashier sees them.
-class TricklingScreenTest : public SimTest {
+class TricklingScreenTest : public LoginWindowTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
-        kit::ScreenAdapter::setup(QSize(1920, 1080));
-        kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
-        login::LoginPage::setShowPrivacyNotice(false);
-        window = std::make_unique<kit::MainWindow>();
-        kit::Navigator::setGlobal(window->navigator());
-        window->resize(1920, 1080);
+        LoginWindowTest::SetUp();
         kitUi = std::make_unique<kit::KitRequestUi>(std::function<QWidget*()>{}, window->navigator());
         backend::setRequestUi(kitUi.get());
     }
@@ -61,13 +55,7 @@ protected:
     {
         backend::setRequestUi(nullptr);
         kitUi.reset();
-        window.reset();
-        kit::Navigator::setGlobal(nullptr);
-        login::LoginPage::setShowPrivacyNotice(true);
-        login::InfoSyncRun::setDefaultStallMsForTests(20000);
-        login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
-        settleEvents();
-        SimTest::TearDown();
+        LoginWindowTest::TearDown();
     }
     void show(QWidget* page)
     {
@@ -78,7 +66,6 @@ protected:
     }
     QWidget* top() const { return window->navigator()->top(); }
 
-    std::unique_ptr<kit::MainWindow> window;
     std::unique_ptr<kit::KitRequestUi> kitUi;
 };
 
