@@ -65,8 +65,23 @@ protected:
         settleEvents();
     }
     QWidget* top() const { return window->navigator()->top(); }
+    // A logged-in till with its store saved and a page shown to sync from
+    // (`syncFrom`); the sync's stall shortened to `stallMs`, on the run's
+    // own timer.
+    void showSyncPage(int stallMs)
+    {
+        loginAs();
+        settings::StoreInfo saved;
+        saved.otypeId = QStringLiteral("300001");
+        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(saved)));
+        login::InfoSyncRun::setDefaultStallMsForTests(stallMs);
+        login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
+        syncFrom = new QWidget;
+        show(syncFrom);
+    }
 
     std::unique_ptr<kit::KitRequestUi> kitUi;
+    QWidget* syncFrom = nullptr;
 };
 
 } // namespace
@@ -109,24 +124,18 @@ TEST_F(TricklingScreenTest, ALoginLeftAtItsSpinnerLetsTheNextLoginGo)
 
 // "取消" appears once the store step has gone the (shortened) while without
 // progress; it fails that step, the run goes on, and the retry then closes
-// the dialog. The store's late answer is never kept.
+// the dialog.
 TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
 {
-    loginAs();
-    settings::StoreInfo saved;
-    saved.otypeId = QStringLiteral("300001");
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(saved)));
-    login::InfoSyncRun::setDefaultStallMsForTests(400);
-    login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
-    auto* page = new QWidget;
-    show(page);
+    showSyncPage(400);
+    ASSERT_FALSE(HasFatalFailure());
 
     const std::string storeRoute = "/sale/shopsale/store/getUsingFullStoreInfo";
     auto sent = std::make_shared<backendsim::ChunkedSend>();
     backendsim::Fault f = trickling(100, sent);
     f.times = 1;
     sim().setFault(storeRoute, f);
-    auto answer = login::showInfoSyncDialog(page, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig});
+    auto answer = login::showInfoSyncDialog(syncFrom, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig});
     login::InfoSyncDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<login::InfoSyncDialog*>()) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return dialog->cancelButton()->isVisible(); }, 10000)) << "no way out of a stalled step";
@@ -159,14 +168,8 @@ TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
 // answers then.
 TEST_F(TricklingScreenTest, AnAnswerThatComesAfterItsStepWasLeftIsNotKept)
 {
-    loginAs();
-    settings::StoreInfo saved;
-    saved.otypeId = QStringLiteral("300001");
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(saved)));
-    login::InfoSyncRun::setDefaultStallMsForTests(300);
-    login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
-    auto* page = new QWidget;
-    show(page);
+    showSyncPage(300);
+    ASSERT_FALSE(HasFatalFailure());
 
     const std::string storeRoute = "/sale/shopsale/store/getUsingFullStoreInfo";
     const QString lateName = QStringLiteral("迟到的门店");
@@ -177,7 +180,7 @@ TEST_F(TricklingScreenTest, AnAnswerThatComesAfterItsStepWasLeftIsNotKept)
     late.trickleBytes = static_cast<long long>(lateBody.size());
     late.times = 1;
     sim().setFault(storeRoute, late);
-    auto answer = login::showInfoSyncDialog(page, {SyncInfoType::storeInfo});
+    auto answer = login::showInfoSyncDialog(syncFrom, {SyncInfoType::storeInfo});
     login::InfoSyncDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<login::InfoSyncDialog*>()) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return dialog->cancelButton()->isVisible(); }, 10000)) << "no way out of a stalled step";
