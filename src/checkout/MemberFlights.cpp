@@ -54,11 +54,14 @@ QCoro::Task<void> tellFoundSaved(const PaymentInFlight& record, MemberFlightEnd 
         co_await devices::RechargeSlip::printRecharge(nullptr, *end.slip);
 }
 
-bool cashBoxSent(const PaymentInFlight& record)
+// Whether the record's payload holds `key` as true.
+bool payloadFlag(const PaymentInFlight& record, const char* key)
 {
-    const Json* sent = core::find(record.payload, "cashBoxSent");
-    return sent && sent->is_boolean() && sent->get<bool>();
+    const Json* flag = core::find(record.payload, key);
+    return flag && flag->is_boolean() && flag->get<bool>();
 }
+
+bool cashBoxSent(const PaymentInFlight& record) { return payloadFlag(record, "cashBoxSent"); }
 
 // The record as it stands now: whoever finished it meanwhile is seen.
 std::optional<PaymentInFlight> currentFlight(qint64 id)
@@ -114,11 +117,7 @@ std::optional<model::CashBoxPaymentRequestDto> flightCashBox(const PaymentInFlig
     }
 }
 
-bool isHandFlight(const PaymentInFlight& record)
-{
-    const Json* byHand = core::find(record.payload, "byHand");
-    return byHand && byHand->is_boolean() && byHand->get<bool>();
-}
+bool isHandFlight(const PaymentInFlight& record) { return payloadFlag(record, "byHand"); }
 
 void noteFlightWrite(const backend::Result<bool>& written, qint64 id)
 {
