@@ -1,5 +1,6 @@
 #include "checkout/MemberFlights.h"
 
+#include "checkout/MemberPayment.h"
 #include "checkout/PaymentResult.h"
 #include "core/Alive.h"
 #include "core/Seams.h"
@@ -45,20 +46,24 @@ QCoro::Task<void> tellFoundSaved(const PaymentInFlight& record, MemberFlightEnd 
         co_return;
     QString text = QStringLiteral("上次的%1（￥%2）已入账，无需再次收款。")
                        .arg(memberFlightTitle(record), record.amount.toQString());
+    // The page's own words for the drawer's record.
     if (end.cashBoxFailed)
-        text += QStringLiteral("\n新增钱箱记录失败，请核对钱箱。");
+        text += QStringLiteral("\n%1，请核对钱箱。").arg(MemberPayment::cashBoxFailed);
     else if (end.cashBoxUnsure)
-        text += QStringLiteral("\n钱箱记录是否已保存未知，请核对钱箱。");
+        text += QStringLiteral("\n%1。").arg(MemberPayment::cashBoxUnsure);
     const bool print = co_await notice(text, end.slip.has_value());
     if (print && end.slip)
         co_await devices::RechargeSlip::printRecharge(nullptr, *end.slip);
 }
 
-bool cashBoxSent(const PaymentInFlight& record)
+// Whether the record's payload holds `key` as true.
+bool payloadFlag(const PaymentInFlight& record, const char* key)
 {
-    const Json* sent = core::find(record.payload, "cashBoxSent");
-    return sent && sent->is_boolean() && sent->get<bool>();
+    const Json* flag = core::find(record.payload, key);
+    return flag && flag->is_boolean() && flag->get<bool>();
 }
+
+bool cashBoxSent(const PaymentInFlight& record) { return payloadFlag(record, "cashBoxSent"); }
 
 // The record as it stands now: whoever finished it meanwhile is seen.
 std::optional<PaymentInFlight> currentFlight(qint64 id)
@@ -114,11 +119,7 @@ std::optional<model::CashBoxPaymentRequestDto> flightCashBox(const PaymentInFlig
     }
 }
 
-bool isHandFlight(const PaymentInFlight& record)
-{
-    const Json* byHand = core::find(record.payload, "byHand");
-    return byHand && byHand->is_boolean() && byHand->get<bool>();
-}
+bool isHandFlight(const PaymentInFlight& record) { return payloadFlag(record, "byHand"); }
 
 void noteFlightWrite(const backend::Result<bool>& written, qint64 id)
 {

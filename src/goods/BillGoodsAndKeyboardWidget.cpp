@@ -2,6 +2,7 @@
 
 #include "goods/GoodsChoiceTexts.h"
 #include "goods/UnitSkuSelectDialog.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/images/ZeltoImage.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
@@ -60,6 +61,7 @@ BillGoodsAndKeyboardWidget::BillGoodsAndKeyboardWidget(OnGoodsSelected onGoodsSe
             co_return co_await unitSkuChooser_(std::move(record));
         co_return co_await UnitSkuSelectDialog::choose(this, std::move(record), panelSize_);
     };
+    hooks.tellFailure = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
     panel_ = std::make_unique<GoodsPanel>(this, searchByPtype, std::move(hooks));
     scannerKeys_ = new kit::ScannerKeys(this, [this](QString code) { run(submit(std::move(code))); });
 

@@ -2,6 +2,8 @@
 
 #include "goods/PtypeModel.h"
 
+#include <utility>
+
 namespace goods {
 
 using model::PtypeListModel;
@@ -52,7 +54,11 @@ QCoro::Task<void> GoodsPanel::request(bool submitted)
 {
     const QPointer<QObject> host = host_;
     const bool applied = co_await paging_.request();
-    if (!applied || !host)
+    if (!host)
+        co_return;
+    if (!paging_.failure.isEmpty() && hooks_.tellFailure)
+        hooks_.tellFailure(std::exchange(paging_.failure, QString()));
+    if (!applied)
         co_return;
     if (hooks_.afterPage)
         hooks_.afterPage();

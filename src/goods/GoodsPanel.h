@@ -17,7 +17,8 @@ namespace goods {
 // class row, the paged goods, the search, and the record that goes to the
 // bill. A single hit goes to the bill by itself only right after the cashier
 // submitted a search; a refresh, a reset or a goods sync that happens to find
-// one record leaves it on the grid.
+// one record leaves it on the grid. A search that fails is told, never left
+// to read as a grid of no goods.
 class GoodsPanel {
 public:
     static inline const QString allGoodsText = QStringLiteral("全部商品");
@@ -29,6 +30,8 @@ public:
         std::function<void()> afterPage;
         // The unit and SKU choice of a goods with several records.
         std::function<QCoro::Task<std::optional<model::PtypeListModel>>(model::PtypeListModel)> chooseUnitSku;
+        // The words of a search that failed (SelectGoodsAndCombo::failure).
+        std::function<void(const QString&)> tellFailure;
     };
 
     GoodsPanel(QObject* host, bool searchByPtype, Hooks hooks);

@@ -39,8 +39,9 @@ qint64 stampInUse()
 // downloaded); it never reads as goods not found.
 RequestError localGoodsFailure(const QString& message, bool damaged)
 {
-    if (damaged && stampInUse() >= 0)
-        localdb::DatabaseHelper::instance().noteGoodsDamaged(stampInUse());
+    const qint64 stamp = damaged ? stampInUse() : -1;
+    if (stamp >= 0)
+        localdb::DatabaseHelper::instance().noteGoodsDamaged(stamp);
     RequestError failed;
     failed.kind = RequestError::Kind::Format;
     failed.message = damaged ? QString::fromUtf8(localdb::kGoodsDamagedMessage) : message;

@@ -16,7 +16,6 @@
 #include "sale/SaleBusiness.h"
 #include "settings/SpTool.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,19 +134,12 @@ void BillEditSaleTable::setBill(model::GoodsBillDto& bill)
     refresh();
 }
 
-bool BillEditSaleTable::quantityFocused() const
-{
-    QWidget* focused = QApplication::focusWidget();
-    return focused && table_ && table_->isAncestorOf(focused)
-        && focused->objectName() == QStringLiteral("stepperField");
-}
-
 void BillEditSaleTable::refresh()
 {
     rebuildPending_ = true;
     // A redraw from inside a cell's own event, or while a quantity is being
     // typed, would delete the control at work: it waits.
-    if (handling_ > 0 || quantityFocused()) {
+    if (handling_ > 0 || quantityFieldFocused()) {
         if (handling_ > 0)
             scheduleRebuild();
         return;
@@ -163,7 +155,7 @@ void BillEditSaleTable::scheduleRebuild()
     rebuildQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         rebuildQueued_ = false;
-        if (rebuildPending_ && !quantityFocused())
+        if (rebuildPending_ && !quantityFieldFocused())
             rebuildNow();
     });
 }

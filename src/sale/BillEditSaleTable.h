@@ -76,7 +76,6 @@ protected:
     void reported(bool requestSearchFocus) override;
     // The redraw follows once the control's event is over.
     void act(quint64 generation, const std::function<void()>& action) override;
-    bool quantityFocused() const;
 
     BaseTableWidget* table_ = nullptr;
     bool rebuildPending_ = false;

@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "core/StringUtil.h"
 #include "goods/PtypeModel.h"
+#include "goods/SelectGoodsAndCombo.h"
 #include "model/calls/BillModelOther.h"
 #include "model/goods/PtypeBatchDto.h"
 #include "pricing/DecimalDisplayHelper.h"
@@ -58,7 +59,7 @@ QCoro::Task<std::optional<PtypeListModel>> lookUp(BillType kind, QObject* contex
         // words, not "not found" (once, when the request layer told none).
         const backend::RequestError& failure = found.error();
         if (!failure.reported && ui.isShown())
-            ui.toast(failure.message.isEmpty() ? ScanTool::lookUpFailedText : failure.message);
+            ui.toast(failure.message.isEmpty() ? goods::SelectGoodsAndCombo::kSearchFailedText : failure.message);
         ui.playFailure();
         co_return std::nullopt;
     }

@@ -61,14 +61,13 @@ public:
     static inline const QString emptyCodeText = QStringLiteral("请扫描条码");
     static inline const QString alreadyAddedText = QStringLiteral("该商品已经被添加");
     static inline const QString notFoundText = QStringLiteral("未找到对应商品条码");
-    // A look-up that failed without words of its own.
-    static inline const QString lookUpFailedText = QStringLiteral("商品查询失败，请重试");
     static inline const QString serialInUseText = QStringLiteral("该商品序列号已被使用");
     static constexpr int kPageSize = 40;
 
     // `lines` are the bill's current lines. nullopt: nothing to add. A
-    // look-up that fails is told as its failure (the request layer's words
-    // or its own message), never as a code not found.
+    // look-up that fails is told as its failure (the request layer's words,
+    // its own message, or the goods search's failure text), never as a code
+    // not found.
     static QCoro::Task<std::optional<GoodsLines>> scan(model::BillType kind, QObject* context, ScanUi& ui,
                                                        GoodsLines lines, QString code, bool isCheckBatch = true,
                                                        QString skuBarCode = QString());

@@ -42,9 +42,10 @@ QString BatchForm::verifyInfo() const
 {
     if (quantity.isEmpty())
         return QStringLiteral("请输入盘点数量");
-    if (!cnIsNumber(core::toHalfWidth(quantity)))
+    const QString count = core::toHalfWidth(quantity);
+    if (!cnIsNumber(count))
         return QStringLiteral("盘点数量请输入纯数字");
-    if (const QString beyond = boundsRefusal(core::toHalfWidth(quantity), bounds); !beyond.isEmpty())
+    if (const QString beyond = boundsRefusal(count, bounds); !beyond.isEmpty())
         return beyond;
     if (protectDays_ > 0 && produceDate.isEmpty())
         return QStringLiteral("请输入生产日期");
@@ -63,8 +64,8 @@ BatchForm::Batch BatchForm::batch() const
         b.expireDate = expireDate;
     }
     b.batchno = batchno;
-    b.checkQty = core::Decimal::parseOr0(core::toHalfWidth(quantity));
     b.qtyText = core::toHalfWidth(quantity);
+    b.checkQty = core::Decimal::parseOr0(b.qtyText);
     return b;
 }
 

@@ -4,10 +4,14 @@
 #include "SimFixture.h"
 
 #include "goods/BillGoodsAndKeyboardWidget.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "localdb/DatabaseConfig.h"
+#include "localdb/DatabaseHelper.h"
 #include "settings/SpTool.h"
 #include "settings/StoreInfo.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -246,4 +250,40 @@ TEST_F(GoodsPanelTest, GoodsDisplayModeOverTheDemoGoods)
     run(panel->panel().returnGoodsToBill(panel->panel().dataList()[0]));
     EXPECT_EQ(offered.size(), 2u) << "the bottle and the box";
     EXPECT_TRUE(added.empty()) << "a closed choice hands nothing on";
+}
+
+// A search that fails is told as its failure, never shown as a grid of no
+// goods: offline, with the local goods file damaged, nothing can answer it.
+TEST_F(GoodsPanelTest, ASearchThatFailsIsToldNotShownAsNothingFound)
+{
+    // The mark of the damaged file goes with the test, however it ends.
+    struct Forget {
+        ~Forget() { localdb::DatabaseHelper::instance().close(); }
+    } forget;
+    open(false, panelRecords(2));
+    localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+    config.enableLocalPtype = true;
+    config.hasPtypeData = true;
+    config.setPtypeTimestamp(1000);
+    ASSERT_TRUE(run(config.save()));
+    {
+        QFile damaged(localdb::DatabaseHelper::goodsFilePath(QStringLiteral("100001"), 1000));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(8192, '\x5a'));
+    }
+    backend::OfflineMode::setOffline(true);
+    const auto toasts = [&] {
+        QStringList out;
+        for (auto* t : panel->findChildren<kit::ZeltoToastView*>())
+            out << t->spec().message;
+        return out;
+    };
+
+    QTest::keyClicks(panel->searchField(), QStringLiteral("690"));
+    QTest::keyClick(panel->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !toasts().isEmpty(); }, 5000)) << "the failure is told";
+    EXPECT_TRUE(toasts().contains(QString::fromUtf8(localdb::kGoodsDamagedOfflineMessage)))
+        << toasts().join(u'|').toStdString();
+    EXPECT_EQ(panel->grid()->itemCount(), 0) << "the goods of the search before do not stand for this one";
+    EXPECT_TRUE(added.empty());
 }
