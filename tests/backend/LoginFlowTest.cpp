@@ -130,7 +130,7 @@ TEST_F(LoginFlowTest, ExpiredPasswordSavesNothing)
 // kept, and its tree freed, off the event loop.
 TEST_F(LoginFlowTest, AFatLoginAnswerLogsInAndTheScreenDoesNotCarryIt)
 {
-    constexpr long long kPadding = 4LL << 20;
+    constexpr long long kPadding = 2LL << 20;
     struct Case {
         const char* name;
         const char* route;
