@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace backend {
 
 namespace {
@@ -29,9 +33,9 @@ QString textOf(const core::Json& map, const char* key)
 }
 
 // What the login keeps of its reply. The data of a large reply is read on a
-// worker, which frees its tree there too: copying or freeing a tree of
-// megabytes held the screen for half a second. The reply gives up its data
-// either way.
+// worker, which frees its tree there too and hands the memory back: copying
+// or freeing a tree of megabytes held the screen for half a second. The
+// reply gives up its data either way.
 QCoro::Task<LoginAnswer> keptOf(ResponseModel reply)
 {
     if (!reply.data)
@@ -43,6 +47,12 @@ QCoro::Task<LoginAnswer> keptOf(ResponseModel reply)
     auto work = [data = std::make_shared<core::Json>(std::move(*reply.data))]() mutable {
         LoginAnswer kept = LoginAnswer::fromData(*data);
         data.reset();
+#if defined(__GLIBC__)
+        // The tree's memory goes back to the system: the allocator keeps
+        // what workers freed, and a 20 MB answer left the till holding a
+        // quarter of a gigabyte on the home screen.
+        malloc_trim(0);
+#endif
         return kept;
     };
     reply.data.reset();
