@@ -12,6 +12,14 @@
 // The login's local database commits wait for the disk on a worker, not on
 // the loop; "BM_DiskSync" measures one such wait.
 //
+// "BM_FatAccountLogin" is the account login answered with data fat with 20 MB
+// the till never reads (as a login centre that sends notices, rights and
+// lists along): besides its stall it reports "kept_MB", what the process
+// holds more once the login is over and its workers are done, and as anchors
+// "body_MB", "http_stall_ms" (the longest stall of the HTTP call alone, the
+// body parsed as the request layer parses it) and "parse_ms" (parsing the
+// body on this thread).
+//
 // Logins run the real login sequence against the back-end simulator with the
 // verifier's production rounds, in a program past the till's start-up steps
 // that come before the login screen (the credential store read); they need a
@@ -24,9 +32,11 @@
 // TILL_BENCH_STUCK_PRINTER=1 a further benchmark prints to a pipe that never
 // takes anything; it needs a print that can time out (without one the
 // program would hang there).
+#include "BenchFigures.h"
 #include "BenchSupport.h"
 #include "backend/EncryptionTool.h"
 #include "backend/HttpUtil.h"
+#include "backend/LoginRequest.h"
 #include "backend/RequestUi.h"
 #include "backendsim/Simulator.h"
 #include "devices/PrintConfigDto.h"
@@ -47,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -271,6 +282,100 @@ void BM_AccountLogin(benchmark::State& state) { runLogins(state, false); }
 // An offline login with the copy the account login kept.
 void BM_OfflineLogin(benchmark::State& state) { runLogins(state, true); }
 
+constexpr long long kFatLoginPadding = 20LL << 20;
+
+// The workers a login hands work to are done.
+void settleWorkers()
+{
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    core::jsonDisposalPool().waitForDone();
+    QCoreApplication::processEvents();
+}
+
+// The account login's request alone, through the request entry: its longest
+// stall, and its body unread.
+std::pair<double, QByteArray> fatLoginAlone()
+{
+    core::Json body = core::Json::object();
+    body["company"] = "演示超市";
+    body["user"] = "zhangsan";
+    body["pwd"] = "demo123";
+    body["showNotice"] = "true";
+    body["loginAsset"] = "ispos";
+    double stall = 0;
+    {
+        benchsupport::StallProbe probe;
+        auto r = QCoro::waitFor(backend::LoginRequest::request(nullptr, QStringLiteral("app/login"), body));
+        stall = probe.stop();
+        if (!r)
+            return {-1, {}};
+    }
+    backend::HttpClientManager::Call raw;
+    raw.path = QStringLiteral("app/login");
+    raw.url = backend::LoginRequest::loginCenterBase();
+    raw.data = body;
+    raw.isLoading = false;
+    raw.rawBody = true;
+    auto r = QCoro::waitFor(backend::HttpClientManager::instance().request(std::move(raw)));
+    if (!r.ok() || !r.value().rawBody)
+        return {-1, {}};
+    return {stall, *r.value().rawBody};
+}
+
+void BM_FatAccountLogin(benchmark::State& state)
+{
+    Environment& env = environment();
+    backendsim::Fault fat;
+    fat.padDataBytes = kFatLoginPadding;
+    env.sim.setFault("/app/login", fat);
+    double stall = 0, stallCpu = 0, action = 0, keptMb = 0;
+    for (auto _ : state) {
+        settleWorkers();
+        const long long before = benchsupport::kbFromStatus("VmRSS:");
+        {
+            login::LoginForm form;
+            typeAccount(form, false);
+            BenchLoginScreen screen;
+            QObject context;
+            login::LoginSequence sequence(&form, &screen, &context);
+            QElapsedTimer t;
+            t.start();
+            GapProbe probe;
+            QCoro::waitFor(sequence.doLoginClick());
+            probe.stop();
+            if (probe.longestMs() > stall)
+                stallCpu = probe.longestCpuMs();
+            stall = std::max(stall, probe.longestMs());
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            action = std::max(action, ms);
+            state.SetIterationTime(ms / 1000);
+            if (screen.homes != 1)
+                state.SkipWithError(("login did not reach home: " + screen.toasts.join(" | ") + " "
+                                     + env.requestUi.toasts.join(" | "))
+                                        .toStdString()
+                                        .c_str());
+        }
+        settleWorkers();
+        keptMb = std::max(keptMb, double(benchsupport::kbFromStatus("VmRSS:") - before) / 1024.0);
+    }
+    const auto [httpStall, body] = fatLoginAlone();
+    env.sim.clearFaults();
+    if (httpStall < 0)
+        state.SkipWithError("the login call alone failed");
+    QElapsedTimer parse;
+    parse.start();
+    auto parsed = core::parseJson(body);
+    const double parseMs = double(parse.nsecsElapsed()) / 1e6;
+    benchmark::DoNotOptimize(parsed);
+    reportStall(state, stall, action);
+    state.counters["stall_cpu_ms"] = stallCpu;
+    state.counters["kept_MB"] = keptMb;
+    state.counters["body_MB"] = double(body.size()) / 1e6;
+    state.counters["http_stall_ms"] = httpStall;
+    state.counters["parse_ms"] = parseMs;
+}
+
 // A printer behind a named pipe of one page. The reader takes nothing for
 // `pauseMs` (forever when negative), then takes everything until stopped.
 class PipePrinter {
@@ -435,6 +540,7 @@ BENCHMARK(BM_IdleLoop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_DiskSync)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfflineLogin)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FatAccountLogin)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawerToPausedPrinter)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintToStuckPrinter)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

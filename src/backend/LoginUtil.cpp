@@ -14,25 +14,11 @@ namespace backend {
 
 namespace {
 
-QString textOf(const core::Json& map, const char* key)
-{
-    const core::Json* v = core::find(map, key);
-    return v && v->is_string() ? core::qstr(v->get_ref<const std::string&>()) : QString();
-}
-
-std::optional<long long> integerOf(const core::Json& map, const char* key)
-{
-    const core::Json* v = core::find(map, key);
-    if (v && v->is_number_integer())
-        return v->get<long long>();
-    return std::nullopt;
-}
-
 // Builds the login user from the token and the reply's server address, lets
 // `fill` set the login kind's fields, and saves it. False (with the message
 // shown) when the token or the address cannot be used; nothing is saved then.
 template <class Fill>
-QCoro::Task<bool> saveFromToken(core::Alive screen, QString token, core::Json data, Fill fill)
+QCoro::Task<bool> saveFromToken(core::Alive screen, QString token, LoginAnswer answer, Fill fill)
 {
     settings::LoginUserModel user;
     try {
@@ -41,13 +27,13 @@ QCoro::Task<bool> saveFromToken(core::Alive screen, QString token, core::Json da
         toastFor(screen, RequestError::fromException(e).message);
         co_return false;
     }
-    const QString server = LoginUtil::serverAddress(textOf(data, "appLoginUrl"));
+    const QString server = LoginUtil::serverAddress(answer.appLoginUrl);
     // Every later call sends the token to this address.
     if (!HttpClientManager::isAllowedAddress(QUrl(server + QStringLiteral("/")))) {
         toastFor(screen, QString::fromUtf8(kUnsafeServerMessage));
         co_return false;
     }
-    user.productId = integerOf(data, "productId");
+    user.productId = answer.productId;
     user.authorization = token;
     user.requestUrl = server;
     fill(user);
@@ -91,17 +77,17 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::accountLogin(QObject* context, QStrin
         }
         return false;
     };
-    auto data = co_await LoginRequest::loginByAccount(context, fail, std::move(body));
-    if (!data)
+    auto answer = co_await LoginRequest::loginByAccount(context, fail, std::move(body));
+    if (!answer)
         co_return wrongPassword ? Outcome::WrongPassword : Outcome::Failed;
-    const bool saved = co_await afterLoginSuccess(screen ? context : nullptr, company, *data, pwd, user);
+    const bool saved = co_await afterLoginSuccess(screen ? context : nullptr, company, std::move(*answer), pwd, user);
     co_return saved ? Outcome::LoggedIn : Outcome::Failed;
 }
 
-QCoro::Task<bool> LoginUtil::afterLoginSuccess(QObject* context, QString company, core::Json data, QString pwd, QString user)
+QCoro::Task<bool> LoginUtil::afterLoginSuccess(QObject* context, QString company, LoginAnswer answer, QString pwd, QString user)
 {
-    const QString token = textOf(data, "authorization");
-    co_return co_await saveFromToken(core::Alive(context), token, data,
+    const QString token = answer.authorization;
+    co_return co_await saveFromToken(core::Alive(context), token, std::move(answer),
                                      [&](settings::LoginUserModel& u) {
                                          u.company = company;
                                          u.user = user;
@@ -131,13 +117,11 @@ QCoro::Task<LoginUtil::Outcome> LoginUtil::loginByProfileId(QObject* context, se
     body["token"] = core::sstr(company.sign.value_or(QString()));
     body["loginType"] = "2";
     body["loginAsset"] = "ispos";
-    auto data = co_await LoginRequest::loginByProfileId(context, {}, std::move(body));
-    if (!data)
+    auto answer = co_await LoginRequest::loginByProfileId(context, {}, std::move(body));
+    if (!answer)
         co_return Outcome::Failed;
-    QString token;
-    if (const core::Json* args = core::find(*data, "arguments"); args && args->is_object())
-        token = textOf(*args, "qxr-authorization");
-    const bool saved = co_await saveFromToken(screen, token, *data, [&](settings::LoginUserModel& u) {
+    const QString token = answer->profileAuthorization;
+    const bool saved = co_await saveFromToken(screen, token, std::move(*answer), [&](settings::LoginUserModel& u) {
         u.company = companyName;
         u.user = loginUserName;
         u.mobile = mobile;

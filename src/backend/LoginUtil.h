@@ -11,6 +11,8 @@
 
 namespace backend {
 
+struct LoginAnswer;
+
 // The login flows between the login screen and the login centre: the request
 // bodies, the saved login user built from the token and the server address,
 // the SMS code and the way back to the login screen.
@@ -39,8 +41,8 @@ public:
     // Back to the login screen (the saved login user is left as it is).
     static void loginOut(QObject* context);
 
-    // Builds and saves the login user of an account login from the reply data.
-    static QCoro::Task<bool> afterLoginSuccess(QObject* context, QString company, core::Json data, QString pwd, QString user);
+    // Builds and saves the login user of an account login from its answer.
+    static QCoro::Task<bool> afterLoginSuccess(QObject* context, QString company, LoginAnswer answer, QString pwd, QString user);
 
     // "appLoginUrl" without leading and trailing "/".
     static QString serverAddress(const QString& appLoginUrl);

@@ -8,6 +8,9 @@
 #include "settings/PreferenceError.h"
 #include "JsonKeys.h"
 
+#include <ctime>
+#include <functional>
+
 using namespace backend;
 using backendsim::Fault;
 
@@ -18,6 +21,32 @@ const char* kCompany = "演示超市";
 const char* kMobile = "13800138000";
 
 using testsupport::keysOf;
+
+// The processor time this thread has used, in milliseconds: what the event
+// loop itself spent, whatever else the machine runs meanwhile.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// What holding a tree like the simulator's padding of `bytes` costs the
+// thread that holds it: one copy made and freed.
+double copyCostMs(long long bytes)
+{
+    std::string list = "[";
+    for (long long i = 0; static_cast<long long>(list.size()) < bytes; ++i)
+        list += (i ? R"(,{"n":)" : R"({"n":)") + std::to_string(i) + "}";
+    list += ']';
+    const core::Json tree = *core::parseJson(list);
+    const double start = threadCpuMs();
+    {
+        core::Json copy = tree;
+        EXPECT_EQ(copy.size(), tree.size());
+    }
+    return threadCpuMs() - start;
+}
 
 } // namespace
 
@@ -93,6 +122,67 @@ TEST_F(LoginFlowTest, ExpiredPasswordSavesNothing)
     EXPECT_EQ(run(LoginUtil::accountLogin(nullptr, kCompany, "lisi", "demo123")), LoginUtil::Outcome::Failed);
     EXPECT_EQ(ui_.ui.toasts, QStringList{"密码已过期，请电脑端修改密码"});
     EXPECT_TRUE(settings::SpTool::getLoginUser().isEmpty());
+}
+
+// A login answer fat with data the till never reads (notices, rights, lists)
+// logs in all the same, with every field the login uses, and the screen's
+// thread does not pay for the fat: the answer is read into the few fields
+// kept, and its tree freed, off the event loop.
+TEST_F(LoginFlowTest, AFatLoginAnswerLogsInAndTheScreenDoesNotCarryIt)
+{
+    constexpr long long kPadding = 2LL << 20;
+    struct Case {
+        const char* name;
+        const char* route;
+        std::function<LoginUtil::Outcome()> login;
+        const char* profileId;
+        long long productId;
+    };
+    const Case cases[] = {
+        {"account login", "/app/login",
+         [] { return run(LoginUtil::accountLogin(nullptr, kCompany, "zhangsan", "demo123")); }, "100001", 88},
+        {"phone login", "/api/loginByProfileId",
+         [] {
+             if (!run(LoginUtil::doSendCode(nullptr, kMobile)))
+                 return LoginUtil::Outcome::Failed;
+             const auto companies = run(LoginUtil::phoneLogin(nullptr, kMobile, backendsim::Simulator::kDemoSmsCode));
+             if (!companies || companies->empty())
+                 return LoginUtil::Outcome::Failed;
+             return run(LoginUtil::loginByProfileId(nullptr, companies->front(), kMobile));
+         },
+         "100001", 88},
+    };
+    const double anchor = copyCostMs(kPadding);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same login answered plainly, then with the padding.
+        double cpu[2] = {};
+        for (const bool fat : {false, true}) {
+            SCOPED_TRACE(fat ? "padded" : "plain");
+            sim().clearFaults();
+            if (fat) {
+                Fault padded;
+                padded.padDataBytes = kPadding;
+                sim().setFault(c.route, padded);
+            }
+            run(settings::SpTool::saveLoginUser(settings::LoginUserModel{}));
+            const double start = threadCpuMs();
+            EXPECT_EQ(c.login(), LoginUtil::Outcome::LoggedIn);
+            cpu[fat] = threadCpuMs() - start;
+            const auto user = settings::SpTool::getLoginUser();
+            EXPECT_FALSE(user.authorization.value_or(QString()).isEmpty());
+            EXPECT_EQ(user.requestUrl, simUrl());
+            EXPECT_EQ(user.profileId, QString::fromLatin1(c.profileId));
+            EXPECT_EQ(user.productId, c.productId);
+            EXPECT_TRUE(ui_.ui.toasts.isEmpty()) << ui_.ui.toasts.join('|').toStdString();
+        }
+        // Holding the answer's tree on the event loop (a copy made and freed
+        // there) costs about the anchor each time; reading the padded answer
+        // off the loop leaves the loop a small part of it.
+        EXPECT_LT(cpu[1] - cpu[0], anchor) << "plain " << cpu[0] << " ms, padded " << cpu[1]
+                                               << " ms, one copy of the padding " << anchor << " ms";
+        core::jsonDisposalPool().waitForDone();
+    }
 }
 
 TEST_F(LoginFlowTest, ServerAddressMustBeSafe)

@@ -55,18 +55,25 @@ TEST_F(SentOnceTest, ACallWhoseAnswerIsDroppedGoesOutOnceAndIsToldAsUnknown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string route = std::string("/sale/") + c.path;
+        sim().clearFaults();
         sim().setFault(route, answerDropped());
         ui_.ui.toasts.clear();
 
         auto r = run(HttpUtil::request(nullptr, QString::fromUtf8(c.path), NetMethod::POST, c.body));
         EXPECT_EQ(sim().requestsTo(route).size(), 1u) << "sent again after the connection closed";
-        ASSERT_FALSE(r.ok()) << "a dropped answer read as success";
+        // A row that went wrong is told and the table goes on: every route
+        // meets its dropped connection, not only those before the first
+        // failure.
+        if (r.ok()) {
+            ADD_FAILURE() << "a dropped answer read as success";
+            continue;
+        }
         EXPECT_TRUE(r.error().isAnswerLost()) << r.error().toString().toStdString();
         EXPECT_FALSE(r.error().reply);
         EXPECT_TRUE(r.error().reported);
         EXPECT_EQ(ui_.ui.toasts, QStringList{QString::fromUtf8(kAnswerLostMessage)});
-        sim().clearFaults();
     }
+    sim().clearFaults();
 }
 
 // The answer cut off after its headers is lost as well: the code that would
@@ -137,7 +144,10 @@ TEST_F(SentOnceTest, ACallerThatTellsALostAnswerItselfGetsItUntold)
         o.data = core::Json::object();
         o.callerTellsLostAnswer = true;
         auto r = run(HttpUtil::request(nullptr, QStringLiteral("member/vipRecharge/recharge"), std::move(o)));
-        ASSERT_FALSE(r.ok());
+        if (r.ok()) {
+            ADD_FAILURE() << "read as success";
+            continue;
+        }
         EXPECT_EQ(r.error().isAnswerLost(), c.lost);
         EXPECT_EQ(r.error().reported, !c.lost);
         if (c.lost) {

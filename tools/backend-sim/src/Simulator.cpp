@@ -63,6 +63,29 @@ void dropConnection(int serverPort, int clientPort)
     closedir(dir);
 }
 
+// Adds the key "padding" to the data of an answer: a list of about `bytes`
+// bytes of small records. Written as text, not built as a tree: the padding
+// runs to tens of megabytes.
+void padData(Reply& reply, long long bytes)
+{
+    Json envelope = Json::parse(reply.body, nullptr, false);
+    if (!envelope.is_object() || !envelope.contains("data") || !envelope["data"].is_object())
+        return;
+    const std::string mark = "\"padding-goes-here\"";
+    envelope["data"]["padding"] = "padding-goes-here";
+    std::string body = envelope.dump();
+    std::string list = "[";
+    list.reserve(static_cast<size_t>(bytes) + 64);
+    for (long long i = 0; static_cast<long long>(list.size()) < bytes; ++i) {
+        if (i)
+            list += ',';
+        list += R"({"n":)" + std::to_string(i) + "}";
+    }
+    list += ']';
+    body.replace(body.find(mark), mark.size(), list);
+    reply.body = std::move(body);
+}
+
 } // namespace
 
 bool RecordedRequest::hasHeader(const std::string& name) const
@@ -179,7 +202,7 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
                 --it->second.times;
         }
     }
-    if (fault && !fault->answerLate && !fault->dropAnswer) {
+    if (fault && !fault->answerLate && !fault->dropAnswer && fault->padDataBytes <= 0) {
         if (fault->delayMs > 0 && !waitDelay(fault->delayMs))
             return;
         res.status = fault->status;
@@ -299,6 +322,8 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         dropConnection(port, req.remote_port);
         return;
     }
+    if (fault && fault->padDataBytes > 0)
+        padData(reply, fault->padDataBytes);
     if (fault && fault->delayMs > 0 && !waitDelay(fault->delayMs))
         return;
     res.status = reply.status;

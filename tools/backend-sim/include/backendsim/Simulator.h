@@ -88,6 +88,11 @@ struct Fault {
     // booked), then the connection is closed without a byte of answer: a
     // relay or a back end that went down between the work and the answer.
     bool dropAnswer = false;
+    // When positive: the route handles the request and answers as usual,
+    // but its data (an object) carries one more key, "padding", holding a
+    // list of small records of about this many bytes that the till has no
+    // use for (an answer fat with notices and lists).
+    long long padDataBytes = 0;
     // When not empty: it applies only to requests whose body holds this
     // text (one page of a list: "\"pageIndex\":3"); the others are answered
     // as usual and do not count against `times`.
