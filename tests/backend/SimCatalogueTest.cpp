@@ -2,7 +2,7 @@
 // database describe the goods the online search sells. For every barcode the
 // online search knows, the downloaded rows name the same goods, SKU and unit
 // at the same retail, store and member prices, in every store; a combo has
-// the same content lines.
+// the same content lines with the same shares.
 #include "SimFixture.h"
 #include "backendsim/Store.h"
 
@@ -179,7 +179,15 @@ TEST_F(SimCatalogueTest, EveryBarcodeOfTheOnlineSearchHasTheSameGoodsUnitAndPric
                         EXPECT_EQ(number(lines[i]["qty"]), number(details[i]["count"]));
                         EXPECT_EQ(number(lines[i]["price"]), number(details[i]["currencyPrice"]));
                         EXPECT_EQ(number(lines[i]["total"]), number(details[i]["total"]));
+                        EXPECT_EQ(number(lines[i]["scale"]), number(details[i]["scale"]));
                     }
+                    // A combo is expanded by its id, and its goods share its
+                    // price in per cent.
+                    EXPECT_EQ(text(r["comboId"]), ptypeId);
+                    double shares = 0;
+                    for (const Json& line : lines)
+                        shares += number(line["scale"]);
+                    EXPECT_NEAR(shares, 100.0, 1e-9);
                     continue;
                 }
                 // The prices of a bill line: retail, store and member price.

@@ -6,6 +6,7 @@
 #include "LocalDbSimFixture.h"
 #include "SaleScreensFixture.h"
 
+#include "goods/ComboBindPage.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsSearchWorker.h"
@@ -309,6 +310,14 @@ TEST_P(ComboOnTheSaleScreenTest, ScanningTheComboAddsItsLines)
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
     QTest::keyClicks(normal->scanField(), kDrinksCombo);
     QTest::keyClick(normal->scanField(), Qt::Key_Return);
+    // The colas take batches and serial numbers, the water a batch: the
+    // cashier leaves both combo dialogs without binding them.
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::ComboBindBatchPage*>(window->navigator()->top()); }))
+        << "no batch choice for the combo";
+    window->navigator()->pop();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::ComboBindSnPage*>(window->navigator()->top()); }))
+        << "no serial numbers asked for the combo";
+    window->navigator()->pop();
     ASSERT_TRUE(waitUntil([&] { return lines().size() == 3; })) << "the combo added " << lines().size() << " lines";
 
     struct Line {
