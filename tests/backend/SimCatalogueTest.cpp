@@ -243,3 +243,26 @@ TEST(SimCatalogueRowsTest, AnOlderCatalogueIsReplacedInFrontOfTheGeneratedGoods)
         EXPECT_GT(barcodes->at("n").get<long long>(), 0);
     });
 }
+
+// Every combo's content rows, the demo's and the generated ones, share the
+// combo's price in per cent: their shares make a hundred.
+TEST(SimCatalogueRowsTest, TheSharesOfEveryCombosRowsMakeAHundred)
+{
+    QTemporaryDir dir;
+    backendsim::Options o;
+    o.dataFile = (dir.path() + "/sim.db").toStdString();
+    o.generatedGoods = 200;
+    backendsim::Simulator sim(o);
+    sim.withStore([](backendsim::Store& s) {
+        const auto combos = s.query("SELECT ptype_id, generated, COUNT(*) AS n, SUM(json_extract(row, '$.scale')) AS shares "
+                                    "FROM sim_goods_row WHERE profile_id = '100001' AND kind = 'combo' "
+                                    "GROUP BY ptype_id, generated");
+        std::set<long long> kinds;
+        for (const Json& c : combos) {
+            SCOPED_TRACE(c.dump());
+            kinds.insert(c["generated"].get<long long>());
+            EXPECT_NEAR(c["shares"].get<double>(), 100.0, 1e-9);
+        }
+        EXPECT_EQ(kinds, (std::set<long long>{0, 1})) << "demo and generated combos";
+    });
+}
