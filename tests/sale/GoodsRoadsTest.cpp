@@ -342,7 +342,8 @@ TEST_P(ComboOnTheSaleScreenTest, ScanningTheComboAddsItsLines)
     EXPECT_TRUE(waitUntil([&] { return normal->totalLabel()->text() == QStringLiteral("¥7"); }))
         << normal->totalLabel()->text().toStdString();
     normal->billTable()->refresh();
-    EXPECT_TRUE(waitUntil([&] { return normal->billTable()->table()->rowCount() > 0; }));
+    // The table shows the combo's row with its fold switch over its goods.
+    EXPECT_TRUE(waitUntil([&] { return normal->billTable()->findChild<QWidget*>(QStringLiteral("comboSwitch")); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoads, ComboOnTheSaleScreenTest, ::testing::Values(false, true),
