@@ -2,7 +2,7 @@
 // database describe the goods the online search sells. For every barcode the
 // online search knows, the downloaded rows name the same goods, SKU and unit
 // at the same retail, store and member prices, in every store; a combo has
-// the same content lines.
+// the same content lines with the same shares.
 #include "SimFixture.h"
 #include "backendsim/Store.h"
 
@@ -179,7 +179,15 @@ TEST_F(SimCatalogueTest, EveryBarcodeOfTheOnlineSearchHasTheSameGoodsUnitAndPric
                         EXPECT_EQ(number(lines[i]["qty"]), number(details[i]["count"]));
                         EXPECT_EQ(number(lines[i]["price"]), number(details[i]["currencyPrice"]));
                         EXPECT_EQ(number(lines[i]["total"]), number(details[i]["total"]));
+                        EXPECT_EQ(number(lines[i]["scale"]), number(details[i]["scale"]));
                     }
+                    // A combo is expanded by its id, and its goods share its
+                    // price in per cent.
+                    EXPECT_EQ(text(r["comboId"]), ptypeId);
+                    double shares = 0;
+                    for (const Json& line : lines)
+                        shares += number(line["scale"]);
+                    EXPECT_NEAR(shares, 100.0, 1e-9);
                     continue;
                 }
                 // The prices of a bill line: retail, store and member price.
@@ -233,5 +241,28 @@ TEST(SimCatalogueRowsTest, AnOlderCatalogueIsReplacedInFrontOfTheGeneratedGoods)
         }
         const auto barcodes = s.queryOne("SELECT COUNT(*) AS n FROM sim_goods_row WHERE kind = 'fullbarcode' AND generated = 0");
         EXPECT_GT(barcodes->at("n").get<long long>(), 0);
+    });
+}
+
+// Every combo's content rows, the demo's and the generated ones, share the
+// combo's price in per cent: their shares make a hundred.
+TEST(SimCatalogueRowsTest, TheSharesOfEveryCombosRowsMakeAHundred)
+{
+    QTemporaryDir dir;
+    backendsim::Options o;
+    o.dataFile = (dir.path() + "/sim.db").toStdString();
+    o.generatedGoods = 200;
+    backendsim::Simulator sim(o);
+    sim.withStore([](backendsim::Store& s) {
+        const auto combos = s.query("SELECT ptype_id, generated, COUNT(*) AS n, SUM(json_extract(row, '$.scale')) AS shares "
+                                    "FROM sim_goods_row WHERE profile_id = '100001' AND kind = 'combo' "
+                                    "GROUP BY ptype_id, generated");
+        std::set<long long> kinds;
+        for (const Json& c : combos) {
+            SCOPED_TRACE(c.dump());
+            kinds.insert(c["generated"].get<long long>());
+            EXPECT_NEAR(c["shares"].get<double>(), 100.0, 1e-9);
+        }
+        EXPECT_EQ(kinds, (std::set<long long>{0, 1})) << "demo and generated combos";
     });
 }

@@ -4,7 +4,9 @@
 // same lines, preferential entries and totals, for every kind of member and
 // whether the member or the goods come first.
 #include "LocalDbSimFixture.h"
+#include "SaleScreensFixture.h"
 
+#include "goods/ComboBindPage.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/GoodsDownload.h"
 #include "localdb/GoodsSearchWorker.h"
@@ -52,6 +54,8 @@ const QString kRoadShirt = QStringLiteral("6900000000059");      // 59.00, membe
 const QString kRoadWater = QStringLiteral("6900000000035");      // store 2.00, member 1.80, buy three get one
 const QString kColaBottle = QStringLiteral("6900000000011"); // store 3.00, member 2.80, special price 2.50
 const QString kColaCase = QStringLiteral("6900000000127");   // the case of 12: store 34.00, member 33.00
+// The drinks combo: 7.00 for two colas (5.00 of it) and a water (2.00).
+const QString kDrinksCombo = QStringLiteral("6900000080019");
 // A weighed label of format 0 (mark 2, goods code 5, weight 5 with 3
 // places, amount 5 with 2 places, check digit): 1.500 of the apples (10.00,
 // member 9.50) for 15.00.
@@ -200,6 +204,9 @@ TEST_F(GoodsRoadsTest, BothRoadsChargeTheSameForEveryGoodsAndMember)
         {"weighed", {kApplesLabel}},
         {"multi-unit: the case", {kColaCase}},
         {"all together, over the order reduction", {kRoadShirt, kRoadSprite, kColaCase, kRoadSprite, kRoadShirt, kApplesLabel}},
+        {"a combo", {kDrinksCombo}},
+        {"a combo twice", {kDrinksCombo, kDrinksCombo}},
+        {"a combo among other goods", {kRoadSprite, kDrinksCombo, kRoadShirt, kRoadSprite}},
     };
     const Member members[] = {
         {"no member", QString()},
@@ -243,3 +250,101 @@ TEST_F(GoodsRoadsTest, AMemberPaysTheMemberPriceUnderTheRightsCardOnBothRoads)
             EXPECT_NE(sprite.find(" pays " + std::string(c.pays) + " tax"), std::string::npos) << bill;
         }
 }
+
+// A combo's price, and what a member's rights card leaves of it, is shared
+// over its goods by each one's share of the combo (the water 28.57 %, the
+// colas the rest), on both roads.
+TEST_F(GoodsRoadsTest, ACombosPriceIsSharedOverItsGoodsByTheirSharesOnBothRoads)
+{
+    struct Case {
+        const char* what;
+        QString vipId;
+        const char* combo;
+        const char* colas;
+        const char* water;
+    };
+    const Case cases[] = {
+        {"no member: the combo's price", QString(), "7", "5", "2"},
+        {"rights card 0.95 on the combo", QStringLiteral("950002"), "6.65", "4.75", "1.9"},
+        {"rights card 0.9 on the combo", QStringLiteral("950001"), "6.3", "4.5", "1.8"},
+    };
+    for (const Case& c : cases)
+        for (const bool local : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (local ? ", local" : ", online"));
+            const std::string bill = ringUp(local, {"the drinks combo", {kDrinksCombo}}, {c.what, c.vipId}, false);
+            const QStringList lines = QString::fromStdString(bill).split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 4) << bill; // the combo, its two goods, the bill
+            const auto pays = [](const QString& line, const char* what) {
+                return line.contains(QStringLiteral(" pays %1 tax").arg(QLatin1String(what)));
+            };
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("800001/")) && pays(lines[0], c.combo)) << bill;
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("500001/")) && pays(lines[1], c.colas)) << bill;
+            EXPECT_TRUE(lines[2].startsWith(QStringLiteral("500003/")) && pays(lines[2], c.water)) << bill;
+        }
+}
+
+// The combo scanned into the real sale screen's scan field: its lines reach
+// the bill and the table, at the combo's price, from either road.
+class ComboOnTheSaleScreenTest : public SaleScreensFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SaleScreensFixture::SetUp();
+        const localdb::GoodsDownloadResult download = run(localdb::GoodsDownload::startSync({}, {}));
+        ASSERT_TRUE(download.ok()) << download.error.toStdString();
+        localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
+        config.enableLocalPtype = GetParam();
+        ASSERT_TRUE(run(config.save()));
+        ASSERT_EQ(localdb::DatabaseConfig::load().useLocalGoods(), GetParam());
+    }
+    void TearDown() override
+    {
+        localdb::GoodsSearchWorker::instance().close();
+        SaleScreensFixture::TearDown();
+    }
+};
+
+TEST_P(ComboOnTheSaleScreenTest, ScanningTheComboAddsItsLines)
+{
+    openNormal();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
+    QTest::keyClicks(normal->scanField(), kDrinksCombo);
+    QTest::keyClick(normal->scanField(), Qt::Key_Return);
+    // The colas take batches and serial numbers, the water a batch: the
+    // cashier leaves both combo dialogs without binding them.
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::ComboBindBatchPage*>(window->navigator()->top()); }))
+        << "no batch choice for the combo";
+    window->navigator()->pop();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<goods::ComboBindSnPage*>(window->navigator()->top()); }))
+        << "no serial numbers asked for the combo";
+    window->navigator()->pop();
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == 3; })) << "the combo added " << lines().size() << " lines";
+
+    struct Line {
+        const char* ptypeId;
+        bool comboRow;
+        const char* qty;
+        const char* pays;
+    };
+    const Line expected[] = {{"800001", true, "1", "7"}, {"500001", false, "2", "5"}, {"500003", false, "1", "2"}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].ptypeId);
+        const GoodsDetailDto& l = lines()[i];
+        EXPECT_EQ(l.ptypeId, QLatin1String(expected[i].ptypeId));
+        EXPECT_EQ(l.comboRow, expected[i].comboRow);
+        EXPECT_EQ(text(l.unitQty), QLatin1String(expected[i].qty));
+        EXPECT_EQ(text(l.posCurrencyDisedTaxedTotal), QLatin1String(expected[i].pays));
+        if (i > 0) {
+            EXPECT_EQ(l.comboRowParId, lines()[0].comboRowId);
+        }
+    }
+    EXPECT_EQ(page->business().goodsBillDto.currencyBillTotal, "7");
+    EXPECT_TRUE(waitUntil([&] { return normal->totalLabel()->text() == QStringLiteral("¥7"); }))
+        << normal->totalLabel()->text().toStdString();
+    normal->billTable()->refresh();
+    // The table shows the combo's row with its fold switch over its goods.
+    EXPECT_TRUE(waitUntil([&] { return normal->billTable()->findChild<QWidget*>(QStringLiteral("comboSwitch")); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRoads, ComboOnTheSaleScreenTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Local" : "Online"; });

@@ -414,11 +414,13 @@ void seedCompanyDemoGoods(Store& store, const Json& demo, const Company& c)
         w.add("sku", id, skuRow(p, demoText(member(combo, "skuId")), id, {}));
         w.add("unit", id, unitRow(p, unitId, id, 1, "套", 1));
         w.add("price", id, priceRow(p, nextId(), id, "0", unitId, demoCents(member(combo, "price"))));
-        // The content lines as the search gives them: quantity, price and
-        // the line's share of the combo's price (no share scale).
+        // The content lines as the search gives them: quantity, price, the
+        // line's part of the combo's price and its share in per cent.
         for (const Json& d : member(combo, "details")) {
+            const Json& share = member(d, "scale");
             Json row = comboDetailRow(p, nextId(), id, demoText(member(d, "ptypeId")), demoText(member(d, "skuId")),
-                                      demoText(member(d, "unitId")), 1, demoCents(member(d, "price")), 0);
+                                      demoText(member(d, "unitId")), 1, demoCents(member(d, "price")),
+                                      share.is_number() ? share.get<double>() : 0.0);
             row["qty"] = member(d, "qty");
             row["total"] = member(d, "total");
             w.add("combo", id, row);
@@ -588,6 +590,7 @@ void seedGeneratedGoods(Store& store, long long count)
                     chosen.emplace_back(&part, qty);
                     cents += part.cents * qty;
                 }
+                const long long worth = std::max(1LL, cents); // what the parts sell for apart
                 cents = cents * 9 / 10; // a combo sells below its parts
                 const std::string name = std::string("超值组合") + std::to_string(i / 50 + 1) + "号";
                 w.add("ptype", ptypeId,
@@ -597,10 +600,17 @@ void seedGeneratedGoods(Store& store, long long count)
                 w.add("sku", ptypeId, skuRow(p, skuId, ptypeId, {}));
                 w.add("unit", ptypeId, unitRow(p, unitId, ptypeId, 1, "套", 1));
                 w.add("price", ptypeId, priceRow(p, id(), ptypeId, "0", unitId, cents));
-                for (const auto& [part, qty] : chosen)
+                // Each line's share of the combo in per cent, by what its goods
+                // are worth; the last takes what the others leave of 100.
+                long long sharesLeft = 10000; // hundredths of a per cent
+                for (std::size_t d = 0; d < chosen.size(); ++d) {
+                    const auto& [part, qty] = chosen[d];
+                    const long long share = d + 1 < chosen.size() ? part->cents * qty * 10000 / worth : sharesLeft;
+                    sharesLeft -= share;
                     w.add("combo", ptypeId,
                           comboDetailRow(p, id(), ptypeId, part->ptypeId, part->skuId, part->unitId, qty, part->cents,
-                                         1.0 / static_cast<double>(detailCount)));
+                                         static_cast<double>(share) / 100.0));
+                }
                 continue;
             }
 

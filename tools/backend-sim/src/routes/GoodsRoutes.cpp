@@ -138,6 +138,9 @@ Json comboRecord(Call& call, const Json& c, const std::string& otypeId, const st
     r["count"] = 1;
     r["currencyPrice"] = member(c, "price");
     r["comboRow"] = true;
+    // What marks a found record as a combo to expand, as the local search's
+    // rows carry it.
+    r["comboId"] = c.at("id");
     Json details = Json::array();
     for (const Json& d : member(c, "details")) {
         const Json* g = nullptr;
@@ -155,6 +158,7 @@ Json comboRecord(Call& call, const Json& c, const std::string& otypeId, const st
         row["count"] = d.at("qty");
         row["currencyPrice"] = member(d, "price");
         row["total"] = member(d, "total");
+        row["scale"] = member(d, "scale"); // the line's share of the combo, in per cent
         row["comboId"] = c.at("id");
         details.push_back(std::move(row));
     }
