@@ -22,9 +22,9 @@
 // read fails with kind Format naming the key.
 namespace member {
 
-// The worker that reads a long member list into records and frees its JSON
-// tree ("memberRecords", one thread). Replies from
-// backend::kWorkerParseBytes on are read there, so the screen goes on while
+// The worker that reads a long member list into records ("memberRecords",
+// one thread): replies from backend::kWorkerParseBytes on are read there,
+// element by element straight from the body, so the screen goes on while
 // thousands of members are read; smaller ones are read at once.
 QThreadPool& memberRecordPool();
 
