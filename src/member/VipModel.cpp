@@ -42,6 +42,31 @@ QThreadPool& memberRecordPool()
 
 namespace {
 
+// From this many members on, a list is freed on the member record worker.
+constexpr size_t kFreedOffThread = 500;
+
+void returnFreedMemory();
+
+} // namespace
+
+std::shared_ptr<std::vector<VipWithLevelAssertsRightsCardDTO>> shareMemberList(
+    std::vector<VipWithLevelAssertsRightsCardDTO> list)
+{
+    using List = std::vector<VipWithLevelAssertsRightsCardDTO>;
+    return std::shared_ptr<List>(new List(std::move(list)), [](List* doomed) {
+        if (doomed->size() < kFreedOffThread) {
+            delete doomed;
+            return;
+        }
+        memberRecordPool().start([doomed] {
+            delete doomed;
+            returnFreedMemory();
+        });
+    });
+}
+
+namespace {
+
 // Offline a member call has no data, as for a reply without data.
 template <class T, class Read>
 Result<T> readMemberReply(const Result<ResponseModel>& r, Read read)
