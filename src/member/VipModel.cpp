@@ -263,8 +263,10 @@ QCoro::Task<Result<MaybeList<T>>> requestMemberList(QObject* context, QString pa
         read = readListBody<T>(body, readItem);
     } else {
         // The worker owns the body; the records come back in a pointer (a
-        // future hands out copies).
+        // future hands out copies). The memory the download freed goes back
+        // before the records take theirs, and theirs after.
         auto work = [body = std::move(body), readItem]() mutable {
+            returnFreedMemory();
             auto out = std::make_shared<Result<MaybeList<T>>>(readListBody<T>(body, readItem));
             body = QByteArray();
             returnFreedMemory();
