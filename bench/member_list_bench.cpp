@@ -4,12 +4,19 @@
 // meanwhile; the longest gap is the longest time the screen could not react.
 //
 // Figures: max_stall_ms (the longest gap from the search to the list shown),
-// peak_MB (the process's peak resident memory over the figure before the
-// search, the kernel's high-water mark reset first), body_MB, and as anchors
-// measured in the same run: http_stall_ms (the longest gap while the request
-// entry alone fetches the same reply) and parse_ms (parsing the body on this
-// thread, what the request entry does on its worker). Goal: max_stall_ms
-// at most 16, peak_MB at most three times body_MB.
+// release_stall_ms (the longest gap from closing the list until the search
+// has ended and let go of its members), peak_MB (the process's peak resident
+// memory over the figure before the search, the kernel's high-water mark
+// reset first), body_MB, and as anchors measured in the same run:
+// http_stall_ms (the longest gap while the request entry alone fetches and
+// parses the same reply), fetch_peak_MB (the peak while it only fetches the
+// body, unread: the simulator answers in this process, so its copies of the
+// body count there as in peak_MB), parse_ms
+// (parsing the body into a tree on this thread) and cold_picker_stall_ms (the
+// longest gap of the picker's very first showing, with three members, done
+// before the figures: what any first dialog of the process costs, whatever
+// its list). Goal: max_stall_ms at most 16, peak_MB at most three times
+// body_MB.
 #include "BenchFigures.h"
 #include "BenchSupport.h"
 #include "backend/HttpUtil.h"
@@ -68,10 +75,10 @@ std::string memberRecord(int i)
            R"("colour":"#FF8800","operate":null}]})";
 }
 
-std::string searchBody()
+std::string searchBody(int members)
 {
     std::string body = R"({"code":200,"message":"成功","data":[)";
-    for (int i = 0; i < kMembers; ++i) {
+    for (int i = 0; i < members; ++i) {
         if (i)
             body += ',';
         body += memberRecord(i);
@@ -94,7 +101,56 @@ struct Setup {
     std::string body;
     std::unique_ptr<kit::MainWindow> window;
     QWidget* page = nullptr;
+    double coldPickerStall = 0;
 };
+
+void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    member::memberRecordPool().waitForDone();
+    core::jsonDisposalPool().waitForDone();
+}
+
+// A search through the picker until its rows show; the picker, or none when
+// it did not show within two minutes.
+member::SelectVipDialog* searchUntilShown(Setup& s, QCoro::Task<std::optional<member::VipRecord>>& search)
+{
+    kit::Navigator* nav = s.window->navigator();
+    QElapsedTimer timer;
+    timer.start();
+    member::VipSearchOptions o;
+    o.phone = QStringLiteral("139");
+    search = member::searchVip(s.page, o);
+    while (!search.isReady() && timer.elapsed() < 120000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        auto* dialog = qobject_cast<member::SelectVipDialog*>(nav->top());
+        if (dialog && dialog->isVisible() && !dialog->rows().empty())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Closes the picker and lets the search end, the loop turning until the
+// workers are done with what it let go of.
+void closeAndEnd(member::SelectVipDialog* dialog, QCoro::Task<std::optional<member::VipRecord>>& search)
+{
+    if (dialog)
+        dialog->closeDialog();
+    QCoro::waitFor(search);
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (member::memberRecordPool().activeThreadCount() > 0 || core::jsonDisposalPool().activeThreadCount() > 0);
+}
+
+backendsim::Fault listReply(std::string body)
+{
+    backendsim::Fault list;
+    list.status = 200;
+    list.body = std::move(body);
+    return list;
+}
 
 Setup& setup()
 {
@@ -113,64 +169,57 @@ Setup& setup()
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
-        s->body = searchBody();
-        backendsim::Fault list;
-        list.status = 200;
-        list.body = s->body;
-        s->sim->setFault("/sale/member/vip/getVipByCode", list);
         s->window = std::make_unique<kit::MainWindow>();
         s->page = new QLabel(QStringLiteral("home"));
         s->window->navigator()->push(s->page);
         s->window->resize(1200, 900);
         s->window->show();
         QApplication::processEvents();
+        // The picker's first showing, with a short list: fonts, styles and
+        // icons are loaded then, once for the process.
+        s->sim->setFault("/sale/member/vip/getVipByCode", listReply(searchBody(3)));
+        {
+            QCoro::Task<std::optional<member::VipRecord>> search;
+            benchsupport::StallProbe probe;
+            member::SelectVipDialog* dialog = searchUntilShown(*s, search);
+            s->coldPickerStall = probe.stop();
+            closeAndEnd(dialog, search);
+        }
+        s->body = searchBody(kMembers);
+        s->sim->setFault("/sale/member/vip/getVipByCode", listReply(s->body));
         return s;
     }();
     return *s;
 }
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    member::memberRecordPool().waitForDone();
-    core::jsonDisposalPool().waitForDone();
-}
-
 void BM_MemberListThroughThePicker(benchmark::State& state)
 {
     Setup& s = setup();
-    double stall = 0, peakMb = 0, wall = 0;
+    double stall = 0, releaseStall = 0, peakMb = 0, wall = 0;
     for (auto _ : state) {
         settle();
         resetPeak();
         const long long before = benchsupport::kbFromStatus("VmRSS:");
-        kit::Navigator* nav = s.window->navigator();
         QElapsedTimer timer;
-        benchsupport::StallProbe probe;
-        timer.start();
-        member::VipSearchOptions o;
-        o.phone = QStringLiteral("139");
-        auto search = member::searchVip(s.page, o);
+        QCoro::Task<std::optional<member::VipRecord>> search;
         member::SelectVipDialog* dialog = nullptr;
-        while (!search.isReady() && timer.elapsed() < 120000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            dialog = qobject_cast<member::SelectVipDialog*>(nav->top());
-            if (dialog && dialog->isVisible() && !dialog->rows().empty())
-                break;
+        {
+            benchsupport::StallProbe probe;
+            timer.start();
+            dialog = searchUntilShown(s, search);
+            stall = probe.stop();
         }
-        stall = probe.stop();
         wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         peakMb = static_cast<double>(benchsupport::kbFromStatus("VmHWM:") - before) / 1024.0;
         if (!dialog) {
             state.SkipWithError("the member list did not show");
             break;
         }
-        dialog->closeDialog();
-        QCoro::waitFor(search);
-        settle();
+        benchsupport::StallProbe probe;
+        closeAndEnd(dialog, search);
+        releaseStall = probe.stop();
     }
-    double httpStall = 0;
+    double httpStall = 0, fetchPeakMb = 0;
     {
         benchsupport::StallProbe probe;
         backend::HttpUtil::Options o;
@@ -180,6 +229,19 @@ void BM_MemberListThroughThePicker(benchmark::State& state)
         httpStall = probe.stop();
         if (!reply.ok())
             state.SkipWithError("the request alone failed");
+    }
+    {
+        settle();
+        resetPeak();
+        const long long before = benchsupport::kbFromStatus("VmRSS:");
+        backend::HttpUtil::Options o;
+        o.isLoading = false;
+        o.rawBody = true;
+        o.data = core::Json{{"code", "139"}, {"otypeId", "300001"}, {"type", 4}};
+        auto reply = QCoro::waitFor(backend::HttpUtil::request(nullptr, QStringLiteral("member/vip/getVipByCode"), o));
+        fetchPeakMb = static_cast<double>(benchsupport::kbFromStatus("VmHWM:") - before) / 1024.0;
+        if (!reply.ok())
+            state.SkipWithError("the fetch alone failed");
     }
     settle();
     QElapsedTimer parse;
@@ -191,7 +253,10 @@ void BM_MemberListThroughThePicker(benchmark::State& state)
     state.counters["wall_ms"] = wall;
     state.counters["peak_MB"] = peakMb;
     state.counters["body_MB"] = static_cast<double>(s.body.size()) / 1e6;
+    state.counters["release_stall_ms"] = releaseStall;
     state.counters["http_stall_ms"] = httpStall;
+    state.counters["fetch_peak_MB"] = fetchPeakMb;
+    state.counters["cold_picker_stall_ms"] = s.coldPickerStall;
     state.counters["parse_ms"] = parseMs;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 bool outLinesOf(BillType type) { return type == BillType::SaleBill || type == BillType::SaleChangeBill; }
 
-core::Decimal readNumber(const QString& text) { return core::Decimal::parse(text.trimmed()).value_or(core::Decimal(0)); }
+core::Decimal readNumber(const QString& text) { return core::Decimal::parseOr0(text.trimmed()); }
 
 // The company's largest value; none when it sets no limit.
 std::optional<core::Decimal> globalMax(const settings::SystemConfigDto& config)
@@ -150,11 +150,12 @@ void PtypeDetailRules::onDiscountChange(const QString& text)
     if (shown < core::Decimal(0))
         shown = core::Decimal(0);
     shownDiscount_ = shown;
-    const core::Decimal rate = shown.divideExact(core::Decimal(10)).value_or(core::Decimal(1));
+    // Shown in tenths (8.5 is 85%); a tenth of a decimal is always exact.
+    const std::optional<core::Decimal> rate = shown.divideExact(core::Decimal(10));
     pricing::ManualPriceUtil::Marks marks;
     marks.markGift = false;
     marks.markManualPrice = false;
-    pricing::ManualPriceUtil::onDiscountChange(line(), rate, {}, marks);
+    pricing::ManualPriceUtil::onDiscountChange(line(), rate ? *rate : core::Decimal(1), {}, marks);
     refresh();
 }
 

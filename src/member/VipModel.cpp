@@ -1,6 +1,7 @@
 #include "member/VipModel.h"
 
 #include "backend/HttpUtil.h"
+#include "backend/ReplyReader.h"
 #include "core/Json.h"
 #include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
@@ -10,7 +11,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
+#include <exception>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace member {
 
@@ -32,6 +38,31 @@ QThreadPool& memberRecordPool()
     }();
     (void)configured;
     return pool;
+}
+
+namespace {
+
+// From this many members on, a list is freed on the member record worker.
+constexpr size_t kFreedOffThread = 500;
+
+void returnFreedMemory();
+
+} // namespace
+
+std::shared_ptr<std::vector<VipWithLevelAssertsRightsCardDTO>> shareMemberList(
+    std::vector<VipWithLevelAssertsRightsCardDTO> list)
+{
+    using List = std::vector<VipWithLevelAssertsRightsCardDTO>;
+    return std::shared_ptr<List>(new List(std::move(list)), [](List* doomed) {
+        if (doomed->size() < kFreedOffThread) {
+            delete doomed;
+            return;
+        }
+        memberRecordPool().start([doomed] {
+            delete doomed;
+            returnFreedMemory();
+        });
+    });
 }
 
 namespace {
@@ -95,27 +126,159 @@ QCoro::Task<Result<ResponseModel>> postPaidFor(QObject* context, const char* pat
     co_return co_await HttpUtil::request(context, QString::fromLatin1(path), std::move(o));
 }
 
-// readMemberReply, for a reply that may carry a long list: the data of a
-// large body is read on the member record worker, and its tree is freed
-// there; a small one is read at once. The reply gives up its data either way.
-template <class T, class Read>
-QCoro::Task<Result<T>> readMemberReplyOffLoop(Result<ResponseModel> r, Read read)
+// Gives the memory a long list's reading freed back to the system: glibc
+// keeps freed blocks in the arena of the thread that freed them, so a worker
+// that read thousands of members would hold on to their space.
+void returnFreedMemory()
 {
-    if (!r || !r.value().largeData || !r.value().data)
-        co_return readMemberReply<T>(r, read);
-    auto data = std::make_shared<Json>(std::move(*r.value().data));
-    r.value().data.reset();
-    // The worker owns the tree; only the records come back, in a pointer (a
-    // future hands out copies).
-    auto work = [data = std::move(data), read]() mutable {
-        Result<ResponseModel> alone{ResponseModel()};
-        auto out = std::make_shared<Result<T>>(model::readReply<T>(alone, [&](const Json*) { return read(data.get()); }));
-        data.reset();
-        return out;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// A list reply read straight from its body: each element of the data list
+// becomes a record as soon as it is parsed, and its tree goes at once, so a
+// list of thousands never stands as one tree beside its records (the tree of
+// a member takes several times its text). What is kept of the envelope is
+// its code and message, and the data emptied of its elements.
+template <class T>
+struct StreamedList {
+    bool unreadable = false;
+    Json envelope;
+    std::vector<T> items;
+    std::exception_ptr itemError; // the first element that does not read
+};
+
+template <class T, class ReadItem>
+StreamedList<T> streamList(const QByteArray& body, ReadItem readItem)
+{
+    using Event = Json::parse_event_t;
+    StreamedList<T> out;
+    bool tooDeep = false;
+    bool inData = false; // inside the list under the envelope's "data"
+    std::string rootKey;
+    const auto onEvent = [&](int depth, Event event, Json& parsed) -> bool {
+        switch (event) {
+        case Event::object_start:
+        case Event::array_start:
+            // Nested as deep as the request entry's parser allows, no deeper.
+            if (depth + 1 > core::kMaxJsonDepth)
+                tooDeep = true;
+            if (event == Event::array_start && depth == 1 && rootKey == "data") {
+                // A later "data" replaces an earlier one, as in a tree.
+                inData = true;
+                out.items.clear();
+                out.itemError = nullptr;
+            }
+            return !tooDeep;
+        case Event::key:
+            if (depth == 1)
+                rootKey = parsed.get<std::string>();
+            return true;
+        case Event::array_end:
+            if (depth == 1)
+                inData = false;
+            break;
+        case Event::object_end:
+        case Event::value:
+            break;
+        }
+        if (!inData || depth != 2)
+            return !tooDeep;
+        if (!out.itemError) {
+            try {
+                out.items.push_back(readItem(parsed));
+            } catch (...) {
+                out.itemError = std::current_exception();
+                out.items.clear();
+            }
+        }
+        return false; // read: the element's tree goes now
     };
-    QFuture<std::shared_ptr<Result<T>>> reading = QtConcurrent::run(&memberRecordPool(), std::move(work));
-    const std::shared_ptr<Result<T>> records = co_await reading;
-    co_return std::move(*records);
+    const std::string_view text(body.constData(), static_cast<size_t>(body.size()));
+    out.envelope = Json::parse(text.begin(), text.end(), onEvent, false);
+    out.unreadable = tooDeep || out.envelope.is_discarded() || !out.envelope.is_object();
+    return out;
+}
+
+// A member list reply taken unread (`rawBody`), read as the request entry and
+// readMemberReply read it: an envelope that cannot be read or that refuses
+// fails with the reply, for the request entry's rules to tell; the data list
+// is read element by element; offline there is no list.
+template <class T, class ReadItem>
+Result<MaybeList<T>> readListBody(const QByteArray& body, ReadItem readItem)
+{
+    StreamedList<T> streamed = streamList<T>(body, readItem);
+    const auto envelopeFailure = [&body](RequestError::Kind kind, const QString& message) {
+        RequestError e;
+        e.kind = kind;
+        e.message = message;
+        e.reply = RequestError::Reply{200, QString(), body};
+        return e;
+    };
+    if (streamed.unreadable)
+        return envelopeFailure(RequestError::Kind::Format, backend::replyFailureText(200, QString()));
+    ResponseModel envelope;
+    try {
+        envelope = ResponseModel::headOf(streamed.envelope);
+    } catch (const core::JsonReadError&) {
+        return envelopeFailure(RequestError::Kind::Format,
+                               backend::replyFailureText(200, backend::bodyMessage(streamed.envelope)));
+    }
+    if (!envelope.isSuccess())
+        return envelopeFailure(RequestError::Kind::Other, envelope.message.value_or(QString()));
+    const Json* data = core::find(streamed.envelope, "data");
+    if (!data || data->is_null())
+        return MaybeList<T>();
+    try {
+        if (!data->is_array())
+            core::strict::typeError("data", "array", *data);
+        if (streamed.itemError)
+            std::rethrow_exception(streamed.itemError);
+    } catch (const core::JsonReadError& e) {
+        return RequestError::fromException(e);
+    } catch (const Json::exception& e) {
+        return RequestError::fromException(e);
+    }
+    return MaybeList<T>(std::move(streamed.items));
+}
+
+// Asks for a list that may run to thousands of members and reads it: a
+// large body on the member record worker, a small one at once. A failure of
+// the envelope is told as the request entry tells every call's.
+template <class T, class ReadItem>
+QCoro::Task<Result<MaybeList<T>>> requestMemberList(QObject* context, QString path, HttpUtil::Options o,
+                                                   ReadItem readItem)
+{
+    const core::Alive screen(context);
+    const bool told = o.autoHandleError;
+    o.rawBody = true;
+    auto r = co_await HttpUtil::request(context, std::move(path), std::move(o));
+    if (!r)
+        co_return readMemberReply<MaybeList<T>>(r, [](const Json*) { return MaybeList<T>(); });
+    QByteArray body = r.value().rawBody.value_or(QByteArray());
+    r.value().rawBody.reset();
+    Result<MaybeList<T>> read = MaybeList<T>();
+    if (body.size() < backend::kWorkerParseBytes) {
+        read = readListBody<T>(body, readItem);
+    } else {
+        // The worker owns the body; the records come back in a pointer (a
+        // future hands out copies). The memory the download freed goes back
+        // before the records take theirs, and theirs after.
+        auto work = [body = std::move(body), readItem]() mutable {
+            returnFreedMemory();
+            auto out = std::make_shared<Result<MaybeList<T>>>(readListBody<T>(body, readItem));
+            body = QByteArray();
+            returnFreedMemory();
+            return out;
+        };
+        QFuture<std::shared_ptr<Result<MaybeList<T>>>> reading = QtConcurrent::run(&memberRecordPool(), std::move(work));
+        const std::shared_ptr<Result<MaybeList<T>>> records = co_await reading;
+        read = std::move(*records);
+    }
+    if (!read && read.error().reply)
+        co_return co_await HttpUtil::reportFailure(screen, std::move(read.error()), told);
+    co_return read;
 }
 
 QString ownStoreId()
@@ -195,10 +358,8 @@ QCoro::Task<Result<MaybeList<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVi
     HttpUtil::Options o;
     o.data = std::move(body);
     o.leavable = true;
-    auto r = co_await HttpUtil::request(context, QStringLiteral("member/vip/getVipByCode"), std::move(o));
-    co_return co_await readMemberReplyOffLoop<List>(std::move(r), [](const Json* data) {
-        return dataList<VipWithLevelAssertsRightsCardDTO>(data, &VipWithLevelAssertsRightsCardDTO::fromJson);
-    });
+    co_return co_await requestMemberList<VipWithLevelAssertsRightsCardDTO>(
+        context, QStringLiteral("member/vip/getVipByCode"), std::move(o), &VipWithLevelAssertsRightsCardDTO::fromJson);
 }
 
 QCoro::Task<Result<std::optional<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVipWithLevelScoreRightsCardById(

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,11 +23,18 @@
 // read fails with kind Format naming the key.
 namespace member {
 
-// The worker that reads a long member list into records and frees its JSON
-// tree ("memberRecords", one thread). Replies from
-// backend::kWorkerParseBytes on are read there, so the screen goes on while
+// The worker that reads a long member list into records ("memberRecords",
+// one thread): replies from backend::kWorkerParseBytes on are read there,
+// element by element straight from the body, so the screen goes on while
 // thousands of members are read; smaller ones are read at once.
 QThreadPool& memberRecordPool();
+
+// A member list to share between a search and its picker. Freeing thousands
+// of members holds a thread for tens of milliseconds: whoever lets go of a
+// long list last, it is freed on the member record worker, and the memory
+// it took is given back to the system.
+std::shared_ptr<std::vector<VipWithLevelAssertsRightsCardDTO>> shareMemberList(
+    std::vector<VipWithLevelAssertsRightsCardDTO> list);
 
 template <class T>
 using MaybeList = std::optional<std::vector<T>>;

@@ -94,7 +94,7 @@ QCoro::Task<std::optional<VipRecord>> VipSearch::searchVip(QObject* context, Vip
             showUnreported(ui, found.error());
         co_return std::nullopt;
     }
-    auto list = std::make_shared<std::vector<VipRecord>>(std::move(found.value()).value_or(std::vector<VipRecord>{}));
+    auto list = shareMemberList(std::move(found.value()).value_or(std::vector<VipRecord>{}));
 
     if (!list->empty()) {
         std::optional<VipRecord> taken;

@@ -102,7 +102,7 @@ void CountStepper::step(bool add)
 {
     clearFocus();
     const QString shown = field_ ? field_->text() : text_;
-    const core::Decimal current = core::Decimal::parse(shown).value_or(core::Decimal(0));
+    const core::Decimal current = core::Decimal::parseOr0(shown);
     core::Decimal next = add ? current + core::Decimal(1) : current - core::Decimal(1);
     if (add && next > options_.maxValue)
         next = options_.maxValue;

@@ -102,8 +102,8 @@ TEST_F(LongMemberListTest, ALongListIsReadOnTheWorkerWhileTheLoopRuns)
     auto hold = std::make_unique<WorkerHold>();
     auto search = VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, "139", true);
     ASSERT_TRUE(waitUntil([&] { return !sim().requestsTo("/sale/member/vip/getVipByCode").empty(); }));
-    // The reply is in and parsed; its records wait for the worker, and the
-    // loop runs meanwhile.
+    // The reply is in; its reading waits for the worker, and the loop runs
+    // meanwhile.
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 500)
@@ -127,6 +127,72 @@ TEST_F(LongMemberListTest, ALongListThatDoesNotReadFailsAsAFormatFailure)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, backend::RequestError::Kind::Format);
     EXPECT_TRUE(r.error().message.contains("id")) << r.error().message.toStdString();
+}
+
+// The list is read straight from the body, a short one at once and a long one
+// on the worker: either way the envelope and the data are judged as the
+// request entry judges every reply.
+TEST_F(LongMemberListTest, TheReplyIsJudgedAlikeShortOrLong)
+{
+    using Kind = backend::RequestError::Kind;
+    // The members of a list, between brackets.
+    const auto membersOf = [](int count) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i)
+            list += (i ? "," : "") + memberJson(i);
+        return list + "]";
+    };
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    struct Case {
+        const char* what;
+        std::string (*body)(const std::string& members, const std::string& deep);
+        std::optional<Kind> fails; // nullopt: it reads
+        const char* message;       // what the failure says, or part of it
+        bool told;                 // the failure was shown as the request entry shows it
+        bool list;                 // what reads is the list of members (else no list)
+    };
+    const Case cases[] = {
+        {"a refusal", [](const std::string& m, const std::string&) {
+             return R"({"code":500,"message":"查询失败","data":)" + m + "}"; },
+         Kind::Other, "查询失败", true, false},
+        {"no JSON", [](const std::string& m, const std::string&) { return "<html>" + m + "</html>"; },
+         Kind::Format, "服务器返回异常（HTTP 200）", true, false},
+        {"nested too deep", [](const std::string& m, const std::string& d) {
+             return R"({"code":200,"data":)" + m.substr(0, m.size() - 1) + "," + d + "]}"; },
+         Kind::Format, "服务器返回异常（HTTP 200）", true, false},
+        {"a list under another key", [](const std::string& m, const std::string&) {
+             return R"({"code":200,"message":"成功","list":)" + m + R"(,"data":null})"; },
+         std::nullopt, "", false, false},
+        {"data that is no list", [](const std::string& m, const std::string&) {
+             return R"({"code":200,"data":{"list":)" + m + "}}"; },
+         Kind::Format, "data", false, false},
+        {"a second data in place of the first", [](const std::string& m, const std::string&) {
+             return R"({"code":200,"data":[{"vip":{"id":1.5}}],"data":)" + m + "}"; },
+         std::nullopt, "", false, true},
+    };
+    for (const int count : {3, 2000}) {
+        const std::string members = membersOf(count);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(count) + " members");
+            answerWith(c.body(members, deep));
+            auto r = run(VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, "139", true));
+            if (c.fails) {
+                ASSERT_FALSE(r.ok());
+                EXPECT_EQ(r.error().kind, *c.fails);
+                EXPECT_EQ(r.error().reported, c.told);
+                EXPECT_TRUE(r.error().message.contains(QString::fromUtf8(c.message))) << r.error().message.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
+            if (!c.list) {
+                EXPECT_FALSE(r.value());
+                continue;
+            }
+            ASSERT_TRUE(r.value());
+            ASSERT_EQ(r.value()->size(), std::size_t(count));
+            EXPECT_EQ(r.value()->back().vip->phone, QString::fromStdString(phoneOf(count - 1)));
+        }
+    }
 }
 
 // ---- the list of members on screen
