@@ -185,6 +185,48 @@ protected:
         QApplication::processEvents();
         return shown;
     }
+    // Ends a typed quantity as the cashier does.
+    void endTyping(QLineEdit* field, Ending ending)
+    {
+        switch (ending) {
+        case Ending::enter: QTest::keyClick(field, Qt::Key_Return); break;
+        case Ending::pause: break; // the till's own pause ends it
+        case Ending::leave: tapOnce(page->scanField()); break;
+        }
+    }
+    // Repriced and redrawn after the edit in `typedInto`: a row for every
+    // line, each showing its line.
+    void waitRowsShowLines(sale::BillEditSaleTable* table, const QPointer<QLineEdit>& typedInto)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            const bool redrawn = typedInto.isNull() || quantityField(table, 0) != typedInto.data();
+            if (table->table()->rowCount() != int(lines().size()) || !redrawn)
+                return false;
+            for (int i = 0; i < int(lines().size()); ++i)
+                if (rowQuantity(table, i) != lines()[size_t(i)].unitQty.toQString())
+                    return false;
+            return true;
+        })) << "rows " << table->table()->rowCount() << ", lines " << lines().size();
+    }
+    // Pays the bill on the screen in cash and checks that the simulator
+    // booked its lines, `bought` of the goods and the amount shown.
+    Booked payAndCheckBooked(const Decimal& bought)
+    {
+        const std::vector<model::GoodsDetailDto> onBill = lines();
+        const QString shown = page->totalLabel()->text();
+        EXPECT_FALSE(payInCash("100000").empty());
+        const Booked booked = lastBooked();
+        EXPECT_EQ(booked.lines.size(), onBill.size());
+        Decimal bookedBought;
+        for (size_t i = 0; i < onBill.size() && i < booked.lines.size(); ++i) {
+            EXPECT_EQ(booked.lines[i].first, onBill[i].unitQty) << "line " << i;
+            if (!booked.lines[i].second)
+                bookedBought += booked.lines[i].first;
+        }
+        EXPECT_EQ(bookedBought, bought);
+        EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
+        return booked;
+    }
     // The sale on the screen paid with `cash`; the booked bill's code.
     std::string payInCash(const char* cash)
     {
@@ -255,40 +297,15 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
         EXPECT_EQ(bought(ptypeId), Decimal(1));
         EXPECT_EQ(QApplication::focusWidget(), field);
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
-        switch (c.ending) {
-        case Ending::enter: QTest::keyClick(field, Qt::Key_Return); break;
-        case Ending::pause: break; // the till's own pause ends it
-        case Ending::leave: tapOnce(page->scanField()); break;
-        }
+        endTyping(field, c.ending);
         const Decimal typed = Decimal::parseOr0(QString::fromLatin1(c.typed));
         ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == typed; }, 10000))
             << "bought " << bought(ptypeId).toPlainString();
-        // Repriced and redrawn: a row for every line, each showing its line.
-        ASSERT_TRUE(waitUntil([&] {
-            const bool redrawn = typedInto.isNull() || quantityField(table, 0) != typedInto.data();
-            if (table->table()->rowCount() != int(lines().size()) || !redrawn)
-                return false;
-            for (int i = 0; i < int(lines().size()); ++i)
-                if (rowQuantity(table, i) != lines()[size_t(i)].unitQty.toQString())
-                    return false;
-            return true;
-        })) << "rows " << table->table()->rowCount() << ", lines " << lines().size();
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
         QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
         EXPECT_EQ(bought(ptypeId), typed) << "a late key or pause changed the bill";
-        const std::vector<model::GoodsDetailDto> onBill = lines();
-        const QString shown = page->totalLabel()->text();
 
-        ASSERT_FALSE(payInCash("100000").empty());
-        const Booked booked = lastBooked();
-        ASSERT_EQ(booked.lines.size(), onBill.size());
-        Decimal bookedBought;
-        for (size_t i = 0; i < onBill.size(); ++i) {
-            EXPECT_EQ(booked.lines[i].first, onBill[i].unitQty) << "line " << i;
-            if (!booked.lines[i].second)
-                bookedBought += booked.lines[i].first;
-        }
-        EXPECT_EQ(bookedBought, typed);
-        EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
+        const Booked booked = payAndCheckBooked(typed);
         if (c.booked) {
             EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
         }
@@ -301,6 +318,70 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
                 tapOnce(panel->clearButton());
             ASSERT_TRUE(waitUntil([&] { return !page->business().vip; }));
         }
+    }
+}
+
+TEST_F(TypedQuantityTest, AQuantityTypedAgainOnARowAlreadySplitIsTheGoodsWholeQuantity)
+{
+    // The sprite's half-price piece is split off the row the cashier typed
+    // into; a quantity typed there again is the whole quantity of the goods,
+    // split again from that whole.
+    struct Case {
+        const char* first;
+        const char* again; // empty: the field tapped, nothing typed
+        Ending ending;
+        int holds; // sprites on the bill after
+        const char* booked;
+    };
+    const Case cases[] = {
+        {"25", "130", Ending::pause, 130, "388.5"},
+        {"25", "130", Ending::leave, 130, "388.5"},
+        {"130", "2", Ending::enter, 2, "4.5"},
+        {"4", "3", Ending::enter, 3, "7.5"}, // the number the row already shows
+        {"25", "", Ending::enter, 25, "73.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then '" + c.again + "' ended by " + endingName(c.ending));
+        ASSERT_NO_FATAL_FAILURE(scan(kSprite));
+        ASSERT_EQ(lines().size(), 1u);
+        const QString ptypeId = lines()[0].ptypeId;
+        sale::BillEditSaleTable* table = page->billTable();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
+
+        QPointer<QLineEdit> typedInto = quantityField(table, 0);
+        ASSERT_NO_FATAL_FAILURE(typeInto(typedInto, QString::fromLatin1(c.first)));
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        const Decimal first = Decimal::parseOr0(QString::fromLatin1(c.first));
+        ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == first; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
+        ASSERT_EQ(lines().size(), 2u) << "no half-price piece split off";
+        ASSERT_FALSE(lines()[0].promotionGift);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
+
+        typedInto = quantityField(table, 0);
+        ASSERT_NO_FATAL_FAILURE(typeInto(typedInto, QString::fromLatin1(c.again)));
+        QApplication::processEvents();
+        EXPECT_EQ(bought(ptypeId), first) << "applied while still typing";
+        endTyping(typedInto, c.ending);
+        const Decimal holds(c.holds);
+        ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == holds; }, 10000))
+            << "bought " << bought(ptypeId).toPlainString();
+        if (holds != first) {
+            ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
+        }
+        QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
+        EXPECT_EQ(bought(ptypeId), holds) << "a late key or pause changed the bill";
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, nullptr));
+        // Split again from the whole: the row and one half-price piece.
+        ASSERT_EQ(lines().size(), 2u);
+        EXPECT_EQ(lines()[0].unitQty, holds - Decimal(1));
+        EXPECT_TRUE(lines()[1].promotionGift);
+        EXPECT_EQ(lines()[1].unitQty, Decimal(1));
+
+        const Booked booked = payAndCheckBooked(holds);
+        EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
     }
 }
 
