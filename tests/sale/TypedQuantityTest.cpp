@@ -334,8 +334,8 @@ TEST_F(TypedQuantityTest, AQuantityTypedAgainOnARowAlreadySplitIsTheGoodsWholeQu
         const char* booked;
     };
     const Case cases[] = {
-        {"25", "130", Ending::pause, 130, "388.5"},
-        {"25", "130", Ending::leave, 130, "388.5"},
+        {"25", "130", Ending::pause, 130, "378.5"}, // 10 off from 100
+        {"25", "130", Ending::leave, 130, "378.5"},
         {"130", "2", Ending::enter, 2, "4.5"},
         {"4", "3", Ending::enter, 3, "7.5"}, // the number the row already shows
         {"25", "", Ending::enter, 25, "73.5"},
