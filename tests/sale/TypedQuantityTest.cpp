@@ -525,6 +525,24 @@ protected:
         QWidget* card = page->billTable()->card(index);
         return card ? card->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
     }
+    // Types `keys` over the quantity of card `index` and presses Enter.
+    void typeOnCard(int index, const QString& keys)
+    {
+        ASSERT_TRUE(waitUntil([&] { return cardField(index) != nullptr; }));
+        QLineEdit* field = cardField(index);
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, keys);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    Decimal onBill()
+    {
+        Decimal q;
+        for (const auto& l : lines())
+            q += l.unitQty;
+        return q;
+    }
     int cards()
     {
         int n = 0;
@@ -588,4 +606,19 @@ TEST_F(TypedQuantityFreshTest, ATypedQuantityOnAHalfPriceCardIsTheWholeQuantity)
         })) << cards() << " cards, " << lines().size() << " lines";
         EXPECT_EQ(lines().size(), want > Decimal(1) ? 2u : 1u);
     }
+}
+
+TEST_F(TypedQuantityFreshTest, AQuantityTypedAgainOnASplitCardIsTheWholeQuantity)
+{
+    ASSERT_NO_FATAL_FAILURE(pickSprite());
+    ASSERT_NO_FATAL_FAILURE(typeOnCard(0, QStringLiteral("25")));
+    ASSERT_TRUE(waitUntil([&] { return onBill() == Decimal(25) && lines().size() == 2u && cards() == 2; }));
+    ASSERT_FALSE(lines()[0].promotionGift);
+    ASSERT_NO_FATAL_FAILURE(typeOnCard(0, QStringLiteral("130")));
+    ASSERT_TRUE(waitUntil([&] { return onBill() == Decimal(130); })) << onBill().toPlainString();
+    ASSERT_TRUE(waitUntil([&] { return cards() == 2; }));
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines()[0].unitQty, Decimal(129));
+    EXPECT_EQ(lines()[1].unitQty, Decimal(1));
+    EXPECT_TRUE(lines()[1].promotionGift);
 }
