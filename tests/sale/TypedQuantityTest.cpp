@@ -325,24 +325,34 @@ TEST_F(TypedQuantityTest, AQuantityTypedAgainOnARowAlreadySplitIsTheGoodsWholeQu
 {
     // The sprite's half-price piece is split off the row the cashier typed
     // into; a quantity typed there again is the whole quantity of the goods,
-    // split again from that whole.
+    // split again from that whole. The free water is given beside what is
+    // bought, as on a fresh line.
     struct Case {
+        QString code;
         const char* first;
         const char* again; // empty: the field tapped, nothing typed
         Ending ending;
-        int holds; // sprites on the bill after
-        const char* booked;
+        int holds;  // bought after
+        int row;    // the typed row after
+        int second; // the line beside it after (the piece, or the free water)
+        const char* booked; // none: as shown
     };
     const Case cases[] = {
-        {"25", "130", Ending::pause, 130, "378.5"}, // 10 off from 100
-        {"25", "130", Ending::leave, 130, "378.5"},
-        {"130", "2", Ending::enter, 2, "4.5"},
-        {"4", "3", Ending::enter, 3, "7.5"}, // the number the row already shows
-        {"25", "", Ending::enter, 25, "73.5"},
+        {kSprite, "25", "130", Ending::pause, 130, 129, 1, "378.5"}, // 10 off from 100
+        {kSprite, "25", "130", Ending::leave, 130, 129, 1, "378.5"},
+        {kSprite, "130", "2", Ending::enter, 2, 1, 1, "4.5"},
+        {kSprite, "4", "3", Ending::enter, 3, 2, 1, "7.5"}, // the number the row already shows
+        {kSprite, "25", "", Ending::enter, 25, 24, 1, "73.5"},
+        {kWater, "25", "50", Ending::enter, 50, 50, 1, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " then '" + c.again + "' ended by " + endingName(c.ending));
-        ASSERT_NO_FATAL_FAILURE(scan(kSprite));
+        SCOPED_TRACE(c.code.toStdString() + ": " + c.first + " then '" + c.again + "' ended by "
+                     + endingName(c.ending));
+        if (c.code == kWater) {
+            ASSERT_NO_FATAL_FAILURE(scanWater());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(scan(c.code));
+        }
         ASSERT_EQ(lines().size(), 1u);
         const QString ptypeId = lines()[0].ptypeId;
         sale::BillEditSaleTable* table = page->billTable();
@@ -355,7 +365,7 @@ TEST_F(TypedQuantityTest, AQuantityTypedAgainOnARowAlreadySplitIsTheGoodsWholeQu
         const Decimal first = Decimal::parseOr0(QString::fromLatin1(c.first));
         ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == first; }, 10000));
         ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
-        ASSERT_EQ(lines().size(), 2u) << "no half-price piece split off";
+        ASSERT_EQ(lines().size(), 2u) << "nothing split off or given";
         ASSERT_FALSE(lines()[0].promotionGift);
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
         QTest::qWait(300);
@@ -374,14 +384,17 @@ TEST_F(TypedQuantityTest, AQuantityTypedAgainOnARowAlreadySplitIsTheGoodsWholeQu
         QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
         EXPECT_EQ(bought(ptypeId), holds) << "a late key or pause changed the bill";
         ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, nullptr));
-        // Split again from the whole: the row and one half-price piece.
+        // Split again from the whole: the row and one piece, or the water
+        // given for it.
         ASSERT_EQ(lines().size(), 2u);
-        EXPECT_EQ(lines()[0].unitQty, holds - Decimal(1));
+        EXPECT_EQ(lines()[0].unitQty, Decimal(c.row));
         EXPECT_TRUE(lines()[1].promotionGift);
-        EXPECT_EQ(lines()[1].unitQty, Decimal(1));
+        EXPECT_EQ(lines()[1].unitQty, Decimal(c.second));
 
         const Booked booked = payAndCheckBooked(holds);
-        EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
+        if (c.booked) {
+            EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
+        }
     }
 }
 
