@@ -7,6 +7,7 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoCountStepper.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "sale/BaseTableWidget.h"
 #include "sale/BillTool.h"
 #include "sale/SaleBusiness.h"
@@ -77,12 +78,20 @@ kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, ki
                                                            std::function<void()> onFocusOut)
 {
     const quint64 generation = generation_;
-    // Buttons and Enter end the edit: what was held is replaced by their value.
-    auto count = [this, index, generation](bool del, bool reset) {
-        return [this, index, generation, del, reset](const core::Decimal& value) {
+    // Buttons and Enter end the edit: what was held is replaced by their
+    // value. The buttons step the row itself; Enter after keys applies a
+    // typed quantity, the whole quantity of the goods line.
+    auto count = [this, index, generation](bool del, bool reset, bool ending) {
+        return [this, index, generation, del, reset, ending](const core::Decimal& value) {
+            const bool typedHere = ending && typed_ && typed_->index == index && typed_->generation == generation;
             typed_.reset();
             pause_->stop();
-            act(generation, [this, index, value, del, reset] { rules_->countChange(index, value, del, reset); });
+            act(generation, [this, index, value, del, reset, typedHere] {
+                if (typedHere)
+                    rules_->typedCountChange(index, value, del, reset);
+                else
+                    rules_->countChange(index, value, del, reset);
+            });
         };
     };
     auto self = std::make_shared<QPointer<kit::ZeltoCountStepper>>();
@@ -90,13 +99,20 @@ kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, ki
     options.onChanged = [this, index, generation, self](const core::Decimal& value) {
         holdTyped(index, generation, value, *self ? (*self)->field() : nullptr);
     };
-    options.onCompleted = count(true, true);
-    options.onAfterAddClick = count(false, true);
-    options.onAfterSubClick = count(true, true);
+    options.onCompleted = count(true, true, true);
+    options.onAfterAddClick = count(false, true, false);
+    options.onAfterSubClick = count(true, true, false);
     options.overMaxTips = goods::PtypeTextField::defaultTips;
     auto* stepper = new kit::ZeltoCountStepper(options);
     *self = stepper;
     stepper->setObjectName(QStringLiteral("lineStepper"));
+    // A key that leaves the number as it was ("3" typed over 3) reports no
+    // change, yet the cashier typed a quantity all the same.
+    connect(stepper->field(), &QLineEdit::textEdited, stepper, [this, index, generation, stepper] {
+        const bool held = typed_ && typed_->index == index && typed_->generation == generation;
+        if (!held && stepper->notifier())
+            holdTyped(index, generation, stepper->notifier()->number(), stepper->field());
+    });
     auto left = [this, onFocusOut = std::move(onFocusOut)] {
         // After the control's own handling: a button or Enter that took the
         // focus away reports its own value, which replaces what was held.
@@ -136,7 +152,7 @@ void BillEditSaleTableBase::typingPaused()
     if (held.field)
         held.field->clearFocus();
     act(held.generation,
-        [this, &held] { rules_->countChange(held.index, held.value, true, true); });
+        [this, &held] { rules_->typedCountChange(held.index, held.value, true, true); });
 }
 
 void BillEditSaleTableBase::applyHeldOnLeave()
@@ -146,7 +162,7 @@ void BillEditSaleTableBase::applyHeldOnLeave()
     const TypedQuantity held = *typed_;
     typed_.reset();
     pause_->stop();
-    act(held.generation, [this, &held] { rules_->countChange(held.index, held.value, true, false); });
+    act(held.generation, [this, &held] { rules_->typedCountChange(held.index, held.value, true, false); });
 }
 
 QCoro::Task<void> BillEditSaleTableBase::showItemDetail(int index)

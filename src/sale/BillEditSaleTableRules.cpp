@@ -1,11 +1,14 @@
 #include "sale/BillEditSaleTableRules.h"
 
+#include "core/StringUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/GoodsLineRules.h"
 #include "pricing/ManualPriceUtil.h"
 #include "pricing/lines/LineKinds.h"
 #include "sale/BillTool.h"
 #include "settings/SpTool.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -33,6 +36,16 @@ pricing::Lines comboDetailsOf(SaleLines& lines, const GoodsDetailDto& header)
         if (&l != &header && l.comboRowParId == header.comboRowId)
             out.push_back(&l);
     return out;
+}
+
+// A piece a promotion split off `row` and prices apart (the second at half
+// price): a bought line of the row's goods, unit, SKU, batch and price,
+// marked with the row's promotion. A gift line is no part of what is bought.
+bool splitOff(const GoodsDetailDto& piece, const GoodsDetailDto& row)
+{
+    return &piece != &row && piece.promotionGift && !piece.gift && !pricing::GoodsTool::isComboDetail(piece)
+        && core::StringUtil::isNotZeroOrEmpty(row.promotionId) && piece.promotionId == row.promotionId
+        && pricing::GoodsTool::compareUnitSku(row, piece, true) && pricing::GoodsTool::compareBatch(row, piece);
 }
 
 } // namespace
@@ -319,6 +332,59 @@ void BillEditSaleTableRules::countChange(std::size_t index, core::Decimal value,
         return;
     }
     report(reset);
+}
+
+void BillEditSaleTableRules::typedCountChange(std::size_t index, core::Decimal value, bool del, bool reset)
+{
+    auto& lines = dataSource();
+    if (index >= lines.size())
+        return;
+    // A return takes back each sold line as it was sold.
+    if (billType_ != BillType::SaleBackBill && !lines[index].promotionGift) {
+        GoodsDetailDto& row = lines[index];
+        std::vector<bool> merged(lines.size(), false);
+        QSet<QString> pieceCombos;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (splitOff(lines[i], row)) {
+                merged[i] = true;
+                if (lines[i].comboRow && !lines[i].comboRowId.isEmpty() && lines[i].comboRowId != QStringLiteral("0"))
+                    pieceCombos.insert(lines[i].comboRowId);
+            }
+        // The serial numbers a piece took (its own, or its combo details')
+        // go back to the row, or to the row's detail of the same goods.
+        const auto takeSerials = [&](GoodsDetailDto& piece) {
+            GoodsDetailDto* into = &row;
+            if (pieceCombos.contains(piece.comboRowParId)) {
+                into = nullptr;
+                for (auto& d : lines)
+                    if (d.comboRowParId == row.comboRowId && pricing::GoodsTool::compareUnitSku(d, piece, false))
+                        into = &d;
+            }
+            if (into)
+                into->serialNoList.insert(into->serialNoList.end(), piece.serialNoList.begin(),
+                                          piece.serialNoList.end());
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (merged[i] || pieceCombos.contains(lines[i].comboRowParId)) {
+                merged[i] = true;
+                takeSerials(lines[i]);
+            }
+        if (std::find(merged.begin(), merged.end(), true) == merged.end())
+            return countChange(index, value, del, reset);
+        SaleLines kept;
+        kept.reserve(lines.size());
+        std::size_t at = index;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (merged[i])
+                continue;
+            if (i == index)
+                at = kept.size();
+            kept.push_back(std::move(lines[i]));
+        }
+        lines = std::move(kept);
+        index = at;
+    }
+    countChange(index, value, del, reset);
 }
 
 void BillEditSaleTableRules::doDelete(std::size_t index, bool del)

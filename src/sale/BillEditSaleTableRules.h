@@ -99,6 +99,11 @@ public:
     // Applies a quantity; at 0 or below the line goes when `del` is set
     // (never on a return). `reset` is handed on as the focus request.
     void countChange(std::size_t index, core::Decimal value, bool del = true, bool reset = true);
+    // A quantity the cashier typed on line `index`: the whole quantity of
+    // that goods line. Pieces a promotion split off it (the second at half
+    // price) go back into it first, so the promotion splits again from the
+    // typed whole; gifts a promotion adds stay. Then as countChange.
+    void typedCountChange(std::size_t index, core::Decimal value, bool del = true, bool reset = true);
     void doDelete(std::size_t index, bool del = true);
     void toggleCombo(std::size_t index);
     // Why the serial numbers of a line cannot be bound now, or nothing.

@@ -185,6 +185,48 @@ protected:
         QApplication::processEvents();
         return shown;
     }
+    // Ends a typed quantity as the cashier does.
+    void endTyping(QLineEdit* field, Ending ending)
+    {
+        switch (ending) {
+        case Ending::enter: QTest::keyClick(field, Qt::Key_Return); break;
+        case Ending::pause: break; // the till's own pause ends it
+        case Ending::leave: tapOnce(page->scanField()); break;
+        }
+    }
+    // Repriced and redrawn after the edit in `typedInto`: a row for every
+    // line, each showing its line.
+    void waitRowsShowLines(sale::BillEditSaleTable* table, const QPointer<QLineEdit>& typedInto)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            const bool redrawn = typedInto.isNull() || quantityField(table, 0) != typedInto.data();
+            if (table->table()->rowCount() != int(lines().size()) || !redrawn)
+                return false;
+            for (int i = 0; i < int(lines().size()); ++i)
+                if (rowQuantity(table, i) != lines()[size_t(i)].unitQty.toQString())
+                    return false;
+            return true;
+        })) << "rows " << table->table()->rowCount() << ", lines " << lines().size();
+    }
+    // Pays the bill on the screen in cash and checks that the simulator
+    // booked its lines, `bought` of the goods and the amount shown.
+    Booked payAndCheckBooked(const Decimal& bought)
+    {
+        const std::vector<model::GoodsDetailDto> onBill = lines();
+        const QString shown = page->totalLabel()->text();
+        EXPECT_FALSE(payInCash("100000").empty());
+        const Booked booked = lastBooked();
+        EXPECT_EQ(booked.lines.size(), onBill.size());
+        Decimal bookedBought;
+        for (size_t i = 0; i < onBill.size() && i < booked.lines.size(); ++i) {
+            EXPECT_EQ(booked.lines[i].first, onBill[i].unitQty) << "line " << i;
+            if (!booked.lines[i].second)
+                bookedBought += booked.lines[i].first;
+        }
+        EXPECT_EQ(bookedBought, bought);
+        EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
+        return booked;
+    }
     // The sale on the screen paid with `cash`; the booked bill's code.
     std::string payInCash(const char* cash)
     {
@@ -255,40 +297,15 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
         EXPECT_EQ(bought(ptypeId), Decimal(1));
         EXPECT_EQ(QApplication::focusWidget(), field);
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
-        switch (c.ending) {
-        case Ending::enter: QTest::keyClick(field, Qt::Key_Return); break;
-        case Ending::pause: break; // the till's own pause ends it
-        case Ending::leave: tapOnce(page->scanField()); break;
-        }
+        endTyping(field, c.ending);
         const Decimal typed = Decimal::parseOr0(QString::fromLatin1(c.typed));
         ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == typed; }, 10000))
             << "bought " << bought(ptypeId).toPlainString();
-        // Repriced and redrawn: a row for every line, each showing its line.
-        ASSERT_TRUE(waitUntil([&] {
-            const bool redrawn = typedInto.isNull() || quantityField(table, 0) != typedInto.data();
-            if (table->table()->rowCount() != int(lines().size()) || !redrawn)
-                return false;
-            for (int i = 0; i < int(lines().size()); ++i)
-                if (rowQuantity(table, i) != lines()[size_t(i)].unitQty.toQString())
-                    return false;
-            return true;
-        })) << "rows " << table->table()->rowCount() << ", lines " << lines().size();
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
         QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
         EXPECT_EQ(bought(ptypeId), typed) << "a late key or pause changed the bill";
-        const std::vector<model::GoodsDetailDto> onBill = lines();
-        const QString shown = page->totalLabel()->text();
 
-        ASSERT_FALSE(payInCash("100000").empty());
-        const Booked booked = lastBooked();
-        ASSERT_EQ(booked.lines.size(), onBill.size());
-        Decimal bookedBought;
-        for (size_t i = 0; i < onBill.size(); ++i) {
-            EXPECT_EQ(booked.lines[i].first, onBill[i].unitQty) << "line " << i;
-            if (!booked.lines[i].second)
-                bookedBought += booked.lines[i].first;
-        }
-        EXPECT_EQ(bookedBought, typed);
-        EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
+        const Booked booked = payAndCheckBooked(typed);
         if (c.booked) {
             EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
         }
@@ -300,6 +317,83 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
             if (page->business().vip && panel && panel->clearButton())
                 tapOnce(panel->clearButton());
             ASSERT_TRUE(waitUntil([&] { return !page->business().vip; }));
+        }
+    }
+}
+
+TEST_F(TypedQuantityTest, AQuantityTypedAgainOnARowAlreadySplitIsTheGoodsWholeQuantity)
+{
+    // The sprite's half-price piece is split off the row the cashier typed
+    // into; a quantity typed there again is the whole quantity of the goods,
+    // split again from that whole. The free water is given beside what is
+    // bought, as on a fresh line.
+    struct Case {
+        QString code;
+        const char* first;
+        const char* again; // empty: the field tapped, nothing typed
+        Ending ending;
+        int holds;  // bought after
+        int row;    // the typed row after
+        int second; // the line beside it after (the piece, or the free water)
+        const char* booked; // none: as shown
+    };
+    const Case cases[] = {
+        {kSprite, "25", "130", Ending::pause, 130, 129, 1, "378.5"}, // 10 off from 100
+        {kSprite, "25", "130", Ending::leave, 130, 129, 1, "378.5"},
+        {kSprite, "130", "2", Ending::enter, 2, 1, 1, "4.5"},
+        {kSprite, "4", "3", Ending::enter, 3, 2, 1, "7.5"}, // the number the row already shows
+        {kSprite, "25", "", Ending::enter, 25, 24, 1, "73.5"},
+        {kWater, "25", "50", Ending::enter, 50, 50, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString() + ": " + c.first + " then '" + c.again + "' ended by "
+                     + endingName(c.ending));
+        if (c.code == kWater) {
+            ASSERT_NO_FATAL_FAILURE(scanWater());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(scan(c.code));
+        }
+        ASSERT_EQ(lines().size(), 1u);
+        const QString ptypeId = lines()[0].ptypeId;
+        sale::BillEditSaleTable* table = page->billTable();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
+
+        QPointer<QLineEdit> typedInto = quantityField(table, 0);
+        ASSERT_NO_FATAL_FAILURE(typeInto(typedInto, QString::fromLatin1(c.first)));
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        const Decimal first = Decimal::parseOr0(QString::fromLatin1(c.first));
+        ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == first; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
+        ASSERT_EQ(lines().size(), 2u) << "nothing split off or given";
+        ASSERT_FALSE(lines()[0].promotionGift);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
+
+        typedInto = quantityField(table, 0);
+        ASSERT_NO_FATAL_FAILURE(typeInto(typedInto, QString::fromLatin1(c.again)));
+        QApplication::processEvents();
+        EXPECT_EQ(bought(ptypeId), first) << "applied while still typing";
+        endTyping(typedInto, c.ending);
+        const Decimal holds(c.holds);
+        ASSERT_TRUE(waitUntil([&] { return bought(ptypeId) == holds; }, 10000))
+            << "bought " << bought(ptypeId).toPlainString();
+        if (holds != first) {
+            ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, typedInto));
+        }
+        QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
+        EXPECT_EQ(bought(ptypeId), holds) << "a late key or pause changed the bill";
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, nullptr));
+        // Split again from the whole: the row and one piece, or the water
+        // given for it.
+        ASSERT_EQ(lines().size(), 2u);
+        EXPECT_EQ(lines()[0].unitQty, Decimal(c.row));
+        EXPECT_TRUE(lines()[1].promotionGift);
+        EXPECT_EQ(lines()[1].unitQty, Decimal(c.second));
+
+        const Booked booked = payAndCheckBooked(holds);
+        if (c.booked) {
+            EXPECT_EQ(booked.cash, Decimal::parseOr0(QString::fromLatin1(c.booked)));
         }
     }
 }
@@ -444,6 +538,24 @@ protected:
         QWidget* card = page->billTable()->card(index);
         return card ? card->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
     }
+    // Types `keys` over the quantity of card `index` and presses Enter.
+    void typeOnCard(int index, const QString& keys)
+    {
+        ASSERT_TRUE(waitUntil([&] { return cardField(index) != nullptr; }));
+        QLineEdit* field = cardField(index);
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, keys);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    Decimal onBill()
+    {
+        Decimal q;
+        for (const auto& l : lines())
+            q += l.unitQty;
+        return q;
+    }
     int cards()
     {
         int n = 0;
@@ -507,4 +619,19 @@ TEST_F(TypedQuantityFreshTest, ATypedQuantityOnAHalfPriceCardIsTheWholeQuantity)
         })) << cards() << " cards, " << lines().size() << " lines";
         EXPECT_EQ(lines().size(), want > Decimal(1) ? 2u : 1u);
     }
+}
+
+TEST_F(TypedQuantityFreshTest, AQuantityTypedAgainOnASplitCardIsTheWholeQuantity)
+{
+    ASSERT_NO_FATAL_FAILURE(pickSprite());
+    ASSERT_NO_FATAL_FAILURE(typeOnCard(0, QStringLiteral("25")));
+    ASSERT_TRUE(waitUntil([&] { return onBill() == Decimal(25) && lines().size() == 2u && cards() == 2; }));
+    ASSERT_FALSE(lines()[0].promotionGift);
+    ASSERT_NO_FATAL_FAILURE(typeOnCard(0, QStringLiteral("130")));
+    ASSERT_TRUE(waitUntil([&] { return onBill() == Decimal(130); })) << onBill().toPlainString();
+    ASSERT_TRUE(waitUntil([&] { return cards() == 2; }));
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines()[0].unitQty, Decimal(129));
+    EXPECT_EQ(lines()[1].unitQty, Decimal(1));
+    EXPECT_TRUE(lines()[1].promotionGift);
 }
