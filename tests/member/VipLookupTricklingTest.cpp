@@ -131,15 +131,15 @@ TEST_F(VipLookupTricklingTest, ASearchThatNeverEndsEndsAndThePanelTakesTheNextTa
 namespace {
 
 // The openers are process-wide: the test fills them and leaves them empty.
-struct OpenersGuard {
-    ~OpenersGuard() { member::memberPageOpeners() = {}; }
+struct EmptyOpenersAfter {
+    ~EmptyOpenersAfter() { member::memberPageOpeners() = {}; }
 };
 
 } // namespace
 
 TEST_F(VipLookupTricklingTest, TheMemberReadAgainAfterARenewalOrARegistrationCanBeLeft)
 {
-    OpenersGuard guard;
+    EmptyOpenersAfter guard;
     member::memberPageOpeners().renewVip = [](QWidget*, QString) -> QCoro::Task<void> { co_return; };
     member::memberPageOpeners().addVip = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
         co_return QStringLiteral("950009"); // saved: the new member's id
