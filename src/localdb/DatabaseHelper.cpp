@@ -329,14 +329,30 @@ QSqlDatabase DatabaseHelper::goodsDatabase(qint64 stamp)
     const QString path = goodsFilePath(profileId, stamp);
     closeGoods();
     const QString connection = kConnectionPrefix + path;
-    try {
-        // Never made here: a generation without a file of its own is one an
-        // earlier version kept in the profile's file, which must hold it.
-        if (!QFile::exists(path)) {
-            QSqlDatabase profile = database(profileId);
+    // The generation's own damage: marked (its notice downloads a new one)
+    // and told in the goods' words.
+    const auto damagedGeneration = [this, stamp](const DatabaseError& e) {
+        qCWarning(lcLocalDb).noquote() << "the goods generation" << stamp << "cannot be read:" << e.message();
+        noteGoodsDamaged(stamp);
+        return DatabaseError(QString::fromUtf8(kGoodsDamagedMessage), true);
+    };
+    // Never made here: a generation without a file of its own is one an
+    // earlier version kept in the profile's file, which must hold it. That
+    // file failing to open (damaged, being mended) is the profile's failure,
+    // passed on in its own words: only the goods tables' look speaks for the
+    // generation.
+    if (!QFile::exists(path)) {
+        QSqlDatabase profile = database(profileId);
+        try {
             checkGoodsTables(profile, {PtypeDbManager::getTimeSpanTableName(GoodsTable::Ptype, stamp)});
-            return profile;
+        } catch (const DatabaseError& e) {
+            if (!e.damaged())
+                throw;
+            throw damagedGeneration(e);
         }
+        return profile;
+    }
+    try {
         openConnection(connection, path, [stamp](QSqlDatabase& db) {
             // The download left the file with its write-ahead log: the
             // screen's writes (stock, prices, goods made here) never wait
@@ -348,9 +364,7 @@ QSqlDatabase DatabaseHelper::goodsDatabase(qint64 stamp)
     } catch (const DatabaseError& e) {
         if (!e.damaged())
             throw;
-        qCWarning(lcLocalDb).noquote() << "the goods generation" << stamp << "cannot be read:" << e.message();
-        noteGoodsDamaged(stamp);
-        throw DatabaseError(QString::fromUtf8(kGoodsDamagedMessage), true);
+        throw damagedGeneration(e);
     }
     goodsConnection_ = connection;
     goodsProfileId_ = profileId;

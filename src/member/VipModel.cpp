@@ -371,7 +371,13 @@ QCoro::Task<Result<std::optional<VipWithLevelAssertsRightsCardDTO>>> VipModel::g
     Json body = Json::object();
     body["vipId"] = core::sstr(vipId);
     body["otypeId"] = core::sstr(otypeId);
-    auto r = co_await postMember(context, "member/vip/getVipWithRightsAndOtypeById", std::move(body));
+    // A read the cashier may leave, as the search by phone: whoever waits
+    // for it (the member panel after a renewal or a registration) is free at
+    // once, and its answer, should it come, sets nothing.
+    HttpUtil::Options o;
+    o.data = std::move(body);
+    o.leavable = true;
+    auto r = co_await HttpUtil::request(context, QStringLiteral("member/vip/getVipWithRightsAndOtypeById"), std::move(o));
     co_return readMemberReply<One>(r, [](const Json* data) -> One {
         if (!data)
             return std::nullopt;

@@ -450,3 +450,70 @@ TEST_F(DamagedProfileTest, ASoundFileComesOverWhole)
     ASSERT_TRUE(large.ok() && large.value());
     EXPECT_EQ(large.value()->payload["memo"].get<std::string>().size(), 400u * 1024);
 }
+
+// A goods generation an earlier version kept in the profile's file is read
+// through the profile's connection. When that file can't be read (damaged,
+// being mended, or not mended) the failure is the profile's: the generation
+// is not marked, no goods notice sets a download off, and once the profile's
+// file is sound again the generation opens.
+TEST_F(DamagedProfileTest, TheProfileFilesFailureIsNotTheDamageOfTheGoodsItHolds)
+{
+    const qint64 earlier = 5;
+    {
+        QSqlDatabase db = DatabaseHelper::instance().database();
+        localdb::PtypeDbManager::createGeneration(db, earlier);
+    }
+    DatabaseHelper::instance().close();
+    path = DatabaseHelper::filePath(kDamagedProfile);
+    ASSERT_FALSE(QFile::exists(DatabaseHelper::goodsFilePath(kDamagedProfile, earlier)));
+    const QByteArray sound = testsupport::fileBytes(path);
+    ASSERT_FALSE(sound.isEmpty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"random bytes over it", [&] { testsupport::damageFile(path, Damage::RandomBytes); },
+         localdb::kProfileDamagedMessage},
+        {"being mended", [] { DatabaseHelper::instance().beginRescue(kDamagedProfile); },
+         localdb::kProfileDamagedMessage},
+        {"not mended",
+         [] {
+             DatabaseHelper::instance().beginRescue(kDamagedProfile);
+             DatabaseHelper::instance().endRescue(kDamagedProfile, false);
+         },
+         localdb::kProfileUnmendedMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatabaseHelper::instance().close();
+        c.make();
+        ASSERT_FALSE(HasFatalFailure());
+        Notices told;
+
+        try {
+            DatabaseHelper::instance().goodsDatabase(earlier);
+            ADD_FAILURE() << "the generation opened in a profile file that can't be read";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(DatabaseHelper::instance().isGoodsDamaged(earlier));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(told.goods.empty()) << "a goods download was set off";
+
+        // The profile's file sound again (as a mend leaves it): the generation opens.
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(sound), sound.size());
+        }
+        DatabaseHelper::instance().endRescue(kDamagedProfile, true);
+        try {
+            EXPECT_EQ(DatabaseHelper::instance().goodsDatabase(earlier).databaseName(), path);
+        } catch (const DatabaseError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
