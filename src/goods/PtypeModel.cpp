@@ -223,6 +223,9 @@ QCoro::Task<Result<std::vector<model::PtypeListModel>>> PtypeModel::selectPtypeA
     HttpUtil::Options options;
     options.data = std::move(body);
     options.config = searchConfig(request.fullBarCode);
+    // A look-up the cashier leaves at its spinner is over: its answer is
+    // dropped, whatever arrives after.
+    options.leavable = true;
     auto r = co_await HttpUtil::request(context, QStringLiteral("shopsale/bill/selectPtypeAndCombo"), std::move(options));
     if (r.isOfflineRefusal())
         co_return List{};

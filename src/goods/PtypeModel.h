@@ -49,7 +49,8 @@ public:
     // One page (from 1) of goods and combos. Locally the request's etypeId
     // becomes the login's employee; `searchByPtype` gives one record per
     // goods item, otherwise one per unit and SKU. An answer that is not code
-    // 200 with data gives an empty list.
+    // 200 with data gives an empty list. The back end's look-up is left when
+    // the cashier closes its spinner: it ends at once as a reported Cancel.
     static QCoro::Task<Result<std::vector<model::PtypeListModel>>> selectPtypeAndCombo(
         QObject* context, int pageIndex, int pageSize, model::BillPtypeRequest request);
 

@@ -118,6 +118,7 @@ QCoro::Task<void> BillActions::onCardChanged(Cards cards, bool chooseGift)
     const auto newGift = cardOfType(sale_.selectedCards, kGiftCoupon);
 
     const core::Alive alive(&sale_);
+    const quint64 mark = sale_.billMark();
     NoCouponGifts none;
     pricing::CouponGiftChooser& chooser = gifts_ ? *gifts_ : none;
     auto chosen = co_await pricing::CouponUtil::chooseGiftByGiftCoupon(chooser, sale_.goodsBillDto, newGift, chooseGift,
@@ -126,7 +127,8 @@ QCoro::Task<void> BillActions::onCardChanged(Cards cards, bool chooseGift)
         co_return;
     if (chosen && !chosen->empty()) {
         co_await ScanTool::getPtypeAutoBatch(*chosen, &sale_);
-        if (!alive)
+        // The gifts belong to the bill they were chosen for.
+        if (!alive || !sale_.acceptsAnswer(mark))
             co_return;
         if (sameCard(oldGift, newGift))
             sale_.addOrMergeGoodsList(std::move(*chosen));

@@ -152,6 +152,9 @@ void BillEditSaleChangePage::startChangePreferential(bool requestFocus)
 
 QCoro::Task<void> BillEditSaleChangePage::doAddGoods(QString code)
 {
+    const auto mark = startLookUp();
+    if (!mark)
+        co_return;
     const core::Alive alive(this);
     // Codes scanned while this one waits on a choice follow it.
     const kit::ScannerKeys::Hold held = scannerKeys_->hold();
@@ -161,7 +164,8 @@ QCoro::Task<void> BillEditSaleChangePage::doAddGoods(QString code)
     auto lines = co_await std::move(scanning);
     if (!alive)
         co_return;
-    if (!lines || lines->empty()) {
+    // An answer that came while the bill is under payment goes onto no bill.
+    if (!lines || lines->empty() || !business().acceptsAnswer(*mark)) {
         requestSearchFocus();
         co_return;
     }
@@ -172,6 +176,9 @@ QCoro::Task<void> BillEditSaleChangePage::chooseGoods()
 {
     if (!selectGoods)
         co_return;
+    const auto mark = startLookUp();
+    if (!mark)
+        co_return;
     const core::Alive alive(this);
     auto choosing = selectGoods(this);
     auto chosen = co_await std::move(choosing);
@@ -181,7 +188,7 @@ QCoro::Task<void> BillEditSaleChangePage::chooseGoods()
     auto handling = ScanTool::handleScanResult(this, *scanUi_, std::move(found), business().goodsBillDto.outDetail,
                                                model::BillType::SaleChangeBill);
     auto lines = co_await std::move(handling);
-    if (!alive || !lines || lines->empty())
+    if (!alive || !lines || lines->empty() || !business().acceptsAnswer(*mark))
         co_return;
     for (auto& line : *lines)
         line.vchtype = model::wireText(model::BillType::SaleChangeBill);
@@ -190,6 +197,9 @@ QCoro::Task<void> BillEditSaleChangePage::chooseGoods()
 
 void BillEditSaleChangePage::addNewGoods(std::vector<model::GoodsDetailDto> lines)
 {
+    // Nothing joins the bill while its checkout is open.
+    if (business().fixed())
+        return;
     if (const auto index = business().addOrMergeGoodsList(std::move(lines), true))
         scrollToIndex(*index);
     startChangePreferential();

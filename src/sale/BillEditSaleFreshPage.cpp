@@ -289,8 +289,14 @@ QCoro::Task<void> BillEditSaleFreshPage::onGoodsSelected(model::PtypeListModel r
     // Codes scanned while this goods waits on its batch or serial numbers
     // follow it.
     const kit::ScannerKeys::Hold held = goodsPanel_ ? goodsPanel_->holdScans() : kit::ScannerKeys::Hold();
+    const auto mark = startLookUp();
+    if (!mark)
+        co_return;
+    const core::Alive alive(this);
     auto lines = co_await chosenLines(std::move(record));
-    if (!lines)
+    // Lines for a bill since paid or replaced, or while it is under payment,
+    // go onto no bill.
+    if (!alive || !lines || !business().acceptsAnswer(*mark))
         co_return;
     for (auto& line : *lines) {
         // A combo and its lines keep the combo's quantities: a line under a

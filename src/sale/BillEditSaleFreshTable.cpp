@@ -195,6 +195,10 @@ void BillEditSaleFreshTable::act(quint64 generation, const std::function<void()>
 {
     if (generation != generation_)
         return;
+    // A quantity still held goes onto its line first; rows it moved
+    // outdate the control.
+    if (endEdit() && generation != generation_)
+        return;
     action();
 }
 
@@ -283,11 +287,14 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
         auto* del = new QPushButton;
         del->setObjectName(QStringLiteral("deleteLine"));
         del->setFlat(true);
+        // A quantity being typed on another card stays held until the tap,
+        // which applies it first (actOnRow) and still deletes this card.
+        del->setFocusPolicy(Qt::NoFocus);
         auto* icon = new kit::IconFont(QStringLiteral("shanchu_1"), ScreenAdapter::sp(28), QStringLiteral("#999999"), del);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         del->setFixedSize(ScreenAdapter::wi(40), ScreenAdapter::wi(40));
         connect(del, &QPushButton::clicked, this, [this, index, generation] {
-            act(generation, [this, index] { rules_->countChange(index, core::Decimal(0)); });
+            actOnRow(generation, index, [this](std::size_t at) { rules_->countChange(at, core::Decimal(0)); });
         });
         top->addWidget(del);
     }

@@ -419,6 +419,9 @@ void BillEditSaleNormalPage::rebuildBody()
 
 QCoro::Task<void> BillEditSaleNormalPage::doAddGoods(QString code)
 {
+    const auto mark = startLookUp();
+    if (!mark)
+        co_return;
     const core::Alive alive(this);
     // Codes scanned while this one waits on a choice (the goods or unit
     // picker over the screen) follow it.
@@ -434,7 +437,9 @@ QCoro::Task<void> BillEditSaleNormalPage::doAddGoods(QString code)
     auto lines = co_await std::move(scanning);
     if (!alive)
         co_return;
-    if (!lines || lines->empty()) {
+    // An answer for a bill since paid, held, cleared or replaced, or one
+    // that came while the bill is under payment, goes onto no bill.
+    if (!lines || lines->empty() || !business().acceptsAnswer(*mark)) {
         rebuild();
         requestSearchFocus();
         co_return;
@@ -447,13 +452,16 @@ QCoro::Task<void> BillEditSaleNormalPage::selectGoods()
 {
     if (!openers_.selectGoods)
         co_return;
+    const auto mark = startLookUp();
+    if (!mark)
+        co_return;
     const core::Alive alive(this);
     auto choosing = openers_.selectGoods(this);
     auto chosen = co_await std::move(choosing);
     if (!alive || !chosen)
         co_return;
     auto lines = co_await chosenLines(std::move(*chosen));
-    if (!lines)
+    if (!alive || !lines || !business().acceptsAnswer(*mark))
         co_return;
     business().addGoodsDetails(std::move(*lines));
 }

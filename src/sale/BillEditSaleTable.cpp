@@ -165,6 +165,10 @@ void BillEditSaleTable::act(quint64 generation, const std::function<void()>& act
     // A control of a row that a deletion has since moved or removed.
     if (generation != generation_)
         return;
+    // A quantity still held goes onto its line first; rows it moved
+    // outdate the control.
+    if (endEdit() && generation != generation_)
+        return;
     ++handling_;
     action();
     --handling_;
@@ -300,7 +304,7 @@ QWidget* BillEditSaleTable::deleteIcon(std::size_t index)
     column->addStretch(1);
     const quint64 generation = generation_;
     auto* tap = new kit::TapArea([this, index, generation] {
-        act(generation, [this, index] { rules_->countChange(index, core::Decimal(0)); });
+        actOnRow(generation, index, [this](std::size_t at) { rules_->countChange(at, core::Decimal(0)); });
     });
     tap->setObjectName(QStringLiteral("deleteLine"));
     auto* tapLayout = new QHBoxLayout(tap);

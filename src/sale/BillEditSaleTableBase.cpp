@@ -47,6 +47,43 @@ private:
     std::function<void()> onFocusOut_;
 };
 
+// Ends a held quantity when the cashier presses anywhere outside the table:
+// before the press reaches a button (收银, 扫码支付, 挂单, the member box)
+// that then reads the bill. The screen's buttons take no focus, so leaving
+// the field would apply it only after their action. The table's own row
+// controls end it themselves (actOnRow), keeping their row.
+class EndEditOnPress : public QObject {
+public:
+    EndEditOnPress(QWidget* table, std::function<bool()> held, std::function<void()> end)
+        : QObject(table)
+        , table_(table)
+        , held_(std::move(held))
+        , end_(std::move(end))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::TouchBegin)
+            return false;
+        // The window's own copy of the press comes before the widget's: only
+        // the widget tells where the press lands.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !held_())
+            return false;
+        if (widget != table_ && !table_->isAncestorOf(widget))
+            end_();
+        return false;
+    }
+
+private:
+    QWidget* table_;
+    std::function<bool()> held_;
+    std::function<void()> end_;
+};
+
 } // namespace
 
 BillEditSaleTableBase::BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRules> rules,
@@ -61,6 +98,7 @@ BillEditSaleTableBase::BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRu
     pause_->setSingleShot(true);
     pause_->setInterval(typingPause);
     connect(pause_, &QTimer::timeout, this, &BillEditSaleTableBase::typingPaused);
+    qApp->installEventFilter(new EndEditOnPress(this, [this] { return typed_.has_value(); }, [this] { endEdit(); }));
 }
 
 BillEditSaleTableBase::~BillEditSaleTableBase() = default;
@@ -84,13 +122,17 @@ kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, ki
     auto count = [this, index, generation](bool del, bool reset, bool ending) {
         return [this, index, generation, del, reset, ending](const core::Decimal& value) {
             const bool typedHere = ending && typed_ && typed_->index == index && typed_->generation == generation;
-            typed_.reset();
-            pause_->stop();
-            act(generation, [this, index, value, del, reset, typedHere] {
+            // What was held on this row is replaced; a quantity held on
+            // another row goes onto its line first (actOnRow).
+            if (typed_ && typed_->index == index) {
+                typed_.reset();
+                pause_->stop();
+            }
+            actOnRow(generation, index, [this, value, del, reset, typedHere](std::size_t at) {
                 if (typedHere)
-                    rules_->typedCountChange(index, value, del, reset);
+                    rules_->typedCountChange(at, value, del, reset);
                 else
-                    rules_->countChange(index, value, del, reset);
+                    rules_->countChange(at, value, del, reset);
             });
         };
     };
@@ -139,8 +181,57 @@ bool BillEditSaleTableBase::quantityFieldFocused() const
 
 void BillEditSaleTableBase::holdTyped(std::size_t index, quint64 generation, const core::Decimal& value, QWidget* field)
 {
+    // Keys in another row's field: what that row held goes onto its line.
+    if (typed_ && (typed_->index != index || typed_->generation != generation))
+        endEdit();
     typed_ = TypedQuantity{index, generation, value, field};
     pause_->start();
+}
+
+bool BillEditSaleTableBase::endEdit()
+{
+    if (!typed_)
+        return false;
+    const QPointer<QWidget> field = typed_->field;
+    const std::size_t rows = rules_->dataSource().size();
+    applyHeldOnLeave();
+    // Rows a promotion split off or merged back outdate the controls of the
+    // rows built before.
+    if (rules_->dataSource().size() != rows)
+        ++generation_;
+    // The edit is over: the field lets go of the keyboard, and the redraw
+    // that waited for it may run.
+    if (field && field->hasFocus())
+        field->clearFocus();
+    return true;
+}
+
+void BillEditSaleTableBase::actOnRow(quint64 generation, std::size_t index,
+                                     const std::function<void(std::size_t)>& action)
+{
+    if (generation != generation_)
+        return;
+    if (typed_ && typed_->index != index) {
+        const std::size_t typedAt = typed_->index;
+        const auto& lines = rules_->dataSource();
+        const std::size_t before = lines.size();
+        if (index >= before)
+            return;
+        const QString goods = lines[index].ptypeId;
+        endEdit();
+        const std::size_t after = rules_->dataSource().size();
+        // Rows above the typed one stay; those below move with the rows
+        // added or removed next to it.
+        if (index > typedAt) {
+            if (after < before && index - typedAt <= before - after)
+                return;
+            index = index + after - before;
+        }
+        if (index >= after || rules_->dataSource()[index].ptypeId != goods)
+            return;
+        generation = generation_;
+    }
+    act(generation, [&action, index] { action(index); });
 }
 
 void BillEditSaleTableBase::typingPaused()
@@ -167,7 +258,11 @@ void BillEditSaleTableBase::applyHeldOnLeave()
 
 QCoro::Task<void> BillEditSaleTableBase::showItemDetail(int index)
 {
-    if (index < 0 || std::size_t(index) >= rules_->dataSource().size())
+    // The detail reads the bill: a quantity still held goes on first, and
+    // a row it moved is not the one tapped.
+    const quint64 tapped = generation_;
+    endEdit();
+    if (tapped != generation_ || index < 0 || std::size_t(index) >= rules_->dataSource().size())
         co_return;
     core::Alive alive(this);
     const quint64 generation = generation_;

@@ -44,6 +44,14 @@ public:
     // The line detail of row `index`, applied on "确定".
     QCoro::Task<void> showItemDetail(int index);
 
+    // Ends the edit in progress: a quantity still held goes onto its line
+    // now, priced (a 0 removes the line), as when the field is left. True
+    // when one was held. Whatever reads the bill or acts on another row
+    // calls it first (SaleBusiness::endEdit through the screen; a press
+    // anywhere outside the table does it too, the table's row controls
+    // through actOnRow).
+    bool endEdit();
+
     // A quantity typed into a line's field is one edit of that line: the
     // keys are held and the quantity goes onto the line once, when the
     // cashier ends the edit with Enter, by leaving the field, or by a pause
@@ -59,8 +67,15 @@ protected:
 
     // After every change of the lines.
     virtual void reported(bool requestSearchFocus) = 0;
-    // Runs a row control's action unless its row has moved since it was built.
+    // Runs a row control's action unless its row has moved since it was
+    // built. A quantity still held goes onto its line first (endEdit); the
+    // action then runs only if that moved no row.
     virtual void act(quint64 generation, const std::function<void()>& action) = 0;
+    // A control of row `index`: a quantity still held on another row goes
+    // onto its line first, and the action is given the row's index after
+    // it (rows that a promotion split off or merged back around the typed
+    // line move the rows below); nothing when the row is no longer there.
+    void actOnRow(quint64 generation, std::size_t index, const std::function<void(std::size_t)>& action);
 
     // The stepper of line `index` with the table's options: its buttons and
     // a finished entry apply the quantity (at 0 the line goes); the keys

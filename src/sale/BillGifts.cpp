@@ -55,7 +55,7 @@ QCoro::Task<bool> BillGifts::selectPromotionGift(std::optional<QString> promotio
     model::GoodsBillDto work = sale_.goodsBillDto;
     const bool added = co_await pricing::PromotionUtil::chooseSpecifiedGifts(work, choice_, std::move(promotions),
                                                                              promotionId);
-    if (!alive || !added || sale_.goodsBillDto.toJson() != before)
+    if (!alive || !added || sale_.fixed() || sale_.goodsBillDto.toJson() != before)
         co_return false;
 
     // The batches of the new gift lines.
@@ -68,7 +68,7 @@ QCoro::Task<bool> BillGifts::selectPromotionGift(std::optional<QString> promotio
         }
     if (!gifts.empty()) {
         co_await ScanTool::getPtypeAutoBatch(gifts, &sale_);
-        if (!alive || sale_.goodsBillDto.toJson() != before)
+        if (!alive || sale_.fixed() || sale_.goodsBillDto.toJson() != before)
             co_return false;
         for (size_t k = 0; k < giftAt.size(); ++k)
             work.outDetail[giftAt[k]] = std::move(gifts[k]);

@@ -209,7 +209,11 @@ QCoro::Task<void> BillSubmit::doSubmit()
 QCoro::Task<int> BillSubmit::passGate()
 {
     using Gate = PaymentsInFlightCheck::Gate;
-    if (paying_) {
+    // The one gate before money and state: the edit in progress ends (a
+    // quantity still being typed goes onto its line, priced) before anything
+    // reads the bill.
+    sale_.endEdit();
+    if (paying_ || sale_.fixed()) {
         ui_.toast(kPaying);
         co_return int(Gate::Blocked);
     }
@@ -296,17 +300,28 @@ QCoro::Task<void> BillSubmit::submitBill()
     }
     if (!checkout_)
         co_return;
+    // The checkout works on its own copy of the bill, and the page's bill is
+    // fixed while it is open: what the customer pays for is what the
+    // checkout shows, whatever answer or refresh comes meanwhile.
+    GoodsBillDto paying = sale_.goodsBillDto;
+    BillFix fixed = sale_.fix();
     CheckoutRequest request;
     request.billType = BillType::SaleBill;
-    request.bill = &sale_.goodsBillDto;
+    request.bill = &paying;
     request.payways = std::move(ways.offered);
     request.vip = sale_.vip;
     request.scoreNum = sale_.scoreNum;
     request.usedCouponIds = pricing::CouponUtil::getUsedCouponIds(sale_.goodsBillDto, sale_.selectedCards);
     request.scoreConfiguration = sale_.scoreConfiguration;
     const bool saved = co_await checkout_->openCheckout(std::move(request));
-    if (!alive || !saved)
+    if (!alive)
         co_return;
+    if (!saved) {
+        // Closed without saving: the bill is as the checkout left it (its
+        // code once it went to the back end, the remark, the change).
+        sale_.goodsBillDto = std::move(paying);
+        co_return;
+    }
     // The checkout stored an offline bill before it answered; only now is
     // the cashier told so.
     if (offline) {

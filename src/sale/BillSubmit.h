@@ -80,8 +80,10 @@ public:
     virtual QCoro::Task<bool> updatePromotions();
 };
 
-// What the checkout is handed. The bill is the page's own bill: the checkout
-// fills its payments and the back end's identity into it.
+// What the checkout is handed. The bill is the page's copy, which the page
+// keeps fixed while the checkout is open and takes back when it closes
+// without saving: the checkout fills its payments and the back end's
+// identity into it.
 struct CheckoutRequest {
     model::BillType billType = model::BillType::SaleBill;
     model::GoodsBillDto* bill = nullptr;
@@ -160,8 +162,9 @@ public:
     // The settle action: the checks, then the checkout.
     QCoro::Task<void> doSubmit();
     // Whether another settling action (a payment, the checkout, a clear, a
-    // hold or a take-back) may replace or close the bill now. Not while quick
-    // scan pay runs ("正在支付，请稍候"); a payment of the bill left in flight
+    // hold or a take-back) may replace or close the bill now. First the edit
+    // in progress ends (SaleBusiness::endEdit). Not while quick scan pay runs
+    // or the bill is fixed under a payment ("正在支付，请稍候"); a payment of the bill left in flight
     // is asked about first, and while it stays open the action does not run.
     // A bill found saved meanwhile makes way for a new one.
     QCoro::Task<bool> clearToSettle();
@@ -171,8 +174,18 @@ public:
     QCoro::Task<bool> clearToReplace();
     // "清空": the page's bill emptied, once clearToSettle allows it.
     QCoro::Task<void> clearBill();
-    // Quick scan pay marks its run, from its start until it is idle again.
-    void setPaying(bool paying) { paying_ = paying; }
+    // Quick scan pay marks its run, from its start until it is idle again;
+    // the bill is fixed meanwhile.
+    void setPaying(bool paying)
+    {
+        if (paying == paying_)
+            return;
+        paying_ = paying;
+        if (paying)
+            payingFix_ = sale_.fix();
+        else
+            payingFix_.release();
+    }
     bool paying() const { return paying_; }
     // The check of payments in flight of this page's bills.
     PaymentsInFlightCheck& flights() { return *flights_; }
@@ -229,6 +242,7 @@ private:
     CheckoutOpener* checkout_;
     PaymentsInFlightCheck* flights_ = nullptr;
     bool paying_ = false;
+    BillFix payingFix_;
 };
 
 } // namespace sale

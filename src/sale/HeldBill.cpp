@@ -167,6 +167,8 @@ QCoro::Task<bool> HeldBill::doSaveDraft()
     held.postState = QStringLiteral("UNCONFIRMED");
 
     const core::Alive alive(&sale_);
+    // What is held is what the bill is now: nothing joins it while it is saved.
+    BillFix fixed = sale_.fix();
     const auto saved = co_await hooks_.save(&sale_, std::move(held));
     if (!alive)
         co_return false;
@@ -212,6 +214,7 @@ QCoro::Task<void> HeldBill::onGetDraftData(model::GoodsBillDto bill)
 {
     sale_.cleanVip(false);
     sale_.goodsBillDto = std::move(bill);
+    sale_.billReplaced();
     auto& b = sale_.goodsBillDto;
     b.tips = b.memo;
     b.memo.clear();

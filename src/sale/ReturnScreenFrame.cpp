@@ -150,6 +150,9 @@ QCoro::Task<void> ReturnScreenFrame::submit()
         }
     } reset{alive, &submitting_};
 
+    // The gate before the bill is read: a quantity still being typed goes
+    // onto its line first.
+    business().endEdit();
     const bool checked = co_await checkBeforeCheckout();
     if (!alive || !checked)
         co_return;
@@ -182,6 +185,8 @@ QCoro::Task<void> ReturnScreenFrame::submit()
     request.vipAssertsBill = vipAssertsBill_;
     request.backGoodsBillList = billDetailDto_.backGoodsBillList;
     completeRequest(request);
+    // Nothing joins the bill while its checkout is open.
+    BillFix fixed = business().fix();
     const bool saved = co_await checkout->openCheckout(std::move(request));
     if (!alive)
         co_return;

@@ -53,6 +53,67 @@ SaleBusiness::SaleBusiness(BillType billType, SalePageHooks* hooks, MemberSource
 {
 }
 
+BillFix::BillFix(SaleBusiness* sale)
+    : sale_(sale)
+{
+    if (sale)
+        ++sale->fixes_;
+}
+
+BillFix::BillFix(BillFix&& other) noexcept
+    : sale_(other.sale_)
+{
+    other.sale_ = nullptr;
+}
+
+BillFix& BillFix::operator=(BillFix&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        sale_ = other.sale_;
+        other.sale_ = nullptr;
+    }
+    return *this;
+}
+
+void BillFix::release()
+{
+    SaleBusiness* sale = sale_;
+    sale_ = nullptr;
+    if (sale)
+        sale->released();
+}
+
+void SaleBusiness::released()
+{
+    if (fixes_ > 0)
+        --fixes_;
+    if (fixes_ > 0)
+        return;
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    const core::Alive alive(this);
+    for (auto& [mark, step] : waiting) {
+        if (!alive)
+            return;
+        if (mark == billMark_ && !fixed())
+            step();
+        else if (fixed())
+            waiting_.emplace_back(mark, std::move(step));
+    }
+}
+
+void SaleBusiness::whenFree(std::function<void()> step)
+{
+    if (!fixed()) {
+        step();
+        return;
+    }
+    waiting_.emplace_back(billMark_, std::move(step));
+}
+
+void SaleBusiness::endEdit() { hooks_->endEdit(); }
+
 std::vector<GoodsDetailDto>& SaleBusiness::goodsList()
 {
     return billType == BillType::SaleBill || billType == BillType::SaleChangeBill ? goodsBillDto.outDetail
@@ -63,12 +124,15 @@ QCoro::Task<void> SaleBusiness::setGoodsDetail(std::vector<GoodsDetailDto> lines
                                                std::optional<settings::BarcodeScaleConfig> config,
                                                std::optional<model::BarcodeScaleScan> scan)
 {
+    if (fixed())
+        co_return;
     if (config && scan && BarcodeScale::matchesLabel(lines, *scan)) {
         const core::Alive alive(this);
+        const quint64 mark = billMark_;
         const ScaleOutcome outcome = BarcodeScale::handleBarcodeScaleDetail(lines.front(), *config, *scan);
         if (outcome.needsConfirm) {
             const bool go = co_await hooks_->confirm(scaleExceptionMessage(*outcome.needsConfirm));
-            if (!alive || !go)
+            if (!alive || !go || !acceptsAnswer(mark))
                 co_return;
             pricing::GoodsQtyUtil::onQtyChange(lines.front(), Decimal(1));
         } else if (!outcome.applied) {
@@ -81,6 +145,9 @@ QCoro::Task<void> SaleBusiness::setGoodsDetail(std::vector<GoodsDetailDto> lines
 
 void SaleBusiness::addGoodsDetails(std::vector<GoodsDetailDto> lines)
 {
+    // Nothing goes onto a bill under payment.
+    if (fixed())
+        return;
     if (const auto index = addOrMergeGoodsList(std::move(lines), true))
         hooks_->scrollToIndex(*index);
     startGoodsPreferential(true);
@@ -228,6 +295,7 @@ void SaleBusiness::loadData()
     wholeBillDiscount = Decimal(10);
     hooks_->showCustomerDisplay({}, QStringLiteral("0"), QString(), QString());
     goodsBillDto = BillTool::newBill();
+    billReplaced();
     reCalcStatisticAndResetSecondaryScreen();
     if (billType == BillType::SaleBackBill)
         vip.reset();
@@ -242,6 +310,7 @@ void SaleBusiness::doClear()
     // bill or of a scan payment left pending, and the next, different sale
     // would be saved over that bill on the back end.
     goodsBillDto = BillTool::newBill();
+    billReplaced();
     scoreNum = 0;
     manualPreferentialTotal = Decimal(0);
     wholeBillDiscount = Decimal(10);
@@ -251,8 +320,13 @@ void SaleBusiness::doClear()
 
 void SaleBusiness::addVipListener()
 {
-    SaleEventBus::listen(SaleEvents::updateVip, this, [this] { refreshVipInfo(); });
-    SaleEventBus::listen(SaleEvents::updateGoodsDetail, this, [this] { changeVip(vip); });
+    // A refresh from outside waits while the bill is under payment.
+    SaleEventBus::listen(SaleEvents::updateVip, this, [this] {
+        whenFree([this] { refreshVipInfo().then([] {}); });
+    });
+    SaleEventBus::listen(SaleEvents::updateGoodsDetail, this, [this] {
+        whenFree([this] { changeVip(vip).then([] {}); });
+    });
     SaleEventBus::listen(SaleEvents::doClear, this, [this] {
         if (clearRequested)
             clearRequested();
@@ -286,6 +360,14 @@ void SaleBusiness::afterMemberChange(bool updateGoods)
 
 QCoro::Task<void> SaleBusiness::changeVip(std::optional<Member> member, bool updateGoods)
 {
+    // A member chosen while the bill is under payment comes onto it once it
+    // is free again, unless the bill was paid (or replaced) meanwhile.
+    if (fixed()) {
+        whenFree([this, member = std::move(member), updateGoods] { changeVip(member, updateGoods).then([] {}); });
+        co_return;
+    }
+    // The member reprices the bill: a quantity still being typed goes on first.
+    endEdit();
     if (!resetMember(std::move(member))) {
         afterMemberChange(updateGoods);
         co_return;
@@ -308,7 +390,11 @@ QCoro::Task<void> SaleBusiness::changeVip(std::optional<Member> member, bool upd
         co_return;
     }
     vipCards = std::move(cards.value());
-    afterMemberChange(updateGoods);
+    // The cards came while the bill is under payment: the repricing waits.
+    whenFree([this, change, updateGoods] {
+        if (change == memberChange_)
+            afterMemberChange(updateGoods);
+    });
 }
 
 void SaleBusiness::cleanVip(bool updateGoods)

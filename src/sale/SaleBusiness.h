@@ -12,9 +12,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sale {
@@ -118,6 +120,34 @@ public:
     void addVipListener();
     std::function<void()> clearRequested;
 
+    // ---- the gate before the bill is read
+    // Every action that reads the bill for money or state (settling, quick
+    // scan pay, holding, clearing, a member, a control of another row, the
+    // return and exchange checkouts) first ends the edit in progress: a
+    // quantity still being typed goes onto its line, priced, and only then
+    // is the bill read. Asks the page (SalePageHooks::endEdit).
+    void endEdit();
+
+    // The bill's mark: it changes whenever the bill under work is replaced
+    // (a new bill after a save or a hold, a clear, a held bill taken back).
+    // Whatever adds to the bill from an answer (a scan, a search, a member)
+    // takes the mark when it asks, and adds only while acceptsAnswer(mark):
+    // an answer for a bill since replaced is dropped, never put on the next.
+    quint64 billMark() const { return billMark_; }
+    void billReplaced() { ++billMark_; }
+    bool acceptsAnswer(quint64 mark) const { return mark == billMark_ && !fixed(); }
+
+    // While the checkout or a payment works on the bill, the bill is fixed:
+    // no line is added, and a refresh from outside (a member read again,
+    // promotions updated) waits until it is free again, and is dropped
+    // when the bill was replaced meanwhile. The payment itself works on a
+    // copy, or on the bill as its owner.
+    [[nodiscard]] BillFix fix() { return BillFix(this); }
+    bool fixed() const { return fixes_ > 0; }
+    // Runs `step` now, or once the bill is free again (not at all when the
+    // bill was replaced by then).
+    void whenFree(std::function<void()> step);
+
     // ---- the member
     // Sets the member at once with a fresh member-bound state, waits for the
     // member's cards, then (with updateGoods) reprices. A failed card
@@ -138,10 +168,16 @@ private:
     bool resetMember(std::optional<Member> member);
     void afterMemberChange(bool updateGoods);
 
+    friend class BillFix;
+    void released();
+
     SalePageHooks* hooks_;
     SalePageHooks noHooks_;
     MemberSource members_;
     quint64 memberChange_ = 0;
+    quint64 billMark_ = 0;
+    int fixes_ = 0;
+    std::vector<std::pair<quint64, std::function<void()>>> waiting_;
 };
 
 } // namespace sale

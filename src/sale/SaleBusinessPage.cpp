@@ -5,6 +5,9 @@
 #include "pricing/promotion/PromotionHandler.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "sale/BaseTableWidget.h"
+#include "sale/BillEditSaleTableBase.h"
+#include "sale/BillSubmit.h"
+#include "kit/dialogs/ZeltoToast.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +90,22 @@ QLineEdit* SaleBusinessPage::makeScanField(const QString& objectName, const QStr
 }
 
 void SaleBusinessPage::scrollToIndex(size_t index) { scrollController_->scrollToIndex(int(index)); }
+
+std::optional<quint64> SaleBusinessPage::startLookUp()
+{
+    if (business().fixed()) {
+        kit::ZeltoToast::show(this, BillSubmit::kPaying);
+        return std::nullopt;
+    }
+    return business().billMark();
+}
+
+void SaleBusinessPage::endEdit()
+{
+    // Every goods table of the screen (the exchange screen has two).
+    for (BillEditSaleTableBase* table : findChildren<BillEditSaleTableBase*>())
+        table->endEdit();
+}
 
 void SaleBusinessPage::requestSearchFocus()
 {

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,9 @@ public:
     // SalePageHooks: the core scrolls the table through the controller.
     void scrollToIndex(size_t index) override;
     void requestSearchFocus() override;
+    // The edit in progress in the screen's goods tables ends: a quantity
+    // still being typed goes onto its line.
+    void endEdit() override;
     // The customer display follows the bill: the core sends the sale's rows
     // after each recalculation and an empty bill when a new one starts (the
     // return and exchange screens only the latter); it goes to the display
@@ -84,6 +88,11 @@ protected:
     // field at once, ready for the next code. The screen places it.
     QLineEdit* makeScanField(const QString& objectName, const QString& placeholder,
                              std::function<void(QString code)> onCode);
+    // A scan or goods search for the bill starts: refused with
+    // "正在支付，请稍候" while the bill is under payment (none); else the
+    // bill's mark, which its answer must still match to go onto the bill
+    // (SaleBusiness::acceptsAnswer).
+    std::optional<quint64> startLookUp();
     // Runs an action of the screen without waiting for it.
     static void detach(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
     static void detach(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }

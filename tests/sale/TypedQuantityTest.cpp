@@ -6,6 +6,7 @@
 // sprite at half price, a fourth water free for three, a member's price). The
 // exchange screen's new goods keep every digit typed, a return line takes at
 // most what was sold, and the weighed-goods cards take a typed quantity whole.
+#include "BookedBill.h"
 #include "SaleScreenFixture.h"
 
 #include "backendsim/Store.h"
@@ -431,6 +432,107 @@ TEST_F(TypedQuantityTest, TheExchangeScreenKeepsEveryDigitTypedIntoANewGoodsQuan
     }
 }
 
+TEST_F(TypedQuantityTest, AQuantityTypedThenASettlingTapAtOnceIsWhatIsPaidAndBooked)
+{
+    // The screen's buttons take no focus: the tap comes while the keys are
+    // still held, well within the pause and before the field is left.
+    testsupport::saveDemoStore({testsupport::demoPayway("W1", "P1", 0, "现金"),
+                                testsupport::demoPayway("W5", "P5", 1, "银行卡"),
+                                testsupport::demoPayway("W2", "P2", 2, "聚合支付")});
+    enum class Tap { checkout, scanPay };
+    struct Case {
+        const char* name;
+        QString code;
+        const char* typed;
+        Tap tap;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"sprite, second at half price, 收银", kSprite, "25", Tap::checkout, "73.5"},
+        {"shirt, 收银", kShirt, "3", Tap::checkout, "177"},
+        {"sprite, second at half price, 扫码支付", kSprite, "25", Tap::scanPay, "73.5"},
+        {"shirt, 扫码支付", kShirt, "3", Tap::scanPay, "177"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(scan(c.code));
+        ASSERT_EQ(lines().size(), 1u);
+        const QString ptypeId = lines()[0].ptypeId;
+        sale::BillEditSaleTable* table = page->billTable();
+        ASSERT_TRUE(waitUntil([&] { return table->table()->rowCount() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
+        const Decimal total = Decimal::parseOr0(QString::fromLatin1(c.total));
+        const Decimal typed = Decimal::parseOr0(QString::fromLatin1(c.typed));
+
+        ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(table, 0), QString::fromLatin1(c.typed)));
+        tapOnce(c.tap == Tap::checkout ? page->totalButton() : page->scanPayButton());
+        if (c.tap == Tap::checkout) {
+            checkout::CheckoutDialog* dialog = checkoutShown();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->rules().payTotal, total) << "the checkout asks for another amount than the bill's";
+            EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("¥") + QString::fromLatin1(c.total));
+            EXPECT_EQ(bought(ptypeId), typed);
+            payCash(dialog, "1000");
+        } else {
+            EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("¥") + QString::fromLatin1(c.total));
+            ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789011")))
+                << "no payment-code dialog";
+        }
+        ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the payment";
+        const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
+        EXPECT_EQ(booked.quantityOf(ptypeId), typed);
+        EXPECT_EQ(booked.total, total);
+        EXPECT_EQ(booked.paid(), total) << "the payments are not the bill's total";
+        if (c.tap == Tap::checkout) {
+            ASSERT_FALSE(printed.empty());
+            EXPECT_EQ(Decimal::parseOr0(printed.back().currencyBillTotal), total) << "the receipt";
+        }
+    }
+}
+
+TEST_F(TypedQuantityTest, AQuantityTypedThenAnotherRowsDeleteKeepsTheQuantityAndDeletesThatRow)
+{
+    // The typed sprite splits into 24 + 1 once applied: the rows below it
+    // move, and the delete still takes the row it was tapped on.
+    struct Case {
+        const char* name;
+        QString first;
+        QString second;
+        int typedRow;
+        int deletedRow;
+    };
+    const Case cases[] = {
+        {"the deleted row below the typed one", kSprite, kShirt, 0, 1},
+        {"the deleted row above the typed one", kShirt, kSprite, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(scan(c.first));
+        ASSERT_NO_FATAL_FAILURE(scan(c.second));
+        ASSERT_EQ(lines().size(), 2u);
+        const QString sprite = lines()[size_t(c.typedRow)].ptypeId;
+        const QString shirt = lines()[size_t(c.deletedRow)].ptypeId;
+        sale::BillEditSaleTable* table = page->billTable();
+        ASSERT_TRUE(waitUntil([&] { return table->table()->rowCount() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        QTest::qWait(300);
+
+        const QPointer<QLineEdit> typedInto = quantityField(table, c.typedRow);
+        ASSERT_NO_FATAL_FAILURE(typeInto(typedInto, QStringLiteral("25")));
+        QWidget* deleteTap = table->table()->row(c.deletedRow)->findChild<QWidget*>(QStringLiteral("deleteLine"));
+        ASSERT_NE(deleteTap, nullptr);
+        tapOnce(deleteTap);
+        ASSERT_TRUE(waitUntil([&] { return bought(sprite) == Decimal(25); }, 10000))
+            << "the typed quantity went: " << bought(sprite).toPlainString();
+        ASSERT_TRUE(waitUntil([&] { return bought(shirt).isZero(); })) << "the tapped row stayed";
+        QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
+        EXPECT_EQ(bought(sprite), Decimal(25)) << "a late pause changed the bill";
+        ASSERT_NO_FATAL_FAILURE(waitRowsShowLines(table, nullptr));
+        payAndCheckBooked(Decimal(25));
+    }
+}
+
 TEST_F(TypedQuantityTest, AReturnQuantityBeyondTheQuantitySoldIsTheQuantitySoldWithANote)
 {
     // 130 shirts sold.
@@ -522,16 +624,19 @@ protected:
     }
     std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
     // The goods panel hands on the sprite's record.
-    void pickSprite()
+    void pickSprite() { pick(kSprite); }
+    // The goods panel hands on the record of `code`; a card more.
+    void pick(const QString& code)
     {
         model::BillPtypeRequest r;
         r.otypeId = QStringLiteral("300001");
         r.ktypeId = QStringLiteral("600001");
-        r.filterValue = kSprite;
+        r.filterValue = code;
         auto list = run(goods::PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, r));
         ASSERT_TRUE(list && !list.value().empty());
+        const size_t before = lines().size();
         page->onGoodsSelected(list.value().front()).then([] {});
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == 1u; }));
+        ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }));
     }
     QLineEdit* cardField(int index)
     {
@@ -634,4 +739,34 @@ TEST_F(TypedQuantityFreshTest, AQuantityTypedAgainOnASplitCardIsTheWholeQuantity
     EXPECT_EQ(lines()[0].unitQty, Decimal(129));
     EXPECT_EQ(lines()[1].unitQty, Decimal(1));
     EXPECT_TRUE(lines()[1].promotionGift);
+}
+
+TEST_F(TypedQuantityFreshTest, AQuantityTypedThenAnotherCardsDeleteKeepsTheQuantityAndDeletesThatCard)
+{
+    ASSERT_NO_FATAL_FAILURE(pickSprite());
+    ASSERT_NO_FATAL_FAILURE(pick(kShirt));
+    ASSERT_TRUE(waitUntil([&] { return cards() == 2 && cardField(0) != nullptr; }));
+    const QString sprite = lines()[0].ptypeId;
+    const QString shirt = lines()[1].ptypeId;
+    QLineEdit* field = cardField(0);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("25"));
+    auto* del = page->billTable()->card(1)->findChild<QPushButton*>(QStringLiteral("deleteLine"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, del->rect().center());
+    const auto quantityOf = [&](const QString& ptypeId) {
+        Decimal q;
+        for (const auto& l : lines())
+            if (l.ptypeId == ptypeId)
+                q += l.unitQty;
+        return q;
+    };
+    ASSERT_TRUE(waitUntil([&] { return quantityOf(sprite) == Decimal(25); })) << "the typed quantity went";
+    ASSERT_TRUE(waitUntil([&] { return quantityOf(shirt).isZero(); })) << "the tapped card stayed";
+    QTest::qWait(int(sale::BillEditSaleTableBase::typingPause.count()) + 200);
+    EXPECT_EQ(quantityOf(sprite), Decimal(25)) << "a late pause changed the bill";
+    EXPECT_TRUE(quantityOf(shirt).isZero());
+    EXPECT_TRUE(waitUntil([&] { return cards() == int(lines().size()); }));
 }

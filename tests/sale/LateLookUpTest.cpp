@@ -1,0 +1,120 @@
+// A goods look-up whose answer comes late, on the real sale screen against
+// the simulator: one the cashier left at its spinner (the back key), one
+// answered while the checkout is open, one answered after the bill was
+// saved. None puts its goods on a bill: the simulator books what the
+// checkout asked for, and the next customer's bill stays empty. A code
+// scanned while the checkout is open is refused with a word.
+#include "BookedBill.h"
+#include "SaleScreenFixture.h"
+
+#include "backend/RequestUi.h"
+#include "kit/dialogs/KitRequestUi.h"
+#include "kit/dialogs/ZeltoToast.h"
+#include "sale/BillSubmit.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+using core::Decimal;
+
+namespace {
+
+const QString kSprite = QStringLiteral("6900000000028"); // 3.00
+const QString kShirt = QStringLiteral("6900000000059");  // 59.00
+const std::string kLookUp = "/sale/shopsale/bill/selectPtypeAndCombo";
+
+} // namespace
+
+class LateLookUpTest : public SaleScreenTest {
+protected:
+    void TearDown() override
+    {
+        backend::setRequestUi(&ui_.ui);
+        SaleScreenTest::TearDown();
+    }
+    size_t lookUps() { return sim().requestsTo(kLookUp).size(); }
+    bool toastShown(const QString& text)
+    {
+        return waitUntil([&] {
+            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+                if (t->spec().message == text)
+                    return true;
+            return false;
+        });
+    }
+    // The code typed into the scan field and Enter, as a scanner does.
+    void scanCode(const QString& code)
+    {
+        QTest::keyClicks(page->scanField(), code);
+        QTest::keyClick(page->scanField(), Qt::Key_Return);
+    }
+};
+
+TEST_F(LateLookUpTest, AnAnswerForABillLeftPaidOrUnderPaymentGoesOntoNoBill)
+{
+    enum class When { leftAtSpinner, checkoutOpen, afterSave };
+    struct Case {
+        const char* name;
+        When when;
+        int delayMs; // below the scan's own 5 s time-out
+    };
+    const Case cases[] = {
+        {"left at its spinner", When::leftAtSpinner, 3000},
+        {"answered while the checkout is open", When::checkoutOpen, 2000},
+        {"answered after the save", When::afterSave, 4000},
+    };
+    kit::KitRequestUi spinner{std::function<QWidget*()>{}, window->navigator()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend::setRequestUi(c.when == When::leftAtSpinner ? static_cast<backend::RequestUi*>(&spinner)
+                                                            : static_cast<backend::RequestUi*>(&ui_.ui));
+        sim().setFault(kLookUp, testsupport::lateAnswer(c.delayMs));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
+        const size_t asked = lookUps();
+        QElapsedTimer since;
+        since.start();
+        scanCode(kSprite);
+        ASSERT_TRUE(waitUntil([&] { return lookUps() == asked + 1; })) << "the sprite was not asked for";
+        if (c.when == When::leftAtSpinner) {
+            ASSERT_TRUE(waitUntil([&] { return spinner.openLoadingCount() == 1; }));
+            QTest::keyClick(window->navigator()->top(), Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return spinner.openLoadingCount() == 0; }));
+        }
+        // The shirt is found at once.
+        ASSERT_NO_FATAL_FAILURE(scan(kShirt));
+        ASSERT_EQ(lines().size(), 1u);
+        const QString shirt = lines()[0].ptypeId;
+
+        tapOnce(page->totalButton());
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->rules().payTotal, Decimal(59));
+        if (c.when == When::checkoutOpen) {
+            // The simulator's delay itself: the answer comes while the
+            // checkout is open.
+            QTest::qWait(int(std::max<qint64>(0, c.delayMs - since.elapsed())) + 700);
+            EXPECT_EQ(lines().size(), 1u) << "the answer joined the bill under the checkout";
+            // A code that reaches the screen meanwhile is refused, and asked
+            // for nowhere.
+            scanCode(kSprite);
+            EXPECT_TRUE(toastShown(sale::BillSubmit::kPaying));
+            EXPECT_EQ(lookUps(), asked + 1);
+            EXPECT_EQ(lines().size(), 1u);
+        }
+        payCash(dialog, "100");
+        ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the checkout";
+        if (c.when == When::afterSave) {
+            EXPECT_LT(since.elapsed(), c.delayMs) << "saved only after the answer came: the case shows nothing";
+        }
+        const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
+        ASSERT_EQ(booked.lines.size(), 1u);
+        EXPECT_EQ(booked.lines[0].ptypeId, shirt);
+        EXPECT_EQ(booked.total, Decimal(59));
+        EXPECT_EQ(booked.paid(), Decimal(59)) << "the payments are not the bill's total";
+
+        // Past the answer: the next customer's bill stays empty.
+        QTest::qWait(int(std::max<qint64>(0, c.delayMs - since.elapsed())) + 700);
+        EXPECT_TRUE(lines().empty()) << "the answer landed on the next bill";
+        sim().clearFaults();
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// What the simulator booked for a bill the till saved: its total, its goods
+// lines and its payments, read from the simulator's store (what the back end
+// keeps), not from what the till sent.
+#include "backendsim/Simulator.h"
+#include "backendsim/Store.h"
+#include "core/Decimal.h"
+#include "core/Json.h"
+#include "model/goods/GoodsDetailDto.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct BookedBill {
+    std::string vchcode;
+    core::Decimal total; // currencyBillTotal
+    std::vector<model::GoodsDetailDto> lines;
+    std::vector<core::Decimal> payments;
+
+    core::Decimal paid() const
+    {
+        core::Decimal sum;
+        for (const auto& p : payments)
+            sum += p;
+        return sum;
+    }
+    // The quantity of the goods on the bill, pieces split off included.
+    core::Decimal quantityOf(const QString& ptypeId) const
+    {
+        core::Decimal q;
+        for (const auto& l : lines)
+            if (l.ptypeId == ptypeId)
+                q += l.unitQty;
+        return q;
+    }
+};
+
+// The bill of `vchcode` as the simulator keeps it (its out lines).
+inline BookedBill bookedBill(backendsim::Simulator& sim, const std::string& vchcode)
+{
+    BookedBill out;
+    out.vchcode = vchcode;
+    core::Json heads, details, payments;
+    sim.withStore([&](backendsim::Store& s) {
+        heads = s.query("SELECT head FROM sim_bill WHERE vchcode = ?", {vchcode});
+        details = s.query("SELECT line FROM sim_bill_detail WHERE vchcode = ? AND side = 'outDetail' ORDER BY row_no",
+                          {vchcode});
+        payments = s.query("SELECT amount FROM sim_bill_payment WHERE vchcode = ? ORDER BY row_no", {vchcode});
+    });
+    if (!heads.empty()) {
+        const core::Json head = core::Json::parse(heads[0]["head"].get<std::string>());
+        if (const auto it = head.find("currencyBillTotal"); it != head.end())
+            out.total = core::Decimal::parseOr0(QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()));
+    }
+    for (const auto& d : details)
+        out.lines.push_back(model::GoodsDetailDto::fromMap(core::Json::parse(d["line"].get<std::string>())));
+    for (const auto& p : payments)
+        out.payments.push_back(core::Decimal::parseOr0(QString::fromStdString(p["amount"].get<std::string>())));
+    return out;
+}
+
+// The bill of the till's last save ("submitGoodsBill"); empty when none was sent.
+inline BookedBill lastBookedBill(backendsim::Simulator& sim)
+{
+    const auto saves = sim.requestsTo("/sale/shopsale/bill/submitGoodsBill");
+    if (saves.empty())
+        return {};
+    return bookedBill(sim, saves.back().json()["goodsBill"]["vchcode"].get<std::string>());
+}
+
+} // namespace testsupport
