@@ -109,6 +109,11 @@ public:
     // The number as the field shows it: rounded to the places, no trailing zeros.
     QString displayForm(const core::Decimal& value) const;
 
+protected:
+    // A tap that puts the focus into the field selects what it holds, so the
+    // digits typed next replace it instead of landing beside the old number.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void commitTypedText();
     void onEdited(const QString& text);
@@ -123,6 +128,7 @@ private:
     ZeltoTextField* field_ = nullptr;
     StepperButton* add_ = nullptr;
     StepperButton* sub_ = nullptr;
+    bool focusedByTap_ = false;
 };
 
 } // namespace kit
