@@ -15,9 +15,9 @@ using model::GoodsBillDto;
 
 namespace {
 
-Decimal atTotalPlaces(const Decimal& d) { return d.round(pricing::DecimalDisplayHelper::totalPlaces()); }
+Decimal guardPlaces(const Decimal& d) { return d.round(pricing::DecimalDisplayHelper::totalPlaces()); }
 
-QString moneyText(const Decimal& d) { return QString::fromStdString(d.stripped().toPlainString()); }
+QString guardMoneyText(const Decimal& d) { return QString::fromStdString(d.stripped().toPlainString()); }
 
 } // namespace
 
@@ -25,7 +25,7 @@ Decimal BillPayments::bookedTotal(const GoodsBillDto& bill, BillType kind)
 {
     GoodsBillDto worked = bill;
     pricing::BillTool::reCalcStatistic(worked, kind);
-    return atTotalPlaces(worked.currencyBillTotalValue());
+    return guardPlaces(worked.currencyBillTotalValue());
 }
 
 Decimal BillPayments::paidTotal(const GoodsBillDto& bill)
@@ -39,29 +39,29 @@ Decimal BillPayments::paidTotal(const GoodsBillDto& bill)
 QString BillPayments::mismatchText(const Decimal& paid, const Decimal& booked)
 {
     return QStringLiteral("付款合计¥%1与单据金额¥%2不符，单据未保存，请核对商品后重新结算")
-        .arg(moneyText(paid), moneyText(booked));
+        .arg(guardMoneyText(paid), guardMoneyText(booked));
 }
 
 std::optional<QString> BillPayments::refusal(const GoodsBillDto& bill, BillType kind)
 {
     GoodsBillDto worked = bill;
     pricing::BillTool::reCalcStatistic(worked, kind);
-    const Decimal booked = atTotalPlaces(worked.currencyBillTotalValue());
-    const Decimal head = atTotalPlaces(bill.currencyBillTotalValue());
-    const Decimal paid = atTotalPlaces(paidTotal(bill));
+    const Decimal booked = guardPlaces(worked.currencyBillTotalValue());
+    const Decimal head = guardPlaces(bill.currencyBillTotalValue());
+    const Decimal paid = guardPlaces(paidTotal(bill));
     // A stored-value refund pays back the gift stored value with the
     // principal in one amount: its payments add up to the bill's total
     // before the gift is taken off.
     const bool storedValue = std::any_of(bill.payment.begin(), bill.payment.end(),
                                          [](const model::PaymentDto& p) { return p.paywayType == 3; });
     const bool paidUp = paid == booked
-                     || (storedValue && paid == atTotalPlaces(Decimal::parseOr0(worked.posCurrencyBillTotal)));
+                     || (storedValue && paid == guardPlaces(Decimal::parseOr0(worked.posCurrencyBillTotal)));
     if (paidUp && head == booked)
         return std::nullopt;
     // Never expected: logged with the amounts (not the goods) for the
     // developer who has to find out which road changed the bill.
-    qWarning().noquote() << "bill" << bill.vchcode.value_or(QString()) << "not posted: paid" << moneyText(paid)
-                         << "head" << moneyText(head) << "lines" << moneyText(booked);
+    qWarning().noquote() << "bill" << bill.vchcode.value_or(QString()) << "not posted: paid" << guardMoneyText(paid)
+                         << "head" << guardMoneyText(head) << "lines" << guardMoneyText(booked);
     return mismatchText(paid, booked);
 }
 
@@ -70,7 +70,7 @@ std::optional<QString> BillPayments::heldRefusal(const GoodsBillDto& bill)
     if (paidTotal(bill).isZero())
         return std::nullopt;
     qWarning().noquote() << "held bill" << bill.vchcode.value_or(QString()) << "not saved: it carries payments of"
-                         << moneyText(paidTotal(bill));
+                         << guardMoneyText(paidTotal(bill));
     return kHeldWithPayments;
 }
 

@@ -32,11 +32,11 @@ using submittest::way;
 
 namespace {
 
-constexpr qint64 kStartMs = 1765900000000;
+constexpr qint64 kGuardStartMs = 1765900000000;
 
-Decimal dec(const char* text) { return Decimal::parseOr0(QString::fromLatin1(text)); }
+Decimal guardDec(const char* text) { return Decimal::parseOr0(QString::fromLatin1(text)); }
 
-member::VipWithLevelAssertsRightsCardDTO memberWith(const char* charge, const char* gift)
+member::VipWithLevelAssertsRightsCardDTO guardMember(const char* charge, const char* gift)
 {
     member::VipWithLevelAssertsRightsCardDTO m;
     member::Vip v;
@@ -45,15 +45,15 @@ member::VipWithLevelAssertsRightsCardDTO memberWith(const char* charge, const ch
     v.password = QStringLiteral("x");
     m.vip = v;
     member::VipAsserts a;
-    a.chargeTotal = dec(charge);
-    a.giftTotal = dec(gift);
+    a.chargeTotal = guardDec(charge);
+    a.giftTotal = guardDec(gift);
     a.total = *a.chargeTotal + *a.giftTotal;
     m.ssVipAsserts = a;
     return m;
 }
 
 // Taxes off: the taxed totals are the totals.
-model::GoodsDetailDto line(const char* ptypeId, const char* qty, const char* price)
+model::GoodsDetailDto guardLine(const char* ptypeId, const char* qty, const char* price)
 {
     model::GoodsDetailDto l = goodsLine(ptypeId, qty, price);
     l.currencyDisedTaxedTotal = l.currencyDisedTotal;
@@ -61,7 +61,7 @@ model::GoodsDetailDto line(const char* ptypeId, const char* qty, const char* pri
     return l;
 }
 
-model::PaymentDto sourceCash(const char* amount)
+model::PaymentDto guardSourceCash(const char* amount)
 {
     model::PaymentDto p;
     p.paywayId = QStringLiteral("P1");
@@ -113,7 +113,7 @@ protected:
         bill.outDetail = std::move(out);
         bill.inDetail = std::move(in);
         if (kind != BillType::SaleBill)
-            bill.sourcePayment = {sourceCash("1000")};
+            bill.sourcePayment = {guardSourceCash("1000")};
         ASSERT_TRUE(sale::BillTool::setGoodsBill(bill, kind));
         pricing::BillTool::reCalcStatistic(bill, kind);
         checkout::CheckoutRequest r;
@@ -145,7 +145,7 @@ protected:
     void landLine(BillType kind)
     {
         auto& lines = kind == BillType::SaleBackBill ? bill.inDetail : bill.outDetail;
-        lines.push_back(line("500003", "1", "20"));
+        lines.push_back(guardLine("500003", "1", "20"));
         pricing::BillTool::reCalcStatistic(bill, kind);
     }
     bool confirm() { return run(submit->submit(&screenObject, *rules)); }
@@ -161,7 +161,7 @@ protected:
     GoodsBillDto bill;
     std::optional<checkout::CheckoutRules> rules;
     std::unique_ptr<sale::CheckoutSubmit> submit;
-    qint64 now = kStartMs;
+    qint64 now = kGuardStartMs;
 };
 
 TEST_F(BillPaymentsTest, TheCheckoutPostsNoBillWhosePaymentsMissItsTotal)
@@ -181,24 +181,24 @@ TEST_F(BillPaymentsTest, TheCheckoutPostsNoBillWhosePaymentsMissItsTotal)
         const char* booked; // what the lines are booked at once the line landed
     };
     const Case cases[] = {
-        {"a sale in cash", BillType::SaleBill, {line("500001", "2", "40"), line("500002", "1", "6")}, {}, {cash}, 0,
+        {"a sale in cash", BillType::SaleBill, {guardLine("500001", "2", "40"), guardLine("500002", "1", "6")}, {}, {cash}, 0,
          std::nullopt, false, "86", "106"},
-        {"a sale on stored value", BillType::SaleBill, {line("500001", "1", "100")}, {}, {cash, stored}, 3,
-         memberWith("300", "100"), false, "75", "95"},
-        {"a sale paid by scan in the checkout", BillType::SaleBill, {line("500001", "1", "30")}, {}, {cash, scan}, 2,
+        {"a sale on stored value", BillType::SaleBill, {guardLine("500001", "1", "100")}, {}, {cash, stored}, 3,
+         guardMember("300", "100"), false, "75", "95"},
+        {"a sale paid by scan in the checkout", BillType::SaleBill, {guardLine("500001", "1", "30")}, {}, {cash, scan}, 2,
          std::nullopt, false, "30", "50"},
-        {"a return refunded in cash", BillType::SaleBackBill, {}, {line("500001", "1", "40")}, {cash}, 0,
+        {"a return refunded in cash", BillType::SaleBackBill, {}, {guardLine("500001", "1", "40")}, {cash}, 0,
          std::nullopt, false, "40", "60"},
-        {"an exchange the customer pays for", BillType::SaleChangeBill, {line("500002", "1", "59")},
-         {line("500001", "1", "40")}, {cash}, 0, std::nullopt, false, "19", "39"},
-        {"an exchange that pays money back", BillType::SaleChangeBill, {line("500002", "1", "30")},
-         {line("500001", "1", "70")}, {cash}, 0, std::nullopt, false, "-40", "-20"},
-        {"a sale saved offline", BillType::SaleBill, {line("500001", "1", "10")}, {}, {cash}, 0, std::nullopt, true,
+        {"an exchange the customer pays for", BillType::SaleChangeBill, {guardLine("500002", "1", "59")},
+         {guardLine("500001", "1", "40")}, {cash}, 0, std::nullopt, false, "19", "39"},
+        {"an exchange that pays money back", BillType::SaleChangeBill, {guardLine("500002", "1", "30")},
+         {guardLine("500001", "1", "70")}, {cash}, 0, std::nullopt, false, "-40", "-20"},
+        {"a sale saved offline", BillType::SaleBill, {guardLine("500001", "1", "10")}, {}, {cash}, 0, std::nullopt, true,
          "10", "30"},
     };
     for (const Case& c : cases) {
         for (const bool planted : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (planted ? ", a line landed under the checkout" : ", left alone"));
+            SCOPED_TRACE(std::string(c.what) + (planted ? ", a guardLine landed under the checkout" : ", left alone"));
             backend::OfflineMode::setOffline(c.offline);
             screen_.codes = {QStringLiteral("13456789011")};
             screen_.errorToasts.clear();
@@ -222,7 +222,7 @@ TEST_F(BillPaymentsTest, TheCheckoutPostsNoBillWhosePaymentsMissItsTotal)
             if (c.offline) {
                 EXPECT_EQ(storedOffline(), storedBefore) << "nothing was kept offline";
             }
-            EXPECT_EQ(screen_.errorToasts, QStringList{BillPayments::mismatchText(dec(c.paid), dec(c.booked))});
+            EXPECT_EQ(screen_.errorToasts, QStringList{BillPayments::mismatchText(guardDec(c.paid), guardDec(c.booked))});
             // The bill stays as it was: its lines, unsaved.
             EXPECT_EQ(bill.outDetail.size(), under.outDetail.size());
             EXPECT_EQ(bill.inDetail.size(), under.inDetail.size());
@@ -250,11 +250,11 @@ TEST_F(BillPaymentsTest, QuickScanPayChargesNothingForABillWhoseHeadMissesItsLin
     scanPay.setScanPaySuccess();
 
     for (const bool planted : {true, false}) {
-        SCOPED_TRACE(planted ? "a line landed, the head not repriced" : "left alone");
-        sale_->goodsBillDto.outDetail = {line("500001", "2", "2.5"), line("500002", "1", "5")};
+        SCOPED_TRACE(planted ? "a guardLine landed, the head not repriced" : "left alone");
+        sale_->goodsBillDto.outDetail = {guardLine("500001", "2", "2.5"), guardLine("500002", "1", "5")};
         pricing::BillTool::reCalcStatistic(sale_->goodsBillDto, BillType::SaleBill);
         if (planted)
-            sale_->goodsBillDto.outDetail.push_back(line("500003", "1", "20"));
+            sale_->goodsBillDto.outDetail.push_back(guardLine("500003", "1", "20"));
         screen_.codes = {QStringLiteral("13456789011")};
         screen_.errorToasts.clear();
         run(scanPay.quickScanPayBill());
@@ -265,7 +265,7 @@ TEST_F(BillPaymentsTest, QuickScanPayChargesNothingForABillWhoseHeadMissesItsLin
             continue;
         }
         EXPECT_EQ(sent("payOrderAndSaveBill"), 0u) << "the customer was charged";
-        EXPECT_EQ(screen_.errorToasts, QStringList{BillPayments::mismatchText(dec("10"), dec("30"))});
+        EXPECT_EQ(screen_.errorToasts, QStringList{BillPayments::mismatchText(guardDec("10"), guardDec("30"))});
         EXPECT_EQ(sale_->goodsBillDto.outDetail.size(), 3u) << "the bill stays on the screen";
         EXPECT_FALSE(scanPay.scanPaying);
     }
@@ -280,11 +280,11 @@ TEST_F(BillPaymentsTest, ABillPutOnHoldCarriesNoMoney)
     for (const bool planted : {true, false}) {
         SCOPED_TRACE(planted ? "a payment left on the bill" : "no payment");
         toasts.clear();
-        sale_->goodsBillDto.outDetail = {line("500001", "1", "10")};
+        sale_->goodsBillDto.outDetail = {guardLine("500001", "1", "10")};
         pricing::BillTool::reCalcStatistic(sale_->goodsBillDto, BillType::SaleBill);
         sale_->goodsBillDto.payment.clear();
         if (planted)
-            sale_->goodsBillDto.payment = {sourceCash("10")};
+            sale_->goodsBillDto.payment = {guardSourceCash("10")};
         const bool done = run(held.doSaveDraft());
         if (!planted) {
             EXPECT_TRUE(done) << toasts.join(u'|').toStdString();

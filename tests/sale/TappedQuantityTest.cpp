@@ -19,11 +19,11 @@ using core::Decimal;
 
 namespace {
 
-const QString kSprite = QStringLiteral("6900000000028"); // 3.00; the second at half price
+const QString kTappedSprite = QStringLiteral("6900000000028"); // 3.00; the second at half price
 
-enum class Ending { enter, pause };
+enum class TapEnding { enter, pause };
 
-bool givenAway(const model::GoodsDetailDto& l) { return l.gift || (l.promotionGift && l.promotionType != 2); }
+bool tappedGivenAway(const model::GoodsDetailDto& l) { return l.gift || (l.promotionGift && l.promotionType != 2); }
 
 } // namespace
 
@@ -48,12 +48,12 @@ protected:
     {
         Decimal q;
         for (const auto& l : lines())
-            if (!givenAway(l))
+            if (!tappedGivenAway(l))
                 q += l.unitQty;
         return q;
     }
     // A finger on the middle of row 0's quantity, then the keys, then the end.
-    void tapAndType(const QString& keys, Ending ending)
+    void tapAndType(const QString& keys, TapEnding ending)
     {
         // The row settled: its field drawn and not in an edit.
         ASSERT_TRUE(waitUntil([&] { return quantityField(0) && !quantityField(0)->hasFocus(); }));
@@ -67,7 +67,7 @@ protected:
         QApplication::processEvents();
         ASSERT_FALSE(typedInto.isNull());
         EXPECT_EQ(field->text(), keys) << "the field shows the number typed";
-        if (ending == Ending::enter)
+        if (ending == TapEnding::enter)
             QTest::keyClick(field, Qt::Key_Return);
     }
     // The last bill the simulator booked: the goods bought and its cash.
@@ -85,7 +85,7 @@ protected:
         Decimal goods, cash;
         for (const auto& d : details) {
             const auto l = model::GoodsDetailDto::fromMap(core::Json::parse(d["line"].get<std::string>()));
-            if (!givenAway(l))
+            if (!tappedGivenAway(l))
                 goods += l.unitQty;
         }
         for (const auto& p : payments)
@@ -100,17 +100,17 @@ TEST_F(TappedQuantityTest, ATapInTheMiddleOfTheQuantityThenKeysAppliesAndBooksTh
         const char* what;
         const char* before; // a quantity typed first, by Ctrl+A and Enter; none: the 1 scanned
         const char* keys;
-        Ending ending;
+        TapEnding ending;
         const char* cash;
     };
     const Case cases[] = {
-        {"25 over the 1, the pause applies it", nullptr, "25", Ending::pause, "73.5"},
-        {"25 over the 1, Enter applies it", nullptr, "25", Ending::enter, "73.5"},
-        {"25 over 214, the pause applies it", "214", "25", Ending::pause, "73.5"},
+        {"25 over the 1, the pause applies it", nullptr, "25", TapEnding::pause, "73.5"},
+        {"25 over the 1, Enter applies it", nullptr, "25", TapEnding::enter, "73.5"},
+        {"25 over 214, the pause applies it", "214", "25", TapEnding::pause, "73.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(scan(kSprite));
+        ASSERT_NO_FATAL_FAILURE(scan(kTappedSprite));
         if (c.before) {
             QLineEdit* field = quantityField(0);
             ASSERT_NE(field, nullptr);

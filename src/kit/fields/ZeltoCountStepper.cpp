@@ -6,7 +6,6 @@
 #include "core/StringUtil.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -227,17 +226,20 @@ bool ZeltoCountStepper::eventFilter(QObject* watched, QEvent* event)
     if (watched == field_) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            focusedByTap_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            // However the focus came (a tap, or the window it stands alone
+            // in), the first tap selects; keys typed first keep their place.
+            tapSelects_ = true;
             break;
         case QEvent::FocusOut:
-            focusedByTap_ = false;
+        case QEvent::KeyPress:
+            tapSelects_ = false;
             break;
         case QEvent::MouseButtonRelease:
-            // The press that brought the focus has placed the cursor by now;
-            // a drag that chose some digits itself keeps its choice.
-            if (focusedByTap_ && !field_->hasSelectedText())
+            // The press has placed the cursor by now; a drag that chose some
+            // digits itself keeps its choice.
+            if (tapSelects_ && !field_->hasSelectedText())
                 field_->selectAll();
-            focusedByTap_ = false;
+            tapSelects_ = false;
             break;
         default:
             break;

@@ -110,8 +110,9 @@ public:
     QString displayForm(const core::Decimal& value) const;
 
 protected:
-    // A tap that puts the focus into the field selects what it holds, so the
-    // digits typed next replace it instead of landing beside the old number.
+    // The first tap into the field selects what it holds, so the digits
+    // typed next replace it instead of landing beside the old number; a
+    // later tap places the cursor, and digits go in where it stands.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,7 +129,7 @@ private:
     ZeltoTextField* field_ = nullptr;
     StepperButton* add_ = nullptr;
     StepperButton* sub_ = nullptr;
-    bool focusedByTap_ = false;
+    bool tapSelects_ = false;
 };
 
 } // namespace kit
