@@ -9,7 +9,6 @@
 #include "model/calls/BillModel.h"
 #include "model/calls/BillModelOther.h"
 #include "pricing/CouponUtil.h"
-#include "sale/BillPayments.h"
 #include "sale/BillTool.h"
 #include "sale/HeldBill.h"
 #include "sale/PaymentsInFlightCheck.h"
@@ -400,10 +399,6 @@ QCoro::Task<std::optional<model::PaymentGoodsBillDto>> BillSubmit::getPaywayList
 
 bool BillSubmit::saveOfflineBill(const GoodsBillDto& bill)
 {
-    if (const auto refused = BillPayments::refusal(bill, model::fromWire<BillType>(bill.vchtype).value_or(BillType::SaleBill))) {
-        ui_.errorToast(*refused);
-        return false;
-    }
     const auto stored = OfflineBillSaver::save(bill);
     if (!stored.ok())
         ui_.errorToast(kOfflineSaveFailed + stored.error().message);
