@@ -21,6 +21,7 @@
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/PriceCompute.h"
 #include "pricing/lines/LineKinds.h"
+#include "sale/BillPayments.h"
 #include "sale/BillTool.h"
 #include "sale/OpenPaymentsDialog.h"
 #include "sale/PaymentsInFlightCheck.h"
@@ -499,6 +500,10 @@ QCoro::Task<bool> CheckoutSubmit::offLineSubmitBill(QObject*, CheckoutRules& rul
         ui_.toast(kOfflineUser);
         co_return false;
     }
+    if (const auto refused = BillPayments::refusal(copy, rules.request().billType)) {
+        ui_.errorToast(*refused);
+        co_return false;
+    }
     // Stored first: only a committed row closes the checkout and starts a
     // new bill; a failed store keeps the checkout open with the reason.
     const backend::Result<qint64> stored = services_.storeOffline(copy, profileId);
@@ -626,6 +631,10 @@ QCoro::Task<bool> CheckoutSubmit::saveGoodsBill(QObject* screen, CheckoutRules& 
     for (const QString& id : rules.request().cardDetailIds)
         cardIds << id;
     extras.cardDetailIds = cardIds;
+    if (const auto refused = BillPayments::refusal(copy, kind)) {
+        ui_.errorToast(*refused);
+        co_return false;
+    }
     const GoodsBillDto sent = copy;
     const model::PaySaveBillEnum mode = model::PaySaveBillEnum::COMMON;
     // On record before it goes, cash included: a till that goes down before
@@ -778,6 +787,11 @@ QCoro::Task<bool> CheckoutSubmit::payAndSaveGoods(QObject* screen, CheckoutRules
     for (const QString& id : rules.request().cardDetailIds)
         cardIds << id;
     extras.cardDetailIds = cardIds;
+    if (const auto refused = BillPayments::refusal(copy, kind)) {
+        rules.isPaying = false;
+        ui_.errorToast(*refused);
+        co_return false;
+    }
     const GoodsBillDto sent = copy;
     const model::PaySaveBillEnum mode = refund ? model::PaySaveBillEnum::SCANREFUND : model::PaySaveBillEnum::SCANPAY;
     // On record before it goes (a refund with its own trade number).

@@ -1,6 +1,7 @@
 #include "sale/HeldBill.h"
 
 #include "core/Alive.h"
+#include "sale/BillPayments.h"
 #include "sale/BillSubmit.h"
 #include "member/VipModel.h"
 #include "model/calls/BillModel.h"
@@ -166,6 +167,10 @@ QCoro::Task<bool> HeldBill::doSaveDraft()
     held.payState = QStringLiteral("UnPay");
     held.postState = QStringLiteral("UNCONFIRMED");
 
+    if (const auto refused = BillPayments::heldRefusal(held)) {
+        toast(*refused);
+        co_return false;
+    }
     const core::Alive alive(&sale_);
     // What is held is what the bill is now: nothing joins it while it is saved.
     BillFix fixed = sale_.fix();

@@ -10,6 +10,7 @@
 #include "pricing/CouponUtil.h"
 #include "pricing/DecimalDisplayHelper.h"
 #include "pricing/lines/LineKinds.h"
+#include "sale/BillPayments.h"
 #include "sale/BillTool.h"
 #include "sale/PaymentsInFlightCheck.h"
 #include "settings/SpTool.h"
@@ -297,6 +298,11 @@ QCoro::Task<void> ScanPay::payAndSaveGoods(GoodsBillDto copy)
     for (const QString& id : pricing::CouponUtil::getUsedCouponIds(copy, sale.selectedCards))
         couponIds << id;
     extras.cardDetailIds = couponIds;
+    if (const auto refused = BillPayments::refusal(saved, BillType::SaleBill)) {
+        scanPaying = false;
+        submit_.ui().errorToast(*refused);
+        co_return;
+    }
     const GoodsBillDto sent = saved;
     const model::PaySaveBillEnum mode = model::PaySaveBillEnum::SCANPAY;
     // On record before it goes: whatever happens to the till from here on,

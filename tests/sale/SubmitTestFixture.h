@@ -45,6 +45,10 @@ inline model::GoodsDetailDto goodsLine(const char* ptypeId, const char* qty, con
     l.currencyDisedPrice = l.currencyPrice;
     l.currencyTotal = l.unitQty * l.currencyPrice;
     l.currencyDisedTotal = l.currencyTotal;
+    // Taxes off: the taxed totals, which the bill's totals are summed from,
+    // are the totals.
+    l.currencyDisedTaxedTotal = l.currencyDisedTotal;
+    l.posCurrencyDisedTaxedTotal = l.currencyDisedTotal;
     l.costPrice = core::Decimal::parseOr0(QString::fromLatin1(cost));
     return l;
 }

@@ -5,6 +5,7 @@
 
 #include "core/StringUtil.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -148,6 +149,7 @@ ZeltoCountStepper::ZeltoCountStepper(ZeltoCountStepperOptions options, QWidget* 
     field_ = new ZeltoTextField(0, options_.fontSize, fo);
     field_->setObjectName(QStringLiteral("stepperField"));
     field_->setFrame(false);
+    field_->installEventFilter(this);
 
     ZeltoContainerOptions box;
     box.color = Qt::white;
@@ -203,8 +205,47 @@ QString ZeltoCountStepper::displayForm(const Decimal& value) const
 
 void ZeltoCountStepper::showInField(const QString& text)
 {
+    // The number read back from what was just typed shows as typed: the
+    // field is left alone, so the cursor stays where the cashier put it.
+    if (field_->text() == text)
+        return;
+    if (!field_->hasFocus()) {
+        field_->setText(text);
+        field_->setCursorPosition(int(text.size()));
+        return;
+    }
+    // Shown otherwise (capped, a leading zero dropped) while typing: the
+    // cursor keeps its distance from the end, where the next digit goes.
+    const int fromEnd = int(field_->text().size()) - field_->cursorPosition();
     field_->setText(text);
-    field_->setCursorPosition(int(text.size()));
+    field_->setCursorPosition(std::clamp(int(text.size()) - fromEnd, 0, int(text.size())));
+}
+
+bool ZeltoCountStepper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // However the focus came (a tap, or the window it stands alone
+            // in), the first tap selects; keys typed first keep their place.
+            tapSelects_ = true;
+            break;
+        case QEvent::FocusOut:
+        case QEvent::KeyPress:
+            tapSelects_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The press has placed the cursor by now; a drag that chose some
+            // digits itself keeps its choice.
+            if (tapSelects_ && !field_->hasSelectedText())
+                field_->selectAll();
+            tapSelects_ = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return ZeltoContainer::eventFilter(watched, event);
 }
 
 void ZeltoCountStepper::refreshButtons()

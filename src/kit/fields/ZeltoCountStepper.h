@@ -109,6 +109,12 @@ public:
     // The number as the field shows it: rounded to the places, no trailing zeros.
     QString displayForm(const core::Decimal& value) const;
 
+protected:
+    // The first tap into the field selects what it holds, so the digits
+    // typed next replace it instead of landing beside the old number; a
+    // later tap places the cursor, and digits go in where it stands.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void commitTypedText();
     void onEdited(const QString& text);
@@ -123,6 +129,7 @@ private:
     ZeltoTextField* field_ = nullptr;
     StepperButton* add_ = nullptr;
     StepperButton* sub_ = nullptr;
+    bool tapSelects_ = false;
 };
 
 } // namespace kit
