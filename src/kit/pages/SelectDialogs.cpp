@@ -353,7 +353,7 @@ MemoInputDialog::MemoInputDialog(QString text, QWidget* parent) : BaseGoodsDialo
                                            "font-size:%2px;}")
                                 .arg(ScreenAdapter::hi(8))
                                 .arg(std::max(1, qRound(ScreenAdapter::sp(28)))));
-    connect(confirm_, &QPushButton::clicked, this, [this] { closeDialog(text()); });
+    connect(confirm_, &QPushButton::clicked, this, [this] { closeDialog(this->text()); });
 }
 
 QString MemoInputDialog::text() const { return editor_->toPlainText(); }
