@@ -1,6 +1,7 @@
 #include "backend/HttpClientManager.h"
 
 #include "backend/Connectivity.h"
+#include "backend/HttpInterceptor.h"
 #include "backend/LogInterceptor.h"
 #include "backend/NetworkFault.h"
 
@@ -597,6 +598,16 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
 
     if (sent.error) {
         RequestError e = stamp(*sent.error);
+        // A money post that went out and timed out (its deadline included)
+        // may have been booked: its outcome is unknown, and a network fault
+        // to try again would have the money taken twice.
+        const bool timedOut = e.kind == RequestError::Kind::ReceiveTimeout || e.kind == RequestError::Kind::SendTimeout
+            || (e.network == RequestError::NetworkFault::TimedOut && e.kind != RequestError::Kind::ConnectTimeout);
+        if (call.kind == CallKind::MoneyPost && timedOut) {
+            e.network = RequestError::NetworkFault::TimedOut;
+            e.detail = e.message;
+            e.message = QString::fromUtf8(kMoneyPostUnknownMessage);
+        }
         for (Interceptor* i : interceptors_) {
             if (!i->onError(o, e)) {
                 e.reported = true;

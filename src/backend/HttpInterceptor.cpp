@@ -90,8 +90,10 @@ bool HttpInterceptor::onError(RequestOptions& r, RequestError& e)
         // The network let the call down: told as such, in the cashier's
         // words (the transport's own text goes to the log only).
         if (e.isNetworkFault()) {
-            // With no network at all, that is what the cashier is told.
-            if (connectivity().state() == Connectivity::State::None)
+            // With no network at all, that is what the cashier is told (not
+            // of a money post whose outcome is unknown: it may have gone).
+            if (connectivity().state() == Connectivity::State::None
+                && e.message != QString::fromUtf8(kMoneyPostUnknownMessage))
                 e.message = QString::fromUtf8(kNoNetworkMessage);
             toast(r, e.message);
             return false;

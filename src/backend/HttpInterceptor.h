@@ -31,5 +31,9 @@ inline constexpr const char* kAccessFailedMessage = "访问失败！错误原因
 inline constexpr const char* kNotFoundMessage = "找不到请求地址，请检查重试！";
 inline constexpr const char* kReLoginTitle = "重新登录";
 inline constexpr const char* kReLoginMessage = "您的登录信息已过期，请重新登录";
+// A post that pays or saves a bill (CallKind::MoneyPost) sent and not
+// answered in time: it may have been booked, so sending it again is no
+// remedy. The cashier reads where it is settled.
+inline constexpr const char* kMoneyPostUnknownMessage = "网络连接超时，提交结果未知，请在“未完成的支付”中核对后再处理";
 
 } // namespace backend

@@ -26,7 +26,14 @@
 //   "cashBox"  the cash box record of the cash the payment took
 //              (CashBoxPaymentRequestDto), null without cash,
 //   "cashBoxSent" true once that record's post went out: whoever finishes
-//              the payment, the cash is booked once.
+//              the payment, the cash is booked once,
+//   "booked"   once what it paid for is recorded and its cash seen to, while
+//              the record waits for the cashier to be told (a payment found
+//              at the start): how it ends ("resolution"), whether it took
+//              cash ("tookCash"), the drawer's record ("cashBoxFailed",
+//              "cashBoxUnsure") and the member a registration made
+//              ("memberId"). Nothing of it is posted or booked again; the
+//              record ends once the notice was seen.
 namespace checkout {
 
 // The payload of a member payment's record.
@@ -67,32 +74,47 @@ struct MemberFlightEnd {
     bool cashBoxUnsure = false;
     std::optional<devices::RechargeSlipTexts> slip;
     QString memberId;
+    // Recorded and booked by an earlier step that waited to tell the cashier:
+    // what follows a recorded payment (gift stock, events) was done then.
+    bool bookedBefore = false;
 
     bool saved() const { return state == localdb::FlightState::Saved; }
 };
 
 // Ends a record Saved once what it pays for is known recorded, as an
 // answered payment ends: first its cash goes to the cash box (the payload's
-// "cashBox", marked sent before its post goes out, so a record found again
-// after a kill, a second press or a second start books nothing more), then
-// the record ends with `resolution`. `upload` none: the till's own post.
+// "cashBox", posted only once it is marked sent in the record, so a record
+// found again after a kill, a second press or a second start books nothing
+// more; a mark that cannot be written leaves the drawer's record unknown),
+// then the record ends with `resolution`. `upload` none: the till's own post.
+// The record is read again first; when it cannot be read (or holds nothing
+// to go by) the caller's own copy in `record` (its payload as it was
+// written) is gone by instead. `holdUntilTold`: the record stays open,
+// "booked", until markMemberFlightTold - its end is then given as Saved.
+// `memberId`: the member it made or paid for, kept with a held record.
 QCoro::Task<MemberFlightEnd> completeMemberFlight(QObject* context, localdb::PaymentInFlight record,
-                                                  QString resolution, CashBoxUpload upload = {});
+                                                  QString resolution, CashBoxUpload upload = {},
+                                                  bool holdUntilTold = false, QString memberId = {});
+
+// Whether the record was recorded and booked and only waits to be told.
+bool isBookedUntold(const localdb::PaymentInFlight& record);
+// Ends a record held "booked" as it was to end (the cashier has seen it).
+void markMemberFlightTold(qint64 id);
 
 // Posts what a paid member payment pays for, once: the lost answer of an
 // earlier post is looked for among the member's records first. Completes
 // the record (completeMemberFlight) when it is recorded; its state stays
-// Paid while it is not.
+// Paid while it is not. A record already booked is only completed.
 QCoro::Task<MemberFlightEnd> finishPaidMemberFlight(QObject* context, localdb::PaymentInFlight record,
-                                                    CashBoxUpload upload = {});
+                                                    CashBoxUpload upload = {}, bool holdUntilTold = false);
 
 // Whether the post of a payment taken by hand landed, looked for among the
 // member's records with the evidence taken before it went out: found, the
 // record is completed (Saved, its cash booked); not found, it stays open for
 // the cashier's choice (Unknown); none when it cannot be told (offline, no
-// evidence kept). Never posts.
+// evidence kept). Never posts. A record already booked is only completed.
 QCoro::Task<std::optional<MemberFlightEnd>> lookForHandPost(QObject* context, localdb::PaymentInFlight record,
-                                                            CashBoxUpload upload = {});
+                                                            CashBoxUpload upload = {}, bool holdUntilTold = false);
 
 // What else follows a member payment found recorded away from the page
 // that took it, as it would have followed the page's own answer: a
@@ -101,10 +123,12 @@ void followFoundMemberFlight(const localdb::PaymentInFlight& record);
 
 // Says that a member payment left open was found recorded (at the start,
 // or asked again from the list of open payments); `slip`: its slip can be
-// printed, offered with the notice. True when the cashier asked for the
-// slip. The till shows it; tests and an installation without screens leave
-// it empty.
-using MemberFlightNotice = std::function<QCoro::Task<bool>(QString text, bool slip)>;
+// printed, offered with the notice. Answers whether the cashier saw it
+// (closed it), and asked for the slip. The till shows it over its main
+// window; tests and an installation without screens leave it empty (then
+// there is no one to tell and the record ends as found).
+enum class MemberNoticeAnswer { Unseen, Seen, PrintSlip };
+using MemberFlightNotice = std::function<QCoro::Task<MemberNoticeAnswer>(QString text, bool slip)>;
 MemberFlightNotice& memberFlightNotice();
 
 // Finishes a member payment (paid membership, renewal, recharge) left open
@@ -113,9 +137,12 @@ MemberFlightNotice& memberFlightNotice();
 // posted (once, never twice), a failed one is ended, an unknown one stays
 // open for the cashier. One taken by hand is only looked for: found, it
 // ends saved; otherwise it stays open for the cashier (who gives it up, or
-// asks again). A record ended saved has its cash booked (the drawer stays
+// asks again). A record found saved has its cash booked (the drawer stays
 // shut: no page is open for it), is told (memberFlightNotice) and its slip
-// printed on request. Gives the record's state afterwards.
+// printed on request; it ends Saved only once the cashier saw the notice,
+// and stays open ("booked", nothing more to post or book) to be told at the
+// next start or from the list of open payments otherwise. Gives the
+// record's state afterwards.
 QCoro::Task<localdb::FlightState> settleMemberFlight(QObject* context, localdb::PaymentInFlight record);
 
 } // namespace checkout

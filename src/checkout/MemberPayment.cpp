@@ -203,6 +203,10 @@ QCoro::Task<bool> MemberPayment::submit()
 {
     if (busy())
         co_return false;
+    // Booked already (here, or an earlier page's payment found): a press
+    // on a page still up takes and posts nothing more.
+    if (saved_)
+        co_return true;
     const core::Alive alive(this);
     const Consult consult = co_await consultOpenPayment();
     if (!alive || consult == Consult::Stop)
@@ -359,7 +363,8 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::endFoundEarlier(localdb::Paym
     const core::Alive alive(this);
     services_.toast(QStringLiteral("上一笔已收款的%1（￥%2）已入账，无需再次收款")
                         .arg(memberFlightTitle(record), record.amount.toQString()));
-    followFoundMemberFlight(record);
+    if (!end.bookedBefore)
+        followFoundMemberFlight(record);
     if (end.slip && services_.printSlip)
         services_.printSlip(*end.slip);
     paying_ = true; // the drawer and the caller's follow-up before any other press
@@ -685,6 +690,8 @@ QCoro::Task<bool> MemberPayment::commit()
     using Outcome = member::MemberPostAnswer::Outcome;
     if (committing_)
         co_return false;
+    if (saved_)
+        co_return true; // recorded once: never posted again from this page
     const core::Alive alive(this);
     committing_ = true;
     // A paid outside payment's record keeps what is posted and what the
@@ -696,6 +703,8 @@ QCoro::Task<bool> MemberPayment::commit()
     const QString title = flightTitle_;
     const QString payOutNo = paidOutNo();
     auto announce = [this, flying, id, title, payOutNo](const member::MemberPost& post, const core::Json& evidence) {
+        announced_ = post;
+        announcedEvidence_ = evidence;
         if (!flying)
             return announceHandPost(post, evidence);
         return PaymentsInFlight::update(id, FlightState::Paid,
@@ -712,8 +721,19 @@ QCoro::Task<bool> MemberPayment::commit()
         // The record books the cash it keeps, once, and ends; the drawer
         // opens here.
         if (const qint64 recordId = flying ? id : handId) {
+            // The page's own copy of its record, gone by should the record
+            // not be read back.
             localdb::PaymentInFlight record;
             record.id = recordId;
+            record.kind = localdb::FlightKind::Member;
+            record.code = request_.flightCode;
+            record.amount = request_.due;
+            record.state = flying ? FlightState::Paid : FlightState::Asked;
+            if (announced_)
+                record.payload = flying ? memberFlightPayload(title, *announced_, announcedEvidence_, payOutNo,
+                                                              cashBoxRecord())
+                                        : handFlightPayload(flightTitle_, *announced_, announcedEvidence_,
+                                                            cashBoxRecord());
             const MemberFlightEnd end = co_await completeMemberFlight(
                 this, record, savedResolution(flying ? title : flightTitle_, answer), services_.uploadCashBox);
             if (!alive)

@@ -111,7 +111,8 @@ public:
     // (its cash booked from its record, the drawer, its slip), nothing is
     // taken here, and the page closes so that a new payment starts with the
     // amount entered again. A confirm while a payment or a save runs does
-    // nothing.
+    // nothing; one after the payment was booked takes nothing and answers
+    // true again.
     QCoro::Task<bool> submit();
 
     // A trade number of the till's own for a member payment: "M", the time
@@ -197,6 +198,9 @@ private:
     bool postUnknown_ = false;
     QString flightTitle_;
     member::PostOnce once_;
+    // What the last post sent carried, as its record was written with it.
+    std::optional<member::MemberPost> announced_;
+    core::Json announcedEvidence_;
     PendingPaymentPoller* poller_ = nullptr;
     std::optional<AtypeInfoBean> paidLine_;
     std::optional<settings::StoreEtype> salesman_;

@@ -20,7 +20,6 @@
 #include "member/VipAddPage.h"
 #include "settings/SpTool.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -278,8 +277,12 @@ QCoro::Task<bool> MemberPaymentPage::submit()
         co_return recorded;
     if (panel_)
         panel_->update(panelInputs());
+    // This page's own route ends, whatever was opened over it meanwhile (a
+    // loading dialog of the sale screen's member refresh): a pop would end
+    // that one instead and leave a booked page up.
     if (recorded)
-        kit::NavigateUtil::pop(this, true);
+        if (kit::Navigator* nav = kit::Navigator::of(this))
+            nav->removeRoute(this, true);
     co_return recorded;
 }
 
@@ -293,11 +296,14 @@ void installMemberOpeners()
         return StorePayDialog::showStorePageSet(from, std::move(vipId));
     };
     // A member payment left open and found recorded at the start is told
-    // over the window the cashier sees, its slip offered.
-    memberFlightNotice() = [](QString text, bool slip) -> QCoro::Task<bool> {
-        QWidget* over = QApplication::activeWindow();
-        if (!over)
-            co_return false;
+    // on the till's main window, whichever window has the focus (none, the
+    // customer display, another of the till's), its slip offered. Seen once
+    // the cashier closed it; a window gone first saw nothing.
+    memberFlightNotice() = [](QString text, bool slip) -> QCoro::Task<MemberNoticeAnswer> {
+        const QPointer<kit::Navigator> main = kit::Navigator::global();
+        if (!main)
+            co_return MemberNoticeAnswer::Unseen;
+        QWidget* over = main->topPage();
         kit::AlertDialogOptions o;
         o.title = QStringLiteral("提示");
         o.content = std::move(text);
@@ -305,7 +311,10 @@ void installMemberOpeners()
                               : QStringList{QStringLiteral("知道了")};
         o.dismissOnTouchOutside = false;
         const QVariant chosen = co_await kit::DialogUtil::showAlertDialog(over, o);
-        co_return slip && chosen.isValid() && chosen.toInt() == 1;
+        if (!main)
+            co_return MemberNoticeAnswer::Unseen;
+        co_return slip && chosen.isValid() && chosen.toInt() == 1 ? MemberNoticeAnswer::PrintSlip
+                                                                   : MemberNoticeAnswer::Seen;
     };
     member::MemberPageOpeners& o = member::memberPageOpeners();
     o.addVip = [](QWidget* from, QString phone) -> QCoro::Task<std::optional<QString>> {

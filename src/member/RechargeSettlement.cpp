@@ -69,6 +69,12 @@ const std::pair<const char*, SlipField> kSlipFields[] = {
     {"paidAmount", &devices::RechargeSlipTexts::paidAmount},
     {"paymentWays", &devices::RechargeSlipTexts::paymentWays},
 };
+
+// Kept only when set: a record written before they were knows none.
+const std::pair<const char*, SlipField> kLaterSlipFields[] = {
+    {"cashierName", &devices::RechargeSlipTexts::cashierName},
+    {"rechargeTime", &devices::RechargeSlipTexts::rechargeTime},
+};
 } // namespace
 
 Json slipJson(const devices::RechargeSlipTexts& texts)
@@ -76,6 +82,9 @@ Json slipJson(const devices::RechargeSlipTexts& texts)
     Json j = Json::object();
     for (const auto& [key, field] : kSlipFields)
         j[key] = core::sstr(texts.*field);
+    for (const auto& [key, field] : kLaterSlipFields)
+        if (!(texts.*field).isEmpty())
+            j[key] = core::sstr(texts.*field);
     return j;
 }
 
@@ -89,6 +98,11 @@ std::optional<devices::RechargeSlipTexts> slipOf(const Json& json)
         if (!v || !v->is_string())
             return std::nullopt;
         t.*field = core::qstr(v->get<std::string>());
+    }
+    for (const auto& [key, field] : kLaterSlipFields) {
+        const Json* v = core::find(json, key);
+        if (v && v->is_string())
+            t.*field = core::qstr(v->get<std::string>());
     }
     return t;
 }
@@ -282,7 +296,12 @@ QCoro::Task<MemberPost> RechargeSettlement::post(std::vector<model::PaymentDto> 
     p.vipId = vip ? textOf(vip->id) : QString();
     p.phone = vip ? textOf(vip->phone) : QString();
     p.body = body(lines, salesman, cut);
-    p.receipt = slipJson(slipTexts(lines));
+    // Kept with the payment's record: a slip printed when it is found
+    // recorded later names this recharge's time and its cashier.
+    devices::RechargeSlipTexts slip = slipTexts(lines);
+    slip.cashierName = settings::SpTool::getLoginUser().etypeName.value_or(QString());
+    slip.rechargeTime = services_.now();
+    p.receipt = slipJson(slip);
     lastLines_ = std::move(lines);
     co_return p;
 }

@@ -274,8 +274,10 @@ QCoro::Task<bool> SVipLevelSelectPage::cashier()
     if (!alive)
         co_return recorded;
     paying_ = false;
+    // Its own route, whatever was opened over it meanwhile.
     if (recorded)
-        kit::NavigateUtil::pop(this);
+        if (kit::Navigator* nav = kit::Navigator::of(this))
+            nav->removeRoute(this);
     co_return recorded;
 }
 

@@ -511,7 +511,10 @@ QCoro::Task<std::optional<QString>> VipAddPage::save()
     const bool showDetail = add && form_.rights().view;
     kit::ZeltoToast::show(this, add ? QStringLiteral("添加成功") : QStringLiteral("保存成功"));
     QWidget* over = parentWidget() ? window() : nullptr;
-    kit::NavigateUtil::pop(this, *id); // the page is gone from here on
+    // Its own route, whatever was opened over it meanwhile (the sale
+    // screen's member refresh): the page is gone from here on.
+    if (kit::Navigator* nav = kit::Navigator::of(this))
+        nav->removeRoute(this, *id);
     if (showDetail && memberPageOpeners().vipDetail) {
         auto opener = memberPageOpeners().vipDetail;
         QCoro::Task<void> detail = opener(over, *id);

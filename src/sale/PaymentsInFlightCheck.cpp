@@ -373,10 +373,13 @@ QCoro::Task<void> PaymentsInFlightCheck::tellSaved(const PaymentInFlight& record
     const core::Alive alive(this);
     const QString number = bill.number.value_or(QString()).isEmpty() ? record.code : *bill.number;
     // A refund found saved was paid out: it is not to be paid out again.
-    const QString again = sale::paysBack(bill) ? QStringLiteral("无需再次退款") : QStringLiteral("无需再次收款");
+    const bool refund = sale::paysBack(bill);
+    const QString again = refund ? QStringLiteral("无需再次退款") : QStringLiteral("无需再次收款");
     // The total the cashier saw on the bill as it left (a stored-value gift
-    // part included), not the part the back end books.
-    const QString amount = flightAmountText(BillFlight::shownTotal(record));
+    // part included), not the part the back end books; a refund as the
+    // money paid out ("退款 ¥56"), not as a negative total.
+    const core::Decimal shown = BillFlight::shownTotal(record);
+    const QString amount = refund ? QStringLiteral("退款 ") + flightAmountText(shown.abs()) : flightAmountText(shown);
     const QString text = start ? QStringLiteral("上次的单据 %1（%2）已在系统中保存，%3。").arg(number, amount, again)
                                : QStringLiteral("单据 %1（%2）已保存，%3。").arg(number, amount, again);
     const bool receipt = co_await ui_.tellBillSaved(text);

@@ -10,9 +10,13 @@
 #include "backendsim/Store.h"
 #include "checkout/MemberFlights.h"
 #include "localdb/DatabaseHelper.h"
+#include "devices/receipt/RechargeSlip.h"
 #include "member/MemberPosts.h"
+#include "member/RechargeSettlement.h"
 #include "member/VipAddForm.h"
 #include "member/VipModel.h"
+
+#include <QDateTime>
 
 using checkout::settleMemberFlight;
 using core::Json;
@@ -245,9 +249,9 @@ TEST_F(MemberFlightsTest, TheSimulatorRefusesASecondOrderForOnePaymentUnlessSwit
 TEST_F(MemberFlightsTest, ACashPaymentIsOnlyLookedForAndToldWhenFound)
 {
     QStringList told;
-    checkout::memberFlightNotice() = [&told](QString text, bool) -> QCoro::Task<bool> {
+    checkout::memberFlightNotice() = [&told](QString text, bool) -> QCoro::Task<checkout::MemberNoticeAnswer> {
         told << text;
-        co_return false;
+        co_return checkout::MemberNoticeAnswer::Seen;
     };
     for (const MemberPostKind kind : {MemberPostKind::Recharge, MemberPostKind::Renewal, MemberPostKind::Registration}) {
         for (const bool landed : {true, false}) {
@@ -298,9 +302,9 @@ TEST_F(MemberFlightsTest, ACashPaymentIsOnlyLookedForAndToldWhenFound)
 TEST_F(MemberFlightsTest, ACashBoxRecordSentBeforeAKillIsNotSentAgainAndTheCashierChecksIt)
 {
     QStringList told;
-    checkout::memberFlightNotice() = [&told](QString text, bool) -> QCoro::Task<bool> {
+    checkout::memberFlightNotice() = [&told](QString text, bool) -> QCoro::Task<checkout::MemberNoticeAnswer> {
         told << text;
-        co_return false;
+        co_return checkout::MemberNoticeAnswer::Seen;
     };
     const MemberPost post = postOf(MemberPostKind::Recharge, QString());
     auto evidence = run(member::MemberPosts::evidence(nullptr, post));
@@ -337,5 +341,139 @@ TEST_F(MemberFlightsTest, ACashBoxRecordSentBeforeAKillIsNotSentAgainAndTheCashi
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told[0].contains(QStringLiteral("核对钱箱")), sentBefore) << told[0].toStdString();
         EXPECT_FALSE(stillOpen(r).has_value());
+    }
+}
+
+// A payment found recorded at the start ends only once the cashier saw its
+// notice. Not seen (the notice could not be shown, or its window went away
+// first), the record stays open: asked about again - at the next start, or
+// from the list of open payments - it posts nothing and books no cash again,
+// and it is told again; seen, it ends.
+TEST_F(MemberFlightsTest, AFoundPaymentEndsOnlyOnceItsNoticeWasSeen)
+{
+    QStringList told;
+    checkout::MemberNoticeAnswer answer = checkout::MemberNoticeAnswer::Unseen;
+    checkout::memberFlightNotice() = [&](QString text, bool) -> QCoro::Task<checkout::MemberNoticeAnswer> {
+        told << text;
+        co_return answer;
+    };
+    model::CashBoxPaymentRequestDto cash;
+    cash.amount = 100;
+    cash.paymentType = 2;
+    cash.cashierId = QStringLiteral("400001");
+    cash.etypeId = QStringLiteral("200001");
+    cash.otypeId = QStringLiteral("300001");
+    struct Case {
+        const char* what;
+        MemberPostKind kind;
+        bool byHand; // cash: its post is looked for; else a scan payment known paid
+    };
+    const Case cases[] = {
+        {"cash recharge", MemberPostKind::Recharge, true},
+        {"renewal paid by scan", MemberPostKind::Renewal, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        answer = checkout::MemberNoticeAnswer::Unseen;
+        const QString outNo = QStringLiteral("MUNSEEN%1").arg(++n);
+        const MemberPost post = postOf(c.kind, c.byHand ? QString() : outNo);
+        auto evidence = run(member::MemberPosts::evidence(nullptr, post));
+        ASSERT_TRUE(evidence.ok());
+        ASSERT_TRUE(run(member::MemberPosts::send(nullptr, post)).recorded()); // landed before the kill
+        PaymentInFlight r;
+        r.kind = localdb::FlightKind::Member;
+        r.code = MemberPost::flightCode(post.kind, post.vipId, post.phone);
+        r.paywayId = c.byHand ? QStringLiteral("PW1") : QStringLiteral("PW3");
+        r.wayName = c.byHand ? QStringLiteral("现金") : QStringLiteral("聚合支付");
+        r.amount = core::Decimal(100);
+        r.outNo = outNo;
+        r.state = c.byHand ? FlightState::Asked : FlightState::Paid;
+        r.payload = c.byHand ? checkout::handFlightPayload(post.title(), post, evidence.value(), cash)
+                             : checkout::memberFlightPayload(post.title(), post, evidence.value(), QString(), cash);
+        auto id = PaymentsInFlight::begin(r);
+        ASSERT_TRUE(id.ok());
+        r.id = id.value();
+        sim().clearRequests();
+
+        EXPECT_NE(run(settleMemberFlight(nullptr, r)), FlightState::Saved);
+        ASSERT_EQ(told.size(), 1);
+        auto open = stillOpen(r);
+        ASSERT_TRUE(open.has_value()) << "ended although the cashier never saw it";
+        EXPECT_TRUE(checkout::isBookedUntold(*open));
+        EXPECT_EQ(sim().requestsTo("/sale/shopsale/cashbox/insertPayment").size(), 1u);
+
+        // Asked again: told again, nothing posted or booked twice.
+        answer = checkout::MemberNoticeAnswer::Seen;
+        EXPECT_EQ(run(settleMemberFlight(nullptr, *open)), FlightState::Saved);
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_EQ(told[1], told[0]);
+        EXPECT_FALSE(stillOpen(r).has_value());
+        EXPECT_EQ(sim().requestsTo(routeOf(c.kind)).size(), 0u);
+        EXPECT_EQ(sim().requestsTo("/sale/shopsale/cashbox/insertPayment").size(), 1u);
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        const auto ended = PaymentsInFlight::byId(db, r.id);
+        ASSERT_TRUE(ended && ended.value());
+        EXPECT_EQ(ended.value()->state, FlightState::Saved);
+        EXPECT_TRUE(ended.value()->resolution.startsWith(post.title())) << ended.value()->resolution.toStdString();
+    }
+}
+
+// The slip of a recharge found recorded later is printed then: it names the
+// recharge's own time and the cashier who took it, not the time of printing
+// and the login name.
+TEST_F(MemberFlightsTest, TheSlipOfARechargeFoundLaterNamesItsOwnTimeAndCashier)
+{
+    const qint64 askedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 41, 7)).toMSecsSinceEpoch();
+    struct Case {
+        const char* what;
+        QString keptTime; // the recharge's time as its record kept it; empty: a record that kept none
+        QString printed;
+    };
+    const Case cases[] = {
+        {"time kept with the slip", QStringLiteral("2026-03-05 09:40:58"), QStringLiteral("2026-03-05 09:40:58")},
+        {"record of an earlier version", QString(), QStringLiteral("2026-03-05 09:41:07")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberPost post = postOf(MemberPostKind::Recharge, QString());
+        devices::RechargeSlipTexts texts;
+        texts.memberName = QStringLiteral("王芳");
+        texts.phone = QStringLiteral("13800000001");
+        texts.rechargeAmount = texts.paidAmount = QStringLiteral("100");
+        texts.giftAmount = QStringLiteral("0");
+        texts.balanceBefore = QStringLiteral("0");
+        texts.balanceAfter = QStringLiteral("100");
+        texts.paymentWays = QStringLiteral("现金");
+        texts.rechargeTime = c.keptTime;
+        post.receipt = member::recharge::slipJson(texts);
+        PaymentInFlight r;
+        r.kind = localdb::FlightKind::Member;
+        r.code = MemberPost::flightCode(post.kind, post.vipId, QStringLiteral("SLIP%1").arg(++n));
+        r.paywayId = QStringLiteral("PW1");
+        r.wayName = QStringLiteral("现金");
+        r.amount = core::Decimal(100);
+        r.outNo = QStringLiteral("MSLIP%1").arg(n);
+        r.state = FlightState::Asked;
+        r.employeeName = QStringLiteral("张三");
+        r.askedAtMs = askedAt;
+        r.payload = checkout::handFlightPayload(post.title(), post, Json::object());
+        auto id = PaymentsInFlight::begin(r);
+        ASSERT_TRUE(id.ok());
+        r.id = id.value();
+
+        const checkout::MemberFlightEnd end =
+            run(checkout::completeMemberFlight(nullptr, r, QStringLiteral("found")));
+        ASSERT_TRUE(end.slip.has_value());
+        devices::SlipSources sources;
+        sources.userName = QStringLiteral("zhangsan");
+        sources.now = [] { return QDateTime(QDate(2026, 3, 6), QTime(8, 0, 0)); };
+        QStringList lines;
+        for (const devices::PrintDataDto& item : devices::RechargeSlip::buildRechargePrintData(*end.slip, sources))
+            lines << item.content;
+        EXPECT_TRUE(lines.contains(QStringLiteral("收银员姓名: 张三"))) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("充值时间: ") + c.printed)) << lines.join('|').toStdString();
     }
 }

@@ -6,9 +6,11 @@
 #include "DemoStore.h"
 #include "checkout/MemberPaymentPage.h"
 #include "checkout/PaymentPanel.h"
+#include "checkout/SettlementKeypad.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
+#include "kit/pages/SelectDialogs.h"
 #include "localdb/DatabaseHelper.h"
 #include "member/MemberPageOpeners.h"
 #include "member/MemberPaymentOpener.h"
@@ -17,6 +19,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -112,4 +117,38 @@ TEST_F(MemberPaymentPageTest, OpenerShowsThePageAndCashClosesIt)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].json()["amount"], 250.14);
     EXPECT_EQ(window.navigator()->depth(), 1);
+}
+
+// The remark of a member payment ("备注" on the keypad) is typed into a box
+// with its hint and handed over with "确定", as the sale checkout's is.
+TEST_F(MemberPaymentPageTest, TheRemarkHasAHintAndIsHandedOverWithConfirm)
+{
+    member::MemberPaymentRequest request;
+    request.name = "王芳";
+    request.due = core::Decimal(100);
+    QPointer<checkout::MemberPaymentPage> page =
+        new checkout::MemberPaymentPage(std::move(request), checkout::MemberPaymentServices{});
+    window.navigator()->push(page.data()).then([](const QVariant&) {});
+    page->ensureBuilt();
+    QWidget* remarkKey = page->panel()->keypad()->key(QStringLiteral("备注"));
+    ASSERT_NE(remarkKey, nullptr);
+    QTest::mouseClick(remarkKey, Qt::LeftButton, {}, remarkKey->rect().center());
+    QPointer<kit::MemoInputDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = window.findChildren<kit::MemoInputDialog*>();
+        dialog = shown.isEmpty() ? nullptr : shown.last();
+        return dialog && dialog->isVisible();
+    }, 5000));
+    EXPECT_EQ(dialog->editor()->placeholderText(), QStringLiteral("请输入备注内容"));
+    QPushButton* confirm = nullptr;
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("确定") && b->isVisible())
+            confirm = b;
+    ASSERT_NE(confirm, nullptr) << "the remark box has no 确定";
+    dialog->editor()->setFocus();
+    QTest::keyClicks(dialog->editor(), QStringLiteral("生日充值"));
+    QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }, 5000)) << "确定 left the box open";
+    EXPECT_TRUE(waitUntil([&] { return page->payment().memo == QStringLiteral("生日充值"); }, 5000))
+        << page->payment().memo.toStdString();
 }

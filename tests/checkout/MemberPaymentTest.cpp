@@ -6,12 +6,15 @@
 #include "SimFixture.h"
 
 #include "DemoStore.h"
+#include "backend/HttpInterceptor.h"
 #include "checkout/MemberPayment.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/PaymentsInFlight.h"
 #include "member/VipModel.h"
 #include "model/calls/BillModelOther.h"
 #include "settings/SpTool.h"
+
+#include <QSqlQuery>
 
 using checkout::MemberPayment;
 using checkout::PaymentEditChange;
@@ -70,6 +73,12 @@ protected:
         };
         request.flightCode = member::MemberPost::flightCode(member::MemberPostKind::Renewal, QStringLiteral("950001"),
                                                             QString());
+        // What follows the recorded renewal: a test's hook runs there.
+        request.posted = [this](member::MemberPostAnswer) -> QCoro::Task<void> {
+            if (afterPosted)
+                afterPosted();
+            co_return;
+        };
         checkout::MemberPaymentServices s;
         s.scan = [this]() -> QCoro::Task<std::optional<QString>> {
             ++scans;
@@ -128,6 +137,8 @@ protected:
     }
 
     static inline const std::string kRenewal = "/sale/member/vip/renewOrUpgradeSVIP";
+    // Runs once the back end recorded the renewal, before the page completes.
+    std::function<void()> afterPosted;
     std::optional<QString> scanCode;
     int scans = 0;
     int drawers = 0;
@@ -334,5 +345,118 @@ TEST_F(MemberPaymentTest, RechargeScanRules)
         EXPECT_FALSE(failing->paid());
         EXPECT_TRUE(toasts.contains(c.toast)) << toasts.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(spoken, QStringList{QStringLiteral("扫码支付失败，请稍后再试")});
+    }
+}
+
+// Once its payment is booked - answered here, or an earlier page's payment
+// found recorded - a press on a page still up posts nothing, books no cash
+// and opens no drawer, and answers as booked again. The found payment opens
+// the drawer once, as its answer would have.
+TEST_F(MemberPaymentTest, APressAfterThePaymentWasBookedBooksNothing)
+{
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found ? "found on a new page" : "answered on this page");
+        sim().clearRequests();
+        drawers = 0;
+        std::unique_ptr<MemberPayment> left;
+        if (found) {
+            // The first page's renewal was booked and its answer dropped.
+            sim().setFault(kRenewal, testsupport::answerDropped());
+            left = payment("250", kCashAndCard);
+            EXPECT_FALSE(run(left->submit()));
+            ASSERT_EQ(committed().size(), 1u);
+            EXPECT_EQ(drawers, 0);
+        }
+        auto p = payment("250", kCashAndCard);
+        EXPECT_TRUE(run(p->submit()));
+        EXPECT_EQ(committed().size(), 1u);
+        EXPECT_EQ(cashRecords().size(), 1u);
+        EXPECT_EQ(drawers, 1) << "the drawer stayed shut";
+        for (int press = 0; press < 2; ++press) {
+            EXPECT_TRUE(run(p->submit()));
+            EXPECT_EQ(committed().size(), 1u) << "posted again";
+            EXPECT_EQ(cashRecords().size(), 1u) << "cash booked again";
+            EXPECT_EQ(drawers, 1);
+        }
+    }
+}
+
+// The page's record of its payment cannot be read back once the renewal was
+// answered: the payment completes from the page's own copy. The drawer
+// opens; the cash box record goes out only after its mark is written in the
+// record (so a later run never sends it again), and when the mark cannot be
+// written the cashier is told to check the drawer's records.
+TEST_F(MemberPaymentTest, ARecordUnreadableAfterTheAnswerCompletesFromThePagesCopy)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool cashBoxSent;
+    };
+    const Case cases[] = {
+        {"its payload garbled", "UPDATE payment_in_flight SET payload = 'garbled'", true},
+        {"the table unreadable", "ALTER TABLE payment_in_flight RENAME TO payment_in_flight_away", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().clearRequests();
+        drawers = 0;
+        toasts.clear();
+        afterPosted = [&c] {
+            QSqlQuery q(localdb::DatabaseHelper::instance().database());
+            ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql)));
+        };
+        auto p = payment("250", kCashAndCard);
+        EXPECT_TRUE(run(p->submit()));
+        afterPosted = {};
+        EXPECT_EQ(committed().size(), 1u);
+        EXPECT_EQ(drawers, 1) << "the drawer stayed shut";
+        EXPECT_EQ(cashRecords().size(), c.cashBoxSent ? 1u : 0u);
+        EXPECT_EQ(toasts.contains(MemberPayment::cashBoxUnsure), !c.cashBoxSent) << toasts.join('|').toStdString();
+        if (c.cashBoxSent) {
+            auto open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, p->request().flightCode);
+            ASSERT_TRUE(open.ok());
+            EXPECT_FALSE(open.value().has_value()) << "the record stayed open";
+        }
+        // Nothing more however often it is pressed.
+        EXPECT_TRUE(run(p->submit()));
+        EXPECT_EQ(committed().size(), 1u);
+        EXPECT_EQ(drawers, 1);
+    }
+}
+
+// A money post sent and not answered in time - a receive time-out, or its
+// whole-call deadline passed while the answer trickled - may have been
+// booked: the cashier reads that its outcome is unknown and where it is
+// settled ("未完成的支付"), never a call to try again.
+TEST_F(MemberPaymentTest, AMoneyPostUnansweredInTimeSaysItsOutcomeIsUnknown)
+{
+    for (const bool deadline : {false, true}) {
+        SCOPED_TRACE(deadline ? "past its deadline" : "receive time-out");
+        ui_.ui.toasts.clear();
+        std::optional<testsupport::ShortReceiveTimeout> shortWait;
+        if (deadline) {
+            backend::HttpClientManager::instance().deadlines().moneyPostMs = 1500;
+            backendsim::Fault trickle{200, R"({"code":200,"data":[)"};
+            trickle.trickleMs = 100;
+            trickle.times = 1;
+            sim().setFault(kRenewal, trickle);
+        } else {
+            shortWait.emplace();
+            sim().setFault(kRenewal, testsupport::lateAnswer(testsupport::ShortReceiveTimeout::kLateMs));
+        }
+        auto p = payment("250", kCashAndCard);
+        EXPECT_FALSE(run(p->submit()));
+        EXPECT_TRUE(ui_.ui.toasts.contains(QString::fromUtf8(backend::kMoneyPostUnknownMessage)))
+            << ui_.ui.toasts.join('|').toStdString();
+        for (const QString& t : ui_.ui.toasts)
+            EXPECT_FALSE(t.contains(QStringLiteral("重试"))) << t.toStdString();
+        EXPECT_EQ(drawers, 0);
+        // Given up, so that the next case pays afresh.
+        auto open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, p->request().flightCode);
+        ASSERT_TRUE(open.ok() && open.value().has_value());
+        localdb::PaymentsInFlight::resolve(open.value()->id, localdb::FlightState::Cancelled, QStringLiteral("test"));
+        backend::HttpClientManager::instance().deadlines() = {};
+        sim().clearFaults();
     }
 }

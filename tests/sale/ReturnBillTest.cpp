@@ -487,6 +487,9 @@ TEST_F(ReturnBillTest, AScanRefundOfUnknownOutcomeIsToldAsARefund)
     tapReturn(refund.dialog->panel()->keypad()->key(QStringLiteral("确定")));
     const QString told = dialogShown(QStringLiteral("单据已保存"));
     EXPECT_TRUE(told.contains(QStringLiteral("无需再次退款"))) << told.toStdString();
+    // The refund as the cashier paid it out, not a negative total.
+    EXPECT_TRUE(told.contains(QStringLiteral("退款 ¥"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("¥-"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("收款"))) << told.toStdString();
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payRefundAndSaveBill").size(), 1u);
 }
@@ -556,6 +559,9 @@ TEST_F(ReturnBillTest, AnOpenRefundIsListedAndMarkedDoneAsARefund)
     tapReturn(sure);
     const QString told = dialogShown(QStringLiteral("单据已保存"));
     EXPECT_TRUE(told.contains(QStringLiteral("无需再次退款"))) << told.toStdString();
+    // The refund as the cashier paid it out, not a negative total.
+    EXPECT_TRUE(told.contains(QStringLiteral("退款 ¥"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("¥-"))) << told.toStdString();
 
     const auto posted = sim().requestsTo("/sale/shopsale/bill/updateBillPayState");
     ASSERT_EQ(posted.size(), 1u);

@@ -31,17 +31,19 @@ QCoro::Task<bool> RechargeSlip::printRecharge(QObject* context, RechargeSlipText
 
 Items RechargeSlip::buildRechargePrintData(const RechargeSlipTexts& texts, const SlipSources& sources)
 {
-    Items items = _buildRechargeTopPrintData(sources);
+    Items items = _buildRechargeTopPrintData(sources, texts);
     for (Items block : {_buildRechargeCenterPrintData(texts), _buildRechargeFootPrintData()})
         items.insert(items.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     return items;
 }
 
-Items RechargeSlip::_buildRechargeTopPrintData(const SlipSources& sources)
+Items RechargeSlip::_buildRechargeTopPrintData(const SlipSources& sources, const RechargeSlipTexts& texts)
 {
     Items items{sources.storeNameItem()};
-    addRechargeLine(items, QStringLiteral("收银员姓名"), sources.userName);
-    addRechargeLine(items, QStringLiteral("充值时间"), sources.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    addRechargeLine(items, QStringLiteral("收银员姓名"), texts.cashierName.isEmpty() ? sources.userName : texts.cashierName);
+    addRechargeLine(items, QStringLiteral("充值时间"),
+                    texts.rechargeTime.isEmpty() ? sources.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                                 : texts.rechargeTime);
     items.push_back(PrintTool::getLine());
     return items;
 }

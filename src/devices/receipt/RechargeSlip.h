@@ -21,6 +21,11 @@ struct RechargeSlipTexts {
     QString balanceAfter;
     QString paidAmount;
     QString paymentWays; // the names of the payment ways used, joined by "、"
+    // A slip printed later than its recharge (one found recorded at the
+    // start) names who took it and when: the cashier's name and the
+    // recharge's own time. Empty: the login user and the time of printing.
+    QString cashierName;
+    QString rechargeTime; // "yyyy-MM-dd HH:mm:ss"
 };
 
 // The member recharge slip: the member, the amounts and the balances before
@@ -37,7 +42,8 @@ public:
     // The items: top, centre, foot.
     static std::vector<PrintDataDto> buildRechargePrintData(const RechargeSlipTexts& texts,
                                                             const SlipSources& sources);
-    static std::vector<PrintDataDto> _buildRechargeTopPrintData(const SlipSources& sources);
+    static std::vector<PrintDataDto> _buildRechargeTopPrintData(const SlipSources& sources,
+                                                               const RechargeSlipTexts& texts = {});
     static std::vector<PrintDataDto> _buildRechargeCenterPrintData(const RechargeSlipTexts& texts);
     static std::vector<PrintDataDto> _buildRechargeFootPrintData();
 };

@@ -342,8 +342,18 @@ MemoInputDialog::MemoInputDialog(QString text, QWidget* parent) : BaseGoodsDialo
     pal.setColor(QPalette::Text, kText);
     pal.setColor(QPalette::Base, Qt::white);
     editor_->setPalette(pal);
+    editor_->setPlaceholderText(hint);
     editor_->setPlainText(text.left(maxLength));
     connect(editor_, &QPlainTextEdit::textChanged, this, &MemoInputDialog::limitLength);
+    confirm_ = new QPushButton(QStringLiteral("确定"));
+    confirm_->setObjectName(QStringLiteral("memoConfirm"));
+    confirm_->setFocusPolicy(Qt::NoFocus);
+    confirm_->setMinimumHeight(ScreenAdapter::hi(64));
+    confirm_->setStyleSheet(QStringLiteral("QPushButton{background:#2869FD;color:white;border:none;border-radius:%1px;"
+                                           "font-size:%2px;}")
+                                .arg(ScreenAdapter::hi(8))
+                                .arg(std::max(1, qRound(ScreenAdapter::sp(28)))));
+    connect(confirm_, &QPushButton::clicked, this, [this] { closeDialog(this->text()); });
 }
 
 QString MemoInputDialog::text() const { return editor_->toPlainText(); }
@@ -357,7 +367,9 @@ QWidget* MemoInputDialog::buildContent()
     auto* column = new QVBoxLayout(content);
     const int m = ScreenAdapter::wi(20);
     column->setContentsMargins(m, m, m, m);
-    column->addWidget(editor_);
+    column->setSpacing(m);
+    column->addWidget(editor_, 1);
+    column->addWidget(confirm_);
     return content;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPlainTextEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace kit {
@@ -83,8 +84,9 @@ private:
     QWidget* list_ = nullptr;
 };
 
-// The remark dialog "备注": a multi-line field of at most 200 characters.
-// It closes with its close icon or the back key and gives the remark.
+// The remark dialog "备注": a multi-line field of at most 200 characters with
+// the hint "请输入备注内容", and "确定" under it. It closes with "确定", its
+// close icon or the back key and gives the remark.
 class MemoInputDialog : public BaseGoodsDialog {
     Q_OBJECT
 public:
@@ -93,6 +95,9 @@ public:
     explicit MemoInputDialog(QString text = {}, QWidget* parent = nullptr);
     QString text() const;
     QPlainTextEdit* editor() const { return editor_; }
+    QPushButton* confirmButton() const { return confirm_; }
+
+    static inline const QString hint = QStringLiteral("请输入备注内容");
 
     // Opens the dialog on `text` and completes with the remark as it was left.
     static QCoro::Task<QString> ask(const QWidget* context, QString text);
@@ -108,6 +113,7 @@ private:
     void limitLength();
 
     QPlainTextEdit* editor_ = nullptr;
+    QPushButton* confirm_ = nullptr;
 };
 
 // Shows the items' texts under `title`; completes with the tapped item, or
