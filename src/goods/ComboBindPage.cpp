@@ -1,6 +1,7 @@
 #include "goods/ComboBindPage.h"
 
 #include "core/Alive.h"
+#include "goods/BindDialogText.h"
 #include "goods/GoodsBindBatch.h"
 #include "goods/GoodsBindBatchPage.h"
 #include "goods/GoodsBindSnPage.h"
@@ -21,11 +22,7 @@ namespace {
 
 QLabel* comboCellText(const QString& text, bool placeholder = false)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setToolTip(text);
-    label->setMinimumWidth(1);
+    QLabel* label = bindCellText(text, false);
     if (placeholder)
         label->setStyleSheet(QStringLiteral("color: #999999;"));
     return label;
@@ -97,13 +94,11 @@ QWidget* MultiGoodsBindPage::buildContent()
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
     if (rules_.kind() == ComboBind::Kind::Batch) {
-        auto* cancel = new QPushButton(QStringLiteral("取消"));
-        cancel->setObjectName(QStringLiteral("cancel"));
+        auto* cancel = bindButton(QStringLiteral("取消"), false, QStringLiteral("cancel"));
         connect(cancel, &QPushButton::clicked, this, [this] { askClose(); });
         bar->addWidget(cancel);
     }
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("confirm"));
+    auto* ok = bindButton(QStringLiteral("确定"), true, QStringLiteral("confirm"));
     connect(ok, &QPushButton::clicked, this, [this] { confirmClicked(); });
     bar->addWidget(ok);
     body_->addLayout(bar);

@@ -1,6 +1,7 @@
 #include "goods/GoodsBindBatchPage.h"
 
 #include "core/Alive.h"
+#include "goods/BindDialogText.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
 
@@ -14,18 +15,8 @@ using model::GoodsDetailDto;
 
 namespace {
 
-QLabel* batchCellText(const QString& text, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setText(text);
-    label->setToolTip(text);
-    label->setMinimumWidth(1);
-    return label;
-}
+// Bold dark one-line text, as the batch list draws its cells.
+QLabel* batchCellText(const QString& text) { return bindCellText(text, true); }
 
 } // namespace
 

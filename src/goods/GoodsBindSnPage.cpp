@@ -1,6 +1,7 @@
 #include "goods/GoodsBindSnPage.h"
 
 #include "core/Alive.h"
+#include "goods/BindDialogText.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoSearch.h"
@@ -53,8 +54,7 @@ QWidget* GoodsBindSnPage::buildContent()
     column->addWidget(list.scroll, 1);
     refreshRows();
 
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("confirm"));
+    auto* ok = bindButton(QStringLiteral("确定"), true, QStringLiteral("confirm"));
     connect(ok, &QPushButton::clicked, this, [this] { confirmClicked(); });
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
@@ -88,12 +88,14 @@ void GoodsBindSnPage::refreshRows()
         row->setObjectName(QStringLiteral("snRow"));
         auto* layout = new QHBoxLayout(row);
         auto* number = new QLabel;
+        useBindText(number);
         const QString text = records[static_cast<size_t>(i)].snno.value_or(QString());
         number->setText(number->fontMetrics().elidedText(text, Qt::ElideRight, kit::ScreenAdapter::wi(520)));
         number->setToolTip(text);
         auto* remove = new QPushButton(QStringLiteral("✕"));
         remove->setObjectName(QStringLiteral("deleteSn"));
         remove->setFlat(true);
+        useBindText(remove);
         connect(remove, &QPushButton::clicked, this, [this, i] { askDelete(i); });
         layout->addWidget(number, 1);
         layout->addWidget(remove);

@@ -252,7 +252,9 @@ std::vector<SaleDetailPart> BillEditSaleTableRules::detailParts(std::size_t inde
         first += line.standard + QLatin1Char(';');
     if (!line.ptypetype.isEmpty())
         first += line.ptypetype + QLatin1Char(';');
-    if (line.batchenabled)
+    // A line with no batch yet (a free gift of a goods kept by batch) shows
+    // no empty batch.
+    if (line.batchenabled && !line.batchNo.isEmpty())
         first += QStringLiteral("批:") + line.batchNo + QLatin1Char(';');
     if (!first.isEmpty())
         parts.push_back({first, false});

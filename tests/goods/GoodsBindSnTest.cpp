@@ -13,6 +13,7 @@
 #include "settings/StoreInfo.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -262,4 +263,50 @@ TEST_F(GoodsBindSnTest, StrictGoodsNeedKnownNumbers)
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->serialNoList.empty());
     EXPECT_TRUE(loose.closed());
+}
+
+// The demo combo's cola takes the cola's own serial numbers: the back end
+// names the SKU and unit each number is bound to, and the combo's line
+// carries the same. A line of the cola in another unit is still told the
+// number belongs elsewhere.
+TEST_F(GoodsBindSnTest, TheCombosColaTakesItsOwnNumbers)
+{
+    const auto combo = run(model::BillModelOther::getComboById(nullptr, QStringLiteral("800001")));
+    ASSERT_TRUE(combo.ok() && combo.value());
+    const auto& details = combo.value()->suitDetails;
+    const auto cola = std::find_if(details.begin(), details.end(),
+                                   [](const model::PtypeSuitDetailModel& d) { return d.ptypeId == "500001"; });
+    ASSERT_NE(cola, details.end());
+    GoodsDetailDto line = cola->changeModel(1);
+    line.snenabled = 1; // the cola keeps serial numbers strictly
+    line.batchenabled = false;
+    ASSERT_EQ(line.skuId.value_or(QString()), QStringLiteral("510001"));
+    ASSERT_EQ(line.unitId, QStringLiteral("520001"));
+
+    struct Case {
+        const char* name;
+        const char* unitId;
+        const char* number;
+        const char* refusal; // empty: added
+    } cases[] = {
+        {"first number", "520001", "SN0001", ""},
+        {"second number", "520001", "SN0002", ""},
+        {"the cola by the box", "520011", "SN0001", "序列号[SN0001]已被其他商品或sku绑定"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodsDetailDto l = line;
+        l.unitId = QString::fromLatin1(c.unitId);
+        GoodsBindSn rules(l, {}, BillType::SaleBill, false);
+        Prompts ui;
+        const bool added = run(rules.add(nullptr, ui, QString::fromLatin1(c.number)));
+        EXPECT_TRUE(ui.questions.empty());
+        if (QString::fromUtf8(c.refusal).isEmpty()) {
+            EXPECT_TRUE(added);
+            EXPECT_TRUE(ui.toasts.empty()) << ui.toasts.front().toStdString();
+        } else {
+            EXPECT_FALSE(added);
+            EXPECT_EQ(ui.toasts, std::vector<QString>{QString::fromUtf8(c.refusal)});
+        }
+    }
 }

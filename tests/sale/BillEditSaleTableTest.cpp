@@ -337,7 +337,7 @@ TEST_F(BillEditSaleTableTest, SerialNumbersOfALine)
     EXPECT_EQ(r.serialsInUse(), (std::vector<QString>{QStringLiteral("S1"), QStringLiteral("E1")}));
     const auto parts = r.detailParts(0);
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[0].text, QStringLiteral("128G;批:;"));
+    EXPECT_EQ(parts[0].text, QStringLiteral("128G;")); // no batch chosen yet: none shown
     EXPECT_EQ(parts[1].text, QStringLiteral("序:"));
     EXPECT_TRUE(parts[2].red); // not known in stock
 
@@ -347,6 +347,39 @@ TEST_F(BillEditSaleTableTest, SerialNumbersOfALine)
     r.applySerialResult(1, bound);
     EXPECT_EQ(bill.outDetail[1].unitQty, Decimal(3));
     EXPECT_EQ(bill.outDetail[1].serialNoList.size(), 3u);
+}
+
+// The first detail part of a line: its standard, its type and its batch,
+// the batch only once the line has one.
+TEST_F(BillEditSaleTableTest, TheBatchOfALineShowsOnlyOnceItHasOne)
+{
+    struct Case {
+        const char* name;
+        bool batchenabled;
+        const char* batchNo;
+        const char* standard;
+        const char* shown; // empty: no part
+    } cases[] = {
+        {"batch goods without a batch (a free gift)", true, "", "", ""},
+        {"batch goods without a batch, with a standard", true, "", "550ml", "550ml;"},
+        {"batch goods with its batch", true, "20261201", "", "批:20261201;"},
+        {"goods kept without batches", false, "20261201", "550ml", "550ml;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodsDetailDto l = tableLine("矿泉水", 1);
+        l.batchenabled = c.batchenabled;
+        l.batchNo = QString::fromUtf8(c.batchNo);
+        l.standard = QString::fromUtf8(c.standard);
+        bill.outDetail = {l};
+        const auto parts = rules(BillType::SaleBill).detailParts(0);
+        if (QString::fromUtf8(c.shown).isEmpty()) {
+            EXPECT_TRUE(parts.empty()) << parts.front().text.toStdString();
+        } else {
+            ASSERT_EQ(parts.size(), 1u);
+            EXPECT_EQ(parts[0].text, QString::fromUtf8(c.shown));
+        }
+    }
 }
 
 TEST_F(BillEditSaleTableTest, TheDetailResultReplacesTheLines)

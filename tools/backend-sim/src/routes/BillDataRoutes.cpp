@@ -221,8 +221,48 @@ std::string bareText(const Call& call)
     return b.is_string() ? b.get<std::string>() : call.request.body;
 }
 
+// The SKU and unit a serial number is bound to, as the back end names them
+// in its goods record ("sku" and "unit", their ids also beside them): the
+// number's own when goods.json gives them, else the goods' SKU and base unit.
+void putBoundSkuAndUnit(const Json& demo, const Json& no, const Json& goods, Json& g)
+{
+    const auto idOf = [](const Json& record, const char* key) {
+        const Json& v = member(record, key);
+        return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+    };
+    const Json* sale = findById(demo, "saleGoods", "id", goods.at("id").get<std::string>());
+    std::string skuId = idOf(no, "skuId");
+    if (skuId.empty())
+        skuId = idOf(goods, "skuId");
+    if (skuId.empty() && sale && !member(*sale, "skus").empty())
+        skuId = idOf(member(*sale, "skus").front(), "id");
+    Json unit = Json::object();
+    const std::string unitId = idOf(no, "unitId");
+    if (sale) {
+        for (const Json& u : member(*sale, "units")) {
+            const bool bound = unitId.empty() ? member(u, "unitCode") == 1 : idOf(u, "id") == unitId;
+            if (bound) {
+                for (const char* key : {"id", "unitCode", "unitName", "unitRate"})
+                    unit[key] = member(u, key);
+                break;
+            }
+        }
+    }
+    if (!unit.contains("id") && !unitId.empty())
+        unit["id"] = unitId;
+    if (!skuId.empty()) {
+        g["skuId"] = skuId;
+        g["sku"] = Json{{"id", skuId}};
+    }
+    if (unit.contains("id")) {
+        g["unitId"] = unit["id"];
+        g["unit"] = unit;
+    }
+}
+
 // Goods by serial number ("serialNumbers" of goods.json): the goods record,
-// with the serial number when the goods keeps serial numbers; others: none.
+// with the SKU and unit the number is bound to, and the serial number when
+// the goods keeps serial numbers; others: none.
 Reply goodsBySerialNo(Call& call)
 {
     const Json body = call.bodyObject();
@@ -238,6 +278,7 @@ Reply goodsBySerialNo(Call& call)
     g["profileId"] = call.session->profileId;
     for (const char* key : {"fullname", "usercode", "fullbarcode", "pcategory", "snenabled", "batchenabled", "batchNo", "costMode"})
         g[key] = member(*goods, key);
+    putBoundSkuAndUnit(call.demo, *no, *goods, g);
     if (member(*goods, "snenabled") == 1) {
         Json kept = Json::object();
         kept["snno"] = sn;
