@@ -142,7 +142,7 @@ SwitchFileConnectivity::SwitchFileConnectivity(QString path) : path_(std::move(p
         qWarning().noquote() << "connectivity: the network switch's folder cannot be watched:" << folder;
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { reread(); });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reread(); });
-    reread();
+    reread(false);
     qDebug().noquote() << "connectivity: the network is the switch file" << path_;
 }
 
@@ -151,7 +151,7 @@ Connectivity::State SwitchFileConnectivity::stateOf(const QByteArray& content)
     return content.trimmed().toLower() == "offline" ? State::None : State::Online;
 }
 
-void SwitchFileConnectivity::reread()
+void SwitchFileConnectivity::reread(bool report)
 {
     QFile file(path_);
     const bool exists = file.exists();
@@ -163,7 +163,7 @@ void SwitchFileConnectivity::reread()
         content = file.read(64); // a word is all it holds
     const State before = last_;
     last_ = stateOf(content);
-    if (last_ != before)
+    if (report && last_ != before)
         emit changed(last_, last_ == State::None ? QStringLiteral("none (switch file)") : QStringLiteral("online (switch file)"));
 }
 
@@ -177,9 +177,16 @@ std::unique_ptr<Connectivity> makeConnectivityFromEnvironment()
 
 namespace {
 Connectivity* g_connectivity = nullptr;
+// The state the cashier was last told of (offered offline work for, or told
+// that the network is back): a network at start.
+Connectivity::State g_told = Connectivity::State::Online;
 }
 
-void setConnectivity(Connectivity* c) { g_connectivity = c; }
+void setConnectivity(Connectivity* c)
+{
+    g_connectivity = c;
+    ConnectTool::forgetTold();
+}
 
 Connectivity& connectivity()
 {
@@ -201,24 +208,47 @@ void ConnectTool::addConnectListen(QObject* context, OfflineDialogs* dialogs)
     if (!context || !dialogs)
         return;
     const QPointer<QObject> screen(context);
+    const auto offerOffline = [dialogs](QObject* on) {
+        dialogs->showOfflineDialog(
+            on, [] { OfflineMode::setOffline(false); }, [] { OfflineMode::setOffline(true); });
+    };
     subscription() = QObject::connect(
-        &connectivity(), &Connectivity::changed, context, [screen, dialogs](Connectivity::State state, const QString& name) {
+        &connectivity(), &Connectivity::changed, context,
+        [screen, dialogs, offerOffline](Connectivity::State state, const QString& name) {
             qDebug().noquote() << "connectivity:" << name;
             if (!screen)
                 return;
             switch (state) {
             case Connectivity::State::None:
-                dialogs->showOfflineDialog(
-                    screen, [] { OfflineMode::setOffline(false); }, [] { OfflineMode::setOffline(true); });
+                g_told = state;
+                offerOffline(screen);
                 break;
             case Connectivity::State::Online:
+                g_told = state;
                 dialogs->showOnlineBillDialog(screen, [] { OfflineMode::setOffline(false); });
                 break;
             case Connectivity::State::Unknown:
                 break;
             }
         });
+    // No network since before anything listened: offered now, as the change
+    // would have been.
+    if (takeUntoldNoNetwork()) {
+        qDebug().noquote() << "connectivity: none at the start";
+        offerOffline(context);
+    }
 }
+
+bool ConnectTool::takeUntoldNoNetwork()
+{
+    if (connectivity().state() != Connectivity::State::None || g_told == Connectivity::State::None
+        || OfflineMode::isOffline())
+        return false;
+    g_told = Connectivity::State::None;
+    return true;
+}
+
+void ConnectTool::forgetTold() { g_told = Connectivity::State::Online; }
 
 void ConnectTool::removeConnectListen()
 {

@@ -71,7 +71,9 @@ private:
 // anything else, an empty file or no file at all is a network. The file and
 // its folder are watched, so a write in place, a replacement by rename and
 // a removal are all seen; a change of the state is reported as the platform
-// would report it.
+// would report it. What the file says when it is first read is the state,
+// not a change: nothing could hear a report made while it is being made
+// (ConnectTool tells that first state).
 class SwitchFileConnectivity : public Connectivity {
     Q_OBJECT
 public:
@@ -83,7 +85,7 @@ public:
     static State stateOf(const QByteArray& content);
 
 private:
-    void reread();
+    void reread(bool report = true);
 
     QString path_;
     QFileSystemWatcher watcher_;
@@ -100,7 +102,8 @@ std::unique_ptr<Connectivity> makeConnectivityFromEnvironment();
 
 // The connectivity the HTTP client and the offline switch ask. Defaults to
 // makeConnectivityFromEnvironment() (made at the first call); tests install
-// a double. Not owned; null restores the default.
+// a double. Not owned; null restores the default. Either way, what the
+// cashier was told of the network is forgotten (ConnectTool).
 void setConnectivity(Connectivity* connectivity);
 Connectivity& connectivity();
 
@@ -120,13 +123,28 @@ public:
 // known state tells that the network is back ("确定" off). Until the cashier
 // confirms, the mode stays as it is. A state the platform cannot tell
 // (Unknown) offers nothing.
+//
+// The till starts as if it had a network (online mode). A till that starts
+// without one has seen no change, yet is as far from that as after a loss:
+// the first screen that can ask (the login screen before an automatic
+// login, else the home screen as it subscribes) offers offline work once,
+// as a change to no network would.
 class ConnectTool {
 public:
     // Replaces the previous subscription. It ends with `context` (the home
     // screen): changes after logout, when that screen is gone, are ignored.
+    // When there is no network now and nobody has offered offline work for
+    // it yet (takeUntoldNoNetwork), it is offered at once.
     static void addConnectListen(QObject* context, OfflineDialogs* dialogs);
     static void removeConnectListen();
     static bool listening();
+
+    // True, once, when there is no network now, the till is not offline, and
+    // the cashier has not been offered offline work for it: the caller
+    // offers it. Marks it offered.
+    static bool takeUntoldNoNetwork();
+    // Forgets what was offered: the next no network is told again.
+    static void forgetTold();
 
 private:
     static QMetaObject::Connection& subscription();

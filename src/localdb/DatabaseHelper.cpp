@@ -284,6 +284,23 @@ QList<qint64> DatabaseHelper::goodsFileStamps(const QString& profileId)
     return stamps;
 }
 
+QStringList DatabaseHelper::profileIdsOnDisk()
+{
+    // A goods generation's or a kept-aside file's name would also read as a
+    // profile id with "_" in it: those are told by their endings.
+    static const QRegularExpression notOwnFile(QStringLiteral("(_goods_[0-9]+|_damaged_[0-9]{14}(_[0-9]+)?)$"));
+    QStringList ids;
+    const QStringList names =
+        QDir(folder()).entryList({kFilePrefix + QStringLiteral("*.db")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString id = name.mid(kFilePrefix.size(), name.size() - kFilePrefix.size() - 3);
+        if (isValidProfileId(id) && !notOwnFile.match(id).hasMatch())
+            ids << id;
+    }
+    ids.sort();
+    return ids;
+}
+
 QString DatabaseHelper::loggedInProfileId() const
 {
     const settings::LoginUserModel user = settings::SpTool::getLoginUser();

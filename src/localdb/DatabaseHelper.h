@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <set>
 #include <stdexcept>
@@ -228,6 +229,11 @@ public:
     static QString goodsFilePath(const QString& profileId, qint64 stamp);
     // The stamps of the profile's goods files present in the folder.
     static QList<qint64> goodsFileStamps(const QString& profileId);
+    // The profiles whose own file (fileName) lies in the folder, sorted;
+    // goods generations and files kept aside are not profiles' files. What
+    // the till keeps of a company outlives the preference file that named
+    // it: the offline login looks here when no login user is saved.
+    static QStringList profileIdsOnDisk();
 
     // Inserts the rows (column name to value) into the table in one
     // transaction: any failing row (a duplicate key, an unknown column) fails

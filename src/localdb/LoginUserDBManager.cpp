@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <atomic>
+#include <functional>
 
 namespace localdb {
 
@@ -73,10 +74,8 @@ backend::RequestError noPasswordRefusal()
     return e;
 }
 
-// Updates the row of (company, user) or inserts one, on the connection as it
-// is (in the caller's transaction, if any).
-backend::Result<qint64> writeLoginRow(QSqlDatabase& db, const QString& company, const QString& user,
-                                      const QString& verifier, const QString& json)
+// Whether the table holds a row of (company, user).
+backend::Result<bool> hasLoginRow(QSqlDatabase& db, const QString& company, const QString& user)
 {
     QSqlQuery find(db);
     find.prepare(QStringLiteral("SELECT COUNT(*) FROM login_user WHERE company = ? AND \"user\" = ?"));
@@ -84,8 +83,24 @@ backend::Result<qint64> writeLoginRow(QSqlDatabase& db, const QString& company, 
     find.addBindValue(user);
     if (!find.exec() || !find.next())
         return loginTableFailure(QStringLiteral("find"), find.lastError());
-    const bool exists = find.value(0).toLongLong() > 0;
-    find.finish();
+    return find.value(0).toLongLong() > 0;
+}
+
+// What a write does to a row of (company, user) that is already there.
+enum class ExistingRow { Replace, Keep };
+
+// Updates the row of (company, user) or inserts one, on the connection as it
+// is (in the caller's transaction, if any); a row kept as it is gives 0.
+backend::Result<qint64> writeLoginRow(QSqlDatabase& db, const QString& company, const QString& user,
+                                      const QString& verifier, const QString& json,
+                                      ExistingRow existing = ExistingRow::Replace)
+{
+    const auto found = hasLoginRow(db, company, user);
+    if (!found)
+        return found.error();
+    const bool exists = found.value();
+    if (exists && existing == ExistingRow::Keep)
+        return qint64(0);
 
     QSqlQuery write(db);
     if (exists) {
@@ -104,9 +119,12 @@ backend::Result<qint64> writeLoginRow(QSqlDatabase& db, const QString& company, 
 }
 
 // The row written in the file at `path` from a connection of this thread,
-// opened here and removed again before the answer.
+// opened here and removed again before the answer. The verifier is made
+// (`makeVerifier`, a second or so) before the write lock is taken, and only
+// when something is to be written.
 backend::Result<qint64> writeLoginRowInFile(const QString& path, const QString& company, const QString& user,
-                                            const QString& verifier, const QString& json)
+                                            const std::function<QString()>& makeVerifier, const QString& json,
+                                            ExistingRow existing)
 {
     // Qt's connections are per thread and named process-wide: a name of its
     // own for each job, so two jobs never share one.
@@ -121,15 +139,28 @@ backend::Result<qint64> writeLoginRowInFile(const QString& path, const QString& 
             if (!db.open())
                 throw DatabaseError(QStringLiteral("本地数据库无法打开：") + db.lastError().text());
             DatabaseHelper::prepareFile(db);
+            // A file found damaged is left as it is for the mend (the home
+            // screen's); a copy written into it could not be read anyway.
+            DatabaseHelper::checkProfileFile(db);
+            bool needed = true;
+            if (existing == ExistingRow::Keep) {
+                const auto found = hasLoginRow(db, company, user);
+                if (!found)
+                    throw DatabaseError(found.error().message);
+                needed = !found.value();
+            }
+            const QString verifier = needed ? makeVerifier() : QString();
             // The look for the row and its write in one transaction that
             // takes the write lock at once: a commit of another connection
             // in between could not make the row twice, nor fail the write
             // without the busy wait.
             QSqlQuery step(db);
-            if (!step.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            if (!needed) {
+                result = qint64(0);
+            } else if (!step.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                 result = loginTableFailure(QStringLiteral("begin"), step.lastError());
             } else {
-                result = writeLoginRow(db, company, user, verifier, json);
+                result = writeLoginRow(db, company, user, verifier, json, existing);
                 if (result.ok() && !step.exec(QStringLiteral("COMMIT")))
                     result = loginTableFailure(QStringLiteral("commit"), step.lastError());
                 if (!result.ok())
@@ -204,8 +235,27 @@ QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertLoginUser(QString
         co_return noPasswordRefusal();
     const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
     QFuture<backend::Result<qint64>> keeping = QtConcurrent::run([path, company, user, password, json, rounds] {
-        const QString verifier = backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds);
-        return writeLoginRowInFile(path, company, user, verifier, json);
+        return writeLoginRowInFile(
+            path, company, user,
+            [&] { return backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds); }, json,
+            ExistingRow::Replace);
+    });
+    co_return co_await keeping;
+}
+
+QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertMissingLoginUser(QString path, QString company,
+                                                                                settings::LoginUserModel loginUser,
+                                                                                QString password, QString user,
+                                                                                int rounds)
+{
+    if (password.isEmpty())
+        co_return noPasswordRefusal();
+    const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
+    QFuture<backend::Result<qint64>> keeping = QtConcurrent::run([path, company, user, password, json, rounds] {
+        return writeLoginRowInFile(
+            path, company, user,
+            [&] { return backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds); }, json,
+            ExistingRow::Keep);
     });
     co_return co_await keeping;
 }

@@ -51,6 +51,13 @@ public:
                                                                settings::LoginUserModel loginUser, QString password,
                                                                QString user,
                                                                int rounds = backend::EncryptionTool::kOfflineRounds);
+    // The same, but only where the file holds no row of (company, user): a
+    // copy already kept stays as it is (nothing is written, no verifier is
+    // made). Gives the id of the new row, or 0 when one was there.
+    static QCoro::Task<backend::Result<qint64>> insertMissingLoginUser(QString path, QString company,
+                                                                      settings::LoginUserModel loginUser,
+                                                                      QString password, QString user,
+                                                                      int rounds = backend::EncryptionTool::kOfflineRounds);
 
     // The stored users of (company, user) whose verifier accepts the password,
     // in table order. A row of the older form that matches is rewritten with

@@ -1,5 +1,6 @@
 #include "login/LoginPage.h"
 
+#include "backend/Connectivity.h"
 #include "backend/LoginUtil.h"
 #include "backend/OfflineMode.h"
 #include "core/Alive.h"
@@ -21,6 +22,7 @@
 #include "login/StoreSelector.h"
 #include "login/TapLabel.h"
 #include "login/ZeltoCheckCode.h"
+#include "login/offline/OfflineDialog.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -259,10 +262,8 @@ void LoginPage::build()
     off->setContentsMargins(0, 0, 0, 0);
     auto* offLabel = new QLabel(QStringLiteral("离线登录"), offlineRow_);
     offLabel->setFont(pixelFont(font(), 26));
-    offlineSwitch_ = new kit::ZeltoPosSwitch(false, [this](bool on) {
-        backend::OfflineMode::setOffline(on);
-        form_->setOffLine(on);
-    }, ScreenAdapter::w(73), ScreenAdapter::w(40), offlineRow_);
+    offlineSwitch_ = new kit::ZeltoPosSwitch(false, [this](bool on) { setOffline(on); }, ScreenAdapter::w(73),
+                                             ScreenAdapter::w(40), offlineRow_);
     off->addWidget(offLabel);
     off->addWidget(offlineSwitch_);
     buttonRow->addWidget(offlineRow_);
@@ -468,8 +469,35 @@ QCoro::Task<void> LoginPage::afterFirstFrame()
     }
     if (g_showPrivacyNotice)
         showPrivacyNotice();
+    // Started without a network: offline work is offered first, as a loss of
+    // the network would offer it, and a saved login waits for the answer.
+    // "确定" turns the offline switch on (the saved account is in the fields
+    // for the offline login); "取消" lets the saved login go on.
+    if (backend::ConnectTool::takeUntoldNoNetwork()) {
+        const QPointer<LoginPage> self(this);
+        OfflineDialogTool::instance().showOfflineDialog(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->setOffline(false);
+                if (LoginSequence::canAutoLogin())
+                    self->sequence_->autoLogin();
+            },
+            [self] {
+                if (self)
+                    self->setOffline(true);
+            });
+        co_return;
+    }
     if (LoginSequence::canAutoLogin())
         sequence_->autoLogin();
+}
+
+void LoginPage::setOffline(bool on)
+{
+    backend::OfflineMode::setOffline(on);
+    form_->setOffLine(on);
 }
 
 QCoro::Task<void> LoginPage::showPrivacyNotice()

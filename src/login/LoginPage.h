@@ -97,8 +97,11 @@ private:
     void render();
     QCoro::Task<void> showPrivacyNotice();
     // After the first frame: what the start has to tell, the privacy notice,
-    // then a saved login goes on by itself.
+    // offline work when the till started without a network, then a saved
+    // login goes on by itself.
     QCoro::Task<void> afterFirstFrame();
+    // The offline switch and the mode it sets.
+    void setOffline(bool on);
 
     LoginForm* form_;
     SmsCountdown* countdown_;

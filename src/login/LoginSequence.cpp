@@ -205,6 +205,10 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
             if (!alive)
                 co_return;
         }
+    } else {
+        co_await keepLostOfflineCopy();
+        if (!alive)
+            co_return;
     }
     if (!SpTool::secretsKept()) {
         // The next start would find no token: say so now, and keep automatic
@@ -237,6 +241,24 @@ QCoro::Task<void> LoginSequence::afterSyncMessage(bool isAutoLogin)
     co_await settings::SpCustomUtil::backupPreferences();
     if (alive && ui_->isShown())
         ui_->goHome();
+}
+
+QCoro::Task<void> LoginSequence::keepLostOfflineCopy()
+{
+    // An automatic login checks no password, so it does not renew the copy;
+    // but where the copy is gone (the profile database was made anew after
+    // a damage), the password remembered from the last account login is the
+    // one the login centre accepted then, and the copy is made good with it.
+    const auto user = SpTool::getLoginUser();
+    const QString password = user.pwd.value_or(QString());
+    if (password.isEmpty() || user.isPhoneLogin.value_or(false))
+        co_return;
+    const auto kept = co_await offlineLoginStore().keepMissingLoginUser(user.company.value_or(QString()), user,
+                                                                         password, user.user.value_or(QString()));
+    if (!kept)
+        qWarning("offline login copy not kept: %s", qPrintable(kept.error().message));
+    else if (kept.value() != 0)
+        qInfo("offline login copy made again for an automatic login: it was missing");
 }
 
 void LoginSequence::startSyncStockTimer()

@@ -49,8 +49,9 @@ inline constexpr const char* kSecretsNotKeptMessage = "系统凭据库拒绝保�
 // home screen: checks, the login itself, the version step, store and
 // register, the data sync, the login record and the hand-over.
 //
-// The offline copy of a login is kept only after an account login, with the
-// password the login centre has just accepted. The offline login checks the
+// The offline copy of a login is kept after an account login, with the
+// password the login centre has just accepted; an automatic login only makes
+// a missing copy good, with the password remembered from that login. The offline login checks the
 // account fields (company, account, password) on either tab.
 class LoginSequence : public QObject {
     Q_OBJECT
@@ -79,6 +80,9 @@ public:
 private:
     // Steps 1 to 4 of loginSuccess; false when the sequence ends there.
     QCoro::Task<bool> versionStep();
+    // After an automatic login: the offline copy of the saved user, when
+    // the profile database holds none.
+    QCoro::Task<void> keepLostOfflineCopy();
     QCoro::Task<void> runClick();
 
     LoginForm* form_;

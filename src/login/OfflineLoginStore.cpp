@@ -2,8 +2,10 @@
 
 #include "localdb/DatabaseHelper.h"
 #include "localdb/LoginUserDBManager.h"
+#include "settings/SpTool.h"
 
 #include <QtGlobal>
+#include <optional>
 
 namespace login {
 
@@ -35,17 +37,60 @@ QCoro::Task<backend::Result<qint64>> OfflineLoginStore::insertLoginUser(QString 
     co_return co_await localdb::LoginUserDBManager::insertLoginUser(path, company, loginUser, password, user, rounds_);
 }
 
-QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>
-OfflineLoginStore::offlineLogin(QString company, QString password, QString user)
+QCoro::Task<backend::Result<qint64>> OfflineLoginStore::keepMissingLoginUser(QString company,
+                                                                             settings::LoginUserModel loginUser,
+                                                                             QString password, QString user)
 {
+    QString path;
     try {
-        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
-        if (const auto all = localdb::LoginUserDBManager::selectLoginUserAll(db))
-            qDebug("offline login: %lld stored users", static_cast<long long>(all->size()));
-        co_return co_await localdb::LoginUserDBManager::selectLoginUser(db, company, password, user, rounds_);
+        path = localdb::DatabaseHelper::instance().loggedInFilePath();
     } catch (const localdb::DatabaseError& e) {
         co_return databaseFailure(e);
     }
+    co_return co_await localdb::LoginUserDBManager::insertMissingLoginUser(path, company, loginUser, password, user,
+                                                                          rounds_);
+}
+
+QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>
+OfflineLoginStore::offlineLogin(QString company, QString password, QString user)
+{
+    QString savedProfile;
+    try {
+        savedProfile = settings::SpTool::getLoginUser().profileId.value_or(QString());
+    } catch (const std::exception& e) {
+        qWarning("offline login: the saved login user cannot be read: %s", e.what());
+    }
+    const QStringList profiles =
+        savedProfile.isEmpty() ? localdb::DatabaseHelper::profileIdsOnDisk() : QStringList{savedProfile};
+    if (profiles.isEmpty())
+        co_return databaseFailure(localdb::DatabaseError(QStringLiteral("未找到登录信息，请重新登录")));
+    std::optional<backend::RequestError> failure;
+    for (const QString& profile : profiles) {
+        std::vector<settings::LoginUserModel> found;
+        try {
+            QSqlDatabase db = localdb::DatabaseHelper::instance().database(profile);
+            if (const auto all = localdb::LoginUserDBManager::selectLoginUserAll(db))
+                qDebug("offline login: %lld stored users (profile %s)", static_cast<long long>(all->size()),
+                       qPrintable(profile));
+            auto matched = co_await localdb::LoginUserDBManager::selectLoginUser(db, company, password, user, rounds_);
+            if (!matched) {
+                failure = matched.error();
+                continue;
+            }
+            found = std::move(matched.value());
+        } catch (const localdb::DatabaseError& e) {
+            // One unreadable file does not hide the others.
+            failure = databaseFailure(e);
+            continue;
+        }
+        if (!found.empty())
+            co_return found;
+    }
+    // Nothing matched: a file that could not be looked through is the
+    // reason given, if there was one.
+    if (failure)
+        co_return *failure;
+    co_return std::vector<settings::LoginUserModel>{};
 }
 
 OfflineLoginStore& offlineLoginStore()

@@ -30,9 +30,20 @@ public:
     // database.
     QCoro::Task<backend::Result<qint64>> insertLoginUser(QString company, settings::LoginUserModel loginUser,
                                                          QString password, QString user);
+    // The same, but a copy already kept for (company, user) stays as it is:
+    // for a login that did not just check the password at the login centre
+    // (an automatic one, with the password remembered from the last account
+    // login) and only makes good a copy that was lost (a profile database
+    // made anew). Gives the id of the new copy, or 0 when one was there.
+    QCoro::Task<backend::Result<qint64>> keepMissingLoginUser(QString company, settings::LoginUserModel loginUser,
+                                                              QString password, QString user);
     // The stored users of (company, user) whose verifier accepts the password,
     // from the database of the saved login user's profile; a copy of another
-    // profile is not found there.
+    // profile is not found there. Without a saved login user (the preference
+    // file lost with its backup), every profile database in the folder is
+    // looked through, in the order of their profile ids, up to the first that
+    // holds a match: what those files keep does not depend on the
+    // preferences.
     QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>> offlineLogin(QString company, QString password,
                                                                                      QString user);
 

@@ -46,8 +46,14 @@ public:
     };
     static inline const QString kRestoredFromBackupMessage =
         QStringLiteral("本地设置文件已损坏，已从备份恢复。最近一次登录之后修改的设置需要重新设置。");
+    // Only what the cashier can do: log in again (offline too, from what the
+    // local database keeps) and set the printer and the like again on the
+    // settings screen. The login-centre address is an installation setting
+    // no screen sets: its default is in use, and where that is not this
+    // till's, only the support can help.
     static inline const QString kDefaultsInUseMessage =
-        QStringLiteral("本地设置文件及其备份都已损坏，已改用默认设置。请重新设置登录地址、打印机等设置。");
+        QStringLiteral("本地设置文件及其备份都已损坏，已改用默认设置。请重新登录（无网络时可用离线登录），"
+                       "登录后在“系统配置”中重新设置打印机等设置；如无法登录，请联系技术支持。");
 
     ~SpCustomUtil() override;
 

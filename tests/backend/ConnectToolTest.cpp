@@ -312,6 +312,63 @@ TEST_F(SwitchFileConnectivityTest, WritingRenamingAndRemovingTheFileTurnTheNetwo
     EXPECT_EQ(changes.last().at(0).value<State>(), State::Online);
 }
 
+// A till started with the switch already off has seen no change: the first
+// screen that listens offers offline work, once for that loss; a till
+// already offline, or a switch on, is offered nothing.
+TEST_F(SwitchFileConnectivityTest, ASwitchOffBeforeTheStartIsOfferedOnceToTheFirstScreenThatListens)
+{
+    const struct {
+        const char* content;
+        bool offlineBefore;
+        bool offered;
+    } cases[] = {
+        {"offline\n", false, true},
+        {"offline\n", true, false},
+        {"online\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + (c.offlineBefore ? " offline before" : ""));
+        writeInPlace(c.content);
+        OfflineMode::setOffline(c.offlineBefore);
+        dialogs.shown.clear();
+        backend::SwitchFileConnectivity net(path());
+        backend::setConnectivity(&net);
+        ConnectTool::addConnectListen(&home, &dialogs);
+        ASSERT_EQ(dialogs.shown.size(), c.offered ? 1u : 0u);
+        if (c.offered) {
+            EXPECT_TRUE(dialogs.shown[0].offline);
+            EXPECT_EQ(dialogs.shown[0].context, &home);
+            dialogs.shown[0].onSubmit();
+            EXPECT_TRUE(OfflineMode::isOffline());
+            // The next home screen (a logout and a login later) is not asked
+            // again about the same loss, whatever was answered.
+            OfflineMode::setOffline(false);
+            QObject nextHome;
+            ConnectTool::addConnectListen(&nextHome, &dialogs);
+            EXPECT_EQ(dialogs.shown.size(), 1u);
+        }
+        ConnectTool::removeConnectListen();
+        backend::setConnectivity(nullptr);
+    }
+
+    // After that, the network's moves are told as changes.
+    writeInPlace("offline");
+    OfflineMode::setOffline(false);
+    backend::SwitchFileConnectivity net(path());
+    backend::setConnectivity(&net);
+    ConnectTool::addConnectListen(&home, &dialogs);
+    QSignalSpy changes(&net, &backend::Connectivity::changed);
+    dialogs.shown.clear();
+    for (const bool off : {false, true}) {
+        changes.clear();
+        writeInPlace(off ? "offline" : "online");
+        ASSERT_TRUE(changes.wait(5000) || !changes.isEmpty());
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().offline, off);
+    }
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
 TEST_F(SwitchFileConnectivityTest, TheEnvironmentChoosesTheSwitchFile)
 {
     const QByteArray before = qgetenv(backend::kNetworkSwitchVariable);

@@ -347,27 +347,56 @@ TEST_F(LoginSequenceTest, LocalGoodsDatabaseAddsGoodsToTheSync)
     EXPECT_EQ(sequence.syncKinds(false), kFourKinds);
 }
 
-TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndTheOfflineCopy)
+// The verifiers kept in the offline-login table, in row order.
+static QStringList storedVerifiers()
+{
+    QStringList out;
+    QSqlQuery q(localdb::DatabaseHelper::instance().database());
+    if (q.exec(QStringLiteral("SELECT pwd FROM login_user ORDER BY id")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndOnlyMakesALostOfflineCopyGood)
 {
     typeAccount();
     click();
     ASSERT_EQ(screen.homes, 1);
     ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
     ASSERT_TRUE(LoginSequence::canAutoLogin());
+    const QStringList verifiers = storedVerifiers();
+    ASSERT_EQ(verifiers.size(), 1);
 
-    // Forget the copy, to see that the automatic login makes none.
-    ASSERT_TRUE(QSqlQuery(localdb::DatabaseHelper::instance().database()).exec(QStringLiteral("DELETE FROM login_user")));
+    const auto autoLogin = [&](RecordingScreen& again) {
+        login::LoginForm form2;
+        LoginSequence autoSeq(&form2, &again, &context);
+        QCoro::waitFor(autoSeq.autoLogin());
+    };
+    // A copy there stays as it was: the automatic login checked no password.
     RecordingScreen again;
-    login::LoginForm form2;
-    LoginSequence autoSeq(&form2, &again, &context);
-    QCoro::waitFor(autoSeq.autoLogin());
+    autoLogin(again);
     EXPECT_EQ(again.storeSelectors, 0);
     ASSERT_EQ(again.syncs.size(), 1u);
     EXPECT_EQ(again.syncs[0], kFourKinds);
     EXPECT_EQ(again.homes, 1);
     EXPECT_EQ(requestsTo("/sale/shopsale/shiftchanges/insertLoginRecord"), 2u);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(storedLogins().empty());
+    EXPECT_EQ(storedVerifiers(), verifiers);
+
+    // A copy lost (the profile database made anew) is made good with the
+    // password remembered from the account login: the offline login works
+    // again, with that password only.
+    ASSERT_TRUE(QSqlQuery(localdb::DatabaseHelper::instance().database()).exec(QStringLiteral("DELETE FROM login_user")));
+    RecordingScreen third;
+    autoLogin(third);
+    EXPECT_EQ(third.homes, 1);
+    ASSERT_EQ(storedLogins().size(), 1u);
+    EXPECT_NE(storedVerifiers(), verifiers) << "a verifier of its own, freshly salted";
+    for (const auto& [pwd, matches] : {std::pair{"demo123", 1u}, std::pair{"wrong", 0u}}) {
+        const auto found = QCoro::waitFor(offline.offlineLogin("演示超市", pwd, "zhangsan"));
+        ASSERT_TRUE(found.ok()) << found.error().message.toStdString();
+        EXPECT_EQ(found->size(), matches) << pwd;
+    }
 
     // Without the flag, or after "取消" emptied the token, no automatic login.
     QCoro::waitFor(SpTool::saveAutoLogin(false));

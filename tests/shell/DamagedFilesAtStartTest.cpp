@@ -9,6 +9,7 @@
 // reads what was taken over, the damaged file is kept aside as it was, and
 // the sale goes on.
 #include "DamagedFile.h"
+#include "OfflineLoginOnScreen.h"
 #include "StartedTill.h"
 
 #include "backend/OfflineMode.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 
 using localdb::DatabaseConfig;
 using localdb::LocalFilesMend;
@@ -210,6 +212,47 @@ TEST_P(DamagedProfileDatabaseAtStart, IsMendedTakingOverWhatCanBeReadAndTheSaleG
     waitForNewBill();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), 1u);
+}
+
+// Random bytes over the whole profile database: its new file keeps no
+// offline login. The next automatic login (online) keeps it again, from the
+// password remembered at the account login, and the cashier can log in
+// offline afterwards.
+TEST_F(DamagedFilesAtStartTest, AProfileDatabaseMadeAnewGetsItsOfflineLoginBackAtTheNextLogin)
+{
+    startAndLogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(storedLogins().size(), 1u);
+    closeTill();
+    testsupport::damageFile(localdb::DatabaseHelper::filePath(kProfile), Damage::RandomBytes);
+    ASSERT_FALSE(HasFatalFailure());
+
+    startAndLogIn(true);
+    ASSERT_FALSE(HasFatalFailure());
+    QLabel* report = dialogText(QStringLiteral("已新建本地数据库"));
+    ASSERT_NE(report, nullptr) << toastTexts().join(u'|').toStdString();
+    EXPECT_TRUE(report->text().contains(QStringLiteral("离线登录账号0个"))) << report->text().toStdString();
+    testsupport::press(testsupport::buttonShown(window.get(), shell::LocalFilesScreens::kReportButton));
+    ASSERT_TRUE(logintest::waitUntil([&] { return !report->isVisible(); }));
+    closeTill();
+
+    // The next start logs in by itself, online.
+    startAndLogIn(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(storedLogins().size(), 1u) << "the offline login is kept again";
+    closeTill();
+
+    // A start without the saved login going on: the offline login works.
+    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveAutoLogin(false)));
+    openTill();
+    ASSERT_FALSE(HasFatalFailure());
+    QPointer<login::LoginPage> page;
+    ASSERT_TRUE(logintest::waitUntil(
+        [&] { return (page = qobject_cast<login::LoginPage*>(window->navigator()->topPage())) != nullptr; }));
+    testsupport::logInOffline(page, QStringLiteral("演示超市"), QStringLiteral("zhangsan"), QStringLiteral("demo123"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(logintest::waitUntil([&] { return home() != nullptr; }, 20000)) << toastTexts().join(u'|').toStdString();
+    EXPECT_TRUE(backend::OfflineMode::isOffline());
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedProfileDatabaseAtStart,

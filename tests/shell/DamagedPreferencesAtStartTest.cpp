@@ -3,6 +3,7 @@
 // start: the welcome screen opens the preferences, and the login screen tells
 // the cashier what became of them before a saved login goes on.
 #include "DamagedFile.h"
+#include "OfflineLoginOnScreen.h"
 #include "StartedTill.h"
 
 #include "kit/dialogs/ZeltoLabel.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 using settings::SpCustomUtil;
 using testsupport::Damage;
@@ -108,7 +110,7 @@ TEST_P(DamagedPreferencesAtStart, TheBackupComesBackAndTheCashierIsToldOnce)
     EXPECT_EQ(keptAside().size(), 1);
 }
 
-// Both files damaged: the defaults, and the cashier is told to set them again.
+// Both files damaged: the defaults, and the cashier is told what to do.
 TEST_P(DamagedPreferencesAtStart, WithTheBackupDamagedTooTheDefaultsAreToldAsSuch)
 {
     startAndLogIn();
@@ -138,6 +140,46 @@ TEST_P(DamagedPreferencesAtStart, WithTheBackupDamagedTooTheDefaultsAreToldAsSuc
     // Nobody is logged in: the login screen stays, for a first login.
     EXPECT_TRUE(qobject_cast<login::LoginPage*>(window->navigator()->topPage()));
     EXPECT_EQ(home(), nullptr);
+}
+
+// Both files damaged: the preferences know nobody, but the profile database
+// still keeps the offline login of the last account login. Without a network
+// the cashier logs in with it; a wrong password is still refused.
+TEST_P(DamagedPreferencesAtStart, WithBothDamagedTheOfflineLoginStillLetsTheCashierIn)
+{
+    startAndLogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    endTill();
+    testsupport::damageFile(SpCustomUtil::preferencesPath(), GetParam());
+    testsupport::damageFile(SpCustomUtil::backupPath(), GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+
+    openTill();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* alert = alertWith(SpCustomUtil::kDefaultsInUseMessage);
+    ASSERT_NE(alert, nullptr) << toastTexts().join(u'|').toStdString();
+    click(alert->submitButton());
+    ASSERT_TRUE(settings::SpTool::getLoginUser().isEmpty());
+    QPointer<login::LoginPage> page = qobject_cast<login::LoginPage*>(window->navigator()->topPage());
+    ASSERT_TRUE(page);
+    const std::size_t sent = sim().requests().size();
+
+    testsupport::logInOffline(page, QStringLiteral("演示超市"), QStringLiteral("zhangsan"), QStringLiteral("wrong"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(logintest::waitUntil(
+        [&] { return toastTexts().contains(QString::fromUtf8(login::kNoOfflineUserMessage)); }, 20000))
+        << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(home(), nullptr);
+
+    testsupport::logInOffline(page, QStringLiteral("演示超市"), QStringLiteral("zhangsan"), QStringLiteral("demo123"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(logintest::waitUntil([&] { return home() != nullptr; }, 20000)) << toastTexts().join(u'|').toStdString();
+    screenshot(QStringLiteral("damaged-preferences-offline-login.png"));
+    EXPECT_TRUE(backend::OfflineMode::isOffline());
+    const auto user = settings::SpTool::getLoginUser();
+    EXPECT_EQ(user.profileId, QStringLiteral("100001"));
+    EXPECT_EQ(user.user, QStringLiteral("zhangsan"));
+    EXPECT_EQ(sim().requests().size(), sent) << "nothing sent while offline";
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedPreferencesAtStart, ::testing::Values(Damage::RandomBytes, Damage::Truncated),
