@@ -124,6 +124,8 @@ struct Simulator::Impl {
             seedDemoGoodsRows(store, *demo);
         if (o.generatedGoods > 0)
             seedGeneratedGoods(store, o.generatedGoods);
+        if (o.generatedMembers > 0)
+            store.setSetting(kGeneratedMembersSetting, std::to_string(o.generatedMembers));
         addLoginCenterRoutes(router);
         addSystemConfigRoutes(router);
         addStoreRoutes(router);
@@ -424,6 +426,11 @@ void Simulator::clearFaults()
 void Simulator::seedGoods(long long count)
 {
     withStore([count](Store& store) { seedGeneratedGoods(store, count); });
+}
+
+void Simulator::seedMembers(long long count)
+{
+    withStore([count](Store& store) { store.setSetting(kGeneratedMembersSetting, std::to_string(count)); });
 }
 
 void Simulator::withStore(const std::function<void(Store&)>& f)
