@@ -674,7 +674,9 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
 
     if (raw.status != 200)
         co_return stamp(failure(RequestError::Kind::Other, raw.statusText, replyCopy));
-    if (call.rawBody || raw.streamedBytes) {
+    if (raw.streamedBytes)
+        co_return ResponseModel();
+    if (call.rawBody) {
         ResponseModel unread;
         unread.rawBody = raw.body;
         co_return unread;

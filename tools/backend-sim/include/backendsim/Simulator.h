@@ -64,7 +64,8 @@ struct Fault {
     long long cutAfterBytes = -1;
     // When not negative: the headers announce no length and the body goes
     // out in chunks, repeated until this many bytes were sent (a reply that
-    // only ends long after the till should have stopped reading).
+    // only ends long after the till should have stopped reading); a body at
+    // least that long goes as it is, its first this many bytes in chunks.
     long long chunkedBytes = -1;
     // The pauses of a chunked body, in the order of their places (a back end
     // that sends a burst and then holds the rest back).
