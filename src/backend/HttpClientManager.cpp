@@ -65,6 +65,8 @@ struct HttpClientManager::Bounds {
     int deadlineMs = 0;
     // Shared with the loading dialog's hold on it, which may outlast the call.
     std::shared_ptr<CallLeave> leave;
+    // Where a 200 reply's body goes as it arrives (the call's stream).
+    ReplyStream* stream = nullptr;
 
     bool left() const { return leave && leave->left; }
 };
@@ -453,17 +455,47 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         progress();
         checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    // The body read so far, as delivered (joined once it is whole).
+    // The body read so far, as delivered (joined once it is whole), unless
+    // the call streams its 200 reply: then each delivery goes on to the
+    // stream, as fast as the stream takes it.
     QByteArrayList received;
     qint64 receivedBytes = 0;
-    QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, progress] {
-        progress();
+    ReplyStream* const stream = bounds.stream;
+    bool streaming = false;
+    const auto readOn = [&] {
         if (tooLarge)
             return;
-        received << reply->readAll();
-        receivedBytes += received.back().size();
-        checkSize(receivedBytes);
+        if (!streaming) {
+            received << reply->readAll();
+            receivedBytes += received.back().size();
+            checkSize(receivedBytes);
+            return;
+        }
+        while (reply->bytesAvailable() > 0 && !stream->behind()) {
+            QByteArray piece = reply->read(kReadWindowBytes);
+            if (piece.isEmpty())
+                break;
+            receivedBytes += piece.size();
+            checkSize(receivedBytes);
+            if (tooLarge)
+                return;
+            stream->take(std::move(piece));
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&] {
+        streaming = stream && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     });
+    QObject::connect(reply, &QNetworkReply::readyRead, &guard, [&, progress] {
+        progress();
+        readOn();
+    });
+    // A stream that caught up: what waits in the read window is taken on,
+    // and the wait for the next byte starts again.
+    if (stream)
+        stream->resume = [&, progress] {
+            progress();
+            readOn();
+        };
     connectTimer.start(std::max(o.connectTimeout, 1));
     receiveTimer.start(std::max(o.receiveTimeout, 1));
     deadlineTimer.start(static_cast<int>(std::max<qint64>(bounds.deadline.remainingTime(), 1)));
@@ -477,6 +509,8 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     deadlineTimer.stop();
     if (bounds.leave)
         bounds.leave->abort = nullptr;
+    if (stream)
+        stream->resume = nullptr;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     Sent out;
@@ -510,6 +544,21 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         RawReply raw;
         raw.status = status.toInt();
         raw.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        if (streaming && raw.status == 200) {
+            // The rest of the body, whether the stream is behind or not:
+            // nothing more comes.
+            QByteArray rest = reply->readAll();
+            receivedBytes += rest.size();
+            if (o.maxReplyBytes > 0 && receivedBytes > o.maxReplyBytes) {
+                out.error = replyTooLarge(o.maxReplyBytes, RequestError::Reply{raw.status, raw.statusText, QByteArray()});
+                co_return out;
+            }
+            if (!rest.isEmpty())
+                stream->take(std::move(rest));
+            raw.streamedBytes = receivedBytes;
+            out.reply = raw;
+            co_return out;
+        }
         received << reply->readAll();
         receivedBytes += received.back().size();
         raw.body = co_await joinedBody(std::move(received), receivedBytes);
@@ -568,6 +617,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.callerTellsLostAnswer = call.callerTellsLostAnswer;
     o.screen = core::Alive(call.context);
     Bounds bounds;
+    bounds.stream = call.stream.get();
     if (call.leavable) {
         bounds.leave = std::make_shared<CallLeave>();
         o.leave = [leave = bounds.leave] { leave->leave(); };
@@ -635,6 +685,8 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
 
     if (raw.status != 200)
         co_return stamp(failure(RequestError::Kind::Other, raw.statusText, replyCopy));
+    if (raw.streamedBytes)
+        co_return ResponseModel();
     if (call.rawBody) {
         ResponseModel unread;
         unread.rawBody = raw.body;

@@ -3,6 +3,7 @@
 #include "backend/HttpClientConfig.h"
 #include "backend/Interceptor.h"
 #include "backend/ReplyReader.h"
+#include "backend/ReplyStream.h"
 #include "backend/RequestError.h"
 #include "backend/ResponseModel.h"
 
@@ -73,6 +74,10 @@ public:
         // once the HTTP status is 200 (code, message and data stay empty):
         // the caller reads the envelope itself, as it streams a large reply.
         bool rawBody = false;
+        // The body of a 200 reply goes to this stream as it arrives and is
+        // not kept; the call then completes as with rawBody, without the
+        // body. Other replies are read as usual.
+        std::shared_ptr<ReplyStream> stream;
         // The caller tells the cashier itself what a lost answer means for
         // it (RequestOptions::callerTellsLostAnswer).
         bool callerTellsLostAnswer = false;

@@ -78,6 +78,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     call.onErrorCallBack = std::move(options.onErrorCallBack);
     call.config = options.config;
     call.rawBody = options.rawBody;
+    call.stream = std::move(options.stream);
     call.callerTellsLostAnswer = options.callerTellsLostAnswer;
     call.kind = options.callKind;
     call.leavable = options.leavable;

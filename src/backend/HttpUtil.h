@@ -25,6 +25,9 @@ struct HttpUtilOptions {
     // The body comes back unread (ResponseModel::rawBody): the caller reads
     // the envelope and shows a refusal in it itself.
     bool rawBody = false;
+    // The body of a 200 reply goes to this stream as it arrives
+    // (HttpClientManager::Call::stream); the call completes as with rawBody.
+    std::shared_ptr<ReplyStream> stream;
     // A lost answer is not shown: the caller finds out what became of the
     // request and tells the cashier once, in its own words. The failure
     // comes back with kAnswerLostMessage, not `reported`.

@@ -50,6 +50,9 @@ struct RawReply {
     int status = 0;
     QString statusText;
     QByteArray body;
+    // The bytes of a body that went to the call's stream as it arrived (the
+    // body is then empty); 0 otherwise.
+    qint64 streamedBytes = 0;
 };
 
 // A hook on every request of the HTTP client, run in the order installed.

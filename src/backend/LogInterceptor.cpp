@@ -71,7 +71,10 @@ void LogInterceptor::onResponse(RequestOptions&, const RawReply& reply)
     line(QString());
     line(QStringLiteral("================================= 响应数据开始 ================================="));
     line(QStringLiteral("code = ") + QString::number(reply.status));
-    line(QStringLiteral("data = ") + bodyText(reply.body, false));
+    if (reply.streamedBytes > 0)
+        line(QStringLiteral("data = <%1 bytes, read as they came>").arg(reply.streamedBytes));
+    else
+        line(QStringLiteral("data = ") + bodyText(reply.body, false));
     line(QStringLiteral("================================= 响应数据结束 ================================="));
     line(QString());
 }

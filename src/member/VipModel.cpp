@@ -1,16 +1,20 @@
 #include "member/VipModel.h"
 
 #include "backend/HttpUtil.h"
+#include "backend/JsonListStream.h"
 #include "backend/ReplyReader.h"
+#include "backend/ReplyStream.h"
 #include "core/Json.h"
 #include "model/json/ReadRecord.h"
 #include "settings/SpTool.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -136,146 +140,187 @@ void returnFreedMemory()
 #endif
 }
 
-// A list reply read straight from its body: each element of the data list
-// becomes a record as soon as it is parsed, and its tree goes at once, so a
-// list of thousands never stands as one tree beside its records (the tree of
-// a member takes several times its text). What is kept of the envelope is
-// its code and message, and the data emptied of its elements.
-template <class T>
-struct StreamedList {
-    bool unreadable = false;
-    Json envelope;
+// A member list read as its reply streams in. The pieces of the body go to
+// the member record worker in order; there each element of the data list
+// becomes a record as soon as it is whole, and its text and tree go at once.
+// So neither the body nor a tree of thousands of members ever stands whole
+// beside the records. The call takes no more of the body while more than
+// kStreamAheadBytes wait for the worker.
+//
+// What the reading leaves is judged as the request entry judges every reply:
+// an envelope that cannot be read or that refuses fails with the reply, for
+// the request entry's rules to tell; offline there is no list.
+constexpr qint64 kStreamAheadBytes = 512 * 1024;
+
+template <class T, class ReadItem>
+struct MemberListReading {
+    explicit MemberListReading(ReadItem read)
+        : readItem(std::move(read))
+        , scan(backend::JsonListStream::Reader{[this] { listStarted(); },
+                                               [this](std::string_view text) { element(text); }})
+    {
+    }
+
+    // Worker only, from here on.
+    void listStarted()
+    {
+        items.clear();
+        itemError = nullptr;
+    }
+
+    void element(std::string_view text)
+    {
+        if (unreadable || itemError)
+            return;
+        std::optional<Json> parsed = core::parseJson(text);
+        if (!parsed) {
+            unreadable = true; // no JSON, so the whole body is none
+            items = std::vector<T>();
+            return;
+        }
+        try {
+            items.push_back(readItem(*parsed));
+        } catch (...) {
+            itemError = std::current_exception();
+            items = std::vector<T>();
+        }
+    }
+
+    Result<MaybeList<T>> finish()
+    {
+        const std::optional<Json> envelope = scan.finish();
+        const auto envelopeFailure = [](RequestError::Kind kind, const QString& message) {
+            RequestError e;
+            e.kind = kind;
+            e.message = message;
+            e.reply = RequestError::Reply{200, QString(), QByteArray()};
+            return e;
+        };
+        if (unreadable || !envelope)
+            return envelopeFailure(RequestError::Kind::Format, backend::replyFailureText(200, QString()));
+        ResponseModel head;
+        try {
+            head = ResponseModel::headOf(*envelope);
+        } catch (const core::JsonReadError&) {
+            return envelopeFailure(RequestError::Kind::Format,
+                                   backend::replyFailureText(200, backend::bodyMessage(*envelope)));
+        }
+        if (!head.isSuccess())
+            return envelopeFailure(RequestError::Kind::Other, head.message.value_or(QString()));
+        const Json* data = core::find(*envelope, "data");
+        if (!data || data->is_null())
+            return MaybeList<T>();
+        try {
+            if (!data->is_array())
+                core::strict::typeError("data", "array", *data);
+            // A list the scan did not take out (its key written with
+            // escapes) is read from the envelope.
+            if (!data->empty())
+                return MaybeList<T>(memberListOf<T>(*data, "data", readItem));
+            if (itemError)
+                std::rethrow_exception(itemError);
+        } catch (const core::JsonReadError& e) {
+            return RequestError::fromException(e);
+        } catch (const Json::exception& e) {
+            return RequestError::fromException(e);
+        }
+        return MaybeList<T>(std::move(items));
+    }
+
+    ReadItem readItem;
+    backend::JsonListStream scan;
     std::vector<T> items;
     std::exception_ptr itemError; // the first element that does not read
+    bool unreadable = false;
+    // Set when the call failed: the pieces still queued are dropped unread.
+    std::atomic<bool> abandoned{false};
 };
 
 template <class T, class ReadItem>
-StreamedList<T> streamList(const QByteArray& body, ReadItem readItem)
-{
-    using Event = Json::parse_event_t;
-    StreamedList<T> out;
-    bool tooDeep = false;
-    bool inData = false; // inside the list under the envelope's "data"
-    std::string rootKey;
-    const auto onEvent = [&](int depth, Event event, Json& parsed) -> bool {
-        switch (event) {
-        case Event::object_start:
-        case Event::array_start:
-            // Nested as deep as the request entry's parser allows, no deeper.
-            if (depth + 1 > core::kMaxJsonDepth)
-                tooDeep = true;
-            if (event == Event::array_start && depth == 1 && rootKey == "data") {
-                // A later "data" replaces an earlier one, as in a tree.
-                inData = true;
-                out.items.clear();
-                out.itemError = nullptr;
-            }
-            return !tooDeep;
-        case Event::key:
-            if (depth == 1)
-                rootKey = parsed.get<std::string>();
-            return true;
-        case Event::array_end:
-            if (depth == 1)
-                inData = false;
-            break;
-        case Event::object_end:
-        case Event::value:
-            break;
-        }
-        if (!inData || depth != 2)
-            return !tooDeep;
-        if (!out.itemError) {
-            try {
-                out.items.push_back(readItem(parsed));
-            } catch (...) {
-                out.itemError = std::current_exception();
-                out.items.clear();
-            }
-        }
-        return false; // read: the element's tree goes now
-    };
-    const std::string_view text(body.constData(), static_cast<size_t>(body.size()));
-    out.envelope = Json::parse(text.begin(), text.end(), onEvent, false);
-    out.unreadable = tooDeep || out.envelope.is_discarded() || !out.envelope.is_object();
-    return out;
-}
+class MemberListStream : public backend::ReplyStream, public std::enable_shared_from_this<MemberListStream<T, ReadItem>> {
+public:
+    using Reading = MemberListReading<T, ReadItem>;
 
-// A member list reply taken unread (`rawBody`), read as the request entry and
-// readMemberReply read it: an envelope that cannot be read or that refuses
-// fails with the reply, for the request entry's rules to tell; the data list
-// is read element by element; offline there is no list.
-template <class T, class ReadItem>
-Result<MaybeList<T>> readListBody(const QByteArray& body, ReadItem readItem)
-{
-    StreamedList<T> streamed = streamList<T>(body, readItem);
-    const auto envelopeFailure = [&body](RequestError::Kind kind, const QString& message) {
-        RequestError e;
-        e.kind = kind;
-        e.message = message;
-        e.reply = RequestError::Reply{200, QString(), body};
-        return e;
-    };
-    if (streamed.unreadable)
-        return envelopeFailure(RequestError::Kind::Format, backend::replyFailureText(200, QString()));
-    ResponseModel envelope;
-    try {
-        envelope = ResponseModel::headOf(streamed.envelope);
-    } catch (const core::JsonReadError&) {
-        return envelopeFailure(RequestError::Kind::Format,
-                               backend::replyFailureText(200, backend::bodyMessage(streamed.envelope)));
+    explicit MemberListStream(ReadItem readItem)
+        : reading_(std::make_shared<Reading>(std::move(readItem)))
+    {
     }
-    if (!envelope.isSuccess())
-        return envelopeFailure(RequestError::Kind::Other, envelope.message.value_or(QString()));
-    const Json* data = core::find(streamed.envelope, "data");
-    if (!data || data->is_null())
-        return MaybeList<T>();
-    try {
-        if (!data->is_array())
-            core::strict::typeError("data", "array", *data);
-        if (streamed.itemError)
-            std::rethrow_exception(streamed.itemError);
-    } catch (const core::JsonReadError& e) {
-        return RequestError::fromException(e);
-    } catch (const Json::exception& e) {
-        return RequestError::fromException(e);
-    }
-    return MaybeList<T>(std::move(streamed.items));
-}
 
-// Asks for a list that may run to thousands of members and reads it: a
-// large body on the member record worker, a small one at once. A failure of
-// the envelope is told as the request entry tells every call's.
+    void take(QByteArray bytes) override
+    {
+        const qint64 n = bytes.size();
+        pending_->fetch_add(n);
+        std::weak_ptr<MemberListStream> self = this->weak_from_this();
+        memberRecordPool().start([reading = reading_, bytes = std::move(bytes), n, pending = pending_,
+                                  waiting = waiting_, self]() mutable {
+            if (!reading->abandoned.load() && !reading->scan.broken())
+                reading->scan.feed(bytes);
+            bytes = QByteArray();
+            const qint64 left = pending->fetch_sub(n) - n;
+            if (left <= kStreamAheadBytes && waiting->exchange(false)) {
+                // The call waits on the screen's thread: it reads on there.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self] {
+                        if (auto stream = self.lock(); stream && stream->resume)
+                            stream->resume();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+
+    bool behind() const override
+    {
+        if (pending_->load() <= kStreamAheadBytes)
+            return false;
+        // Said before looking again, so that the worker catching up in
+        // between cannot miss it.
+        waiting_->store(true);
+        return pending_->load() > kStreamAheadBytes;
+    }
+
+    // The records once every piece is read: the last task on the worker.
+    QFuture<std::shared_ptr<Result<MaybeList<T>>>> finished()
+    {
+        return QtConcurrent::run(&memberRecordPool(), [reading = reading_] {
+            auto out = std::make_shared<Result<MaybeList<T>>>(reading->finish());
+            // The memory the reading freed (texts, trees) goes back.
+            returnFreedMemory();
+            return out;
+        });
+    }
+
+    void abandon() { reading_->abandoned.store(true); }
+
+private:
+    std::shared_ptr<Reading> reading_;
+    std::shared_ptr<std::atomic<qint64>> pending_ = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<std::atomic<bool>> waiting_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Asks for a list that may run to thousands of members and reads it as it
+// comes. A failure of the envelope is told as the request entry tells every
+// call's.
 template <class T, class ReadItem>
 QCoro::Task<Result<MaybeList<T>>> requestMemberList(QObject* context, QString path, HttpUtil::Options o,
                                                    ReadItem readItem)
 {
     const core::Alive screen(context);
     const bool told = o.autoHandleError;
-    o.rawBody = true;
+    auto stream = std::make_shared<MemberListStream<T, ReadItem>>(readItem);
+    o.stream = stream;
     auto r = co_await HttpUtil::request(context, std::move(path), std::move(o));
-    if (!r)
+    if (!r) {
+        stream->abandon();
         co_return readMemberReply<MaybeList<T>>(r, [](const Json*) { return MaybeList<T>(); });
-    QByteArray body = r.value().rawBody.value_or(QByteArray());
-    r.value().rawBody.reset();
-    Result<MaybeList<T>> read = MaybeList<T>();
-    if (body.size() < backend::kWorkerParseBytes) {
-        read = readListBody<T>(body, readItem);
-    } else {
-        // The worker owns the body; the records come back in a pointer (a
-        // future hands out copies). The memory the download freed goes back
-        // before the records take theirs, and theirs after.
-        auto work = [body = std::move(body), readItem]() mutable {
-            returnFreedMemory();
-            auto out = std::make_shared<Result<MaybeList<T>>>(readListBody<T>(body, readItem));
-            body = QByteArray();
-            returnFreedMemory();
-            return out;
-        };
-        QFuture<std::shared_ptr<Result<MaybeList<T>>>> reading = QtConcurrent::run(&memberRecordPool(), std::move(work));
-        const std::shared_ptr<Result<MaybeList<T>>> records = co_await reading;
-        read = std::move(*records);
     }
+    // Every piece of the body is queued on the worker already; the records
+    // come back in a pointer (a future hands out copies).
+    QFuture<std::shared_ptr<Result<MaybeList<T>>>> reading = stream->finished();
+    stream.reset();
+    const std::shared_ptr<Result<MaybeList<T>>> records = co_await reading;
+    Result<MaybeList<T>> read = std::move(*records);
     if (!read && read.error().reply)
         co_return co_await HttpUtil::reportFailure(screen, std::move(read.error()), told);
     co_return read;
@@ -358,6 +403,7 @@ QCoro::Task<Result<MaybeList<VipWithLevelAssertsRightsCardDTO>>> VipModel::getVi
     HttpUtil::Options o;
     o.data = std::move(body);
     o.leavable = true;
+    o.maxReplyBytes = kMemberSearchMaxReplyBytes;
     co_return co_await requestMemberList<VipWithLevelAssertsRightsCardDTO>(
         context, QStringLiteral("member/vip/getVipByCode"), std::move(o), &VipWithLevelAssertsRightsCardDTO::fromJson);
 }

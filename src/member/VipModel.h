@@ -36,6 +36,11 @@ QThreadPool& memberRecordPool();
 std::shared_ptr<std::vector<VipWithLevelAssertsRightsCardDTO>> shareMemberList(
     std::vector<VipWithLevelAssertsRightsCardDTO> list);
 
+// The longest answer the member search reads. Its list is read as it comes
+// and never stands whole (about 2.3 KB a member: some 28,000 members); a
+// longer one fails with backend::kReplyTooLargeMessage.
+inline constexpr qint64 kMemberSearchMaxReplyBytes = 64LL * 1024 * 1024;
+
 template <class T>
 using MaybeList = std::optional<std::vector<T>>;
 

@@ -7,7 +7,10 @@
 #include "kit/lists/LazyRowList.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
+#include "kit/dialogs/KitRequestUi.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "member/VipModel.h"
+#include "member/VipPanel.h"
 #include "member/VipSearchDialogs.h"
 #include "settings/SpTool.h"
 
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -138,9 +142,13 @@ TEST_F(LongMemberListTest, TheReplyIsJudgedAlikeShortOrLong)
     // The members of a list, between brackets.
     const auto membersOf = [](int count) {
         std::string list = "[";
-        for (int i = 0; i < count; ++i)
-            list += (i ? "," : "") + memberJson(i);
-        return list + "]";
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                list += ',';
+            list += memberJson(i);
+        }
+        list += ']';
+        return list;
     };
     const std::string deep = std::string(300, '[') + std::string(300, ']');
     struct Case {
@@ -173,7 +181,7 @@ TEST_F(LongMemberListTest, TheReplyIsJudgedAlikeShortOrLong)
     for (const int count : {3, 2000}) {
         const std::string members = membersOf(count);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(count) + " members");
+            SCOPED_TRACE(testing::Message() << c.what << ", " << count << " members");
             answerWith(c.body(members, deep));
             auto r = run(VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, "139", true));
             if (c.fails) {
@@ -285,4 +293,125 @@ TEST_F(LongMemberChoiceTest, AMemberFarDownIsChosenByClickAfterTheKeys)
     settle();
     ASSERT_TRUE(result.isReady());
     EXPECT_EQ(QCoro::waitFor(result), std::optional<size_t>(size_t(index)));
+}
+
+// ---- a store of thousands of members, through the sale page's member panel
+
+class LongMemberSearchTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        settings::StoreInfo store;
+        store.otypeId = QStringLiteral("300001");
+        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        page = new QLabel("home");
+        window.navigator()->push(page);
+        window.resize(1200, 900);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        // The kit's own spinner and toasts, as the cashier sees them.
+        backend::setRequestUi(&kitUi);
+    }
+
+    void TearDown() override
+    {
+        backend::setRequestUi(&ui_.ui);
+        while (window.navigator()->depth() > 1)
+            window.navigator()->pop();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        member::memberRecordPool().waitForDone();
+        sim().seedMembers(0);
+        sim().clearFaults();
+        SimTest::TearDown();
+    }
+
+    QWidget* top() const { return window.navigator()->top(); }
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+            out << t->spec().message;
+        return out;
+    }
+
+    kit::MainWindow window;
+    kit::KitRequestUi kitUi{std::function<QWidget*()>{}, window.navigator()};
+    QPointer<QWidget> page;
+};
+
+// The cashier taps the member panel, types the phone part and sends it; the
+// list of every member found shows, and a member far down is taken by a
+// click. A list beyond the search's limit is refused with its message.
+TEST_F(LongMemberSearchTest, AStoreOfFifteenThousandMembersReachesThePicker)
+{
+    const qint64 overLimit = member::kMemberSearchMaxReplyBytes + 1024 * 1024;
+    // An answer beyond the limit: a list padded with spaces, which reads.
+    const std::string padded = R"({"code":200,"data":[)" + std::string(size_t(overLimit), ' ') + "]}";
+    const QString tooLarge = QString::fromUtf8(backend::kReplyTooLargeMessage).arg(member::kMemberSearchMaxReplyBytes / (1024 * 1024));
+    struct Case {
+        const char* what;
+        std::function<void(backendsim::Simulator&)> answer;
+        int members;          // in the picker; 0: no picker
+        QStringList toasts;
+    };
+    const Case cases[] = {
+        {"the simulator's members", [](backendsim::Simulator& sim) { sim.seedMembers(15000); }, 15000, {}},
+        {"a longer answer, its length announced",
+         [&](backendsim::Simulator& sim) { sim.setFault("/sale/member/vip/getVipByCode", backendsim::Fault{200, padded}); },
+         0, {tooLarge}},
+        {"a longer answer in chunks",
+         [&](backendsim::Simulator& sim) {
+             backendsim::Fault f{200, padded};
+             f.chunkedBytes = overLimit;
+             sim.setFault("/sale/member/vip/getVipByCode", f);
+         },
+         0, {tooLarge}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The toasts of the case before are gone (each goes after 2 s).
+        ASSERT_TRUE(waitUntil([&] { return toasts().isEmpty(); }, 5000));
+        c.answer(sim());
+        QPointer<member::VipPanel> panel = new member::VipPanel(member::VipPanelHost::Sale, page);
+        panel->show();
+        QSignalSpy chosen(panel.data(), &member::VipPanel::memberChosen);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::SearchVipDialog*>(top()) != nullptr; }, 5000))
+            << "the panel opened no phone dialog";
+        QPointer<member::SearchVipDialog> phone = qobject_cast<member::SearchVipDialog*>(top());
+        QTest::keyClicks(phone->phoneField(), "136");
+        QTest::keyClick(phone->phoneField(), Qt::Key_Return);
+
+        if (c.members == 0) {
+            ASSERT_TRUE(waitUntil([&] { return !toasts().isEmpty(); }, 120000)) << "nothing was said";
+            EXPECT_EQ(toasts(), c.toasts);
+            EXPECT_EQ(window.navigator()->depth(), 1) << "a picker showed";
+            EXPECT_EQ(chosen.size(), 0);
+            sim().clearFaults();
+            delete panel;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::SelectVipDialog*>(top()) != nullptr; }, 120000))
+            << "no picker showed; said: " << toasts().join('|').toStdString();
+        QPointer<member::SelectVipDialog> picker = qobject_cast<member::SelectVipDialog*>(top());
+        QPointer<kit::LazyRowList> list = picker->findChild<kit::LazyRowList*>();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->count(), c.members);
+        // Down to the last member, as the scroll bar takes the cashier there.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        QPointer<QWidget> last = list->row(c.members - 1);
+        ASSERT_TRUE(last) << "the last row is not built";
+        QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return chosen.size() == 1; }, 10000));
+        const auto record = chosen.front().front().value<member::VipRecord>();
+        ASSERT_TRUE(record.vip);
+        EXPECT_EQ(record.vip->phone, QStringLiteral("136%1").arg(c.members - 1, 8, 10, QLatin1Char('0')));
+        EXPECT_TRUE(toasts().isEmpty()) << toasts().join('|').toStdString();
+        delete panel;
+        sim().seedMembers(0);
+    }
 }

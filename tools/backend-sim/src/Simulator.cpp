@@ -124,6 +124,8 @@ struct Simulator::Impl {
             seedDemoGoodsRows(store, *demo);
         if (o.generatedGoods > 0)
             seedGeneratedGoods(store, o.generatedGoods);
+        if (o.generatedMembers > 0)
+            store.setSetting(kGeneratedMembersSetting, std::to_string(o.generatedMembers));
         addLoginCenterRoutes(router);
         addSystemConfigRoutes(router);
         addStoreRoutes(router);
@@ -237,17 +239,24 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         }
         if (fault->chunkedBytes >= 0) {
             // Chunks of 256 KiB, the body repeated (made once: the sending
-            // goes as fast as the connection takes it).
-            auto chunk = std::make_shared<std::string>();
-            const std::string piece = fault->body.empty() ? std::string(" ") : fault->body;
-            while (chunk->size() < 256 * 1024)
-                chunk->append(piece);
-            chunk->resize(256 * 1024);
+            // goes as fast as the connection takes it); a body as long as
+            // the bytes to send goes as it is, cut into chunks.
             const auto total = static_cast<size_t>(fault->chunkedBytes);
+            const bool asItIs = total > 0 && fault->body.size() >= total;
+            const size_t chunkBytes = 256 * 1024;
+            auto chunk = std::make_shared<std::string>();
+            if (asItIs) {
+                *chunk = fault->body;
+            } else {
+                const std::string piece = fault->body.empty() ? std::string(" ") : fault->body;
+                while (chunk->size() < chunkBytes)
+                    chunk->append(piece);
+                chunk->resize(chunkBytes);
+            }
             auto sent = fault->chunkedSend ? fault->chunkedSend : std::make_shared<ChunkedSend>();
             auto pauses = std::make_shared<std::vector<ChunkedPause>>(fault->chunkedPauses);
             res.set_chunked_content_provider(
-                fault->contentType, [this, chunk, total, sent, pauses](size_t offset, httplib::DataSink& sink) {
+                fault->contentType, [this, chunk, total, asItIs, chunkBytes, sent, pauses](size_t offset, httplib::DataSink& sink) {
                     if (!pauses->empty() && offset >= static_cast<size_t>(pauses->front().atBytes)) {
                         for (int waited = 0; waited < pauses->front().ms && !sent->resume; waited += 5)
                             if (!waitDelay(5))
@@ -259,13 +268,13 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
                         sink.done();
                         return true;
                     }
-                    size_t n = std::min(total - offset, chunk->size());
+                    size_t n = std::min(total - offset, chunkBytes);
                     if (!pauses->empty() && static_cast<long long>(offset) < pauses->front().atBytes)
                         n = std::min(n, static_cast<size_t>(pauses->front().atBytes) - offset);
                     // Counted before it goes: the till may have it before
                     // the write returns.
                     sent->bytes += static_cast<long long>(n);
-                    if (!sink.write(chunk->data(), n)) {
+                    if (!sink.write(chunk->data() + (asItIs ? offset : 0), n)) {
                         sent->over = true;
                         return false;
                     }
@@ -424,6 +433,11 @@ void Simulator::clearFaults()
 void Simulator::seedGoods(long long count)
 {
     withStore([count](Store& store) { seedGeneratedGoods(store, count); });
+}
+
+void Simulator::seedMembers(long long count)
+{
+    withStore([count](Store& store) { store.setSetting(kGeneratedMembersSetting, std::to_string(count)); });
 }
 
 void Simulator::withStore(const std::function<void(Store&)>& f)

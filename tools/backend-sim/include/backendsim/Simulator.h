@@ -64,7 +64,8 @@ struct Fault {
     long long cutAfterBytes = -1;
     // When not negative: the headers announce no length and the body goes
     // out in chunks, repeated until this many bytes were sent (a reply that
-    // only ends long after the till should have stopped reading).
+    // only ends long after the till should have stopped reading); a body at
+    // least that long goes as it is, its first this many bytes in chunks.
     long long chunkedBytes = -1;
     // The pauses of a chunked body, in the order of their places (a back end
     // that sends a burst and then holds the rest back).
@@ -114,6 +115,9 @@ struct Options {
     // the local goods download (0: none). Generated once per count: a data
     // file that holds the same count keeps its rows.
     long long generatedGoods = 0;
+    // Members generated for the first company on top of the demo members,
+    // found by the member search with "136" (0: none; see seedMembers).
+    long long generatedMembers = 0;
 };
 
 // The back end of the till in one process: the login centre ("/app/...",
@@ -162,6 +166,12 @@ public:
     // Generated goods for the first company's goods download, as
     // Options::generatedGoods does at start.
     void seedGoods(long long count);
+    // Members generated for the first company, as Options::generatedMembers
+    // does at start: copies of its first two demo members in turn (about
+    // 2.5 KB a record), with ids from 980000000 and phones "136" and eight
+    // digits from 13600000000, seen from the stores of both. A later call
+    // sets another count; 0 removes them.
+    void seedMembers(long long count);
 
     // ---- tokens ----
     // A signed token for an employee of a company, as a login would give.

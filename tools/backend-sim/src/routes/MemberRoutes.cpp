@@ -11,6 +11,8 @@
 #include "Data.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace backendsim {
@@ -102,6 +104,52 @@ std::vector<Json> registeredVips(Call& call)
     return out;
 }
 
+// The members generated for a long member list (Simulator::seedMembers):
+// copies of the first company's first two demo members in turn (a paid one
+// with cards, a free one: about 2.5 KB a record), each with an id, phone
+// ("136" and eight digits) and name of its own, seen from every store of
+// the two.
+void appendGeneratedVips(Call& call, std::vector<Json>& out)
+{
+    const std::optional<std::string> kept = call.store.setting(kGeneratedMembersSetting);
+    const long long count = kept ? std::atoll(kept->c_str()) : 0;
+    const Json& vips = member(call.demo, "vips");
+    if (count <= 0 || vips.size() < 2 || member(vips[0], "profileId") != call.session->profileId)
+        return;
+    Json stores = Json::array();
+    for (size_t t = 0; t < 2; ++t)
+        for (const Json& id : member(vips[t], "otypeIds"))
+            if (std::find(stores.begin(), stores.end(), id) == stores.end())
+                stores.push_back(id);
+    out.reserve(out.size() + static_cast<size_t>(count));
+    for (long long i = 0; i < count; ++i) {
+        Json record = member(vips[static_cast<size_t>(i % 2)], "record");
+        char phone[16];
+        std::snprintf(phone, sizeof phone, "136%08lld", i % 100000000);
+        const std::string id = std::to_string(980000000LL + i);
+        const std::string name = "会员" + std::to_string(i + 1);
+        Json& vip = record["vip"];
+        vip["id"] = id;
+        vip["phone"] = phone;
+        vip["name"] = name;
+        for (const char* list : {"rightCardList", "cardList", "levelCardList"}) {
+            auto cards = record.find(list);
+            if (cards == record.end() || !cards->is_array())
+                continue;
+            for (Json& card : *cards) {
+                card["vipId"] = id;
+                card["vipName"] = name;
+                card["vipPhone"] = phone;
+            }
+        }
+        Json entry = Json::object();
+        entry["profileId"] = call.session->profileId;
+        entry["otypeIds"] = stores;
+        entry["record"] = std::move(record);
+        out.push_back(std::move(entry));
+    }
+}
+
 std::vector<Json> allVipEntries(Call& call)
 {
     std::vector<Json> out;
@@ -110,6 +158,7 @@ std::vector<Json> allVipEntries(Call& call)
             out.push_back(entry);
     for (Json& entry : registeredVips(call))
         out.push_back(std::move(entry));
+    appendGeneratedVips(call, out);
     return out;
 }
 

@@ -42,6 +42,10 @@ Reply transferBillList(Call& call, const Json& body);
 // (`foreign` then true).
 std::optional<Store::Json> listedDemoBill(Call& call, const std::string& vchcode, bool* foreign);
 
+// The kept setting that holds how many members are generated for the first
+// company (Simulator::seedMembers); the member calls make them as asked.
+inline constexpr const char* kGeneratedMembersSetting = "generated_members";
+
 // The record of one of the caller's members (demo or registered), by id; none
 // for an unknown id.
 std::optional<Store::Json> memberRecordById(Call& call, const std::string& vipId);
