@@ -35,6 +35,7 @@
 
 #include <QDir>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QLineEdit>
 
@@ -657,9 +658,15 @@ TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
     EXPECT_GT(sent("queryPayStatus"), queries);
     list = openPaymentsShown();
     ASSERT_NE(list, nullptr);
+    const QString number = page->business().goodsBillDto.number.value_or(QString());
+    testsupport::CapturedLog flightLog(QStringLiteral("till.sale.flightcheck"));
     tap(list->choiceButton(id, Choice::GiveUp));
     tap(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "the cash save did not go on";
+    // The log names the bill given up and its amount, for whoever squares
+    // the till later.
+    EXPECT_EQ(flightLog.linesWith(QStringLiteral("given up")),
+              QStringList{QStringLiteral("payment %1 of 销售单 %2（¥6） given up by user zhangsan").arg(id).arg(number)});
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(drawers(), 1u);
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();
@@ -860,25 +867,28 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
         QWidget* total = screen.open();
         ASSERT_NE(total, nullptr);
         const size_t settledBefore = saved(screen.settles);
-        checkout::CheckoutDialog* dialog = nullptr;
+        // Held by QPointer: a second click that went on may have closed it.
+        QPointer<checkout::CheckoutDialog> dialog;
         {
             testsupport::ClickSequence clicks(total);
             clicks.doubleClick([&] {
                 waitUntil([&] { return (dialog = routeShown<checkout::CheckoutDialog>(0)) != nullptr; });
             });
         }
-        ASSERT_NE(dialog, nullptr) << "the first click opened no checkout";
+        ASSERT_TRUE(dialog) << "the first click opened no checkout";
         QApplication::processEvents();
-        EXPECT_EQ(window->navigator()->top(), dialog) << "the second click went on past the checkout";
+        EXPECT_EQ(window->navigator()->top(), dialog.data()) << "the second click went on past the checkout";
+        ASSERT_TRUE(dialog) << "the second click closed the checkout";
         EXPECT_FALSE(dialog->submitting());
         EXPECT_EQ(saved(screen.settles), settledBefore);
 
         // The guard runs out on its own timer; then the cashier's tap counts.
-        kit::PressGuard* guard = kit::PressGuard::of(dialog);
-        EXPECT_NE(guard, nullptr);
+        QPointer<kit::PressGuard> guard = kit::PressGuard::of(dialog);
+        EXPECT_TRUE(guard);
         if (guard) {
-            ASSERT_TRUE(waitUntil([&] { return !guard->guarding(); }));
+            ASSERT_TRUE(waitUntil([&] { return !guard || !guard->guarding(); }));
         }
+        ASSERT_TRUE(dialog) << "the checkout closed before its 确定 was tapped";
         tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
         screen.afterConfirm();
         EXPECT_TRUE(waitUntil([&] { return saved(screen.settles) == settledBefore + 1; }));
