@@ -109,7 +109,7 @@ TEST_F(CallDeadlineTest, ALoginCentreCallEndsAtItsDeadlineToo)
     call.path = QStringLiteral("api/getLoginUser");
     call.url = simUrl() + QLatin1Char('/');
     call.data = core::Json::object();
-    auto r = run(HttpClientManager::instance().request(std::move(call)));
+    auto r = run(HttpClientManager::instance().request(std::move(call)), 10600); // well past its deadline
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, RequestError::Kind::ReceiveTimeout);
 }
