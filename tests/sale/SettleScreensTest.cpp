@@ -658,15 +658,21 @@ TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
     EXPECT_GT(sent("queryPayStatus"), queries);
     list = openPaymentsShown();
     ASSERT_NE(list, nullptr);
-    const QString number = page->business().goodsBillDto.number.value_or(QString());
+    const model::GoodsBillDto& bill = page->business().goodsBillDto;
+    // The bill by its number, or by its code while it has none.
+    const QString named = bill.number.value_or(QString()).isEmpty() ? bill.vchcode.value_or(QString()) : *bill.number;
     testsupport::CapturedLog flightLog(QStringLiteral("till.sale.flightcheck"));
     tap(list->choiceButton(id, Choice::GiveUp));
     tap(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "the cash save did not go on";
-    // The log names the bill given up and its amount, for whoever squares
-    // the till later.
-    EXPECT_EQ(flightLog.linesWith(QStringLiteral("given up")),
-              QStringList{QStringLiteral("payment %1 of 销售单 %2（¥6） given up by user zhangsan").arg(id).arg(number)});
+    // The log names the bill given up, its amount and who gave it up, for
+    // whoever squares the till later.
+    const QStringList givenUp = flightLog.linesWith(QStringLiteral("given up by"));
+    ASSERT_EQ(givenUp.size(), 1) << flightLog.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(givenUp[0].startsWith(QStringLiteral("payment %1 of 销售单 ").arg(id))) << givenUp[0].toStdString();
+    EXPECT_TRUE(!named.isEmpty() && givenUp[0].contains(named)) << named.toStdString();
+    EXPECT_TRUE(givenUp[0].contains(QStringLiteral("（¥6）"))) << givenUp[0].toStdString();
+    EXPECT_TRUE(givenUp[0].endsWith(QStringLiteral("given up by user zhangsan"))) << givenUp[0].toStdString();
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(drawers(), 1u);
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();

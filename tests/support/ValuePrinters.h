@@ -85,6 +85,9 @@ void printEnum(E value, std::ostream* out)
 } // namespace testsupport
 
 // One printer for the enums of each folder, found by the enum's namespace.
+// This header comes first in every test batch, so each namespace named here
+// is declared there: folders whose names tests use for their own file-scope
+// helpers (`sale(..)`, `goods(..)`, `stock`) are left out.
 // An exact decimal by its text with the scale held ("1.50"). A template, so
 // this header needs no more than the name; it is made where a test compares
 // decimals, and so sees the whole class.
@@ -118,15 +121,8 @@ TILL_ENUM_PRINTER(localdb)
 TILL_ENUM_PRINTER(devices)
 TILL_ENUM_PRINTER(kit)
 TILL_ENUM_PRINTER(login)
-TILL_ENUM_PRINTER(sale)
-TILL_ENUM_PRINTER(goods)
 TILL_ENUM_PRINTER(checkout)
-TILL_ENUM_PRINTER(member)
 TILL_ENUM_PRINTER(billquery)
-TILL_ENUM_PRINTER(channel)
-TILL_ENUM_PRINTER(stock)
-TILL_ENUM_PRINTER(transfer)
-TILL_ENUM_PRINTER(shell)
 TILL_ENUM_PRINTER(testsupport)
 
 #undef TILL_ENUM_PRINTER
