@@ -81,6 +81,10 @@ function(till_test name)
   till_qt_targets(qt_libs ${ARG_QT})
   target_link_libraries(test_${name} PRIVATE ${main} ${libs} ${qt_libs} ${ARG_EXTRA} till_testsupport GTest::gtest)
   till_speed_up(test_${name} "${dir}" ${ARG_UNITY_SKIP})
+  # gtest finds a value's printer only if it is declared before the first
+  # comparison of that type in the translation unit: in a unity batch, before
+  # the first file, not in whichever file happens to include it.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"ValuePrinters.h\"")
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;TILL_TEST_ARTEFACTS=${PROJECT_BINARY_DIR}/artefacts")

@@ -80,7 +80,8 @@ TEST_F(CallDeadlineTest, ATricklingReplyEndsAtTheDeadlineOfItsKind)
         o.callKind = c.kind;
         QElapsedTimer clock;
         clock.start();
-        auto r = run(HttpUtil::request(nullptr, QStringLiteral("shopsale/test/endless"), std::move(o)));
+        // Bounded well past the deadline: a call that never ends fails here.
+        auto r = run(HttpUtil::request(nullptr, QStringLiteral("shopsale/test/endless"), std::move(o)), c.deadlineMs + 10000);
         const qint64 took = clock.elapsed();
         ASSERT_FALSE(r.ok()) << "an endless reply read as success";
         EXPECT_EQ(r.error().kind, RequestError::Kind::ReceiveTimeout) << r.error().toString().toStdString();
@@ -108,7 +109,7 @@ TEST_F(CallDeadlineTest, ALoginCentreCallEndsAtItsDeadlineToo)
     call.path = QStringLiteral("api/getLoginUser");
     call.url = simUrl() + QLatin1Char('/');
     call.data = core::Json::object();
-    auto r = run(HttpClientManager::instance().request(std::move(call)));
+    auto r = run(HttpClientManager::instance().request(std::move(call)), 10600); // well past its deadline
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, RequestError::Kind::ReceiveTimeout);
 }

@@ -197,7 +197,7 @@ TEST_F(SystemConnectivityTest, ANetworkWithoutTheInternetOffersOfflineWorkUnless
     EXPECT_TRUE(dialogs.shown.empty()) << "still the same network for a loopback back end";
     EXPECT_EQ(backend::connectivity().state(), State::Online);
 
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(QStringLiteral("https://pos.example.com/"))));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveLoginCenterUrl(QStringLiteral("https://pos.example.com/"))));
     system->report(R::Online, QStringLiteral("ethernet"));
     system->report(R::Site, QStringLiteral("ethernet"));
     ASSERT_EQ(dialogs.shown.size(), 1u);

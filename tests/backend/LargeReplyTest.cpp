@@ -54,7 +54,7 @@ public:
             return;
         released_ = true;
         gate_.release();
-        core::jsonDisposalPool().waitForDone();
+        EXPECT_TRUE(core::jsonDisposalPool().waitForDone(30000)) << "a reply was still being disposed of";
     }
 
 private:
@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        core::jsonDisposalPool().waitForDone();
+        EXPECT_TRUE(core::jsonDisposalPool().waitForDone(30000)) << "a reply was still being disposed of";
         SimTest::TearDown();
     }
 };

@@ -181,7 +181,7 @@ TEST_F(LoginFlowTest, AFatLoginAnswerLogsInAndTheScreenDoesNotCarryIt)
         // off the loop leaves the loop a small part of it.
         EXPECT_LT(cpu[1] - cpu[0], anchor) << "plain " << cpu[0] << " ms, padded " << cpu[1]
                                                << " ms, one copy of the padding " << anchor << " ms";
-        core::jsonDisposalPool().waitForDone();
+        EXPECT_TRUE(core::jsonDisposalPool().waitForDone(30000)) << "a reply was still being disposed of";
     }
 }
 

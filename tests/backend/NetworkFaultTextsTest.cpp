@@ -45,7 +45,7 @@ protected:
     {
         settings::LoginUserModel user = settings::SpTool::getLoginUser();
         user.requestUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
     }
 };
 

@@ -40,7 +40,7 @@ double number(const Json& v) { return v.is_number() ? v.get<double>() : 0.0; }
 
 Json postData(const char* path, Json body)
 {
-    auto r = QCoro::waitFor(HttpUtil::request(nullptr, QString::fromLatin1(path), NetMethod::POST, std::move(body), false));
+    auto r = testsupport::waitFor(HttpUtil::request(nullptr, QString::fromLatin1(path), NetMethod::POST, std::move(body), false));
     EXPECT_TRUE(r.ok()) << path << " " << (r.ok() ? std::string() : r.error().message.toStdString());
     const Json* data = r.ok() ? r.value().dataOrNull() : nullptr;
     return data ? *data : Json();

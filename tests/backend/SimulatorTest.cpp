@@ -21,7 +21,7 @@ int statusWithToken(const QString& base, const std::string& token)
     c.method = NetMethod::GET;
     c.isLoading = false;
     c.headers = {{"authorization", QByteArray::fromStdString(token)}};
-    auto r = QCoro::waitFor(HttpClientManager::instance().request(std::move(c)));
+    auto r = testsupport::waitFor(HttpClientManager::instance().request(std::move(c)));
     if (r.ok())
         return 200;
     return r.error().reply ? r.error().reply->status : -1;
@@ -70,7 +70,7 @@ TEST_F(SimulatorTest, AFaultWithABodyTextAppliesOnlyToRequestsHoldingIt)
         c.isLoading = false;
         c.data = core::Json{{"pageIndex", page}, {"pageSize", 2000}};
         c.headers = {{"authorization", QByteArray::fromStdString(token)}};
-        auto r = QCoro::waitFor(HttpClientManager::instance().request(std::move(c)));
+        auto r = testsupport::waitFor(HttpClientManager::instance().request(std::move(c)));
         if (r.ok())
             return 200;
         return r.error().reply ? r.error().reply->status : -1;

@@ -98,9 +98,9 @@ protected:
     void TearDown() override { settings::SpCustomUtil::close(); }
 
     template <class T>
-    static T run(QCoro::Task<T>&& task)
+    static T run(QCoro::Task<T>&& task, std::source_location where = std::source_location::current())
     {
-        return QCoro::waitFor(std::move(task));
+        return testsupport::waitFor(std::move(task), testsupport::kAwaitMs, where);
     }
 
     testsupport::TempDataHome home_;
@@ -180,7 +180,7 @@ TEST_F(BillDetailTest, ReprintOnlyInTheQueryWithTheRightAndNotForExchanges)
         Json rights = Json::object();
         if (!c.right.is_null())
             rights["shopsaleprintpatchworknote"] = c.right;
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(rights)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(rights)));
         BillDetail detail(c.mode, fake.loader());
         ASSERT_TRUE(run(detail.select(QString::fromUtf8(c.code), QString::fromUtf8(c.kind), "1.0")));
         EXPECT_EQ(detail.mayReprint(), c.reprint) << c.code << " " << c.right.dump();

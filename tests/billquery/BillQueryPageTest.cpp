@@ -47,12 +47,12 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillview", true},
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillview", true},
                                                                           {"recordsheetSaleBackBillview", true},
                                                                           {"shopsaleprintpatchworknote", true}})));
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
         window = std::make_unique<kit::MainWindow>();
         window->resize(1920, 1080);
         kit::Navigator::setGlobal(window->navigator());
@@ -260,7 +260,7 @@ TEST_F(BillQueryPageTest, HeldBillsComeTwentyAPage)
 
 TEST_F(BillQueryPageTest, QueryWithoutViewRightsAsksNothing)
 {
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(
         Json{{"recordsheetSaleBillview", false}, {"recordsheetSaleBackBillview", false}})));
     sim().clearRequests();
     BillQueryPage* page = open(OrderBillType::OrderSaled, false);

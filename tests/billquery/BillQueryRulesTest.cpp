@@ -418,7 +418,7 @@ TEST_F(BillQuerySimTest, DeleteSendsTheHeldBillAndShowsTheRefusal)
 
     // Without the hold right nothing is sent.
     sim().clearRequests();
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalesalesettingsaveGraft", false}})));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(Json{{"shopsalesalesettingsaveGraft", false}})));
     const auto refused = run(deleteHeldBill(nullptr, row));
     EXPECT_FALSE(refused.removed);
     EXPECT_EQ(refused.toast, "没有挂单权限");

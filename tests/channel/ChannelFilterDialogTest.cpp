@@ -1,5 +1,6 @@
 // The filter dialog over the page's live filter: its boxes edit the filter,
 // "确定" keeps the edits, a cancel or the close button puts the filter back.
+#include "TestSupport.h"
 #include "channel/BillChannelFilterDialog.h"
 #include "kit/filters/FilterTimeRange.h"
 #include "kit/nav/MainWindow.h"
@@ -61,7 +62,7 @@ TEST(ChannelFilterDialog, TheBoxesShowTheFilter)
     EXPECT_FALSE(dialog->platformBox()->isTicked(1));
     EXPECT_EQ(dialog->deliveryBox()->dropDown()->currentIndex(), -1); // no mode chosen, none shown
     dialog->cancel();
-    EXPECT_FALSE(QCoro::waitFor(edit));
+    EXPECT_FALSE(testsupport::waitFor(edit));
 }
 
 TEST(ChannelFilterDialog, ConfirmKeepsTheEdits)
@@ -79,7 +80,7 @@ TEST(ChannelFilterDialog, ConfirmKeepsTheEdits)
     QTest::keyClicks(number, "XS12");
     dialog->confirm();
     ASSERT_TRUE(edit.isReady());
-    EXPECT_TRUE(QCoro::waitFor(edit));
+    EXPECT_TRUE(testsupport::waitFor(edit));
 
     EXPECT_EQ(live.textBillNumberController, "XS12");
     ASSERT_EQ(live.selectEshopBoxItems.size(), 1u);
@@ -109,7 +110,7 @@ TEST(ChannelFilterDialog, CancelAndCloseDropTheEdits)
             dialog->cancel();
         }
         ASSERT_TRUE(edit.isReady());
-        EXPECT_FALSE(QCoro::waitFor(edit));
+        EXPECT_FALSE(testsupport::waitFor(edit));
         EXPECT_TRUE(live.selectEshopBoxItems.empty());
         EXPECT_TRUE(live.textEshopTypeController.isEmpty());
         ASSERT_EQ(live.selectPlatformBoxItems.size(), 1u);

@@ -167,7 +167,7 @@ TEST_F(ChannelOrdersTest, OnlyTheLatestLoadIsShown)
     auto slow = state.reloadRequestData();
     ASSERT_TRUE(waitForRequests("queryVerificateHeaderInfo", 1));
     run(state.setTab(0));
-    QCoro::waitFor(std::move(slow));
+    testsupport::waitFor(std::move(slow));
     EXPECT_EQ(taskIds(state.orders()), (Ids{"7001", "7003", "7005"}));
     EXPECT_FALSE(state.hasMore());
 
@@ -177,7 +177,7 @@ TEST_F(ChannelOrdersTest, OnlyTheLatestLoadIsShown)
     auto slowDetail = state.selectRow(0);
     ASSERT_TRUE(waitForRequests("queryVerificateBillInfo", detailsBefore + 1));
     run(state.selectRow(1));
-    QCoro::waitFor(std::move(slowDetail));
+    testsupport::waitFor(std::move(slowDetail));
     EXPECT_EQ(state.currentDetail()->warehouseTaskId, "7003");
     EXPECT_EQ(state.selectedIndex(), 1);
 }
@@ -196,8 +196,8 @@ TEST_F(ChannelOrdersTest, PickUpByCode)
     // Pressed twice: one verification goes out.
     auto first = state.verifyPickup();
     auto second = state.verifyPickup();
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
-    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
+    EXPECT_TRUE(testsupport::waitFor(std::move(first)));
+    EXPECT_FALSE(testsupport::waitFor(std::move(second)));
     EXPECT_EQ(sent("doVerificate").size(), 1u);
     EXPECT_TRUE(state.isVerified());
 
@@ -230,8 +230,8 @@ TEST_F(ChannelOrdersTest, HandOverFromTheDetailPanel)
     answer("doCorviLocalSend", R"({"code":200,"message":"成功","data":{"success":true}})", 200);
     auto first = state.sendShownOrder();
     auto second = state.sendShownOrder();
-    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(testsupport::waitFor(std::move(second)));
+    EXPECT_TRUE(testsupport::waitFor(std::move(first)));
     EXPECT_EQ(sent("doCorviLocalSend").size(), 1u);
     EXPECT_EQ(prompts.questions.size(), 2);
 
@@ -393,7 +393,7 @@ TEST_F(ChannelOrdersPageTest, RowEditFromTheDetailPanel)
     EXPECT_FALSE(window.findChild<goods::GoodsBindSnPage*>());
 
     dialog->confirm();
-    QCoro::waitFor(std::move(editing));
+    testsupport::waitFor(std::move(editing));
     ASSERT_TRUE(waitUntil([&] { return toasts().contains("编辑成功"); }));
     EXPECT_EQ(lastBody("updateTaskDetails")["taskDetails"].size(), 4u);
 
@@ -404,7 +404,7 @@ TEST_F(ChannelOrdersPageTest, RowEditFromTheDetailPanel)
     for (auto* b : shownDialog()->findChildren<QPushButton*>())
         if (b->text() == "取消")
             QTest::mouseClick(b, Qt::LeftButton);
-    QCoro::waitFor(std::move(cancelled));
+    testsupport::waitFor(std::move(cancelled));
     EXPECT_EQ(sent("updateTaskDetails").size(), 1u);
 }
 
@@ -427,7 +427,7 @@ TEST_F(ChannelOrdersPageTest, PickUpDrawer)
     QTest::keyClicks(scan->window()->focusWidget(), QStringLiteral("80001234"));
     EXPECT_EQ(scan->input()->text(), QStringLiteral("80001234"));
     QTest::keyClick(scan->input(), Qt::Key_Return);
-    QCoro::waitFor(std::move(scanning));
+    testsupport::waitFor(std::move(scanning));
     ASSERT_TRUE(page->isEndDrawerOpen());
     const QStringList texts = page->drawer()->texts();
     EXPECT_TRUE(texts.contains("支付方式：支付宝")) << texts.join('|').toStdString();

@@ -2,6 +2,7 @@
 // the default way, a tapped way and typed cash change what was received and
 // the change, the keypad's confirm runs the submit step, and a touch outside
 // the panel or the back key closes it without checkout.
+#include "TestSupport.h"
 #include "checkout/CheckoutDialog.h"
 #include "checkout/RemarkDialog.h"
 #include "checkout/PaymentPanel.h"
@@ -71,7 +72,7 @@ struct CheckoutHost {
     bool closedWith(bool settled)
     {
         QApplication::processEvents();
-        return result && result->isReady() && QCoro::waitFor(*result) == settled;
+        return result && result->isReady() && testsupport::waitFor(*result) == settled;
     }
 };
 

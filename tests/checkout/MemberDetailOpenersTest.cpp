@@ -30,8 +30,8 @@ protected:
     {
         member::memberPageOpeners() = {};
         member::vipDetailOpeners() = {};
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         SimTest::TearDown();
     }

@@ -54,8 +54,8 @@ protected:
     {
         member::memberPaymentOpener() = {};
         member::memberPageOpeners() = {};
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         localdb::DatabaseHelper::instance().close();
         SimTest::TearDown();
@@ -108,7 +108,7 @@ TEST_F(MemberPaymentPageTest, OpenerShowsThePageAndCashClosesIt)
     ASSERT_TRUE(waitUntil([&] { return page->payment().change() == core::Decimal::parseOr0("49.86"); }));
     auto submitted = page->submit();
     ASSERT_TRUE(waitUntil([&] { return done.isReady(); }));
-    EXPECT_TRUE(QCoro::waitFor(std::move(done)));
+    EXPECT_TRUE(testsupport::waitFor(std::move(done)));
     const auto renewals = sim().requestsTo("/sale/member/vip/renewOrUpgradeSVIP");
     ASSERT_EQ(renewals.size(), 1u);
     ASSERT_EQ(renewals[0].json()["payment"].size(), 1u);

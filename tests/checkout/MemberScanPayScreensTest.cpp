@@ -548,8 +548,8 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentWhoseAnswerIsLostIsBookedOnceAcross
         open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, c.code);
         ASSERT_TRUE(open);
         EXPECT_FALSE(open.value());
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
     }
 }
@@ -645,7 +645,7 @@ TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistra
     // The first registration is the form's: it closes with that member,
     // and no second one is posted.
     ASSERT_TRUE(waitUntil([&] { return result.isReady(); })) << toasts().join(QLatin1Char('|')).toStdString();
-    const std::optional<QString> id = QCoro::waitFor(std::move(result));
+    const std::optional<QString> id = testsupport::waitFor(std::move(result));
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(sim().requestsTo(route).size(), 1u);
     EXPECT_EQ(sim().requestsTo(route)[0].json()["phone"], "13600000002");

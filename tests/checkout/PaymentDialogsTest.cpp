@@ -191,7 +191,7 @@ TEST(PaymentDialogsTest, ScanDialogClosesOnceWithTheFirstCode)
     (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678901234\n"));
     (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678909999"));
     ASSERT_TRUE(result.isReady());
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("1345678901234"));
+    EXPECT_EQ(testsupport::waitFor(result), std::optional<QString>("1345678901234"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(devices::ScannerPlugin::hasResultReceiver());
 }
@@ -221,7 +221,7 @@ TEST(PaymentDialogsTest, ScanDialogReadsAKeyboardWedgeScanner)
         else
             EXPECT_FALSE(result.isReady()); // a scanner types faster than the pause
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 10000));
-        EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("134567890123456789"));
+        EXPECT_EQ(testsupport::waitFor(result), std::optional<QString>("134567890123456789"));
     }
 }
 
@@ -252,7 +252,7 @@ TEST(PaymentDialogsTest, ScanDialogWithoutACodeReturnsNone)
         else
             screen.window.navigator()->maybePop();
         ASSERT_TRUE(result.isReady());
-        EXPECT_EQ(QCoro::waitFor(result), std::nullopt);
+        EXPECT_EQ(testsupport::waitFor(result), std::nullopt);
         (void)devices::ScannerPlugin::handle("onScanResult", QString("late")); // reaches nobody, harms nothing
     }
 }
@@ -268,7 +268,7 @@ TEST(PaymentDialogsTest, AClosedScanDialogLeavesTheNextOneItsReceiver)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first one goes now
     (void)devices::ScannerPlugin::handle("onScanResult", QString("1345678905555\r\n"));
     ASSERT_TRUE(second.isReady());
-    EXPECT_EQ(QCoro::waitFor(second), std::optional<QString>("1345678905555"));
+    EXPECT_EQ(testsupport::waitFor(second), std::optional<QString>("1345678905555"));
 }
 
 TEST(PaymentDialogsTest, OneTrailingLineBreakComesOffAScannedCode)
@@ -323,10 +323,10 @@ TEST(PaymentDialogsTest, ScanDialogRefusesWhatIsNoPaymentCode)
                 // The customer shows the code again; "取消" still ends the wait.
                 DialogScreen::click(dialog->cancelButton());
                 ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 5000));
-                EXPECT_EQ(QCoro::waitFor(result), std::nullopt);
+                EXPECT_EQ(testsupport::waitFor(result), std::nullopt);
             } else {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 5000));
-                EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>(QString::fromUtf8(c.code)));
+                EXPECT_EQ(testsupport::waitFor(result), std::optional<QString>(QString::fromUtf8(c.code)));
                 EXPECT_TRUE(screen.toasts().isEmpty());
             }
         }
@@ -346,5 +346,5 @@ TEST(PaymentDialogsTest, AStrayTextBeforeThePaymentCodeIsRefusedAndTheCodeStillP
     QTest::keyClicks(dialog->monitor(), "134567890123456789");
     QTest::keyClick(dialog->monitor(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.isReady(); }, 5000));
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("134567890123456789"));
+    EXPECT_EQ(testsupport::waitFor(result), std::optional<QString>("134567890123456789"));
 }

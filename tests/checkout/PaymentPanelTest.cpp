@@ -307,8 +307,8 @@ TEST(PaymentPanelTest, SalesmanChosenInTheSelectorIsReportedAndKeptForTheNextChe
     li.etypeId = "E2";
     li.etypeName = "李四";
     store.etypeList = {zhang, li};
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveEtypeInfo("E1", "张三")));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveEtypeInfo("E1", "张三")));
 
     kit::MainWindow window;
     auto inputs = saleOf("10", screenWays());

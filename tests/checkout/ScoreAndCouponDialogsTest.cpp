@@ -228,7 +228,7 @@ TEST_F(CouponAndPointsScreen, TheMembersCouponsOfTheStoreAreChosenOnTheGrid)
     QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("cardConfirm")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(opening.isReady());
-    const auto answer = QCoro::waitFor(opening);
+    const auto answer = testsupport::waitFor(opening);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(ids(answer->chosen), (QStringList{"940003", "940002"}));
     EXPECT_EQ(answer->listed, 3);
@@ -239,7 +239,7 @@ TEST_F(CouponAndPointsScreen, TheMembersCouponsOfTheStoreAreChosenOnTheGrid)
     QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("cardCancel")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(cancelled.isReady());
-    EXPECT_FALSE(QCoro::waitFor(cancelled).has_value());
+    EXPECT_FALSE(testsupport::waitFor(cancelled).has_value());
 }
 
 TEST_F(CouponAndPointsScreen, ThePointsDialogHandsBackTheChoice)

@@ -105,7 +105,7 @@ TEST_F(StoredValueCheckTest, EachModeShowsItsTexts)
         EXPECT_EQ(dialog->secondField()->isVisible(), c.confirmField);
         EXPECT_EQ(dialog->resetLink()->isVisible(), !c.confirmField);
         dialog->closeDialog();
-        QCoro::waitFor(result);
+        testsupport::waitFor(result);
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(StoredValueCheckTest, AFieldHoldsAtMostSixDigits)
     type(dialog->firstField(), "12a3456789");
     EXPECT_EQ(dialog->firstField()->text(), "123456");
     dialog->closeDialog();
-    EXPECT_EQ(QCoro::waitFor(result), std::nullopt);
+    EXPECT_EQ(testsupport::waitFor(result), std::nullopt);
 }
 
 TEST_F(StoredValueCheckTest, BadEntriesAreRefusedWithoutARequest)
@@ -146,7 +146,7 @@ TEST_F(StoredValueCheckTest, BadEntriesAreRefusedWithoutARequest)
         EXPECT_TRUE(dialog->firstField()->hasFocus());
         EXPECT_FALSE(result.isReady());
         dialog->closeDialog();
-        QCoro::waitFor(result);
+        testsupport::waitFor(result);
     }
     EXPECT_EQ(sent("baseInfo/validVipPassword") + sent("baseInfo/updateVipPassword"), 0u);
 }
@@ -162,7 +162,7 @@ TEST_F(StoredValueCheckTest, ASetPasswordIsSentAsItsDigestAndThenChecks)
     QTest::keyClick(dialog->secondField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return set.isReady(); }));
     const QString digest = digestOf("100001123456");
-    EXPECT_EQ(QCoro::waitFor(set), std::optional<QString>(digest));
+    EXPECT_EQ(testsupport::waitFor(set), std::optional<QString>(digest));
     const core::Json body = lastSent("baseInfo/updateVipPassword");
     EXPECT_EQ(body["vipCardId"], "950002");
     EXPECT_EQ(body["password"], digest.toStdString());
@@ -187,7 +187,7 @@ TEST_F(StoredValueCheckTest, ASetPasswordIsSentAsItsDigestAndThenChecks)
             EXPECT_TRUE(valid->firstField()->text().isEmpty());
             valid->closeDialog();
         }
-        EXPECT_EQ(QCoro::waitFor(check), c.answer);
+        EXPECT_EQ(testsupport::waitFor(check), c.answer);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(StoredValueCheckTest, ARefusedSetDoesNotCountAsAPassword)
     QApplication::processEvents();
     EXPECT_FALSE(set.isReady()); // still open
     dialog->closeDialog();
-    EXPECT_EQ(QCoro::waitFor(set), std::nullopt);
+    EXPECT_EQ(testsupport::waitFor(set), std::nullopt);
 }
 
 TEST_F(StoredValueCheckTest, TheSmsCodeIsSentOnceAndChecked)
@@ -234,7 +234,7 @@ TEST_F(StoredValueCheckTest, TheSmsCodeIsSentOnceAndChecked)
     dialog->codeField()->clear();
     type(dialog->codeField(), code.toLatin1().constData());
     EXPECT_TRUE(dialog->submit());
-    EXPECT_TRUE(QCoro::waitFor(check));
+    EXPECT_TRUE(testsupport::waitFor(check));
 }
 
 TEST_F(StoredValueCheckTest, TheCountdownRunsOnAcrossDialogs)
@@ -255,7 +255,7 @@ TEST_F(StoredValueCheckTest, TheCountdownRunsOnAcrossDialogs)
     EXPECT_EQ(dialog->sendButton()->text(), "获取验证码");
     EXPECT_TRUE(c.maySend());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(QCoro::waitFor(check));
+    EXPECT_FALSE(testsupport::waitFor(check));
 }
 
 TEST(SmsReply, TheReplyIsShownAsTheGatewayMeantIt)
@@ -318,7 +318,7 @@ TEST_F(CashBoxDialogTest, DepositAndTakeOutAreBookedWithTheirSign)
         EXPECT_EQ(body["etypeId"], "200001");
         EXPECT_EQ(body["otypeId"], "300001");
         // The dialog closes with the amount as typed, without sign.
-        EXPECT_EQ(core::Decimal::parseOr0(QCoro::waitFor(std::move(*result)).toString()), core::Decimal::parseOr0(c.typed));
+        EXPECT_EQ(core::Decimal::parseOr0(testsupport::waitFor(std::move(*result)).toString()), core::Decimal::parseOr0(c.typed));
     }
     EXPECT_EQ(drawers, 3);
 }

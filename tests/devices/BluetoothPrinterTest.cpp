@@ -94,7 +94,7 @@ protected:
     PairedDevices ask(const QString& service, const QString& adapterDir)
     {
         devices::BluezPairedDevices source(QDBusConnection::sessionBus(), service, adapterDir);
-        return QCoro::waitFor(source.getAllPairedDevice());
+        return testsupport::waitFor(source.getAllPairedDevice());
     }
 
     FakeBluez bluez_;
@@ -279,7 +279,7 @@ TEST(RfcommTransport, ThePrinterTakesTheWholeJobOrTheJobFails)
         if (c.step > 0)
             printer.startReading(c.step, c.every, c.hangUpAt);
         const QByteArray job = letterJob(c.size);
-        const devices::SendResult sent = QCoro::waitFor(transport.send(job));
+        const devices::SendResult sent = testsupport::waitFor(transport.send(job));
         EXPECT_EQ(sent.ok, c.error == nullptr) << sent.error.toStdString();
         if (c.error) {
             EXPECT_TRUE(sent.error.contains(QLatin1String(c.error))) << sent.error.toStdString();
@@ -297,7 +297,7 @@ TEST(RfcommTransport, ThePrinterTakesTheWholeJobOrTheJobFails)
                                        [](const QString&, std::chrono::milliseconds) {
                                            return RfcommPrinterTransport::Connection{-1, QStringLiteral("connect: Host is down")};
                                        });
-    const devices::SendResult sent = QCoro::waitFor(unreachable.send(QByteArray("x")));
+    const devices::SendResult sent = testsupport::waitFor(unreachable.send(QByteArray("x")));
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.error, QStringLiteral("connect: Host is down"));
 }
@@ -486,14 +486,14 @@ TEST_F(BluetoothReceipt, AReceiptReachesThePairedPrinterOverItsSerialPort)
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.printerType = 0;
     setting.windowsBluetoothPrinter = settings::BluetoothDevice{QStringLiteral("BT-58"), QStringLiteral("11:22:33:44:55:66"), true};
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
 
     printer.startReading(4096, 5ms);
     const std::vector<PrintDataDto> items = {PrintDataDto::text(QStringLiteral("门店")),
                                              PrintDataDto::text(QStringLiteral("合计 12.50"))};
     devices::PrintConfigDto config;
     config.pageSize = QStringLiteral("58mm");
-    EXPECT_TRUE(QCoro::waitFor(devices::startPrint(nullptr, items, config)));
+    EXPECT_TRUE(testsupport::waitFor(devices::startPrint(nullptr, items, config)));
     EXPECT_TRUE(requestUi.ui.toasts.isEmpty());
     EXPECT_EQ(printer.addresses(), QStringList{QStringLiteral("11:22:33:44:55:66")});
     const auto paper = testsupport::decodeEscPos(printer.received());

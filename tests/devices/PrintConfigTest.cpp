@@ -84,7 +84,7 @@ TEST(PrintFieldMerge, DefaultListsAndLabels)
 
 TEST_F(PrintConfigStore, ReadsTheStoresTemplateAndNeverWritesBack)
 {
-    QCoro::waitFor(settings::SpTool::savePrintField("SaleBill", Json::parse(R"({"memo": true, "bill_date": false})")));
+    testsupport::waitFor(settings::SpTool::savePrintField("SaleBill", Json::parse(R"({"memo": true, "bill_date": false})")));
     EXPECT_EQ(onKeys(getPrintConfig("SaleBill")), (std::set<std::string>{"memo", "shopName", "print_count"}));
     // The merge did not reach the store.
     EXPECT_EQ(settings::SpTool::getPrintField("SaleBill"), Json::parse(R"({"memo": true, "bill_date": false})"));

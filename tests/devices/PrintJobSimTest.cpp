@@ -29,10 +29,10 @@ protected:
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.fullname = QStringLiteral("演示门店");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         sink_ = printerDir_.filePath(QStringLiteral("printer.bin"));
-        QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sink_));
-        QCoro::waitFor(settings::SpTool::savePrintField(
+        testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink, sink_));
+        testsupport::waitFor(settings::SpTool::savePrintField(
             "SaleBill", Json::parse(R"({"sale_score": true, "store_total": true, "sumTotal": true})")));
     }
     void TearDown() override
@@ -89,7 +89,7 @@ TEST_F(PrintJobSim, LastBillIsPrintedWithTheBackEndsFiguresAndCounted)
 
     const QString key = saveMemberSale();
     ASSERT_FALSE(key.isEmpty());
-    QCoro::waitFor(settings::SpTool::saveLastVchCode(key));
+    testsupport::waitFor(settings::SpTool::saveLastVchCode(key));
     EXPECT_TRUE(run(BillPrintJob::printLastBill(nullptr, services)));
 
     const QStringList texts = printedTexts();

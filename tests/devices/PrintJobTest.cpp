@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ReceiptFixture.h"
 
 #include <QCoro/QCoroTask>
@@ -32,7 +33,7 @@ TEST_F(PrintJob, EveryCopyIsItsOwnJobNumberedFromTheBillsCount)
         fake.paperCount = c.paperCount;
         model::GoodsBillDto bill = plainSale();
         bill.printCount = c.printedBefore;
-        QCoro::waitFor(BillPrintJob::_printBill(nullptr, bill, c.count, false, fake.services()));
+        testsupport::waitFor(BillPrintJob::_printBill(nullptr, bill, c.count, false, fake.services()));
         ASSERT_EQ(fake.sent.size(), c.numbers.size());
         for (size_t i = 0; i < fake.sent.size(); ++i) {
             EXPECT_EQ(fake.linesOf(i, "实打/应打"), Texts{c.numbers[i]});
@@ -58,7 +59,7 @@ TEST_F(PrintJob, OnlyCopiesThePrinterTookAreCounted)
     for (const Case& c : cases) {
         FakeTill fake;
         fake.printerTakes = c.takes;
-        QCoro::waitFor(BillPrintJob::_printBill(nullptr, plainSale(), std::nullopt, false, fake.services()));
+        testsupport::waitFor(BillPrintJob::_printBill(nullptr, plainSale(), std::nullopt, false, fake.services()));
         EXPECT_EQ(fake.sent.size(), 2u);
         if (c.counted)
             EXPECT_EQ(fake.counted, (std::vector<std::pair<QString, long long>>{{"900001/SaleBill", *c.counted}}));
@@ -72,7 +73,7 @@ TEST_F(PrintJob, NoPrinterPrintsAndCountsNothing)
     FakeTill fake;
     fake.printerChosen = false;
     fake.till.templates = Json::parse(kMemberTemplate);
-    QCoro::waitFor(BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, plainSale(), {},
+    testsupport::waitFor(BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, plainSale(), {},
                                                       fake.services()));
     EXPECT_TRUE(fake.sent.empty());
     EXPECT_TRUE(fake.counted.empty());
@@ -106,7 +107,7 @@ TEST_F(PrintJob, BalanceAfterTheBillByKind)
         if (c.kind == model::BillType::SaleChangeBill)
             bill.vchtype = QStringLiteral("SaleChangeBill");
         bill.currencyBillTotal = QString::fromLatin1(c.total);
-        QCoro::waitFor(BillPrintJob::printBillImmediately(nullptr, c.kind, bill, paid, fake.services()));
+        testsupport::waitFor(BillPrintJob::printBillImmediately(nullptr, c.kind, bill, paid, fake.services()));
         ASSERT_EQ(fake.sent.size(), 2u) << c.total;
         EXPECT_EQ(fake.linesOf(0, "储值余额"), Texts{"储值余额: " + std::string(c.balance)});
         EXPECT_TRUE(fake.till.balanceAsked->isEmpty());
@@ -122,7 +123,7 @@ TEST_F(PrintJob, PreviewOfAnUnsavedBill)
     BillPrintJob::Options preview;
     preview.printCount = 1;
     preview.preview = true;
-    QCoro::waitFor(
+    testsupport::waitFor(
         BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, bill, preview, fake.services()));
     ASSERT_EQ(fake.sent.size(), 1u);
     EXPECT_EQ(describe(fake.sent[0].front()), "<M,C,B>演示门店-预结单");
@@ -131,7 +132,7 @@ TEST_F(PrintJob, PreviewOfAnUnsavedBill)
 
     // Not a preview: an unsaved bill prints nothing.
     FakeTill saved;
-    QCoro::waitFor(BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, bill, {}, saved.services()));
+    testsupport::waitFor(BillPrintJob::printBillImmediately(nullptr, model::BillType::SaleBill, bill, {}, saved.services()));
     EXPECT_TRUE(saved.sent.empty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(PrintJob, MemberFiguresAreAskedOnlyWhenPrinted)
         fake.till.templates = Json::parse(c.templates);
         model::GoodsBillDto bill = plainSale();
         bill.vipCardId = c.card;
-        QCoro::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, fake.services()));
+        testsupport::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, fake.services()));
         EXPECT_EQ(fake.asked, c.asked ? QStringList{"900001/7001"} : QStringList())
             << c.card.value_or("none").toStdString();
         EXPECT_EQ(fake.sent.size(), 1u);
@@ -167,7 +168,7 @@ TEST_F(PrintJob, MemberFiguresOnTheReceiptAndAFailedQueryPrintsWithoutThem)
     fake.till.templates = Json::parse(kMemberTemplate);
     model::GoodsBillDto bill = plainSale();
     bill.vipBillInfo.reset();
-    QCoro::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, fake.services()));
+    testsupport::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, fake.services()));
     ASSERT_EQ(fake.sent.size(), 1u);
     EXPECT_EQ(fake.linesOf(0, "会员姓名"), Texts{"会员姓名: 李四"});
     EXPECT_EQ(fake.linesOf(0, "本次积分"), Texts{"本次积分: 7"});
@@ -175,7 +176,7 @@ TEST_F(PrintJob, MemberFiguresOnTheReceiptAndAFailedQueryPrintsWithoutThem)
     FakeTill failing;
     failing.till.templates = Json::parse(kMemberTemplate);
     failing.memberFigures.reset();
-    QCoro::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, failing.services()));
+    testsupport::waitFor(BillPrintJob::_printBill(nullptr, bill, 1, false, failing.services()));
     ASSERT_EQ(failing.sent.size(), 1u);
     EXPECT_EQ(failing.linesOf(0, "会员姓名"), Texts{"会员姓名: "});
     EXPECT_EQ(failing.linesOf(0, "本次积分"), Texts{"本次积分: 0"});
@@ -192,7 +193,7 @@ TEST_F(PrintJob, ScreenClosedDuringTheMemberQueryStopsTheJob)
         delete screen;
         co_return Json::object();
     };
-    QCoro::waitFor(BillPrintJob::_printBill(screen, plainSale(), std::nullopt, false, services));
+    testsupport::waitFor(BillPrintJob::_printBill(screen, plainSale(), std::nullopt, false, services));
     EXPECT_TRUE(fake.sent.empty());
     EXPECT_TRUE(fake.counted.empty());
 }
@@ -217,7 +218,7 @@ TEST_F(PrintJob, CopiesSentBeforeTheScreenClosedAreStillCounted)
         countedFor = context;
         co_await count(context, std::move(vchcode), std::move(vchtype), copies);
     };
-    QCoro::waitFor(BillPrintJob::_printBill(screen, plainSale(), 3, false, services));
+    testsupport::waitFor(BillPrintJob::_printBill(screen, plainSale(), 3, false, services));
     EXPECT_EQ(fake.sent.size(), 1u);
     EXPECT_EQ(fake.counted, (std::vector<std::pair<QString, long long>>{{"900001/SaleBill", 1}}));
     EXPECT_EQ(countedFor, nullptr);
@@ -229,7 +230,7 @@ TEST_F(PrintJob, ReprintsLoadOneCopy)
     model::GoodsBillDto stored = plainSale();
     stored.printCount = 1;
     fake.storedBill = stored;
-    QCoro::waitFor(BillPrintJob::printBillByVchcode(nullptr, "900001", fake.services()));
+    testsupport::waitFor(BillPrintJob::printBillByVchcode(nullptr, "900001", fake.services()));
     ASSERT_EQ(fake.sent.size(), 1u);
     EXPECT_EQ(fake.linesOf(0, "实打/应打"), Texts{"实打/应打: 2/2"});
     EXPECT_EQ(fake.counted, (std::vector<std::pair<QString, long long>>{{"900001/SaleBill", 1}}));
@@ -239,12 +240,12 @@ TEST_F(PrintJob, ReprintsLoadOneCopy)
     for (const Loaded& none : {Loaded(), Loaded(model::GoodsBillDto())}) {
         FakeTill empty;
         empty.storedBill = none;
-        QCoro::waitFor(BillPrintJob::printBillByVchcode(nullptr, "900001", empty.services()));
+        testsupport::waitFor(BillPrintJob::printBillByVchcode(nullptr, "900001", empty.services()));
         EXPECT_TRUE(empty.sent.empty());
     }
 
     FakeTill shown;
-    QCoro::waitFor(BillPrintJob::patchworkPrintBill(nullptr, saleReturn(), shown.services()));
+    testsupport::waitFor(BillPrintJob::patchworkPrintBill(nullptr, saleReturn(), shown.services()));
     ASSERT_EQ(shown.sent.size(), 1u);
     EXPECT_EQ(shown.counted, (std::vector<std::pair<QString, long long>>{{"900002/SaleBackBill", 1}}));
 }
@@ -254,7 +255,7 @@ TEST_F(PrintJob, LastBillNeedsOne)
     testsupport::TempDataHome home;
     settings::SpCustomUtil::open();
     FakeTill fake;
-    EXPECT_FALSE(QCoro::waitFor(BillPrintJob::printLastBill(nullptr, fake.services())));
+    EXPECT_FALSE(testsupport::waitFor(BillPrintJob::printLastBill(nullptr, fake.services())));
     EXPECT_TRUE(fake.sent.empty());
     settings::SpCustomUtil::close();
 }

@@ -80,7 +80,7 @@ protected:
     {
         settings::SettingDto setting = settings::SpTool::getSetting();
         change(setting);
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     }
     static void useUsbPrinter(const QString& name = QStringLiteral("POS-58"))
     {
@@ -103,12 +103,12 @@ protected:
 
     static std::optional<PrintConfigDto> prepare(const QObject* context = nullptr)
     {
-        return QCoro::waitFor(devices::PrintTool::_preparePrint(context));
+        return testsupport::waitFor(devices::PrintTool::_preparePrint(context));
     }
     static bool print(std::vector<PrintDataDto> items, const QObject* context = nullptr,
                       PrintConfigDto config = PrintConfigDto())
     {
-        return QCoro::waitFor(devices::startPrint(context, std::move(items), std::move(config)));
+        return testsupport::waitFor(devices::startPrint(context, std::move(items), std::move(config)));
     }
 
 public:
@@ -253,11 +253,11 @@ TEST_F(PrinterConnection, BluetoothJobGoesToThePairedPrinter)
 TEST_F(PrinterConnection, DrawerPulseGoesToTheChosenPrinter)
 {
     useUsbPrinter();
-    EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_TRUE(testsupport::waitFor(devices::PrintTool::openCashBox(nullptr)));
     EXPECT_EQ(usb.jobs, QList<QByteArray>{kPulse});
 
     useBluetoothPrinter(QStringLiteral("BT:01"));
-    EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_TRUE(testsupport::waitFor(devices::PrintTool::openCashBox(nullptr)));
     EXPECT_EQ(bluetooth.jobs, QList<QByteArray>{kPulse});
     EXPECT_TRUE(toasts.isEmpty());
 }
@@ -266,13 +266,13 @@ TEST_F(PrinterConnection, DrawerWithoutPrinterSendsNothing)
 {
     // Through the preparation: its message, nothing sent.
     store([](auto& s) { s.printerType = 1; s.usbPrinter.reset(); });
-    EXPECT_FALSE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_FALSE(testsupport::waitFor(devices::PrintTool::openCashBox(nullptr)));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("还未选择任何USB打印机")});
 
     // Straight to the printer road: a missing printer is a failed pulse.
     toasts.clear();
     useBluetoothPrinter(std::nullopt);
-    EXPECT_FALSE(QCoro::waitFor(devices::startOpenCashBox(nullptr)));
+    EXPECT_FALSE(testsupport::waitFor(devices::startOpenCashBox(nullptr)));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查蓝牙连接")});
     EXPECT_TRUE(usb.jobs.isEmpty());
     EXPECT_TRUE(bluetooth.jobs.isEmpty());
@@ -281,14 +281,14 @@ TEST_F(PrinterConnection, DrawerWithoutPrinterSendsNothing)
 TEST_F(PrinterConnection, FileSinkTakesEveryJobWithoutAPrinter)
 {
     const QString sink = home_->path() + QStringLiteral("/receipts.bin");
-    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sink)));
+    ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink, sink)));
     store([](auto& s) { s.printerType = 1; s.usbPrinter.reset(); });
 
     const auto config = prepare();
     ASSERT_TRUE(config);
     EXPECT_TRUE(print({PrintDataDto::text(QStringLiteral("第一张"))}, nullptr, *config));
     EXPECT_TRUE(print({PrintDataDto::text(QStringLiteral("第二张"))}, nullptr, *config));
-    EXPECT_TRUE(QCoro::waitFor(devices::PrintTool::openCashBox(nullptr)));
+    EXPECT_TRUE(testsupport::waitFor(devices::PrintTool::openCashBox(nullptr)));
     EXPECT_TRUE(usb.jobs.isEmpty());
 
     const auto paper = testsupport::decodeEscPos(readFile(sink));
@@ -296,7 +296,7 @@ TEST_F(PrinterConnection, FileSinkTakesEveryJobWithoutAPrinter)
     EXPECT_EQ(paper.dump(), QStringLiteral("第一张\n\n\n\n\n[cut]\n第二张\n\n\n\n\n[cut]\n[drawer 00 3c ff]"));
 
     // A sink that cannot be written is a failed job.
-    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink,
+    ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink,
                                                      home_->path() + QStringLiteral("/no/such/dir/x.bin"))));
     EXPECT_FALSE(print({PrintDataDto::text(QStringLiteral("x"))}, nullptr, *config));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("打印失败，请检查usb连接")});
@@ -321,7 +321,7 @@ TEST(PrinterAddress, UsbIdsAreHexAndOnlyPrinterNodesAreWritten)
 
     // A stored address that is no printer node is not written to.
     devices::LinePrinterTransport elsewhere(QStringLiteral("/tmp/not-a-printer"));
-    EXPECT_FALSE(QCoro::waitFor(elsewhere.send(QByteArray("x"))).ok);
+    EXPECT_FALSE(testsupport::waitFor(elsewhere.send(QByteArray("x"))).ok);
 }
 
 TEST_F(PrinterConnection, StoredPrinterThatCannotBeReachedIsAFailedJob)

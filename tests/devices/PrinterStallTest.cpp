@@ -91,7 +91,7 @@ TEST(PrinterStall, AStalledTransferEndsByItsTimeOutWhileTheEventLoopRuns)
     auto send = transport.send(kLongJob);
     const auto ran = markWhenTheLoopTurns();
     EXPECT_FALSE(send.isReady()); // the transfer is on the worker
-    const devices::SendResult result = QCoro::waitFor(send);
+    const devices::SendResult result = testsupport::waitFor(send);
     EXPECT_TRUE(*ran);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(QStringLiteral("took nothing"))) << result.error.toStdString();
@@ -114,8 +114,8 @@ TEST(PrinterStall, JobsLeaveWholeInTheOrderTheyWereStarted)
         },
         20000));
     paper += printer.take();
-    EXPECT_TRUE(QCoro::waitFor(receipt).ok);
-    EXPECT_TRUE(QCoro::waitFor(drawer).ok);
+    EXPECT_TRUE(testsupport::waitFor(receipt).ok);
+    EXPECT_TRUE(testsupport::waitFor(drawer).ok);
     EXPECT_EQ(paper, kLongJob + pulse);
 }
 
@@ -127,7 +127,7 @@ TEST(PrinterStall, APrinterThatGoesAwayIsAFailedJob)
     auto send = transport.send(kLongJob);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.take(true).isEmpty(); }, 20000)); // the transfer has begun
     printer.unplug();
-    const devices::SendResult result = QCoro::waitFor(send);
+    const devices::SendResult result = testsupport::waitFor(send);
     EXPECT_FALSE(result.ok);
 }
 
@@ -146,7 +146,7 @@ protected:
         setting.printerType = 1;
         setting.usbPrinter = settings::UsbPrinterInfo{QStringLiteral("POS-80"), QStringLiteral("0416"),
                                                       QStringLiteral("5011"), QStringLiteral("usb:1-4")};
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     }
     void TearDown() override
     {
@@ -200,7 +200,7 @@ TEST_F(StalledPrint, TheJobFailsWithItsMessageAndTheScreenKeepsRunning)
         EXPECT_FALSE(job.isReady());
         if (c.closeScreen)
             screen.reset();
-        EXPECT_FALSE(QCoro::waitFor(job));
+        EXPECT_FALSE(testsupport::waitFor(job));
         EXPECT_TRUE(*ran);
         EXPECT_EQ(requestUi.ui.toasts, c.toasts);
     }

@@ -4,6 +4,7 @@
 // TILL_UPDATE_GOLDEN=1 writes the texts afresh (look at the diff before
 // committing it).
 
+#include "TestSupport.h"
 #include "EscPosDecoder.h"
 #include "ReceiptFixture.h"
 #include "SlipPaper.h"
@@ -44,7 +45,7 @@ Printed printThroughTheJob(FakeTill& fake, model::BillType kind, const model::Go
         }
         co_return true;
     };
-    QCoro::waitFor(BillPrintJob::printBillImmediately(nullptr, kind, bill, options, services));
+    testsupport::waitFor(BillPrintJob::printBillImmediately(nullptr, kind, bill, options, services));
     return printed;
 }
 

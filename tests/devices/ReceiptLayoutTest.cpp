@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ReceiptFixture.h"
 
 #include "model/order/OrderBillDTO.h"
@@ -18,14 +19,14 @@ PrintItems composeReceipt(const model::AbstractBillDto& bill, const Till& till, 
                    QObject* context = nullptr)
 {
     const auto sources = till.sources();
-    return QCoro::waitFor(ReceiptLayout::_buildBillPrintData(context, bill, preview, sources));
+    return testsupport::waitFor(ReceiptLayout::_buildBillPrintData(context, bill, preview, sources));
 }
 
 PrintItems footerOf(const model::AbstractBillDto& bill, const std::vector<GoodsDetailDto>& lines,
                   const PrintFieldMap& fields, const Till& till = {})
 {
     const auto sources = till.sources();
-    return QCoro::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, lines, fields, sources));
+    return testsupport::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, lines, fields, sources));
 }
 
 } // namespace
@@ -327,10 +328,10 @@ TEST_F(ReceiptFooter, CopyNumberDateAddressAndInvoice)
     sources.store->city.reset();
     sources.store->district.reset();
     sources.store->address.reset();
-    EXPECT_EQ(describe(QCoro::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, {}, address, sources))),
+    EXPECT_EQ(describe(testsupport::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, {}, address, sources))),
               (Texts{""}));
     sources.store.reset();
-    EXPECT_TRUE(QCoro::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, {}, address, sources)).empty());
+    EXPECT_TRUE(testsupport::waitFor(ReceiptLayout::_buildFooterPrintData(nullptr, bill, {}, address, sources)).empty());
 
     const PrintItems invoice = footerOf(bill, {}, fieldsOn({"InvoiceCode"}));
     EXPECT_EQ(describe(invoice), (Texts{"", "[image 300]", "<C>请微信扫码开发票"}));
@@ -425,6 +426,6 @@ TEST_F(ReceiptComposition, ScreenClosedWhileTheBalanceIsAskedEndsTheFooterThere)
         co_return Decimal(5);
     };
     const Texts printed = describe(
-        QCoro::waitFor(ReceiptLayout::_buildBillPrintData(screen, plainSale(), false, sources)));
+        testsupport::waitFor(ReceiptLayout::_buildBillPrintData(screen, plainSale(), false, sources)));
     EXPECT_EQ(printed.back(), "合计金额: 41");
 }

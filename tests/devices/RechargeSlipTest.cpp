@@ -1,5 +1,6 @@
 // The member recharge slip: its lines on paper and how it reaches the printer.
 
+#include "TestSupport.h"
 #include "ReceiptFixture.h"
 #include "SlipPaper.h"
 
@@ -66,7 +67,7 @@ TEST(RechargeSlipTest, ThePrintSendsTheSlipOnce)
 {
     FakeSlipPrinter printed;
     QObject screen;
-    EXPECT_TRUE(QCoro::waitFor(RechargeSlip::printRecharge(&screen, aRecharge(), printed.printer())));
+    EXPECT_TRUE(testsupport::waitFor(RechargeSlip::printRecharge(&screen, aRecharge(), printed.printer())));
     ASSERT_EQ(printed.sent.size(), 1u);
     EXPECT_EQ(describe(printed.sent.front()), describe(RechargeSlip::buildRechargePrintData(aRecharge(), slipTill())));
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "RecordingRequestUi.h"
 #include "devices/scale/ScaleFrames.h"
 #include "devices/scale/ScalePlugins.h"
@@ -166,13 +167,13 @@ protected:
     void SetUp() override { ScaleWindows::setBus(&bus); }
     void TearDown() override
     {
-        QCoro::waitFor(ScaleWindows::disconnectAllDevice());
+        testsupport::waitFor(ScaleWindows::disconnectAllDevice());
         ScaleWindows::setBus(nullptr);
     }
 
     QPointer<devices::UsbScaleReader> connect(const SimpleUsbDevice& device)
     {
-        return QCoro::waitFor(ScaleWindows::connectDevice(nullptr, device));
+        return testsupport::waitFor(ScaleWindows::connectDevice(nullptr, device));
     }
 
     testsupport::ScopedRequestUi requestUi;
@@ -230,7 +231,7 @@ TEST_F(UsbScale, ListingTheDevicesStopsTheReadingAndLetsGoOfTheScale)
     ASSERT_TRUE(reader);
     ASSERT_TRUE(pumpUntil([&] { return !bus.scale.timeoutsSeen().empty(); }));
 
-    const auto listed = QCoro::waitFor(ScaleWindows::getDevices());
+    const auto listed = testsupport::waitFor(ScaleWindows::getDevices());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.front().productName, "Scale");
     EXPECT_EQ(ScaleWindows::runningReader(), nullptr);
@@ -244,13 +245,13 @@ TEST_F(UsbScale, TheDesktopPluginPassesReadingsToItsListener)
     std::vector<int> heard;
     auto& plugin = devices::ThirdPartyScalePlugin::instance();
     plugin.weightListener = [&](int g) { heard.push_back(g); };
-    const auto answer = QCoro::waitFor(plugin.connectDevice(nullptr, SimpleUsbDevice{0x0483, 0x5750, "A", ""}));
+    const auto answer = testsupport::waitFor(plugin.connectDevice(nullptr, SimpleUsbDevice{0x0483, 0x5750, "A", ""}));
     ASSERT_TRUE(answer);
     ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<int>{980});
     EXPECT_EQ(plugin.weight, 980);
     plugin.weightListener = {};
-    QCoro::waitFor(plugin.disconnectAllDevice());
+    testsupport::waitFor(plugin.disconnectAllDevice());
     EXPECT_TRUE(bus.scale.isClosed());
 }
 

@@ -62,7 +62,7 @@ protected:
         ScaleTool::removeScale();
         ScaleTool::setTickerFactory({});
         ThirdPartyScalePlugin::instance().weightListener = {};
-        QCoro::waitFor(devices::ScaleWindows::disconnectAllDevice());
+        testsupport::waitFor(devices::ScaleWindows::disconnectAllDevice());
         devices::ScaleWindows::setBus(nullptr);
         NativeChannels::setNativeSide(nullptr);
         StoreTest::TearDown();
@@ -80,7 +80,7 @@ protected:
     {
         settings::SettingDto setting = settings::SpTool::getSetting();
         change(setting);
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     }
     void openScreen(ScaleController* controller)
     {

@@ -1,6 +1,7 @@
 // The shift handover slip: its lines, the takings by account, and how it
 // reaches the printer.
 
+#include "TestSupport.h"
 #include "ReceiptFixture.h"
 #include "SlipPaper.h"
 
@@ -146,7 +147,7 @@ TEST_F(ShiftSlipTest, TheSlipGoesOutOnlyWithAPrinterAndItsScreen)
         SCOPED_TRACE("printed once with the prepared settings");
         FakeSlipPrinter fake;
         fake.paper80mm = true;
-        EXPECT_TRUE(QCoro::waitFor(ShiftSlip::printShiftChanges(nullptr, busyShift(), fake.printer())));
+        EXPECT_TRUE(testsupport::waitFor(ShiftSlip::printShiftChanges(nullptr, busyShift(), fake.printer())));
         ASSERT_EQ(fake.sent.size(), 1u);
         EXPECT_EQ(fake.configs.front().pageSize, "80mm");
         EXPECT_EQ(describe(fake.sent.front()), describe(ShiftSlip::_buildShiftChangesData(busyShift(), slipTill(true))));
@@ -156,7 +157,7 @@ TEST_F(ShiftSlipTest, TheSlipGoesOutOnlyWithAPrinterAndItsScreen)
         SCOPED_TRACE("no printer");
         FakeSlipPrinter fake;
         fake.chosen = false;
-        EXPECT_FALSE(QCoro::waitFor(ShiftSlip::printShiftChanges(nullptr, busyShift(), fake.printer())));
+        EXPECT_FALSE(testsupport::waitFor(ShiftSlip::printShiftChanges(nullptr, busyShift(), fake.printer())));
         EXPECT_TRUE(fake.sent.empty());
     }
     {
@@ -167,7 +168,7 @@ TEST_F(ShiftSlipTest, TheSlipGoesOutOnlyWithAPrinterAndItsScreen)
             delete screen;
             screen = nullptr;
         };
-        EXPECT_FALSE(QCoro::waitFor(ShiftSlip::printShiftChanges(screen, busyShift(), fake.printer())));
+        EXPECT_FALSE(testsupport::waitFor(ShiftSlip::printShiftChanges(screen, busyShift(), fake.printer())));
         EXPECT_TRUE(fake.sent.empty());
     }
 }

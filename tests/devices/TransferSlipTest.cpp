@@ -1,5 +1,6 @@
 // The transfer slips: one copy, the print counted with the raised count, and
 // nothing printed or counted without a printer.
+#include "TestSupport.h"
 #include "ReceiptFixture.h"
 #include "devices/receipt/TransferSlip.h"
 
@@ -60,7 +61,7 @@ TEST_F(TransferSlipTest, TransferBillUnderEitherKindPrintsOnceAndIsCounted)
     for (const char* kind : {"GoodsTrans", "GoodsTransInternalBill"}) {
         Printer printer;
         model::GoodsBillDto bill = transferBill(kind);
-        const auto count = QCoro::waitFor(devices::TransferSlip::printTenderBill(nullptr, bill, printer.services(till)));
+        const auto count = testsupport::waitFor(devices::TransferSlip::printTenderBill(nullptr, bill, printer.services(till)));
         ASSERT_EQ(count, 1) << kind;
         ASSERT_EQ(printer.sent.size(), 1u) << kind;
         const auto printed = describe(printer.sent[0]);
@@ -85,7 +86,7 @@ TEST_F(TransferSlipTest, OrderCountsUnderItsOwnKindAndARaisedCountGoesOn)
     order.vchtype = QStringLiteral("TransferOrder");
     order.vchcode = QStringLiteral("880001");
     order.printCount = 2;
-    const auto count = QCoro::waitFor(devices::TransferSlip::printTransferOrderBill(nullptr, order, printer.services(till)));
+    const auto count = testsupport::waitFor(devices::TransferSlip::printTransferOrderBill(nullptr, order, printer.services(till)));
     EXPECT_EQ(count, 3);
     ASSERT_EQ(printer.counted.size(), 1u);
     EXPECT_EQ(printer.counted[0], std::make_tuple(QString("880001"), QString("TransferOrder"), 3LL));
@@ -99,7 +100,7 @@ TEST_F(TransferSlipTest, NoPrinterPrintsAndCountsNothing)
     Till till;
     Printer printer;
     printer.ready = false;
-    EXPECT_FALSE(QCoro::waitFor(devices::TransferSlip::printTenderBill(nullptr, transferBill("GoodsTrans"),
+    EXPECT_FALSE(testsupport::waitFor(devices::TransferSlip::printTenderBill(nullptr, transferBill("GoodsTrans"),
                                                                        printer.services(till)))
                      .has_value());
     EXPECT_TRUE(printer.sent.empty());

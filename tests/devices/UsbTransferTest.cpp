@@ -127,7 +127,7 @@ TEST(UsbTransfer, ASlowPrinterPrintsWholeAndAStalledOneFails)
         auto paper = std::make_shared<UsbPaper>();
         LibusbPrinterTransport transport(0x0416, 0x5011, idle, pacedPrinter(c.pace, paper));
         const QByteArray job = letterJob(c.size);
-        const devices::SendResult sent = QCoro::waitFor(transport.send(job));
+        const devices::SendResult sent = testsupport::waitFor(transport.send(job));
         EXPECT_EQ(sent.ok, c.error == nullptr) << sent.error.toStdString();
         if (c.error) {
             EXPECT_TRUE(sent.error.contains(QLatin1String(c.error))) << sent.error.toStdString();
@@ -140,7 +140,7 @@ TEST(UsbTransfer, ASlowPrinterPrintsWholeAndAStalledOneFails)
         *why = QStringLiteral("USB printer 0416:5011 not found or not accessible");
         return std::unique_ptr<devices::UsbBulkOut>();
     });
-    const devices::SendResult sent = QCoro::waitFor(absent.send(QByteArray("x")));
+    const devices::SendResult sent = testsupport::waitFor(absent.send(QByteArray("x")));
     EXPECT_FALSE(sent.ok);
     EXPECT_EQ(sent.error, QStringLiteral("USB printer 0416:5011 not found or not accessible"));
 }
@@ -160,8 +160,8 @@ TEST(UsbTransfer, ABluetoothJobWaitsForTheUsbJobStartedBeforeIt)
                                               });
     auto receipt = usb.send(letterJob(8192));
     auto pulse = bluetooth.send(QByteArray("\x1b\x70\x00\x3c\xff", 5));
-    EXPECT_FALSE(QCoro::waitFor(receipt).ok);
-    EXPECT_FALSE(QCoro::waitFor(pulse).ok);
+    EXPECT_FALSE(testsupport::waitFor(receipt).ok);
+    EXPECT_FALSE(testsupport::waitFor(pulse).ok);
     EXPECT_TRUE(usbEndedFirst);
     EXPECT_EQ(paper->taken(), letterJob(1024));
 }
@@ -201,11 +201,11 @@ TEST_F(SlowUsbReceipt, ALongReceiptOnASlowPrinterPrintsWholeUnderTheTillsOwnLimi
     setting.printerType = 1;
     setting.usbPrinter = settings::UsbPrinterInfo{QStringLiteral("POS-58"), QStringLiteral("0416"),
                                                   QStringLiteral("5011"), QStringLiteral("usb:1-4")};
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
 
     devices::PrintConfigDto config;
     config.pageSize = QStringLiteral("58mm");
-    EXPECT_TRUE(QCoro::waitFor(devices::startPrint(nullptr, items, config)));
+    EXPECT_TRUE(testsupport::waitFor(devices::startPrint(nullptr, items, config)));
     EXPECT_TRUE(requestUi.ui.toasts.isEmpty()) << requestUi.ui.toasts.join(',').toStdString();
     EXPECT_EQ(paper->taken(), expected);
     const auto decoded = testsupport::decodeEscPos(paper->taken());

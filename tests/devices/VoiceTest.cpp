@@ -60,7 +60,7 @@ protected:
     {
         settings::SettingDto setting = settings::SpTool::getSetting();
         setting.openTTS = on;
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     }
 
     QStringList log;

@@ -1,5 +1,6 @@
 // The typed-batch dialog on screen: the typed number and a picked
 // production date come back in the line; an empty number keeps it open.
+#include "TestSupport.h"
 #include "goods/BackGoodsBindBatchPage.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoTextField.h"
@@ -46,7 +47,7 @@ TEST(BackGoodsBindBatchPageTest, TypedBatchAndPickedDateComeBackInTheLine)
 
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_TRUE(result.isReady());
-    const auto out = QCoro::waitFor(result).value<model::GoodsDetailDto>();
+    const auto out = testsupport::waitFor(result).value<model::GoodsDetailDto>();
     EXPECT_EQ(out.batchNo, QStringLiteral("B9"));
     // Local midnight of the picked day, as UTC (the tests run at UTC+8).
     EXPECT_EQ(out.produceDate, today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + "T16:00:00.000Z");

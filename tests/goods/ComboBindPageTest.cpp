@@ -1,5 +1,6 @@
 // The combo binding dialogs on screen: one row per goods to bind, and a
 // finished binding saved into the combo's lines by "确定".
+#include "TestSupport.h"
 #include "goods/ComboBindPage.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -44,6 +45,6 @@ TEST(ComboBindPageTest, AFinishedBindingIsSavedIntoTheLines)
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("confirm")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(opened.isReady());
-    EXPECT_TRUE(QCoro::waitFor(opened));
+    EXPECT_TRUE(testsupport::waitFor(opened));
     EXPECT_EQ(lines[2].serialNoList[0].snno, QStringLiteral("C1"));
 }

@@ -1,6 +1,7 @@
 // The gift pages: counts within the allowance, the random spread, the
 // search; the promotion gift choice answering the sale core's ask, the
 // read-only gift view, and the gift coupon page with its priced gift lines.
+#include "TestSupport.h"
 #include "goods/CouponGiftSelect.h"
 #include "goods/GiftPageWidget.h"
 #include "goods/GiftSelect.h"
@@ -277,7 +278,7 @@ TEST_F(GiftScreen, TheSaleCoreAsksForWhatIsLeftAndGetsTheCountedGifts)
     QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("giftConfirm")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(running.isReady());
-    EXPECT_TRUE(QCoro::waitFor(running));
+    EXPECT_TRUE(testsupport::waitFor(running));
     ASSERT_EQ(bill.outDetail.size(), 3u);
     const auto added = std::find_if(bill.outDetail.begin(), bill.outDetail.end(),
                                     [](const auto& l) { return l.ptypeId == QStringLiteral("G2"); });
@@ -301,7 +302,7 @@ TEST_F(GiftScreen, ClosingTheChoiceGivesNoGifts)
     shown->handleBack(); // the back key, as the close button
     QApplication::processEvents();
     ASSERT_TRUE(asking.isReady());
-    EXPECT_FALSE(QCoro::waitFor(asking).has_value());
+    EXPECT_FALSE(testsupport::waitFor(asking).has_value());
 
     // Confirmed: the counted coupon, pointing into the promotion's own list.
     auto again = choice.chooseGifts(ask);
@@ -311,7 +312,7 @@ TEST_F(GiftScreen, ClosingTheChoiceGivesNoGifts)
     shown->confirm();
     QApplication::processEvents();
     ASSERT_TRUE(again.isReady());
-    const auto picks = QCoro::waitFor(again);
+    const auto picks = testsupport::waitFor(again);
     ASSERT_TRUE(picks && picks->size() == 1u);
     EXPECT_EQ(picks->front().entry, &promotion->giftPtypeList[2]);
     EXPECT_EQ(picks->front().qty, Decimal(2));
@@ -429,7 +430,7 @@ TEST_F(GiftScreen, ConfirmedCouponGiftsArePricedToZeroByTheCoupon)
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("couponGiftConfirm")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(choosing.isReady());
-    const auto lines = QCoro::waitFor(choosing);
+    const auto lines = testsupport::waitFor(choosing);
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 1u);
     const model::GoodsDetailDto& line = lines->front();
@@ -460,7 +461,7 @@ TEST_F(GiftScreen, ACouponWithoutGiftsSaysSoAndConfirmsNothing)
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("couponGiftConfirm")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(choosing.isReady());
-    const auto lines = QCoro::waitFor(choosing);
+    const auto lines = testsupport::waitFor(choosing);
     ASSERT_TRUE(lines.has_value());
     EXPECT_TRUE(lines->empty());
     EXPECT_EQ(priceLoads, 0);
@@ -472,5 +473,5 @@ TEST_F(GiftScreen, ACouponWithoutGiftsSaysSoAndConfirmsNothing)
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("couponGiftCancel")), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(cancelled.isReady());
-    EXPECT_FALSE(QCoro::waitFor(cancelled).has_value());
+    EXPECT_FALSE(testsupport::waitFor(cancelled).has_value());
 }

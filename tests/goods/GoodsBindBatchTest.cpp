@@ -144,7 +144,7 @@ TEST_F(GoodsBindBatchTest, TheDialogListsTheBatchesAndATapBindsOne)
 
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(result.isReady());
-    const auto line = QCoro::waitFor(result).value<model::GoodsDetailDto>();
+    const auto line = testsupport::waitFor(result).value<model::GoodsDetailDto>();
     EXPECT_EQ(line.batchNo, QStringLiteral("20261202"));
     EXPECT_EQ(line.unitQty, core::Decimal(1));
 }

@@ -1,6 +1,7 @@
 // The serial-number dialog on screen: a scanned number becomes a row,
 // "确定" gives the line with its numbers, and closing strict goods without
 // numbers gives nothing.
+#include "TestSupport.h"
 #include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoSearch.h"
@@ -65,7 +66,7 @@ TEST(GoodsBindSnPageTest, ScannedNumbersAreConfirmedIntoTheLine)
 
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("confirm")), Qt::LeftButton);
     ASSERT_TRUE(result.isReady());
-    const auto line = QCoro::waitFor(result).value<model::GoodsDetailDto>();
+    const auto line = testsupport::waitFor(result).value<model::GoodsDetailDto>();
     ASSERT_EQ(line.serialNoList.size(), 2u);
     EXPECT_EQ(line.serialNoList[1].snno, QStringLiteral("R2"));
     EXPECT_EQ(line.unitQty, core::Decimal(2));
@@ -86,6 +87,6 @@ TEST(GoodsBindSnPageTest, ClosingGivesTheLineUnlessStrictGoodsHaveNoNumbers)
         QApplication::processEvents();
         QTest::keyClick(page, Qt::Key_Escape);
         ASSERT_TRUE(result.isReady());
-        EXPECT_EQ(QCoro::waitFor(result).isValid(), c.lineBack);
+        EXPECT_EQ(testsupport::waitFor(result).isValid(), c.lineBack);
     }
 }

@@ -230,7 +230,7 @@ TEST_F(GoodsBindSnTest, NumbersScannedFasterThanTheirChecksStayWithinTheLimit)
 
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("confirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
-    const auto line = QCoro::waitFor(result).value<GoodsDetailDto>();
+    const auto line = testsupport::waitFor(result).value<GoodsDetailDto>();
     ASSERT_EQ(line.serialNoList.size(), 1u);
     // Whichever check came back first.
     const QString kept = line.serialNoList[0].snno.value_or(QString());

@@ -116,7 +116,7 @@ TEST_F(GoodsChoiceListTest, ColumnsShowUnitPriceAndStockAsTheSettingSays)
         // A tap on a row closes the list with its record.
         QTest::mouseClick(list->list()->row(1), Qt::LeftButton);
         ASSERT_TRUE(result.isReady());
-        EXPECT_EQ(QCoro::waitFor(result).value<PtypeListModel>().id, QStringLiteral("2"));
+        EXPECT_EQ(testsupport::waitFor(result).value<PtypeListModel>().id, QStringLiteral("2"));
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(GoodsChoiceListTest, ChooserPagesOnTheSameCodeAndClosesWithoutChoice)
     EXPECT_FALSE(result.isReady());
     QTest::mouseClick(selector->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(result.isReady());
-    EXPECT_FALSE(QCoro::waitFor(result).isValid());
+    EXPECT_FALSE(testsupport::waitFor(result).isValid());
 }
 
 // A search that fails is told as its failure, never as goods not found. The

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "goods/GoodsInfoMixin.h"
 #include "goods/SearchMixin.h"
 #include "model/goods/PtypeSerialNoDto.h"
@@ -125,7 +126,7 @@ TEST(GoodsDialogTest, ClosingTakesTheFocusFromTheSearchFirst)
         else
             QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("dialogClose")), Qt::LeftButton, {}, QPoint(2, 2));
         ASSERT_TRUE(result.isReady());
-        EXPECT_FALSE(QCoro::waitFor(result).isValid());
+        EXPECT_FALSE(testsupport::waitFor(result).isValid());
         EXPECT_FALSE(closedBeforeFocusLeft);
     }
 }

@@ -71,7 +71,7 @@ TEST_F(LocalGoodsSearchTest, TextSearchesAnswerOffTheLoopScansOnIt)
         auto asking = PtypeModel::selectPtypeAndCombo(&screen_, 1, 40, r);
         // A scan has its answer when the call returns; a search has not.
         EXPECT_EQ(asking.isReady(), c.scan);
-        const auto found = QCoro::waitFor(std::move(asking));
+        const auto found = testsupport::waitFor(std::move(asking));
         ASSERT_TRUE(found.ok()) << found.error().message.toStdString();
         EXPECT_EQ(idsOf(found.value()), c.ids);
         // The records the search on the screen's own connection gives.
@@ -100,8 +100,8 @@ TEST_F(LocalGoodsSearchTest, ANewSearchOfAScreenDropsItsOlderOne)
         SCOPED_TRACE(c.what);
         auto first = PtypeModel::selectPtypeAndCombo(&screen_, 1, 1, request(QStringLiteral("T")));
         auto second = PtypeModel::selectPtypeAndCombo(c.secondContext, c.secondPage, 1, request(QStringLiteral("T")));
-        const auto firstFound = QCoro::waitFor(std::move(first));
-        const auto secondFound = QCoro::waitFor(std::move(second));
+        const auto firstFound = testsupport::waitFor(std::move(first));
+        const auto secondFound = testsupport::waitFor(std::move(second));
         ASSERT_TRUE(secondFound.ok()) << secondFound.error().message.toStdString();
         EXPECT_EQ(idsOf(secondFound.value()), std::vector<QString>{"p2"});
         EXPECT_EQ(firstFound.ok(), c.firstAnswered);
@@ -120,14 +120,14 @@ TEST_F(LocalGoodsSearchTest, AGenerationThatCannotBeReadFailsNeverAnsweringAnEmp
 {
     localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
     config.setPtypeTimestamp(kStamp + 1);
-    ASSERT_TRUE(QCoro::waitFor(config.save()));
+    ASSERT_TRUE(testsupport::waitFor(config.save()));
     struct Online {
         ~Online() { backend::OfflineMode::setOffline(false); }
     } online;
     backend::OfflineMode::setOffline(true);
     for (bool scan : {false, true}) {
         SCOPED_TRACE(scan ? "scan" : "search");
-        const auto found = QCoro::waitFor(PtypeModel::selectPtypeAndCombo(&screen_, 1, 40, request(QStringLiteral("6901"), scan)));
+        const auto found = testsupport::waitFor(PtypeModel::selectPtypeAndCombo(&screen_, 1, 40, request(QStringLiteral("6901"), scan)));
         ASSERT_FALSE(found.ok());
         EXPECT_FALSE(found.error().reported);
         EXPECT_EQ(found.error().message, QString::fromUtf8(localdb::kGoodsDamagedOfflineMessage));

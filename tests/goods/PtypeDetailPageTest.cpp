@@ -206,7 +206,7 @@ TEST_F(PtypeDetailTest, ANewUnitTakesItsOwnPriceOrIsRefused)
         r.applyRetailPrice(QStringLiteral("12"));
         r.onDiscountChange(QStringLiteral("9"));
         r.line().saleOtypeVipPrice = QStringLiteral("9");
-        EXPECT_EQ(QCoro::waitFor(r.changeUnit(nullptr, box, c.loader)), c.changed);
+        EXPECT_EQ(testsupport::waitFor(r.changeUnit(nullptr, box, c.loader)), c.changed);
         EXPECT_EQ(r.line().unitName, QString::fromUtf8(c.unit));
         EXPECT_EQ(r.line().currencyPrice, Decimal::parseOr0(c.price));
         EXPECT_EQ(r.line().discountTotal, Decimal::parseOr0(c.total));
@@ -309,7 +309,7 @@ TEST_F(PtypeDetailTest, OnScreenOnlyConfirmHandsTheLineBack)
             QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("detailClose")), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_TRUE(task.isReady());
-        const auto result = QCoro::waitFor(task);
+        const auto result = testsupport::waitFor(task);
         EXPECT_EQ(result.has_value(), c.confirm);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,6 +1,7 @@
 // The unit and SKU choice of a goods shown once per goods: the groups and
 // units it offers, which values stay pickable, the record it answers, and
 // the dialog's refusals.
+#include "TestSupport.h"
 #include "goods/UnitSkuChoice.h"
 #include "goods/UnitSkuSelectDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
@@ -180,7 +181,7 @@ TEST(UnitSkuChoiceTest, DialogRefusesWithoutRecordAndBelowOne)
     EXPECT_EQ(dialog->selectedLabel()->text(), QStringLiteral("已选：2件，红，L"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(result.isReady());
-    const auto chosen = QCoro::waitFor(result).value<PtypeListModel>();
+    const auto chosen = testsupport::waitFor(result).value<PtypeListModel>();
     EXPECT_EQ(chosen.id, QStringLiteral("rl"));
     EXPECT_EQ(chosen.count, core::Decimal(2));
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseCommonDialog.h"
@@ -71,7 +72,7 @@ TEST(CommonDialogTest, BoxKeepsItsSizeAndTitleRowHasTheCloseButton)
     ASSERT_NE(dialog->closeButton(), nullptr);
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(result.isReady());
-    EXPECT_FALSE(QCoro::waitFor(result).isValid());
+    EXPECT_FALSE(testsupport::waitFor(result).isValid());
 }
 
 TEST(CommonDialogTest, BackKeyOnlyRunsTheCloseHook)

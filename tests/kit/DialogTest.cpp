@@ -63,8 +63,8 @@ struct DialogFixture : ::testing::Test {
     void TearDown() override
     {
         // Dialogs still open close now, while whoever awaits them still exists.
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         settle();
     }
     Outcome* open(QCoro::Task<QVariant> task)

@@ -38,7 +38,7 @@ protected:
         store.otypeId = QStringLiteral("300001");
         store.etypeList = {storeEtype("张三", "ZS01"), storeEtype("李四", "LS02"), storeEtype("王张", "Tom03"),
                            storeEtype(std::nullopt, "NN04"), storeEtype("Tom", std::nullopt)};
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     }
     void TearDown() override { settings::SpCustomUtil::close(); }
 
@@ -120,7 +120,7 @@ TEST_F(EtypeSelectorTest, RowTapHandsTheEmployeeAndCloseGivesNone)
     QApplication::processEvents();
     EXPECT_EQ(chosen, (std::vector<QString>{"LS02"}));
     ASSERT_TRUE(picked.isReady());
-    EXPECT_EQ(QCoro::waitFor(picked), QVariant(1));
+    EXPECT_EQ(testsupport::waitFor(picked), QVariant(1));
 
     ZeltoDialog again(page);
     again.child = new EtypeSelector([&](const QWidget*, const settings::StoreEtype&) { chosen.push_back("?"); });
@@ -133,7 +133,7 @@ TEST_F(EtypeSelectorTest, RowTapHandsTheEmployeeAndCloseGivesNone)
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     QApplication::processEvents();
     ASSERT_TRUE(closed.isReady());
-    EXPECT_FALSE(QCoro::waitFor(closed).isValid());
+    EXPECT_FALSE(testsupport::waitFor(closed).isValid());
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_EQ(window.navigator()->depth(), 1);
     Navigator::setGlobal(nullptr);

@@ -258,8 +258,8 @@ TEST(Gallery, RendersTheControlsAndBothIconSets)
     waitShown(ZeltoToast::showMsg(page, "存在多个扫码支付方式，请使用收银功能在结算界面选择后扫码"));
     settleGallery();
     EXPECT_TRUE(shoot(&window, "kit-gallery-pos-alert.png") != bare) << "kit-gallery-pos-alert.png shows its dialog";
-    while (window.navigator()->depth() > 1)
-        window.navigator()->pop();
+    while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+    }
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 }
@@ -367,7 +367,7 @@ TEST(Gallery, RendersTheInputControls)
         e.usercode = QStringLiteral("YW%1").arg(i + 1, 3, 10, QChar('0'));
         store.etypeList.push_back(e);
     }
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     atDesignSize();
 
     MainWindow window;

@@ -53,7 +53,7 @@ protected:
     {
         settings::SettingDto s = settings::SpTool::getSetting();
         s.hotkeyMap = std::move(map);
-        QCoro::waitFor(settings::SpTool::saveSetting(s));
+        testsupport::waitFor(settings::SpTool::saveSetting(s));
         HotkeyManager::registerAllHotkey();
     }
     void listen(HotkeyType type)

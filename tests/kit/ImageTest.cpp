@@ -406,7 +406,7 @@ TEST_F(ImageTest, SaveStoresOnlyARealPictureAndReportsSuccessOnlyThen)
         saved = 0;
         saverAnswer = c.saverOk;
         ZeltoLargeImage viewer(QString(), {LargeImageItem::address(server.url(c.path))});
-        EXPECT_EQ(QCoro::waitFor(viewer.saveCurrent()), c.want);
+        EXPECT_EQ(testsupport::waitFor(viewer.saveCurrent()), c.want);
         EXPECT_EQ(saved, c.wantSaved);
     }
     ZeltoLargeImage::setGallerySaver({});

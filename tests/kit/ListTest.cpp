@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/lists/LoadState.h"
 #include "kit/lists/ZeltoList.h"
@@ -177,14 +178,14 @@ TEST(ListTest, PullToRefreshAfterThreePagesReplacesAllRows)
     scrollToEndAndWait(page); // page 4 is empty: the list sits at its very end
     ASSERT_FALSE(page.hasMore);
     page.answers[1] = 20;
-    QCoro::waitFor(page.list()->refresh());
+    testsupport::waitFor(page.list()->refresh());
     // A fixed wait: the check is that no request follows, which no condition
     // can signal.
     QTest::qWait(50);
     EXPECT_EQ(page.asked.back(), 1) << "the shorter list asks no next page by itself";
     EXPECT_EQ(page.rowCount(), 20);
     page.answers[1] = 7;
-    QCoro::waitFor(page.list()->refresh());
+    testsupport::waitFor(page.list()->refresh());
     EXPECT_EQ(page.asked.back(), 1);
     EXPECT_EQ(page.rowCount(), 7);
     EXPECT_EQ(page.pageIndex, 1);

@@ -1,5 +1,6 @@
 // A list dialog over a long list: it builds the rows in sight only, and a row
 // is still chosen by a click, after the keys or the scroll bar moved the list.
+#include "TestSupport.h"
 #include "kit/lists/LazyRowList.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -80,7 +81,7 @@ QVariant clickRow(QWidget* row, QCoro::Task<QVariant>& result)
 {
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     QApplication::processEvents();
-    return result.isReady() ? QCoro::waitFor(result) : QVariant(QStringLiteral("<still open>"));
+    return result.isReady() ? testsupport::waitFor(result) : QVariant(QStringLiteral("<still open>"));
 }
 
 } // namespace

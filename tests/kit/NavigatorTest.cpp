@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/widgets/PressGuard.h"
@@ -83,7 +84,7 @@ TEST(NavigatorTest, LastPageIsNeverPoppedAndDialogsPopFirst)
     EXPECT_EQ(nav->top(), box);
     EXPECT_TRUE(nav->pop(7));
     EXPECT_TRUE(dialog.isReady());
-    EXPECT_EQ(QCoro::waitFor(dialog).toInt(), 7);
+    EXPECT_EQ(testsupport::waitFor(dialog).toInt(), 7);
     EXPECT_EQ(nav->top(), home);
 }
 
@@ -116,7 +117,7 @@ TEST(NavigatorTest, DismissibleBarrierTapClosesDialogWithoutResult)
     QWidget* barrier = box->parentWidget();
     QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(dialog.isReady());
-    EXPECT_FALSE(QCoro::waitFor(dialog).isValid());
+    EXPECT_FALSE(testsupport::waitFor(dialog).isValid());
 }
 
 TEST(NavigatorTest, ClosingTheWindowReleasesWaitingRoutes)

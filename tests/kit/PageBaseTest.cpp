@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseStatefulPage.h"
@@ -268,7 +269,7 @@ TEST(PageBaseTest, StandardBackBoxPopsWithoutResult)
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(route.isReady());
-    EXPECT_FALSE(QCoro::waitFor(route).isValid());
+    EXPECT_FALSE(testsupport::waitFor(route).isValid());
 }
 
 namespace {

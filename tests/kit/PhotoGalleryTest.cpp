@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "FakePhotoChannel.h"
 #include "kit/gallery/PhotoManager.h"
 
@@ -26,7 +27,7 @@ TEST(PhotoGalleryTest, PagesAGalleryOf120AsFiftyFiftyTwentyThenNoMore)
 {
     Gallery g;
     g.channel->itemCount = 120;
-    const auto galleries = QCoro::waitFor(g.manager.getAssetPathList(kit::PickType::onlyImage));
+    const auto galleries = testsupport::waitFor(g.manager.getAssetPathList(kit::PickType::onlyImage));
     ASSERT_TRUE(galleries.ok());
     ASSERT_EQ(galleries.value().size(), 1u);
     EXPECT_EQ(galleries.value()[0].type, 1);
@@ -38,7 +39,7 @@ TEST(PhotoGalleryTest, PagesAGalleryOf120AsFiftyFiftyTwentyThenNoMore)
     std::vector<int> sizes;
     while (!provider.noMore()) {
         const int before = provider.count();
-        ASSERT_TRUE(QCoro::waitFor(provider.loadMore()).ok());
+        ASSERT_TRUE(testsupport::waitFor(provider.loadMore()).ok());
         sizes.push_back(provider.count() - before);
     }
     EXPECT_EQ(sizes, (std::vector<int>{50, 50, 20, 0}));
@@ -46,7 +47,7 @@ TEST(PhotoGalleryTest, PagesAGalleryOf120AsFiftyFiftyTwentyThenNoMore)
     EXPECT_EQ(g.channel->calls[1].arguments.value("pageSize").toInt(), 50);
     EXPECT_EQ(provider.data()[119].id, QStringLiteral("a119"));
 
-    EXPECT_FALSE(QCoro::waitFor(provider.loadMore()).value());
+    EXPECT_FALSE(testsupport::waitFor(provider.loadMore()).value());
     EXPECT_EQ(g.channel->pagesAsked().size(), 4u);
 
     // A gallery seen before keeps its items.
@@ -66,11 +67,11 @@ TEST(PhotoGalleryTest, OverlappingLoadsAskEachPageOnce)
     provider.setCurrent(AssetPathEntity{QStringLiteral("all"), {}, {}, 0, true});
     auto first = provider.loadMore();
     auto second = provider.loadMore();
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)).value());
-    EXPECT_FALSE(QCoro::waitFor(std::move(second)).value());
+    EXPECT_TRUE(testsupport::waitFor(std::move(first)).value());
+    EXPECT_FALSE(testsupport::waitFor(std::move(second)).value());
     EXPECT_EQ(g.channel->pagesAsked(), (std::vector<int>{0}));
     EXPECT_EQ(provider.count(), 50);
-    EXPECT_TRUE(QCoro::waitFor(provider.loadMore()).value());
+    EXPECT_TRUE(testsupport::waitFor(provider.loadMore()).value());
     EXPECT_EQ(g.channel->pagesAsked(), (std::vector<int>{0, 1}));
 }
 
@@ -96,20 +97,20 @@ TEST(PhotoGalleryTest, RepliesOfTheWrongKindFailTheCall)
         g.channel->override = [&](const QString& method, const QVariantMap&) -> backend::Result<QVariant> {
             return method == QLatin1String("getGalleryList") ? c.galleries : c.page;
         };
-        EXPECT_FALSE(QCoro::waitFor(g.manager.getAssetPathList(kit::PickType::all)).ok());
-        EXPECT_FALSE(QCoro::waitFor(g.manager.getAssetListPaged(AssetPathEntity{QStringLiteral("g")}, 0)).ok());
+        EXPECT_FALSE(testsupport::waitFor(g.manager.getAssetPathList(kit::PickType::all)).ok());
+        EXPECT_FALSE(testsupport::waitFor(g.manager.getAssetListPaged(AssetPathEntity{QStringLiteral("g")}, 0)).ok());
     }
     // An absent reply to the gallery list is no gallery, not a failure.
     Gallery g;
     g.channel->override = [](const QString&, const QVariantMap&) -> backend::Result<QVariant> { return QVariant(); };
-    const auto none = QCoro::waitFor(g.manager.getAssetPathList(kit::PickType::all));
+    const auto none = testsupport::waitFor(g.manager.getAssetPathList(kit::PickType::all));
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none.value().empty());
     // A failed page leaves the paging where it was.
     g.channel->override = [](const QString&, const QVariantMap&) -> backend::Result<QVariant> { return backend::RequestError{}; };
     AssetProvider provider(g.manager);
     provider.setCurrent(AssetPathEntity{QStringLiteral("g")});
-    EXPECT_FALSE(QCoro::waitFor(provider.loadMore()).ok());
+    EXPECT_FALSE(testsupport::waitFor(provider.loadMore()).ok());
     EXPECT_EQ(provider.getPaging()->page(), 0);
     EXPECT_FALSE(provider.noMore());
 }
@@ -158,21 +159,21 @@ TEST(PhotoGalleryTest, AFolderIsTheDesktopGallery)
     note.close();
 
     PhotoManager manager(std::make_shared<kit::FolderPhotoChannel>(dir.path()));
-    const auto galleries = QCoro::waitFor(manager.getAssetPathList(kit::PickType::onlyImage));
+    const auto galleries = testsupport::waitFor(manager.getAssetPathList(kit::PickType::onlyImage));
     ASSERT_TRUE(galleries.ok());
     ASSERT_EQ(galleries.value().size(), 1u);
     EXPECT_EQ(galleries.value()[0].length, 2);
-    const auto page = QCoro::waitFor(manager.getAssetListPaged(galleries.value()[0], 0));
+    const auto page = testsupport::waitFor(manager.getAssetListPaged(galleries.value()[0], 0));
     ASSERT_TRUE(page.ok());
     ASSERT_EQ(page.value().size(), 2u);
     EXPECT_EQ(page.value()[0].id, dir.filePath("a.jpg"));
-    EXPECT_TRUE(QCoro::waitFor(manager.getAssetListPaged(galleries.value()[0], 1)).value().empty());
+    EXPECT_TRUE(testsupport::waitFor(manager.getAssetListPaged(galleries.value()[0], 1)).value().empty());
 
-    const auto file = QCoro::waitFor(manager.getFileWithId(*page.value()[1].id));
+    const auto file = testsupport::waitFor(manager.getFileWithId(*page.value()[1].id));
     EXPECT_EQ(file.value(), dir.filePath("b.png"));
-    EXPECT_FALSE(QCoro::waitFor(manager.getFileWithId(QStringLiteral("/etc/passwd"))).ok());
+    EXPECT_FALSE(testsupport::waitFor(manager.getFileWithId(QStringLiteral("/etc/passwd"))).ok());
 
-    const auto thumb = QCoro::waitFor(manager.getThumb(*page.value()[0].id));
+    const auto thumb = testsupport::waitFor(manager.getThumb(*page.value()[0].id));
     ASSERT_TRUE(thumb.ok() && thumb.value());
     EXPECT_EQ(QImage::fromData(*thumb.value()).size(), QSize(92, 92));
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "FakePhotoChannel.h"
 #include "kit/gallery/PhotoPicker.h"
 #include "kit/nav/MainWindow.h"
@@ -133,12 +134,12 @@ TEST(PhotoPickerTest, PreviewShowsTheSelectionAndNothingWithoutOne)
     PickerPage p(9, PickType::all);
     ASSERT_TRUE(p.load());
     EXPECT_FALSE(p.button("预览")->isEnabled());
-    QCoro::waitFor(p.page->preview());
+    testsupport::waitFor(p.page->preview());
     EXPECT_TRUE(p.viewed.empty());
     p.page->toggle(5);
     p.page->toggle(1);
     EXPECT_TRUE(p.button("预览")->isEnabled());
-    QCoro::waitFor(p.page->preview());
+    testsupport::waitFor(p.page->preview());
     ASSERT_EQ(p.viewed.size(), 1u);
     ASSERT_EQ(p.viewed[0].size(), 2);
     EXPECT_EQ(p.viewed[0][0].text, QStringLiteral("/gallery/a5.jpg"));

@@ -21,7 +21,7 @@ class PriceKeyBoardTest : public StoreTest {
 protected:
     void setPlaces(int places)
     {
-        QCoro::waitFor(settings::SpTool::saveAllSystemConfig(core::Json{{"sysDigitalTotal", places}}));
+        testsupport::waitFor(settings::SpTool::saveAllSystemConfig(core::Json{{"sysDigitalTotal", places}}));
     }
 
     PriceKeyBoard* make(PriceKeyBoardOptions options, const QString& text, int cursor)

@@ -26,8 +26,8 @@ struct RequestUiFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         settle();
     }
     static void settle()

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/fields/ZeltoSearch.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -98,14 +99,14 @@ TEST(SelectDialogTest, SingleSelectGivesTheTappedItemOrNone)
     EXPECT_EQ(dialog->findChild<QLabel*>("dialogTitle")->text(), "请选择打印机");
     tapWidget(dialog->findChild<QWidget*>("dialogClose"));
     ASSERT_TRUE(closed.isReady());
-    EXPECT_FALSE(QCoro::waitFor(closed).has_value());
+    EXPECT_FALSE(testsupport::waitFor(closed).has_value());
 
     auto chosen = selectOne(&host.window, "请选择打印机", printers, [](const QString& s) { return s; });
     dialog = host.top<SingleSelectDialog>();
     ASSERT_NE(dialog, nullptr);
     tapWidget(dialog->findChild<QWidget*>("selectRow1"));
     ASSERT_TRUE(chosen.isReady());
-    EXPECT_EQ(QCoro::waitFor(chosen), std::optional<QString>("厨房打印机"));
+    EXPECT_EQ(testsupport::waitFor(chosen), std::optional<QString>("厨房打印机"));
 }
 
 TEST(SelectDialogTest, MultiSelectBeforeTheLoaderAnswers)
@@ -122,7 +123,7 @@ TEST(SelectDialogTest, MultiSelectBeforeTheLoaderAnswers)
     tapWidget(dialog->findChild<QPushButton*>("selectAll"));
     tapWidget(dialog->findChild<QPushButton*>("confirm"));
     ASSERT_TRUE(result.isReady());
-    EXPECT_FALSE(QCoro::waitFor(result).has_value());
+    EXPECT_FALSE(testsupport::waitFor(result).has_value());
     emit gate.open(); // a late answer finds no dialog
     QApplication::processEvents();
 }
@@ -163,7 +164,7 @@ TEST(SelectDialogTest, MultiSelectTicksReturnInListOrder)
             EXPECT_EQ(checkOf(dialog, i)->property("selected").toBool(), dialog->entries()[std::size_t(i)].isSelect);
         tapWidget(dialog->findChild<QPushButton*>("confirm"));
         ASSERT_TRUE(result.isReady());
-        EXPECT_EQ(shopNames(QCoro::waitFor(result)), c.want);
+        EXPECT_EQ(shopNames(testsupport::waitFor(result)), c.want);
     }
 }
 
@@ -178,7 +179,7 @@ TEST(SelectDialogTest, MultiSelectCancelGivesNone)
     EXPECT_TRUE(checkOf(dialog, 0)->property("selected").toBool()) << "a preselected item shows ticked";
     tapWidget(dialog->findChild<QPushButton*>("cancel"));
     ASSERT_TRUE(result.isReady());
-    EXPECT_FALSE(QCoro::waitFor(result).has_value());
+    EXPECT_FALSE(testsupport::waitFor(result).has_value());
 }
 
 TEST(SelectDialogTest, RemarkKeepsTwoHundredCharactersAndIsReturnedOnClose)
@@ -195,14 +196,14 @@ TEST(SelectDialogTest, RemarkKeepsTwoHundredCharactersAndIsReturnedOnClose)
     EXPECT_EQ(editor->toPlainText().size(), 200) << "a full remark takes no more";
     tapWidget(dialog->findChild<QWidget*>("dialogClose"));
     ASSERT_TRUE(result.isReady());
-    EXPECT_EQ(QCoro::waitFor(result), QString(200, QChar(u'备')));
+    EXPECT_EQ(testsupport::waitFor(result), QString(200, QChar(u'备')));
 
     auto back = MemoInputDialog::ask(&host.window, "少冰");
     dialog = host.top<MemoInputDialog>();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(back.isReady());
-    EXPECT_EQ(QCoro::waitFor(back), "少冰");
+    EXPECT_EQ(testsupport::waitFor(back), "少冰");
 }
 
 TEST(SelectDialogTest, SearchReportsEveryCharacterAndTheSubmit)

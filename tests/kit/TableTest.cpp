@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/lists/CustomColumnTable.h"
 #include "kit/lists/TableList.h"
 #include "kit/widgets/ZeltoExpandedWidget.h"
@@ -136,7 +137,7 @@ TEST(TableTest, PullToRefreshAsksPageOneAndReplacesRows)
     toEnd(table);
     ASSERT_EQ(table.rowCount(), 60);
     table.answers[1] = 2;
-    QCoro::waitFor(table.body()->refresh());
+    testsupport::waitFor(table.body()->refresh());
     EXPECT_FALSE(table.body()->isRefreshing()) << "the pull closes at once";
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.rowCount() == 2; }, 2000));
     EXPECT_EQ(table.asked.back(), 1);

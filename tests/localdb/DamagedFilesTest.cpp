@@ -46,7 +46,7 @@ GoodsSearchAnswer searchOnWorker(const QString& text)
     ask.file = localdb::goodsSearchFile(ask.config.ptypeTableTimestamp);
     ask.isAdmin = true;
     ask.request.filterValue = text;
-    return QCoro::waitFor(localdb::GoodsSearchWorker::instance().search(std::move(ask)));
+    return testsupport::waitFor(localdb::GoodsSearchWorker::instance().search(std::move(ask)));
 }
 
 // Whether opening the generation fails as damaged.
@@ -117,7 +117,7 @@ protected:
         LocalDbSimTest::SetUp();
         // Enough goods for the goods table to span many pages.
         sim().seedGoods(600);
-        ASSERT_TRUE(QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
+        ASSERT_TRUE(testsupport::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
         stamp = DatabaseConfig::load().ptypeTableTimestamp;
         path = DatabaseHelper::goodsFilePath(kDamagedProfile, stamp);
         localdb::GoodsSearchWorker::instance().close();
@@ -215,7 +215,7 @@ TEST_F(DamagedGoodsFileTest, AGenerationMarkedBeforeTheMendListenedIsMendedAtThe
 {
     DatabaseConfig config = DatabaseConfig::load();
     config.enableLocalPtype = true;
-    ASSERT_TRUE(QCoro::waitFor(config.save()));
+    ASSERT_TRUE(testsupport::waitFor(config.save()));
     testsupport::damageFile(path, Damage::RandomBytes);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(openFailsAsDamaged(stamp));
@@ -224,7 +224,7 @@ TEST_F(DamagedGoodsFileTest, AGenerationMarkedBeforeTheMendListenedIsMendedAtThe
     ToldTexts told;
     QObject home;
     auto* mend = new LocalFilesMend(told, &home);
-    QCoro::waitFor(mend->atStart());
+    testsupport::waitFor(mend->atStart());
     EXPECT_TRUE(waitUntil([&] { return told.texts.contains(LocalFilesMend::kGoodsRepaired); }))
         << told.texts.join(u'|').toStdString();
     EXPECT_EQ(told.texts.value(0), LocalFilesMend::kGoodsDamaged);
@@ -286,7 +286,7 @@ protected:
         EXPECT_TRUE(DatabaseHelper::instance().isProfileDamaged(kDamagedProfile));
         if (meanwhile)
             meanwhile();
-        return QCoro::waitFor(ProfileRescue::run(kDamagedProfile));
+        return testsupport::waitFor(ProfileRescue::run(kDamagedProfile));
     }
     QStringList openCodes()
     {
@@ -441,7 +441,7 @@ TEST_F(DamagedProfileTest, ASoundFileComesOverWhole)
     keepRecords(true);
     ASSERT_FALSE(HasFatalFailure());
     DatabaseHelper::instance().beginRescue(kDamagedProfile);
-    const ProfileRescueReport report = QCoro::waitFor(ProfileRescue::run(kDamagedProfile));
+    const ProfileRescueReport report = testsupport::waitFor(ProfileRescue::run(kDamagedProfile));
     ASSERT_TRUE(report.renewed) << report.error.toStdString();
     EXPECT_TRUE(report.lostNothing()) << report.unreadTables.join(u',').toStdString();
     EXPECT_EQ(report.endedPayments, 2);

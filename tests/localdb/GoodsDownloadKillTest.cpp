@@ -14,6 +14,7 @@
 #include "model/item/PtypeListModel.h"
 #include "model/page/SmallRequests.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -76,10 +77,10 @@ TEST(GoodsDownloadKillChild, DISABLED_DownloadsUntilKilled)
         GTEST_SKIP() << "run by GoodsDownloadKillTest only";
     // As the till starts: the preferences, then the login's token.
     settings::SpCustomUtil::open();
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::loadCredentials()));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::loadCredentials()));
     backend::OfflineMode::setOffline(false);
     backend::HttpUtil::getInstance();
-    const auto result = QCoro::waitFor(GoodsDownload::startSync(
+    const auto result = testsupport::waitFor(GoodsDownload::startSync(
         [](double progress, const QString& text) {
             std::printf("tables %lld progress %.2f\n", static_cast<long long>(text.count(QStringLiteral("同步完成"))),
                         progress);
@@ -142,8 +143,10 @@ TEST_F(GoodsDownloadKillTest, AKilledDownloadLeavesTheOldGenerationInUse)
                                                              QStringLiteral("GoodsDownloadKillChild.DISABLED_DownloadsUntilKilled")));
         const QRegularExpression wanted(QString::fromLatin1(k.line), QRegularExpression::MultilineOption);
         QString out;
-        while (!out.contains(wanted) && child.state() == QProcess::Running)
-            if (child.waitForReadyRead(60000))
+        // A child that runs on without reaching the line is stopped by the bound.
+        const QDeadlineTimer bound(60000);
+        while (!out.contains(wanted) && child.state() == QProcess::Running && !bound.hasExpired())
+            if (child.waitForReadyRead(500))
                 out += QString::fromUtf8(child.readAllStandardOutput());
         const bool reached = out.contains(wanted);
         if (child.state() == QProcess::Running) {
@@ -152,7 +155,8 @@ TEST_F(GoodsDownloadKillTest, AKilledDownloadLeavesTheOldGenerationInUse)
         }
         out += QString::fromUtf8(child.readAllStandardOutput());
         settings::SpCustomUtil::open();
-        ASSERT_TRUE(reached) << out.toStdString() << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(reached) << "waited 60 s for a line matching " << k.line << "; the child wrote:\n"
+                             << out.toStdString() << child.readAllStandardError().toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         EXPECT_FALSE(out.contains(QStringLiteral("ended"))) << out.toStdString();
 

@@ -114,7 +114,7 @@ protected:
     Arrived search(GoodsSearchAsk a, quintptr lane = 0)
     {
         Arrived arrived;
-        QCoro::waitFor(arrive(GoodsSearchWorker::instance().search(std::move(a), lane), ticks_, arrived));
+        testsupport::waitFor(arrive(GoodsSearchWorker::instance().search(std::move(a), lane), ticks_, arrived));
         return arrived;
     }
 
@@ -178,13 +178,12 @@ TEST_F(GoodsSearchWorkerTest, TheNewestSearchOfALaneWinsOverALateOlderOne)
         // The first one is on its way (the loop turned since) when the
         // second is asked.
         const int started = ticks_;
-        while (ticks_ == started)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ticks_ != started; }, 5000)) << "the event loop never turned";
         ASSERT_FALSE(first.answer);
         auto secondDone = arrive(GoodsSearchWorker::instance().search(ask(QStringLiteral("商品12号")), c.secondLane, c.supersedes),
                                  ticks_, second);
-        QCoro::waitFor(std::move(secondDone));
-        QCoro::waitFor(std::move(firstDone));
+        testsupport::waitFor(std::move(secondDone));
+        testsupport::waitFor(std::move(firstDone));
         ASSERT_TRUE(first.answer && second.answer);
         EXPECT_EQ(first.answer->outcome, c.first);
         if (c.first == Outcome::Superseded) {

@@ -44,7 +44,7 @@ localdb::GoodsSearchAnswer searchOnTheWorker(const QString& text)
     ask.file = localdb::goodsSearchFile(ask.config.ptypeTableTimestamp);
     ask.isAdmin = true;
     ask.request.filterValue = text;
-    return QCoro::waitFor(localdb::GoodsSearchWorker::instance().search(std::move(ask)));
+    return testsupport::waitFor(localdb::GoodsSearchWorker::instance().search(std::move(ask)));
 }
 
 } // namespace
@@ -60,13 +60,13 @@ protected:
 
 TEST_F(GoodsSwitchTest, TheOldGenerationIsLetGoEverywhereBeforeTheDownloadCompletes)
 {
-    ASSERT_TRUE(QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
+    ASSERT_TRUE(testsupport::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
     const qint64 first = localdb::DatabaseConfig::load().ptypeTableTimestamp;
     // The screen and the search worker both read the first generation.
     ASSERT_TRUE(localdb::PtypeDbManager::currentGeneration().has_value());
     ASSERT_EQ(searchOnTheWorker(QStringLiteral("可乐")).outcome, localdb::GoodsSearchAnswer::Outcome::Found);
 
-    ASSERT_TRUE(QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
+    ASSERT_TRUE(testsupport::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
 
     EXPECT_NE(localdb::DatabaseConfig::load().ptypeTableTimestamp, first);
     EXPECT_FALSE(QFileInfo::exists(localdb::DatabaseHelper::goodsFilePath(QStringLiteral("100001"), first)));
@@ -83,7 +83,7 @@ TEST_F(GoodsSwitchTest, TheOldGenerationIsLetGoEverywhereBeforeTheDownloadComple
 // generation in use would wait for the lock and fail, or change its bytes.
 TEST_F(GoodsSwitchTest, ADownloadWhileTheScreenReadsTheGenerationInUseSharesNoFileLockOrLog)
 {
-    ASSERT_TRUE(QCoro::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
+    ASSERT_TRUE(testsupport::waitFor(localdb::GoodsDownload::startSync({}, {})).ok());
     const qint64 first = localdb::DatabaseConfig::load().ptypeTableTimestamp;
     const QString inUsePath = localdb::DatabaseHelper::goodsFilePath(QStringLiteral("100001"), first);
     // The screen's connection (the switch closes it: no handle is kept).
@@ -116,7 +116,7 @@ TEST_F(GoodsSwitchTest, ADownloadWhileTheScreenReadsTheGenerationInUseSharesNoFi
             seen << QStringLiteral("its log changed");
         ++scans;
     };
-    const auto result = QCoro::waitFor(localdb::GoodsDownload::startSync(watch, {}));
+    const auto result = testsupport::waitFor(localdb::GoodsDownload::startSync(watch, {}));
 
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_GT(scans, 10);

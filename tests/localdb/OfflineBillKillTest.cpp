@@ -112,10 +112,13 @@ TEST(OfflineBillKill, AKilledSaveLeavesTheOldOrTheNewRow)
                                                              QStringLiteral("OfflineBillWriter.DISABLED_SavesUntilKilled")));
         QByteArray out;
         const QByteArray wanted = QByteArrayLiteral("saved ") + QByteArray::number(2 + round);
-        while (!out.contains(wanted) && writer.state() == QProcess::Running)
-            if (writer.waitForReadyRead(20000))
+        // A child that runs on without a word is stopped by the bound.
+        const QDeadlineTimer bound(20000);
+        while (!out.contains(wanted) && writer.state() == QProcess::Running && !bound.hasExpired())
+            if (writer.waitForReadyRead(500))
                 out += writer.readAllStandardOutput();
-        ASSERT_TRUE(out.contains(wanted)) << out.constData() << writer.readAllStandardError().constData();
+        ASSERT_TRUE(out.contains(wanted)) << "waited 20 s for \"" << wanted.constData() << "\"; the child wrote:\n"
+                                          << out.constData() << writer.readAllStandardError().constData();
         QThread::msleep((round % 5) * 3); // where in a save the kill lands
         writer.kill(); // SIGKILL: no chance to finish or roll back
         ASSERT_TRUE(writer.waitForFinished(10000));

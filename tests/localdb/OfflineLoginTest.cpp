@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "backend/EncryptionTool.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/LoginUserDBManager.h"
@@ -63,7 +64,7 @@ protected:
     // this one stays open.
     backend::Result<qint64> keep(const QString& company, const QString& password, const QString& user)
     {
-        return QCoro::waitFor(viaFile ? LoginUserDBManager::insertLoginUser(path(), company, account(company, user), password,
+        return testsupport::waitFor(viaFile ? LoginUserDBManager::insertLoginUser(path(), company, account(company, user), password,
                                                                             user, kFewRounds)
                                       : LoginUserDBManager::insertLoginUser(db_, company, account(company, user), password,
                                                                             user, kFewRounds));
@@ -80,7 +81,7 @@ protected:
 
     std::vector<settings::LoginUserModel> select(const QString& company, const QString& password, const QString& user)
     {
-        auto r = QCoro::waitFor(LoginUserDBManager::selectLoginUser(db_, company, password, user, kFewRounds));
+        auto r = testsupport::waitFor(LoginUserDBManager::selectLoginUser(db_, company, password, user, kFewRounds));
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : qPrintable(r.error().message));
         return r.ok() ? r.value() : std::vector<settings::LoginUserModel>{};
     }
@@ -237,7 +238,7 @@ TEST_F(OfflineLoginTest, AStoredValueThatIsNoLoginUserFailsTheRead)
     insert("演示超市", "demo123", "zhangsan");
     for (const char* json : {"[1, 2]", "not json", R"({"company": 5})"}) {
         exec(QStringLiteral("UPDATE login_user SET json = ?"), {QString::fromUtf8(json)});
-        EXPECT_FALSE(QCoro::waitFor(LoginUserDBManager::selectLoginUser(db_, "演示超市", "demo123", "zhangsan", kFewRounds)).ok())
+        EXPECT_FALSE(testsupport::waitFor(LoginUserDBManager::selectLoginUser(db_, "演示超市", "demo123", "zhangsan", kFewRounds)).ok())
             << json;
         EXPECT_FALSE(LoginUserDBManager::selectLoginUserAll(db_).ok()) << json;
     }
@@ -246,8 +247,8 @@ TEST_F(OfflineLoginTest, AStoredValueThatIsNoLoginUserFailsTheRead)
 TEST_F(OfflineLoginTest, AMissingTableIsAFailureNotAnEmptyAnswer)
 {
     exec(QStringLiteral("DROP TABLE login_user"), {});
-    EXPECT_FALSE(QCoro::waitFor(LoginUserDBManager::insertLoginUser(db_, "c", account("c", "u"), "p", "u", kFewRounds)).ok());
-    EXPECT_FALSE(QCoro::waitFor(LoginUserDBManager::selectLoginUser(db_, "c", "p", "u", kFewRounds)).ok());
+    EXPECT_FALSE(testsupport::waitFor(LoginUserDBManager::insertLoginUser(db_, "c", account("c", "u"), "p", "u", kFewRounds)).ok());
+    EXPECT_FALSE(testsupport::waitFor(LoginUserDBManager::selectLoginUser(db_, "c", "p", "u", kFewRounds)).ok());
     EXPECT_FALSE(LoginUserDBManager::selectLoginUserAll(db_).ok());
 }
 
@@ -259,7 +260,7 @@ TEST_F(OfflineLoginTest, TheFullRoundsAreTheDefaultAndRunBesideTheEventLoop)
     bool loopRan = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { loopRan = true; }, Qt::QueuedConnection);
     EXPECT_FALSE(insert.isReady());
-    ASSERT_TRUE(QCoro::waitFor(insert).ok());
+    ASSERT_TRUE(testsupport::waitFor(insert).ok());
     EXPECT_TRUE(loopRan);
     EXPECT_TRUE(rows().at(0).pwd.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
 
@@ -268,7 +269,7 @@ TEST_F(OfflineLoginTest, TheFullRoundsAreTheDefaultAndRunBesideTheEventLoop)
     loopRan = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { loopRan = true; }, Qt::QueuedConnection);
     EXPECT_FALSE(check.isReady());
-    const auto found = QCoro::waitFor(check);
+    const auto found = testsupport::waitFor(check);
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found->size(), 1u);
     EXPECT_TRUE(loopRan);
@@ -325,7 +326,7 @@ TEST(OfflineLoginFile, ANewFileIsMadeAsEveryOpenOfTheProfilesFileMakesIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("profile.db"));
-    const auto kept = QCoro::waitFor(
+    const auto kept = testsupport::waitFor(
         LoginUserDBManager::insertLoginUser(path, "演示超市", demoAccount(), "demo123", "zhangsan", kFewRounds));
     ASSERT_TRUE(kept.ok()) << qPrintable(kept.error().message);
     EXPECT_EQ(kept.value(), 1);
@@ -351,7 +352,7 @@ TEST(OfflineLoginFile, ANewFileIsMadeAsEveryOpenOfTheProfilesFileMakesIt)
     // The screen's first open finds the file done: it writes nothing.
     localdb::DatabaseHelper::prepareFile(db);
     EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
-    const auto found = QCoro::waitFor(LoginUserDBManager::selectLoginUser(db, "演示超市", "demo123", "zhangsan", kFewRounds));
+    const auto found = testsupport::waitFor(LoginUserDBManager::selectLoginUser(db, "演示超市", "demo123", "zhangsan", kFewRounds));
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found->size(), 1u);
 }
@@ -372,7 +373,7 @@ TEST(OfflineLoginFile, AFileThatCannotBeUsedFailsTheCallAndLeavesNoConnection)
                           Case{"a folder", dir.filePath(QStringLiteral("folder.db"))},
                           Case{"no database", junk.fileName()}}) {
         SCOPED_TRACE(c.name);
-        const auto kept = QCoro::waitFor(
+        const auto kept = testsupport::waitFor(
             LoginUserDBManager::insertLoginUser(c.path, "演示超市", demoAccount(), "demo123", "zhangsan", kFewRounds));
         ASSERT_FALSE(kept.ok());
         EXPECT_EQ(kept.error().kind, backend::RequestError::Kind::Other);

@@ -130,7 +130,7 @@ TEST_F(PaymentsInFlightTest, RefusesRecordsItCouldNotFindAgain)
 
 TEST_F(PaymentsInFlightTest, WithoutALoginNothingIsWrittenAndTheFailureIsToldNotThrown)
 {
-    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::loginUser, settings::LoginUserModel())));
+    ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::loginUser, settings::LoginUserModel())));
     localdb::DatabaseHelper::instance().close();
     const auto id = PaymentsInFlight::begin(scanPayment(QStringLiteral("B1"), QStringLiteral("X")));
     EXPECT_FALSE(id.ok());

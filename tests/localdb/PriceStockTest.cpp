@@ -100,7 +100,7 @@ TEST_F(PriceStock, AChangedStorePriceIsWrittenBackToThePriceBook)
 
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("s1");
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     PtypeDbManager::addOrUpdateOtypePrice(line, QStringLiteral("o1"));
     EXPECT_EQ(rowOf("o1"), QStringLiteral("0 s1 2.8 2.2 0 p1 u1"));
 

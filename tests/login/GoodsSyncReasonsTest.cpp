@@ -20,10 +20,10 @@ protected:
         loginAs();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         auto config = localdb::DatabaseConfig::load();
         config.enableLocalPtype = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
+        ASSERT_TRUE(testsupport::waitFor(config.save()));
         login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
     }
     void TearDown() override
@@ -63,7 +63,7 @@ TEST_F(GoodsSyncReasonsTest, AFailedGoodsDownloadSaysWhy)
         f.times = 1;
         sim().setFault("/sale/shopsale/posptype/getPtypeList", f);
         login::InfoSyncRun run(login::backendSyncSteps());
-        QCoro::waitFor(run.start({SyncInfoType::pType}));
+        testsupport::waitFor(run.start({SyncInfoType::pType}));
         EXPECT_TRUE(run.message().endsWith(QStringLiteral("商品信息同步失败。") + c.reason + QStringLiteral(" \n")))
             << run.message().toStdString();
         EXPECT_EQ(run.failedTypes(), std::vector<SyncInfoType>{SyncInfoType::pType});

@@ -80,7 +80,7 @@ protected:
     {
         bool finished = false;
         QObject::connect(&run, &InfoSyncRun::finished, [&finished] { finished = true; });
-        QCoro::waitFor(run.start(std::move(types)));
+        testsupport::waitFor(run.start(std::move(types)));
         testsupport::waitUntil([&] { return finished; }, 200);
         return finished;
     }
@@ -207,8 +207,8 @@ TEST_F(InfoSyncRunTest, SecondStartWhileRunningIsRefused)
     InfoSyncRun run(steps);
     auto first = run.start({SyncInfoType::storeInfo});
     EXPECT_TRUE(run.running());
-    EXPECT_FALSE(QCoro::waitFor(run.start({SyncInfoType::promotion})));
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(testsupport::waitFor(run.start({SyncInfoType::promotion})));
+    EXPECT_TRUE(testsupport::waitFor(std::move(first)));
     EXPECT_FALSE(run.running());
     EXPECT_EQ(steps.calls, std::vector<SyncInfoType>{SyncInfoType::storeInfo});
 }
@@ -265,7 +265,7 @@ TEST_F(InfoSyncDialogTest, ButtonsFollowWhatFailed)
         steps.outcomes[c.failing] = {failed()};
         InfoSyncDialog d({SyncInfoType::storeInfo, SyncInfoType::scoreConfiguration, SyncInfoType::pType}, steps);
         d.show();
-        QCoro::waitFor(d.run()->start({SyncInfoType::storeInfo, SyncInfoType::scoreConfiguration, SyncInfoType::pType}));
+        testsupport::waitFor(d.run()->start({SyncInfoType::storeInfo, SyncInfoType::scoreConfiguration, SyncInfoType::pType}));
         EXPECT_TRUE(d.buttonRow()->isVisibleTo(&d));
         EXPECT_EQ(d.retryButton()->isVisibleTo(&d), c.retry);
         EXPECT_EQ(d.laterButton()->isVisibleTo(&d), !c.retry);
@@ -284,7 +284,7 @@ TEST_F(InfoSyncDialogTest, RetryIsDisabledWhileItsRunGoesOn)
     EXPECT_FALSE(dialog()->retryButton()->isEnabled());
     QTest::mouseClick(dialog()->retryButton(), Qt::LeftButton);
     // The retry succeeds and the dialog closes by itself.
-    EXPECT_EQ(QCoro::waitFor(std::move(answer)), login::SyncAnswer::Closed);
+    EXPECT_EQ(testsupport::waitFor(std::move(answer)), login::SyncAnswer::Closed);
     EXPECT_EQ(steps.calls.size(), 2u);
 }
 
@@ -296,7 +296,7 @@ TEST_F(InfoSyncDialogTest, LaterClosesAndBackToLoginIsItsOwnAnswer)
         auto answer = login::showInfoSyncDialog(page, {SyncInfoType::pType});
         ASSERT_TRUE(testsupport::waitUntil([&] { return dialog() && dialog()->backButton()->isVisible(); }, 2000));
         QTest::mouseClick(back ? static_cast<QWidget*>(dialog()->backButton()) : dialog()->laterButton(), Qt::LeftButton);
-        EXPECT_EQ(QCoro::waitFor(std::move(answer)), back ? login::SyncAnswer::BackToLogin : login::SyncAnswer::Closed);
+        EXPECT_EQ(testsupport::waitFor(std::move(answer)), back ? login::SyncAnswer::BackToLogin : login::SyncAnswer::Closed);
         testsupport::waitUntil([&] { return dialog() == nullptr; }, 1000);
     }
 }
@@ -308,7 +308,7 @@ TEST_F(InfoSyncDialogTest, ShowsTheRunsProgressAndLog)
     InfoSyncDialog d({SyncInfoType::pType}, steps);
     std::vector<int> shown;
     QObject::connect(d.run(), &InfoSyncRun::changed, [&] { shown.push_back(d.progressBar()->value()); });
-    QCoro::waitFor(d.run()->start({SyncInfoType::pType}));
+    testsupport::waitFor(d.run()->start({SyncInfoType::pType}));
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[1], 330);
     EXPECT_EQ(d.log()->toPlainText(), QStringLiteral("开始同步商品信息\n\n同步商品\n开始同步\n商品信息同步失败 \n"));

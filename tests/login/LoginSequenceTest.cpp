@@ -94,13 +94,13 @@ protected:
     }
     void typePhone()
     {
-        QCoro::waitFor(login::loginServices().sendCode(nullptr, QStringLiteral("13800138000")));
+        testsupport::waitFor(login::loginServices().sendCode(nullptr, QStringLiteral("13800138000")));
         form.selectTab(true);
         form.setMobile(QStringLiteral("13800138000"));
         form.setSmsCodeInput(QString::fromLatin1(backendsim::Simulator::kDemoSmsCode));
         form.privacyCheck = true;
     }
-    void click() { QCoro::waitFor(sequence.doLoginClick()); }
+    void click() { testsupport::waitFor(sequence.doLoginClick()); }
 };
 
 const std::vector<SyncInfoType> kFourKinds{SyncInfoType::storeInfo, SyncInfoType::permissionConfig,
@@ -145,7 +145,7 @@ TEST_F(LoginSequenceTest, AccountLoginRunsToTheHomeScreen)
     // The offline copy holds the password the login centre accepted, as a
     // verifier, and no session ids.
     ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
-    const auto found = QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan"));
+    const auto found = testsupport::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan"));
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found->size(), 1u);
     const auto copy = storedLogins().at(0);
@@ -188,10 +188,10 @@ TEST_F(LoginSequenceTest, TheOfflineCopyIsKeptWithoutTheScreensDatabaseConnectio
     EXPECT_NE(after.value(0).toString(), first);
     EXPECT_FALSE(after.next());
     after.finish();
-    const auto found = QCoro::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan"));
+    const auto found = testsupport::waitFor(offline.offlineLogin("演示超市", "demo123", "zhangsan"));
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found->size(), 1u);
-    EXPECT_TRUE(QCoro::waitFor(offline.offlineLogin("演示超市", "demo124", "zhangsan"))->empty());
+    EXPECT_TRUE(testsupport::waitFor(offline.offlineLogin("演示超市", "demo124", "zhangsan"))->empty());
 }
 
 TEST_F(LoginSequenceTest, ChecksStopTheLoginBeforeAnythingIsSent)
@@ -338,12 +338,12 @@ TEST_F(LoginSequenceTest, ScreenGoneSkipsDialogsAndTheWayHome)
 TEST_F(LoginSequenceTest, LocalGoodsDatabaseAddsGoodsToTheSync)
 {
     loginAs();
-    QCoro::waitFor(SpTool::saveDatabaseConfig(core::Json{{"enableLocalPtype", true}, {"loginSync", true}, {"autoSyncStock", true}}));
+    testsupport::waitFor(SpTool::saveDatabaseConfig(core::Json{{"enableLocalPtype", true}, {"loginSync", true}, {"autoSyncStock", true}}));
     auto kinds = kFourKinds;
     kinds.push_back(SyncInfoType::pType);
     EXPECT_EQ(sequence.syncKinds(false), kinds);
     EXPECT_EQ(sequence.syncKinds(true), kFourKinds);
-    QCoro::waitFor(SpTool::saveDatabaseConfig(core::Json{{"enableLocalPtype", false}, {"loginSync", true}}));
+    testsupport::waitFor(SpTool::saveDatabaseConfig(core::Json{{"enableLocalPtype", false}, {"loginSync", true}}));
     EXPECT_EQ(sequence.syncKinds(false), kFourKinds);
 }
 
@@ -371,7 +371,7 @@ TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndOnlyMakesALostOffl
     const auto autoLogin = [&](RecordingScreen& again) {
         login::LoginForm form2;
         LoginSequence autoSeq(&form2, &again, &context);
-        QCoro::waitFor(autoSeq.autoLogin());
+        testsupport::waitFor(autoSeq.autoLogin());
     };
     // A copy there stays as it was: the automatic login checked no password.
     RecordingScreen again;
@@ -393,13 +393,13 @@ TEST_F(LoginSequenceTest, AutomaticLoginSkipsTheStoreChoiceAndOnlyMakesALostOffl
     ASSERT_EQ(storedLogins().size(), 1u);
     EXPECT_NE(storedVerifiers(), verifiers) << "a verifier of its own, freshly salted";
     for (const auto& [pwd, matches] : {std::pair{"demo123", 1u}, std::pair{"wrong", 0u}}) {
-        const auto found = QCoro::waitFor(offline.offlineLogin("演示超市", pwd, "zhangsan"));
+        const auto found = testsupport::waitFor(offline.offlineLogin("演示超市", pwd, "zhangsan"));
         ASSERT_TRUE(found.ok()) << found.error().message.toStdString();
         EXPECT_EQ(found->size(), matches) << pwd;
     }
 
     // Without the flag, or after "取消" emptied the token, no automatic login.
-    QCoro::waitFor(SpTool::saveAutoLogin(false));
+    testsupport::waitFor(SpTool::saveAutoLogin(false));
     EXPECT_FALSE(LoginSequence::canAutoLogin());
 }
 
@@ -409,7 +409,7 @@ TEST_F(LoginSequenceTest, OfflineLogin)
     typeAccount();
     click();
     ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
-    QCoro::waitFor(SpTool::savePromotionList({core::Json{{"id", "1"}}}));
+    testsupport::waitFor(SpTool::savePromotionList({core::Json{{"id", "1"}}}));
     // The copy is in the file, not in memory: it is found after the file is
     // closed, as after a restart.
     localdb::DatabaseHelper::instance().close();

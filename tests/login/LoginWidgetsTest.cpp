@@ -487,7 +487,7 @@ TEST_F(LoginPageTest, StoreAndRegisterListsGrowToTheirLimits)
     EXPECT_EQ(selector->openList()->height(), 180);
     kit::ZeltoPopWindow::disMiss();
     kit::ZeltoDialog::closeDialogOf(selector);
-    QCoro::waitFor(std::move(shown));
+    testsupport::waitFor(std::move(shown));
 }
 
 TEST_F(LoginPageTest, PhoneLoginChoosesTheCompanyThenCancelInTheStoreChoiceLogsOut)

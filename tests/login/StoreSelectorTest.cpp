@@ -76,7 +76,7 @@ protected:
     {
         auto m = std::make_unique<StoreSelectorModel>(list(), fake.loader());
         m->toast = [this](const QString& t) { toasts << t; };
-        QCoro::waitFor(m->start());
+        testsupport::waitFor(m->start());
         return m;
     }
 };
@@ -85,14 +85,14 @@ protected:
 
 TEST_F(StoreSelectorTest, PreselectsTheSavedPairWhenStillOffered)
 {
-    QCoro::waitFor(SpTool::saveStoreInfo(fake.records["A"]));
-    QCoro::waitFor(SpTool::saveCashierInfo(cashier("a2", "二号")));
+    testsupport::waitFor(SpTool::saveStoreInfo(fake.records["A"]));
+    testsupport::waitFor(SpTool::saveCashierInfo(cashier("a2", "二号")));
     auto m = open();
     EXPECT_EQ(m->shownStoreName(), QStringLiteral("一店"));
     EXPECT_EQ(m->shownCashierName(), QStringLiteral("二号"));
 
     // A register the store no longer has gives way to its first.
-    QCoro::waitFor(SpTool::saveCashierInfo(cashier("gone", "旧")));
+    testsupport::waitFor(SpTool::saveCashierInfo(cashier("gone", "旧")));
     m = open();
     EXPECT_EQ(m->chosenCashier()->id, QStringLiteral("a1"));
 }
@@ -104,7 +104,7 @@ TEST_F(StoreSelectorTest, WithoutAnOfferedSavedStoreTheFirstIsLoaded)
     EXPECT_EQ(m->shownStoreName(), QStringLiteral("一店"));
     EXPECT_EQ(m->shownCashierName(), QStringLiteral("一号"));
 
-    QCoro::waitFor(SpTool::saveStoreInfo(store("Z", "关店", {cashier("z1", "z")})));
+    testsupport::waitFor(SpTool::saveStoreInfo(store("Z", "关店", {cashier("z1", "z")})));
     m = open();
     EXPECT_EQ(m->chosenStore()->otypeId, QStringLiteral("A"));
     EXPECT_EQ(m->chosenCashier()->id, QStringLiteral("a1"));
@@ -118,7 +118,7 @@ TEST_F(StoreSelectorTest, ChoosingAnotherStoreClearsTheRegisterUntilItsRecordArr
     EXPECT_EQ(m->shownStoreName(), QStringLiteral("二店"));
     EXPECT_EQ(m->shownCashierName(), QString());
     EXPECT_FALSE(m->chosenCashier().has_value());
-    QCoro::waitFor(std::move(pending));
+    testsupport::waitFor(std::move(pending));
     EXPECT_EQ(m->chosenStore()->otypeId, QStringLiteral("B"));
     EXPECT_EQ(m->shownCashierName(), QStringLiteral("收银台B"));
 }
@@ -127,7 +127,7 @@ TEST_F(StoreSelectorTest, SaveWritesTheRegisterAndTheStore)
 {
     auto m = open();
     m->chooseCashier(1);
-    EXPECT_EQ(QCoro::waitFor(m->save()), std::nullopt);
+    EXPECT_EQ(testsupport::waitFor(m->save()), std::nullopt);
     EXPECT_EQ(SpTool::getStoreInfo()->otypeId, QStringLiteral("A"));
     EXPECT_EQ(SpTool::getCashierInfo().id, QStringLiteral("a2"));
 }
@@ -135,10 +135,10 @@ TEST_F(StoreSelectorTest, SaveWritesTheRegisterAndTheStore)
 TEST_F(StoreSelectorTest, StoreWithoutRegistersCannotBeSaved)
 {
     auto m = open();
-    QCoro::waitFor(m->chooseStore(2));
+    testsupport::waitFor(m->chooseStore(2));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("门店【三店】不存在可用收银机，请在pc端进行添加")});
     EXPECT_EQ(m->cashierListRefusal(), QStringLiteral("该门店不存在可用收银机，请在pc端先设置"));
-    EXPECT_EQ(QCoro::waitFor(m->save()), QStringLiteral("请选择收银机"));
+    EXPECT_EQ(testsupport::waitFor(m->save()), QStringLiteral("请选择收银机"));
     EXPECT_FALSE(SpTool::getStoreInfo().has_value());
 }
 
@@ -147,7 +147,7 @@ TEST_F(StoreSelectorTest, RegisterIdNullCountsAsNoRegister)
     fake.records["A"].cashiers = {cashier("null", "坏数据")};
     auto m = open();
     EXPECT_EQ(m->shownCashierName(), QStringLiteral("坏数据"));
-    EXPECT_EQ(QCoro::waitFor(m->save()), QStringLiteral("请选择收银机"));
+    EXPECT_EQ(testsupport::waitFor(m->save()), QStringLiteral("请选择收银机"));
 }
 
 TEST_F(StoreSelectorTest, SaveWaitsForTheShownStoresRecord)
@@ -156,7 +156,7 @@ TEST_F(StoreSelectorTest, SaveWaitsForTheShownStoresRecord)
     fake.delayMs["B"] = 80;
     m->chooseStore(1);
     // "确定" at once: the pair saved is the shown store's, never the old one.
-    EXPECT_EQ(QCoro::waitFor(m->save()), std::nullopt);
+    EXPECT_EQ(testsupport::waitFor(m->save()), std::nullopt);
     EXPECT_EQ(SpTool::getStoreInfo()->otypeId, QStringLiteral("B"));
     EXPECT_EQ(SpTool::getCashierInfo().id, QStringLiteral("b1"));
 }
@@ -165,13 +165,13 @@ TEST_F(StoreSelectorTest, FailedLoadShowsTheChosenStoreAgain)
 {
     auto m = open();
     fake.failing.insert("B");
-    QCoro::waitFor(m->chooseStore(1));
+    testsupport::waitFor(m->chooseStore(1));
     EXPECT_EQ(m->shownStoreName(), QStringLiteral("一店"));
     EXPECT_EQ(m->chosenStore()->otypeId, QStringLiteral("A"));
     // The register was let go with the tap; one of the shown store's must be chosen.
-    EXPECT_EQ(QCoro::waitFor(m->save()), QStringLiteral("请选择收银机"));
+    EXPECT_EQ(testsupport::waitFor(m->save()), QStringLiteral("请选择收银机"));
     m->chooseCashier(0);
-    EXPECT_EQ(QCoro::waitFor(m->save()), std::nullopt);
+    EXPECT_EQ(testsupport::waitFor(m->save()), std::nullopt);
     EXPECT_EQ(SpTool::getStoreInfo()->otypeId, QStringLiteral("A"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(StoreSelectorTest, ALateReplyOfAnEarlierTapIsDropped)
     fake.records["C"].cashiers = {cashier("c1", "三号")};
     m->chooseStore(1);
     m->chooseStore(2);
-    QCoro::waitFor(m->save());
+    testsupport::waitFor(m->save());
     ASSERT_TRUE(waitUntil([&] { return !m->loading(); }));
     EXPECT_EQ(m->shownStoreName(), QStringLiteral("三店"));
     EXPECT_EQ(m->chosenStore()->otypeId, QStringLiteral("C"));
@@ -192,10 +192,10 @@ TEST_F(StoreSelectorTest, ALateReplyOfAnEarlierTapIsDropped)
 
 TEST_F(StoreSelectorTest, CancelLogsOutAndKeepsTheSavedPair)
 {
-    QCoro::waitFor(SpTool::saveStoreInfo(fake.records["A"]));
-    QCoro::waitFor(SpTool::saveCashierInfo(cashier("a1", "一号")));
+    testsupport::waitFor(SpTool::saveStoreInfo(fake.records["A"]));
+    testsupport::waitFor(SpTool::saveCashierInfo(cashier("a1", "一号")));
     auto m = open();
-    QCoro::waitFor(m->cancel());
+    testsupport::waitFor(m->cancel());
     const auto user = SpTool::getLoginUser();
     EXPECT_TRUE(user.authorization.value_or(QString()).isEmpty());
     EXPECT_TRUE(user.pwd.value_or(QString()).isEmpty());
@@ -210,7 +210,7 @@ TEST_F(StoreSelectorTest, LoadsFullRecordsFromTheBackEnd)
                          [](QString id) -> QCoro::Task<std::optional<StoreInfo>> {
                              co_return co_await login::loginServices().getStoreInfo(nullptr, id);
                          });
-    QCoro::waitFor(m.start());
+    testsupport::waitFor(m.start());
     EXPECT_EQ(m.shownStoreName(), QStringLiteral("演示超市一店"));
     EXPECT_EQ(m.shownCashierName(), QStringLiteral("一号收银台"));
     EXPECT_EQ(requestsTo("/sale/shopsale/store/getUsingFullStoreInfo"), 1u);

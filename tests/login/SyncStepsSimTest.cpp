@@ -30,12 +30,12 @@ protected:
         loginAs();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        QCoro::waitFor(SpTool::saveStoreInfo(store));
+        testsupport::waitFor(SpTool::saveStoreInfo(store));
     }
 
     login::SyncStepOutcome run(SyncInfoType type)
     {
-        return QCoro::waitFor(login::backendSyncSteps().syncInfo(nullptr, type));
+        return testsupport::waitFor(login::backendSyncSteps().syncInfo(nullptr, type));
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(SyncStepsSimTest, LoginSyncFillsTheLocalGoodsThatASearchThenReadsWithoutT
 {
     auto config = localdb::DatabaseConfig::load();
     config.enableLocalPtype = true;
-    ASSERT_TRUE(QCoro::waitFor(config.save()));
+    ASSERT_TRUE(testsupport::waitFor(config.save()));
     login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
     kit::ScreenAdapter::setup(QSize(1920, 1080));
     auto window = std::make_unique<kit::MainWindow>();
@@ -103,7 +103,7 @@ TEST_F(SyncStepsSimTest, LoginSyncFillsTheLocalGoodsThatASearchThenReadsWithoutT
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
-    const auto answer = QCoro::waitFor(login::showInfoSyncDialog(
+    const auto answer = testsupport::waitFor(login::showInfoSyncDialog(
         page, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig, SyncInfoType::promotion,
                SyncInfoType::scoreConfiguration, SyncInfoType::pType}));
     login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);

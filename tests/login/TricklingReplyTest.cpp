@@ -19,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace logintest;
@@ -73,7 +74,7 @@ protected:
         loginAs();
         settings::StoreInfo saved;
         saved.otypeId = QStringLiteral("300001");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(saved)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(saved)));
         login::InfoSyncRun::setDefaultStallMsForTests(stallMs);
         login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
         syncFrom = new QWidget;
@@ -136,18 +137,22 @@ TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
     f.times = 1;
     sim().setFault(storeRoute, f);
     auto answer = login::showInfoSyncDialog(syncFrom, {SyncInfoType::storeInfo, SyncInfoType::permissionConfig});
-    login::InfoSyncDialog* dialog = nullptr;
+    // Held by QPointer: the dialog may close under a failing test.
+    QPointer<login::InfoSyncDialog> dialog;
     ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<login::InfoSyncDialog*>()) != nullptr; }));
-    ASSERT_TRUE(waitUntil([&] { return dialog->cancelButton()->isVisible(); }, 10000)) << "no way out of a stalled step";
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->cancelButton()->isVisible(); }, 10000))
+        << "no way out of a stalled step";
     EXPECT_GT(sent->bytes.load(), 1) << "the answer was on its way";
     EXPECT_FALSE(dialog->backButton()->isVisible());
     // The back key stays off: the buttons are the way out.
     QTest::keyClick(top(), Qt::Key_Escape);
     settleEvents();
-    ASSERT_EQ(window->findChild<login::InfoSyncDialog*>(), dialog);
+    ASSERT_TRUE(dialog) << "the back key closed the sync dialog";
+    ASSERT_EQ(window->findChild<login::InfoSyncDialog*>(), dialog.data());
 
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return dialog->retryButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->retryButton()->isVisible(); }, 10000))
+        << (dialog ? "no retry after the step was left" : "leaving the step closed the sync dialog");
     const QString log = dialog->log()->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("门店资料和设置同步失败。已取消"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("职员权限和系统配置同步完成。"))) << log.toStdString();
@@ -156,7 +161,7 @@ TEST_F(TricklingScreenTest, ASyncStepWithoutProgressOffersCancelAndTheRunGoesOn)
 
     // The retry asks afresh and, everything done, the dialog closes itself.
     QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
-    EXPECT_EQ(QCoro::waitFor(std::move(answer)), login::SyncAnswer::Closed);
+    EXPECT_EQ(testsupport::waitFor(std::move(answer)), login::SyncAnswer::Closed);
     EXPECT_EQ(requestsTo(storeRoute), 2u);
     const auto store = settings::SpTool::getStoreInfo();
     ASSERT_TRUE(store);
@@ -181,12 +186,15 @@ TEST_F(TricklingScreenTest, AnAnswerThatComesAfterItsStepWasLeftIsNotKept)
     late.times = 1;
     sim().setFault(storeRoute, late);
     auto answer = login::showInfoSyncDialog(syncFrom, {SyncInfoType::storeInfo});
-    login::InfoSyncDialog* dialog = nullptr;
+    // Held by QPointer: the dialog may close under a failing test.
+    QPointer<login::InfoSyncDialog> dialog;
     ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<login::InfoSyncDialog*>()) != nullptr; }));
-    ASSERT_TRUE(waitUntil([&] { return dialog->cancelButton()->isVisible(); }, 10000)) << "no way out of a stalled step";
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->cancelButton()->isVisible(); }, 10000))
+        << "no way out of a stalled step";
     ASSERT_FALSE(sent->over.load()) << "the answer came before the step was left";
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return dialog->retryButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->retryButton()->isVisible(); }, 10000))
+        << (dialog ? "no retry after the step was left" : "leaving the step closed the sync dialog");
 
     // The whole answer reaches the till, and the till reads it to its end.
     ASSERT_TRUE(waitUntil([&] { return sent->over.load(); }, 20000));
@@ -197,8 +205,9 @@ TEST_F(TricklingScreenTest, AnAnswerThatComesAfterItsStepWasLeftIsNotKept)
     ASSERT_TRUE(kept);
     EXPECT_NE(kept->getFullname(), lateName);
 
+    ASSERT_TRUE(dialog) << "the late answer closed the sync dialog";
     QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
-    EXPECT_EQ(QCoro::waitFor(std::move(answer)), login::SyncAnswer::Closed);
+    EXPECT_EQ(testsupport::waitFor(std::move(answer)), login::SyncAnswer::Closed);
     EXPECT_EQ(requestsTo(storeRoute), 2u);
     kept = settings::SpTool::getStoreInfo();
     ASSERT_TRUE(kept);

@@ -64,8 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         SimTest::TearDown();
     }

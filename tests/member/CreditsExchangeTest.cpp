@@ -249,7 +249,7 @@ protected:
         store.otypeId = QStringLiteral("300001");
         store.ktypeId = QStringLiteral("400001");
         store.btypeId = QStringLiteral("500001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
 
     CreditsExchangeState loadedFor(const member::VipWithLevelAssertsRightsCardDTO& vip, int range = 0)
@@ -291,7 +291,7 @@ TEST_F(CreditsExchangeCallsTest, AKeyPictureBecomesItsThumbnail)
     core::Json config = core::Json::object();
     config["domain"] = "https://cdn.example";
     config["thumbnailCode"] = "?thumb";
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveQiNiuConfig(config)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveQiNiuConfig(config)));
     EXPECT_EQ(itemOf(R"({"ptypeGroup":2,"picUrl":"abc"})").picture(), QStringLiteral("https://cdn.example/abc?thumb"));
     EXPECT_EQ(itemOf(R"({"ptypeGroup":3,"picUrl":"http://x/abc"})").picture(), QStringLiteral("http://x/abc"));
 }

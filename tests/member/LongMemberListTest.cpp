@@ -79,12 +79,12 @@ protected:
         loginAs();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
 
     void TearDown() override
     {
-        member::memberRecordPool().waitForDone();
+        EXPECT_TRUE(member::memberRecordPool().waitForDone(30000)) << "the member records were still being read";
         sim().clearFaults();
         SimTest::TearDown();
     }
@@ -115,7 +115,7 @@ TEST_F(LongMemberListTest, ALongListIsReadOnTheWorkerWhileTheLoopRuns)
     EXPECT_FALSE(search.isReady()) << "the records were read on the screen's thread";
     hold.reset();
     ASSERT_TRUE(waitUntil([&] { return search.isReady(); }));
-    auto r = QCoro::waitFor(search);
+    auto r = testsupport::waitFor(search);
     ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
     ASSERT_TRUE(r.value());
     ASSERT_EQ(r.value()->size(), 2000u);
@@ -216,8 +216,8 @@ protected:
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         settle();
     }
 
@@ -292,7 +292,7 @@ TEST_F(LongMemberChoiceTest, AMemberFarDownIsChosenByClickAfterTheKeys)
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     settle();
     ASSERT_TRUE(result.isReady());
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<size_t>(size_t(index)));
+    EXPECT_EQ(testsupport::waitFor(result), std::optional<size_t>(size_t(index)));
 }
 
 // ---- a store of thousands of members, through the sale page's member panel

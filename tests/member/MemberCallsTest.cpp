@@ -28,7 +28,7 @@ protected:
     {
         settings::StoreInfo store;
         store.otypeId = std::move(otypeId);
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
 
     std::vector<backendsim::RecordedRequest> sent(const std::string& path) { return sim().requestsTo("/sale/" + path); }

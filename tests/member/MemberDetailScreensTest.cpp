@@ -34,8 +34,8 @@ protected:
         store.otypeId = QStringLiteral("300001");
         store.ktypeId = QStringLiteral("400001");
         store.btypeId = QStringLiteral("500001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
-        QCoro::waitFor(settings::SpTool::savePermission(Json{{"membervipgiveScore", true},
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::savePermission(Json{{"membervipgiveScore", true},
                                                              {"membervipbindRightsCard", true},
                                                              {"membervipcard", true},
                                                              {"membervipedit", true}}));
@@ -53,8 +53,8 @@ protected:
 
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         member::vipDetailOpeners() = {};
         SimTest::TearDown();
@@ -128,7 +128,7 @@ TEST_F(MemberDetailScreensTest, ExpiredPaidMemberGreysTheMembersOwnActions)
     }
     EXPECT_EQ(page->button(VipDetailAction::RenewOrUpgrade)->text(), QStringLiteral("会员续费"));
     // A tap on a grey button does nothing.
-    QCoro::waitFor(page->runAction(VipDetailAction::Recharge));
+    testsupport::waitFor(page->runAction(VipDetailAction::Recharge));
     EXPECT_EQ(recharges, 0);
     EXPECT_EQ(depth(), 2);
 }

@@ -39,7 +39,7 @@ protected:
         settings::StoreInfo store;
         store.otypeId = kFormStore;
         store.fullname = QStringLiteral("西湖店");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
 
     Json lastBody(const std::string& path)

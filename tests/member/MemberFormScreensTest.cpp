@@ -51,8 +51,8 @@ protected:
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.btypeId = QStringLiteral("B300001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
-        QCoro::waitFor(settings::SpTool::savePermission(Json{{"membervipgiveScore", true}}));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::savePermission(Json{{"membervipgiveScore", true}}));
         home = new QLabel("home");
         window.navigator()->push(home);
         window.resize(1200, 900);
@@ -62,8 +62,8 @@ protected:
 
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         SimTest::TearDown();
     }
@@ -113,8 +113,8 @@ TEST_F(MemberFormScreensTest, PointsDialogRefusesWrongEntriesAndSendsOnce)
     // Two confirms in a row send one change.
     auto first = dialog->submit();
     auto second = dialog->submit();
-    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(testsupport::waitFor(std::move(second)));
+    EXPECT_TRUE(testsupport::waitFor(std::move(first)));
     const auto sent = sentTo("member/vip/vipAssertsChange");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["value"].dump(), R"({"score":120})");
@@ -150,7 +150,7 @@ TEST_F(MemberFormScreensTest, FreeMemberIsRegisteredFromThePhoneThatFoundNobody)
     EXPECT_EQ(page->scoreField()->text(), "500");
     page->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
-    const auto id = QCoro::waitFor(std::move(result));
+    const auto id = testsupport::waitFor(std::move(result));
     ASSERT_TRUE(id);
     const auto sent = sentTo("member/vip/addOrEditVip");
     ASSERT_EQ(sent.size(), 1u);
@@ -199,7 +199,7 @@ TEST_F(MemberFormScreensTest, PaidMemberPaysBeforeTheSave)
     EXPECT_EQ(sent[0]["otypeId"], "300001");
     ASSERT_EQ(sent[0]["payment"].size(), 1u);
     EXPECT_EQ(sent[0]["payment"][0]["currencyAtypeTotal"], "99");
-    EXPECT_TRUE(QCoro::waitFor(std::move(result)).has_value());
+    EXPECT_TRUE(testsupport::waitFor(std::move(result)).has_value());
 }
 
 TEST_F(MemberFormScreensTest, LevelPageChecksAndRenewsTheOwnLevel)
@@ -227,7 +227,7 @@ TEST_F(MemberFormScreensTest, LevelPageChecksAndRenewsTheOwnLevel)
     EXPECT_EQ(page->selectedLevel()->id, "960002");
     EXPECT_EQ(page->rightsShown(), QStringList{"全部商品消费9折"});
 
-    EXPECT_FALSE(QCoro::waitFor(page->cashier()));
+    EXPECT_FALSE(testsupport::waitFor(page->cashier()));
     EXPECT_TRUE(toasts().contains("未选择付费规则"));
     page->selectRule(0);
     EXPECT_EQ(page->listPrice(), core::Decimal(99));
@@ -235,15 +235,15 @@ TEST_F(MemberFormScreensTest, LevelPageChecksAndRenewsTheOwnLevel)
 
     // Another level clears the rule; the rights already fetched are reused.
     auto other = page->selectLevel(1);
-    QCoro::waitFor(std::move(other));
+    testsupport::waitFor(std::move(other));
     EXPECT_FALSE(page->selectedRule());
     EXPECT_EQ(page->listPrice(), core::Decimal(0));
     auto back = page->selectLevel(0);
-    QCoro::waitFor(std::move(back));
+    testsupport::waitFor(std::move(back));
     EXPECT_EQ(sim().requestsTo("/sale/member/vipLevel/getCardByLevelId").size(), 2u);
 
     page->selectRule(0);
-    EXPECT_TRUE(QCoro::waitFor(page->cashier()));
+    EXPECT_TRUE(testsupport::waitFor(page->cashier()));
     ASSERT_TRUE(asked);
     // A renewal of the own level for a year follows on from 2099-12-31.
     EXPECT_EQ(asked->due, core::Decimal(99));

@@ -45,10 +45,10 @@ protected:
         store.ktypeName = QStringLiteral("一店仓");
         store.btypeId = QStringLiteral("B1");
         store.ownerId = QStringLiteral("O1");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         settings::StoreCashier cashier;
         cashier.id = QStringLiteral("C1");
-        QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
+        testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier));
         rechargeHooks() = RechargeHooks{};
         rechargeHooks().fireEvent = [this](const QString& e) { events << e; };
         rechargeHooks().takeStock = [this](const std::vector<model::GoodsDetailDto>& lines) {
@@ -357,7 +357,7 @@ TEST_F(RechargeCallsTest, MissingPasswordIsSetBeforeTheMoney)
     auto store = *settings::SpTool::getStoreInfo();
     store.openStoreValuePassword = true;
     store.passwordType = 0;
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     RechargeArgs args;
     args.vip = member::VipWithLevelAssertsRightsCardDTO::fromJson(Json{{"vip", Json{{"id", "950002"}, {"password", ""}}}});
     args.amount = 100;

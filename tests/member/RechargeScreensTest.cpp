@@ -38,7 +38,7 @@ protected:
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.fullname = QStringLiteral("演示超市一店");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         home = new QLabel("home");
         window.navigator()->push(home);
         window.resize(1200, 900);
@@ -48,8 +48,8 @@ protected:
     void TearDown() override
     {
         member::memberPaymentOpener() = nullptr;
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         SimTest::TearDown();
     }
@@ -202,7 +202,7 @@ TEST_F(RechargeScreensTest, ConfirmChecksThenRechargesThroughThePaymentPage)
 // recharges 974001 (valid) and 974002 (voided).
 TEST_F(RechargeScreensTest, RecordsDetailAndVoid)
 {
-    QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", true}}));
+    testsupport::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", true}}));
     window.resize(1920, 1080);
     RechargeRecordPage* page = openRecords(at("2026-12-14 09:30:00"));
     ASSERT_TRUE(waitUntil([&] { return page->detail().has_value(); }));
@@ -281,7 +281,7 @@ TEST_F(RechargeScreensTest, TheRangeIsPickedWithinItsLimits)
 // detail stays shown), there is nothing to void.
 TEST_F(RechargeScreensTest, TheVoidActsOnlyOnTheDetailLoadedForTheChosenRow)
 {
-    QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", true}}));
+    testsupport::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", true}}));
     for (int amount : {10, 20}) {
         Json body{{"vipId", "950003"}, {"rechargeMoney", amount},
                   {"payment", Json::array({Json{{"currencyAtypeTotal", std::to_string(amount)}, {"paywayFullname", "现金"}}})}};
@@ -333,7 +333,7 @@ TEST_F(RechargeScreensTest, TheVoidActsOnlyOnTheDetailLoadedForTheChosenRow)
 
 TEST_F(RechargeScreensTest, WithoutTheRightThereIsNoVoid)
 {
-    QCoro::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", false}}));
+    testsupport::waitFor(settings::SpTool::savePermission(Json{{"shopsalerechargeRecordinvalidate", false}}));
     RechargeRecordPage* page = openRecords(at("2026-12-14 09:30:00"));
     ASSERT_TRUE(waitUntil([&] { return page->detail().has_value(); }));
     EXPECT_EQ(page->voidButton(), nullptr);

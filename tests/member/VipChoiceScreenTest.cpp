@@ -47,7 +47,7 @@ protected:
         loginAs();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         page = new QLabel("home");
         window.navigator()->push(page);
         window.resize(1200, 900);
@@ -58,8 +58,8 @@ protected:
     void TearDown() override
     {
         // Dialogs still open close now, while whoever awaits them still exists.
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         SimTest::TearDown();
     }
@@ -82,7 +82,7 @@ protected:
     }
     static void grant(const char* right, bool granted)
     {
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(core::Json{{right, granted}})));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(core::Json{{right, granted}})));
     }
 
     kit::MainWindow window;
@@ -117,7 +117,7 @@ TEST_F(VipChoiceScreenTest, ThePhoneDialogTakesDigitsAndRefusesAnEmptyPhone)
 
     QTest::keyClick(dialog->phoneField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<QString>("13800000002"));
+    EXPECT_EQ(testsupport::waitFor(result), std::optional<QString>("13800000002"));
 }
 
 TEST_F(VipChoiceScreenTest, ClosingThePhoneDialogGivesNothing)
@@ -126,7 +126,7 @@ TEST_F(VipChoiceScreenTest, ClosingThePhoneDialogGivesNothing)
     ASSERT_TRUE(waitForDialog());
     QTest::keyClick(top(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
-    EXPECT_EQ(QCoro::waitFor(result), std::nullopt);
+    EXPECT_EQ(testsupport::waitFor(result), std::nullopt);
 }
 
 // ---- the list of several members
@@ -152,7 +152,7 @@ TEST_F(VipChoiceScreenTest, TheListShowsNameAndPhoneAndGivesTheTappedRow)
     EXPECT_FALSE(result.isReady()) << "a record without its member cannot be chosen";
     tap(dialog->rows()[1]);
     ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
-    EXPECT_EQ(QCoro::waitFor(result), std::optional<size_t>(1));
+    EXPECT_EQ(testsupport::waitFor(result), std::optional<size_t>(1));
 }
 
 // ---- the questions of the search
@@ -183,7 +183,7 @@ TEST_F(VipChoiceScreenTest, TheExpiredPaidMemberQuestion)
         EXPECT_EQ(top()->findChild<QAbstractButton*>("action1")->text(), "取消");
         tap(top()->findChild<QAbstractButton*>(QStringLiteral("action%1").arg(c.action)));
         ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
-        EXPECT_EQ(shownIdOf(QCoro::waitFor(result)), "950003");
+        EXPECT_EQ(shownIdOf(testsupport::waitFor(result)), "950003");
         EXPECT_EQ(renewed, c.renewed);
     }
 }
@@ -211,7 +211,7 @@ TEST_F(VipChoiceScreenTest, TheNewMemberQuestionNeedsTheRightToAdd)
     EXPECT_EQ(depth(), 2) << "without the right the question stays";
     tap(box->cancelButton());
     ASSERT_TRUE(waitUntil([&] { return refused.isReady(); }));
-    EXPECT_FALSE(QCoro::waitFor(refused));
+    EXPECT_FALSE(testsupport::waitFor(refused));
     EXPECT_TRUE(opened.isEmpty());
 
     grant("membervipadd", true);
@@ -220,7 +220,7 @@ TEST_F(VipChoiceScreenTest, TheNewMemberQuestionNeedsTheRightToAdd)
     tap(top()->findChild<kit::ZeltoPosAlertDialog*>()->submitButton());
     ASSERT_TRUE(waitUntil([&] { return allowed.isReady(); }));
     EXPECT_EQ(opened, QStringList{"13700000000"});
-    EXPECT_FALSE(QCoro::waitFor(allowed));
+    EXPECT_FALSE(testsupport::waitFor(allowed));
     EXPECT_TRUE(toasts().isEmpty());
 }
 

@@ -35,7 +35,7 @@ protected:
         loginAs();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         page = new QLabel("home");
         window.navigator()->push(page);
         window.resize(1200, 900);
@@ -48,8 +48,8 @@ protected:
     void TearDown() override
     {
         backend::setRequestUi(&ui_.ui);
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         SimTest::TearDown();
     }
@@ -144,7 +144,7 @@ TEST_F(VipLookupTricklingTest, TheMemberReadAgainAfterARenewalOrARegistrationCan
     member::memberPageOpeners().addVip = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> {
         co_return QStringLiteral("950009"); // saved: the new member's id
     };
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(core::Json{{"membervipadd", true}})));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(core::Json{{"membervipadd", true}})));
 
     struct Case {
         const char* name;

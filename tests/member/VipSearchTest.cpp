@@ -91,7 +91,7 @@ protected:
     {
         settings::StoreInfo store;
         store.otypeId = otypeId;
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
 
     std::optional<VipRecord> search(ScriptedSearchUi& ui, VipSearchOptions options, bool mayAdd = true)

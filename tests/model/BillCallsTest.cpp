@@ -96,14 +96,14 @@ protected:
         user.employeeId = "200001";
         user.requestUrl = QString::fromStdString(sim_.baseUrl());
         user.authorization = QString::fromStdString(sim_.issueToken("100001", "200001"));
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
         settings::StoreCashier cashier;
         cashier.id = "400001";
-        QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
+        testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier));
         settings::StoreInfo store;
         store.otypeId = "300001";
         store.ownerId = "200009";
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
     void TearDown() override
     {
@@ -125,9 +125,9 @@ protected:
     }
 
     template <typename T>
-    static auto run(QCoro::Task<T> task)
+    static auto run(QCoro::Task<T> task, std::source_location where = std::source_location::current())
     {
-        return QCoro::waitFor(std::move(task));
+        return testsupport::waitFor(std::move(task), testsupport::kAwaitMs, where);
     }
 
     std::optional<testsupport::TempDataHome> home_;
@@ -324,7 +324,7 @@ TEST_F(BillCallsTest, ScanPaymentOnAReturnIsNotSpokenButItsStatusQueryIs)
 
     settings::SettingDto quiet = settings::SpTool::getSetting();
     quiet.openTTS = false;
-    QCoro::waitFor(settings::SpTool::saveSetting(quiet));
+    testsupport::waitFor(settings::SpTool::saveSetting(quiet));
     voice_.spoken.clear();
     extras.payInfo = Json{{"paywayId", "9000012"}, {"tradeAmount", "12.5"}, {"authCode", "1"}, {"outNo", nullptr}};
     GoodsBillDto s = sale();

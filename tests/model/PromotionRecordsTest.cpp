@@ -296,7 +296,7 @@ TEST_F(GiftConversion, PictureKeyNeedsThePictureStore)
     row.picUrl = QString();
     EXPECT_EQ(row.changeToGoodsDetailDto(promotion()).picUrl, "");
 
-    QCoro::waitFor(settings::SpTool::saveQiNiuConfig(
+    testsupport::waitFor(settings::SpTool::saveQiNiuConfig(
         Json::parse(R"({"domain":"https://pic.example","region":"z0","thumbnailCode":"?imageView2/1/w/200"})")));
     row.picUrl = QStringLiteral("goods/abc.png");
     EXPECT_EQ(row.changeToGoodsDetailDto(promotion()).picUrl, "https://pic.example/goods/abc.png?imageView2/1/w/200");

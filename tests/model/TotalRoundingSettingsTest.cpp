@@ -27,12 +27,12 @@ TEST_F(TotalRoundingFromSettings, FollowsTheKeptConfigurationOfTheLogin)
     settings::LoginUserModel user;
     user.profileId = QStringLiteral("100001");
     user.employeeId = QStringLiteral("200001");
-    QCoro::waitFor(settings::SpTool::saveLoginUser(user));
-    QCoro::waitFor(settings::SpTool::saveAllSystemConfig(core::Json::parse(R"({"sysDigitalTotal":3})")));
+    testsupport::waitFor(settings::SpTool::saveLoginUser(user));
+    testsupport::waitFor(settings::SpTool::saveAllSystemConfig(core::Json::parse(R"({"sysDigitalTotal":3})")));
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.enableRounding = true;
     setting.roundingType = 2; // down
-    QCoro::waitFor(settings::SpTool::saveSetting(setting));
+    testsupport::waitFor(settings::SpTool::saveSetting(setting));
 
     model::TotalRounding::configureFromSettings();
     EXPECT_EQ(model::TotalRounding::totalFixed(QStringLiteral("1.2349")), "1.234");

@@ -1,5 +1,6 @@
 // The coupons a bill reports as used, and the gift lines of a gift coupon
 // kept in step with the chosen coupon (the gift choice answered here).
+#include "TestSupport.h"
 #include "pricing/CouponUtil.h"
 #include "pricing/DiscountStage.h"
 
@@ -136,7 +137,7 @@ TEST(CouponBookkeeping, GiftChoiceAsksForWhatIsStillDue)
             bill.outDetail.push_back(cpCouponGift(q));
         ScriptedChooser chooser;
         const auto chosen =
-            QCoro::waitFor(CouponUtil::chooseGiftByGiftCoupon(chooser, bill, c.newCoupon, c.choose, c.oldCoupon));
+            testsupport::waitFor(CouponUtil::chooseGiftByGiftCoupon(chooser, bill, c.newCoupon, c.choose, c.oldCoupon));
         EXPECT_EQ(bill.outDetail.size(), c.giftsLeft);
         if (c.asked) {
             ASSERT_EQ(chooser.asked.size(), 1u);

@@ -1,6 +1,7 @@
 // The gift promotions through the promotion run: same-goods gifts counted
 // goods by goods, specified gifts recorded, kept, cut and drawn, and the
 // hints of what more would win.
+#include "TestSupport.h"
 #include "PromotionRunKit.h"
 
 #include <QCoro/QCoroTask>
@@ -253,7 +254,7 @@ TEST_F(GiftPromotionTest, TheCashierChoosesUpToTheGiftsWon)
     const pricing::PromotionsById promotions{{p->id, p}};
 
     choice.answer = std::vector<pricing::GiftPick>{{&p->giftPtypeList[1], runkit::num("3")}};
-    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_TRUE(testsupport::waitFor(PromotionUtilChoose(promotions)));
     ASSERT_EQ(choice.asks.size(), 1u);
     EXPECT_EQ(choice.asks[0].count, Decimal(1));
     EXPECT_EQ(choice.asks[0].giftKind, 1);
@@ -266,7 +267,7 @@ TEST_F(GiftPromotionTest, TheCashierChoosesUpToTheGiftsWon)
     reprice({p});
     ASSERT_EQ(giftLines().size(), 1u);
     EXPECT_EQ(giftLines()[0]->ptypeId, "g2");
-    EXPECT_FALSE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_FALSE(testsupport::waitFor(PromotionUtilChoose(promotions)));
     EXPECT_EQ(choice.asks.size(), 1u);
 }
 
@@ -289,7 +290,7 @@ TEST_F(GiftPromotionTest, AnswersThatPutNothingOnTheBill)
     };
     for (const auto& c : cases) {
         choice.answer = c.answer;
-        EXPECT_FALSE(QCoro::waitFor(PromotionUtilChoose(promotions))) << c.name;
+        EXPECT_FALSE(testsupport::waitFor(PromotionUtilChoose(promotions))) << c.name;
         EXPECT_TRUE(giftLines().empty()) << c.name;
     }
 }
@@ -302,10 +303,10 @@ TEST_F(GiftPromotionTest, ChosenCouponsAddUp)
     reprice({p});
     const pricing::PromotionsById promotions{{p->id, p}};
     choice.answer = std::vector<pricing::GiftPick>{{&p->giftPtypeList[0], Decimal(1)}};
-    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_TRUE(testsupport::waitFor(PromotionUtilChoose(promotions)));
     EXPECT_EQ(choice.asks.back().count, Decimal(2));
     EXPECT_EQ(choice.asks.back().giftKind, 6);
-    EXPECT_TRUE(QCoro::waitFor(PromotionUtilChoose(promotions)));
+    EXPECT_TRUE(testsupport::waitFor(PromotionUtilChoose(promotions)));
     EXPECT_EQ(choice.asks.back().count, Decimal(1));
     ASSERT_EQ(bill.giftCouponList.size(), 1u);
     EXPECT_EQ(bill.giftCouponList[0].unitQty, Decimal(2));

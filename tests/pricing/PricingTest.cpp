@@ -191,10 +191,10 @@ TEST_F(ConfigHandOver, SavedShopConfigurationReachesTheHelper)
     settings::LoginUserModel user;
     user.profileId = QStringLiteral("100001");
     user.employeeId = QStringLiteral("200001");
-    QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+    testsupport::waitFor(settings::SpTool::saveLoginUser(user));
 
     EXPECT_EQ(DecimalDisplayHelper::totalPlaces(), 2);
-    QCoro::waitFor(backend::ShopConfigModel::saveAllSystemConfig(core::Json::parse(R"({"sysDigitalTotal":3})")));
+    testsupport::waitFor(backend::ShopConfigModel::saveAllSystemConfig(core::Json::parse(R"({"sysDigitalTotal":3})")));
     EXPECT_EQ(DecimalDisplayHelper::totalPlaces(), 3);
     EXPECT_EQ(DecimalDisplayHelper::getTotalFixed(QString("1.2346")), "1.235");
     // The records' total rounding follows the same rule.

@@ -92,12 +92,12 @@ TEST_F(BarcodeScaleStore, LabelsAreReadOnlyWithTheSettingAndAFormat)
 
     settings::StoreInfo store;
     store.barcodeScaleConfig = format(0);
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     EXPECT_FALSE(BarcodeScale::pTypeBarCodeScale(code)); // setting off
 
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.enableBarcodeScale = true;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     const auto scan = BarcodeScale::pTypeBarCodeScale(code);
     ASSERT_TRUE(scan);
     EXPECT_EQ(scan->pTypePosition, "12345");

@@ -47,7 +47,7 @@ protected:
         settings::LoginUserModel user;
         user.profileId = QStringLiteral("100001");
         user.employeeId = QStringLiteral("200001");
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
         page.goodsBillDto.outDetail = {actionGoods("p1", "20"), actionGoods("p2", "10")};
         page.startGoodsPreferential(false);
     }
@@ -107,7 +107,7 @@ TEST_F(BillActionsTest, ACardChangeRerunsOnlyWhatItTouches)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         page.selectedCards = c.before;
-        QCoro::waitFor(actions.onCardChanged(c.after));
+        testsupport::waitFor(actions.onCardChanged(c.after));
         EXPECT_EQ(actions.lastRerun, c.rerun);
     }
 }
@@ -115,7 +115,7 @@ TEST_F(BillActionsTest, ACardChangeRerunsOnlyWhatItTouches)
 TEST_F(BillActionsTest, ANewGiftCouponWithoutGiftsChosenIsDropped)
 {
     const sale::Cards chosen = {actionCard("g1", 4)};
-    QCoro::waitFor(actions.onCardChanged(chosen));
+    testsupport::waitFor(actions.onCardChanged(chosen));
     EXPECT_TRUE(page.selectedCards.empty());
 }
 
@@ -143,6 +143,6 @@ TEST_F(BillActionsTest, TheCouponBadgeCountsTheMembersCardsOnce)
         EXPECT_EQ(actions.couponCardCount(), QString::fromLatin1(c.badge));
     }
     // The dialog's count replaces the member's.
-    QCoro::waitFor(actions.onCardDialogAnswer(std::nullopt, 4));
+    testsupport::waitFor(actions.onCardDialogAnswer(std::nullopt, 4));
     EXPECT_EQ(actions.couponCardCount(), QStringLiteral("4"));
 }

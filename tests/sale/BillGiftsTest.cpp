@@ -1,5 +1,6 @@
 // The cashier's choice of promotion gifts onto the bill, the coupons granted
 // with it and the gift lines of a gift coupon.
+#include "TestSupport.h"
 #include "PromotionRunKit.h"
 
 #include "pricing/CouponUtil.h"
@@ -84,13 +85,13 @@ TEST_F(BillGiftsTest, ChosenGoodsGiftsJoinTheBillUpToTheLimit)
     billOf(spendGifts(1));
     auto g = gifts();
     choice.answer = std::vector<pricing::GiftPick>{{&promotion->giftPtypeList[1], Decimal(1)}};
-    EXPECT_TRUE(QCoro::waitFor(g.selectPromotionGift()));
+    EXPECT_TRUE(testsupport::waitFor(g.selectPromotionGift()));
     ASSERT_EQ(page.goodsBillDto.outDetail.size(), 2u);
     EXPECT_EQ(page.goodsBillDto.outDetail[1].ptypeId, "g2");
     EXPECT_EQ(page.sumQty, QStringLiteral("2"));
 
     // The one gift won is taken: the mark of that promotion says so.
-    EXPECT_FALSE(QCoro::waitFor(g.selectPromotionGift(QStringLiteral("A"))));
+    EXPECT_FALSE(testsupport::waitFor(g.selectPromotionGift(QStringLiteral("A"))));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("已经达到赠品上限")});
     EXPECT_EQ(page.goodsBillDto.outDetail.size(), 2u);
 }
@@ -100,7 +101,7 @@ TEST_F(BillGiftsTest, CouponGiftsAddNoLineAndShowWithAMember)
     billOf(spendGifts(6));
     auto g = gifts();
     choice.answer = std::vector<pricing::GiftPick>{{&promotion->giftPtypeList[0], Decimal(1)}};
-    EXPECT_TRUE(QCoro::waitFor(g.selectPromotionGift()));
+    EXPECT_TRUE(testsupport::waitFor(g.selectPromotionGift()));
     EXPECT_EQ(page.goodsBillDto.outDetail.size(), 1u);
     ASSERT_EQ(page.goodsBillDto.giftCouponList.size(), 1u);
     EXPECT_FALSE(g.showGiftCoupon());
@@ -108,10 +109,10 @@ TEST_F(BillGiftsTest, CouponGiftsAddNoLineAndShowWithAMember)
     EXPECT_TRUE(g.showGiftCoupon());
 
     RecordingRights rights;
-    QCoro::waitFor(g.checkGiftCoupon(rights));
+    testsupport::waitFor(g.checkGiftCoupon(rights));
     EXPECT_EQ(askedTemplates, QStringList{QStringLiteral("g1")});
     page.goodsBillDto.giftCouponList.clear();
-    QCoro::waitFor(g.checkGiftCoupon(rights));
+    testsupport::waitFor(g.checkGiftCoupon(rights));
     // Without granted coupons the dialog opens empty and nothing is asked.
     EXPECT_EQ(rights.shown, (std::vector<std::pair<size_t, bool>>{{1, true}, {0, false}}));
     EXPECT_EQ(askedTemplates.size(), 1);
@@ -123,7 +124,7 @@ TEST_F(BillGiftsTest, ACancelledChoiceChangesNothing)
     auto g = gifts();
     const core::Json before = page.goodsBillDto.toJson();
     choice.answer = std::nullopt;
-    EXPECT_FALSE(QCoro::waitFor(g.selectPromotionGift()));
+    EXPECT_FALSE(testsupport::waitFor(g.selectPromotionGift()));
     EXPECT_EQ(page.goodsBillDto.toJson(), before);
 }
 

@@ -23,7 +23,7 @@ protected:
         user.employeeId = QStringLiteral("200001");
         user.etypeName = QStringLiteral("张三");
         user.userCode = QStringLiteral("zs01");
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.otypeFullname = QStringLiteral("演示超市一店");
@@ -31,7 +31,7 @@ protected:
         store.ktypeName = QStringLiteral("一店仓库");
         store.btypeId = QStringLiteral("700001");
         store.btypeName = QStringLiteral("零售客户");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     }
 
     static model::GoodsDetailDto line()

@@ -25,7 +25,7 @@ protected:
         store.ktypeName = QStringLiteral("门店仓");
         store.btypeId = QStringLiteral("500001");
         store.ownerId = QStringLiteral("200009");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         sale::installCreditsExchangeBill();
         page.resize(800, 600);
         page.show();

@@ -40,13 +40,13 @@ TEST(OfflineSaveKillTill, DISABLED_SettlesUntilKilled)
     settings::LoginUserModel user;
     user.profileId = kKillProfile;
     user.employeeId = QStringLiteral("200001");
-    QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+    testsupport::waitFor(settings::SpTool::saveLoginUser(user));
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
     store.ktypeId = QStringLiteral("600001");
     store.btypeId = QStringLiteral("700001");
     store.paywayList = std::vector<settings::StorePayway>{way("W1", "P1", 0)};
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     backend::OfflineMode::setOffline(true);
 
     submittest::ScriptedSubmitUi screen;
@@ -67,7 +67,7 @@ TEST(OfflineSaveKillTill, DISABLED_SettlesUntilKilled)
     while (!deadline.hasExpired()) {
         page.goodsBillDto.outDetail = {goodsLine("500001", "2", "2.5"), goodsLine("500002", "1", "4")};
         page.goodsBillDto.currencyBillTotal = QStringLiteral("9");
-        QCoro::waitFor(submit.doSubmit());
+        testsupport::waitFor(submit.doSubmit());
         ASSERT_TRUE(page.goodsBillDto.outDetail.empty()) << "a bill was not saved";
     }
 }

@@ -62,7 +62,7 @@ TEST_F(ReturnScreenRightsTest, GoodsAndBottomAreasFollowTheRights)
         core::Json rights = c.rights;
         if (!rights.contains("recordsheetSaleChangeBillcreate"))
             rights["recordsheetSaleChangeBillcreate"] = true; // the exchange's goods area
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(rights)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(rights)));
         model::OrderBillItem row;
         row.vchcode = QStringLiteral("870002");
 

@@ -94,11 +94,11 @@ protected:
         settings::LoginUserModel user;
         user.profileId = QStringLiteral("100001");
         user.employeeId = QStringLiteral("200001");
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
     }
     void settle(int ms = 100)
     {
-        QCoro::waitFor([](int wait) -> QCoro::Task<void> {
+        testsupport::waitFor([](int wait) -> QCoro::Task<void> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
         }(ms));
         QCoreApplication::processEvents();
@@ -117,7 +117,7 @@ TEST_F(SaleBusinessTest, AMemberChangeResetsTheMemberStateAndRepricesAfterTheCar
     page.scoreNum = 10;
     page.scoreEnabled = false;
     page.cardCount = 4;
-    QCoro::waitFor(page.changeVip(memberWithId("fast"), false));
+    testsupport::waitFor(page.changeVip(memberWithId("fast"), false));
     EXPECT_TRUE(page.selectedCards.empty());
     EXPECT_EQ(page.scoreNum, 0);
     EXPECT_TRUE(page.scoreEnabled);
@@ -127,7 +127,7 @@ TEST_F(SaleBusinessTest, AMemberChangeResetsTheMemberStateAndRepricesAfterTheCar
     // Without updateGoods the price waits for the next change.
     EXPECT_EQ(page.goodsList()[0].posCurrencyDisedTaxedTotal, Decimal::parseOr0("2.5"));
 
-    QCoro::waitFor(page.changeVip(memberWithId("fast")));
+    testsupport::waitFor(page.changeVip(memberWithId("fast")));
     EXPECT_EQ(page.goodsList()[0].posCurrencyDisedTaxedTotal, Decimal::parseOr0("2.2"));
 
     page.cleanVip();
@@ -140,8 +140,8 @@ TEST_F(SaleBusinessTest, ALateCardAnswerOfAnEarlierMemberIsDropped)
 {
     sale::SaleBusiness page(BillType::SaleBill, nullptr, cardsAfterDelay());
     auto first = page.changeVip(memberWithId("slow"));
-    QCoro::waitFor(page.changeVip(memberWithId("fast")));
-    QCoro::waitFor(std::move(first));
+    testsupport::waitFor(page.changeVip(memberWithId("fast")));
+    testsupport::waitFor(std::move(first));
     ASSERT_TRUE(page.vip);
     EXPECT_EQ(page.vip->vip->id, QStringLiteral("fast"));
     ASSERT_TRUE(page.vipCards);
@@ -250,10 +250,10 @@ TEST_F(SaleBusinessTest, AWeighedLineThatCannotTakeItsLabelIsAddedOnlyWhenConfir
     weighed.xcode = QStringLiteral("12345");
     pricing::GoodsQtyUtil::onQtyChange(weighed, Decimal(3));
 
-    QCoro::waitFor(page.setGoodsDetail({weighed}, config, label));
+    testsupport::waitFor(page.setGoodsDetail({weighed}, config, label));
     EXPECT_TRUE(page.goodsList().empty());
     hooks.answer = true;
-    QCoro::waitFor(page.setGoodsDetail({weighed}, config, label));
+    testsupport::waitFor(page.setGoodsDetail({weighed}, config, label));
     ASSERT_EQ(page.goodsList().size(), 1u);
     EXPECT_EQ(page.goodsList()[0].unitQty, Decimal(1));
     EXPECT_EQ(page.goodsList()[0].currencyTotal, Decimal(10));

@@ -38,8 +38,8 @@ protected:
     void TearDown() override
     {
         // Dialogs still open close now; the screen ends before the store closes.
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         delete page;
         QApplication::processEvents();
         SimTest::TearDown();

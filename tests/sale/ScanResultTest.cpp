@@ -66,7 +66,7 @@ protected:
     std::optional<GoodsLines> handle(ScanTool::Found found, GoodsLines onBill = {}, BillType kind = BillType::SaleBill,
                                      bool handleBatch = true)
     {
-        return QCoro::waitFor(ScanTool::handleScanResult(nullptr, ui, std::move(found), std::move(onBill), kind,
+        return testsupport::waitFor(ScanTool::handleScanResult(nullptr, ui, std::move(found), std::move(onBill), kind,
                                                          handleBatch));
     }
     ClosingUi ui;

@@ -79,10 +79,10 @@ protected:
         user.profileId = QStringLiteral("100001");
         user.employeeId = QStringLiteral("200001");
         user.adminStatus = true;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
         localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
         config.enableLocalPtype = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
+        ASSERT_TRUE(testsupport::waitFor(config.save()));
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("s1");
         store.ktypeId = QStringLiteral("w1");
@@ -94,7 +94,7 @@ protected:
         scale.weightDigit = 3;
         scale.totalDigit = 2;
         store.barcodeScaleConfig = scale;
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
 
         using localdb::GoodsTable;
         fill<localdb::PtypeDO>(GoodsTable::Ptype, R"([
@@ -124,7 +124,7 @@ protected:
     std::optional<GoodsLines> scan(const QString& code, const GoodsLines& onBill = {},
                                    BillType kind = BillType::SaleBill, const QString& skuBarCode = QString())
     {
-        return QCoro::waitFor(ScanTool::scan(kind, nullptr, ui, onBill, code, true, skuBarCode));
+        return testsupport::waitFor(ScanTool::scan(kind, nullptr, ui, onBill, code, true, skuBarCode));
     }
 
     CashierUi ui;
@@ -261,7 +261,7 @@ TEST_F(ScanSaleTest, ScriptedSale)
                          std::optional<model::BarcodeScaleScan> label = std::nullopt) {
         auto lines = scan(code, page.goodsList(), BillType::SaleBill, skuBarCode);
         ASSERT_TRUE(lines) << code.toStdString();
-        QCoro::waitFor(page.setGoodsDetail(*lines, settings::SpTool::getStoreInfo()->barcodeScaleConfig, label));
+        testsupport::waitFor(page.setGoodsDetail(*lines, settings::SpTool::getStoreInfo()->barcodeScaleConfig, label));
     };
     add(QStringLiteral("6901"));
     add(QStringLiteral("6901")); // merges
@@ -275,7 +275,7 @@ TEST_F(ScanSaleTest, ScriptedSale)
     sale::Member vip;
     vip.vip.emplace();
     vip.vip->id = QStringLiteral("v1");
-    QCoro::waitFor(page.changeVip(vip));
+    testsupport::waitFor(page.changeVip(vip));
     EXPECT_TRUE(page.lastError.isEmpty()) << page.lastError.toStdString();
 
     // goods, quantity, price, total, payable

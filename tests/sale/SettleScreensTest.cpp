@@ -35,6 +35,7 @@
 
 #include <QDir>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QLineEdit>
 
@@ -657,9 +658,21 @@ TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
     EXPECT_GT(sent("queryPayStatus"), queries);
     list = openPaymentsShown();
     ASSERT_NE(list, nullptr);
+    const model::GoodsBillDto& bill = page->business().goodsBillDto;
+    // The bill by its number, or by its code while it has none.
+    const QString named = bill.number.value_or(QString()).isEmpty() ? bill.vchcode.value_or(QString()) : *bill.number;
+    testsupport::CapturedLog flightLog(QStringLiteral("till.sale.flightcheck"));
     tap(list->choiceButton(id, Choice::GiveUp));
     tap(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "the cash save did not go on";
+    // The log names the bill given up, its amount and who gave it up, for
+    // whoever squares the till later.
+    const QStringList givenUp = flightLog.linesWith(QStringLiteral("given up by"));
+    ASSERT_EQ(givenUp.size(), 1) << flightLog.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(givenUp[0].startsWith(QStringLiteral("payment %1 of 销售单 ").arg(id))) << givenUp[0].toStdString();
+    EXPECT_TRUE(!named.isEmpty() && givenUp[0].contains(named)) << named.toStdString();
+    EXPECT_TRUE(givenUp[0].contains(QStringLiteral("（¥6）"))) << givenUp[0].toStdString();
+    EXPECT_TRUE(givenUp[0].endsWith(QStringLiteral("given up by user zhangsan"))) << givenUp[0].toStdString();
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(drawers(), 1u);
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();
@@ -860,25 +873,28 @@ TEST_F(SettleScreensTest, ADoubleClickOnTheTotalShowsTheCheckoutAndStartsNothing
         QWidget* total = screen.open();
         ASSERT_NE(total, nullptr);
         const size_t settledBefore = saved(screen.settles);
-        checkout::CheckoutDialog* dialog = nullptr;
+        // Held by QPointer: a second click that went on may have closed it.
+        QPointer<checkout::CheckoutDialog> dialog;
         {
             testsupport::ClickSequence clicks(total);
             clicks.doubleClick([&] {
                 waitUntil([&] { return (dialog = routeShown<checkout::CheckoutDialog>(0)) != nullptr; });
             });
         }
-        ASSERT_NE(dialog, nullptr) << "the first click opened no checkout";
+        ASSERT_TRUE(dialog) << "the first click opened no checkout";
         QApplication::processEvents();
-        EXPECT_EQ(window->navigator()->top(), dialog) << "the second click went on past the checkout";
+        EXPECT_EQ(window->navigator()->top(), dialog.data()) << "the second click went on past the checkout";
+        ASSERT_TRUE(dialog) << "the second click closed the checkout";
         EXPECT_FALSE(dialog->submitting());
         EXPECT_EQ(saved(screen.settles), settledBefore);
 
         // The guard runs out on its own timer; then the cashier's tap counts.
-        kit::PressGuard* guard = kit::PressGuard::of(dialog);
-        EXPECT_NE(guard, nullptr);
+        QPointer<kit::PressGuard> guard = kit::PressGuard::of(dialog);
+        EXPECT_TRUE(guard);
         if (guard) {
-            ASSERT_TRUE(waitUntil([&] { return !guard->guarding(); }));
+            ASSERT_TRUE(waitUntil([&] { return !guard || !guard->guarding(); }));
         }
+        ASSERT_TRUE(dialog) << "the checkout closed before its 确定 was tapped";
         tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
         screen.afterConfirm();
         EXPECT_TRUE(waitUntil([&] { return saved(screen.settles) == settledBefore + 1; }));

@@ -91,11 +91,12 @@ protected:
         return label ? label->text() : QStringLiteral("<none>");
     }
     // A tap into the field, all of it selected, and the keys.
-    static void typeInto(QLineEdit* field, const QString& keys)
+    static void typeInto(QPointer<QLineEdit> field, const QString& keys)
     {
-        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field) << "no quantity field to type into";
         QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+        ASSERT_TRUE(waitUntil([&] { return field && QApplication::focusWidget() == field; }))
+            << (field ? "the quantity field never took the keyboard" : "the quantity field was replaced when tapped");
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, keys);
     }
@@ -289,14 +290,15 @@ TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAn
         // The screen settled: a closed dialog gives the scanner its field back.
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
         QTest::qWait(300);
-        QLineEdit* field = quantityField(table, 0);
+        QPointer<QLineEdit> field = quantityField(table, 0);
         const QPointer<QLineEdit> typedInto = field;
         ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(c.typed)));
         // The keys are one edit: the line keeps its quantity while they come,
         // and the field keeps them.
         QApplication::processEvents();
         EXPECT_EQ(bought(ptypeId), Decimal(1));
-        EXPECT_EQ(QApplication::focusWidget(), field);
+        ASSERT_TRUE(field) << "the quantity field was replaced while typed into";
+        EXPECT_EQ(QApplication::focusWidget(), field.data());
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
         endTyping(field, c.ending);
         const Decimal typed = Decimal::parseOr0(QString::fromLatin1(c.typed));
@@ -417,10 +419,13 @@ TEST_F(TypedQuantityTest, TheExchangeScreenKeepsEveryDigitTypedIntoANewGoodsQuan
 
     for (const char* typed : {"37", "25"}) {
         SCOPED_TRACE(typed);
-        QLineEdit* field = quantityField(table, 0);
+        // The row may be drawn anew under the test: a field gone is a failure, not a crash.
+        QPointer<QLineEdit> field = quantityField(table, 0);
+        ASSERT_TRUE(field);
         ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(typed)));
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), field) << "the field keeps the keyboard while typed into";
+        ASSERT_TRUE(field) << "the quantity field was replaced while typed into";
+        EXPECT_EQ(QApplication::focusWidget(), field.data()) << "the field keeps the keyboard while typed into";
         EXPECT_EQ(field->text(), QString::fromLatin1(typed));
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return out.size() == 1u && out[0].unitQty == Decimal::parseOr0(typed); }))
@@ -568,9 +573,11 @@ TEST_F(TypedQuantityTest, AReturnQuantityBeyondTheQuantitySoldIsTheQuantitySoldW
         for (auto* t : window->findChildren<kit::ZeltoToastView*>())
             t->deleteLater();
         QApplication::processEvents();
-        QLineEdit* field = quantityField(table, 0);
+        QPointer<QLineEdit> field = quantityField(table, 0);
+        ASSERT_TRUE(field);
         ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(c.typed)));
         QApplication::processEvents();
+        ASSERT_TRUE(field) << "the quantity field was replaced while typed into";
         EXPECT_EQ(field->text(), QString::fromLatin1(c.field));
         if (c.note) {
             EXPECT_TRUE(toastShown(goods::PtypeTextField::defaultTips));

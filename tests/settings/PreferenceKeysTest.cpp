@@ -151,7 +151,7 @@ protected:
         u.user = "u";
         u.profileId = "100";
         u.employeeId = "7";
-        QCoro::waitFor(SpTool::saveLoginUser(u));
+        testsupport::waitFor(SpTool::saveLoginUser(u));
         StoreInfo s;
         s.otypeId = "55";
         SpTool::saveStoreInfo(s);

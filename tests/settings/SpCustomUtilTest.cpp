@@ -55,7 +55,7 @@ TEST_F(PreferenceStore, AbsentKeysGiveDefaults)
 TEST_F(PreferenceStore, BeforeOpeningReadsGiveDefaultsAndWritesAreDropped)
 {
     SpCustomUtil::close();
-    EXPECT_FALSE(QCoro::waitFor(SpCustomUtil::putString("k", "v")));
+    EXPECT_FALSE(testsupport::waitFor(SpCustomUtil::putString("k", "v")));
     EXPECT_EQ(SpCustomUtil::getString("k"), QString());
     SpCustomUtil::open();
     EXPECT_EQ(SpCustomUtil::getString("k"), QString());
@@ -87,9 +87,9 @@ TEST_F(PreferenceStore, WritesAreSeenAtOnceAndReachTheFileOnTheEventLoop)
 
 TEST_F(PreferenceStore, AwaitedWriteCompletesWithTheFileWritten)
 {
-    EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::putString("k", "v")));
+    EXPECT_TRUE(testsupport::waitFor(SpCustomUtil::putString("k", "v")));
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"k\""));
-    EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::remove("k")));
+    EXPECT_TRUE(testsupport::waitFor(SpCustomUtil::remove("k")));
     EXPECT_FALSE(readFile(SpCustomUtil::preferencesPath()).contains("\"k\""));
 }
 
@@ -114,10 +114,10 @@ TEST_F(PreferenceStore, TheDiskIsWrittenOffTheEventLoopInTheOrderAsked)
     SpCustomUtil::putString("k", "1");
     runEvents();
     SpCustomUtil::putString("k", "2");
-    EXPECT_TRUE(QCoro::waitFor(SpCustomUtil::putString("k", "3")));
+    EXPECT_TRUE(testsupport::waitFor(SpCustomUtil::putString("k", "3")));
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"3\""));
     SpCustomUtil::putString("k", "4");
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     EXPECT_TRUE(readFile(SpCustomUtil::backupPath()).contains("\"4\""));
     {
         QMutexLocker lock(&mutex);
@@ -137,9 +137,9 @@ TEST_F(PreferenceStore, TheDiskIsWrittenOffTheEventLoopInTheOrderAsked)
 
 TEST_F(PreferenceStore, FailedWriteReportsFalseAndLeavesTheOldFile)
 {
-    ASSERT_TRUE(QCoro::waitFor(SpCustomUtil::putString("k", "old")));
+    ASSERT_TRUE(testsupport::waitFor(SpCustomUtil::putString("k", "old")));
     SpCustomUtil::setReplaceHookForTesting([](const QString&) { return false; });
-    EXPECT_FALSE(QCoro::waitFor(SpCustomUtil::putString("k", "new")));
+    EXPECT_FALSE(testsupport::waitFor(SpCustomUtil::putString("k", "new")));
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("old"));
 }
 
@@ -156,8 +156,8 @@ TEST_F(PreferenceStore, OverlappingOpensGiveOneAccessor)
     SpCustomUtil::close();
     auto a = SpCustomUtil::getInstance();
     auto b = SpCustomUtil::getInstance();
-    SpCustomUtil* first = QCoro::waitFor(a);
-    SpCustomUtil* second = QCoro::waitFor(b);
+    SpCustomUtil* first = testsupport::waitFor(a);
+    SpCustomUtil* second = testsupport::waitFor(b);
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(first, second);
 }
@@ -204,7 +204,7 @@ TEST_F(PreferenceStore, DamagedFileAtOpeningTakesTheBackupElseTheDefaults)
         SpCustomUtil::putString("login_center_url", "https://centre.example.com/");
         SpCustomUtil::putObject("setting", Json{{"printPaperWidth", 0}, {"printPaperCount", 2}});
         if (c.backup != Backup::Missing)
-            QCoro::waitFor(SpCustomUtil::backupPreferences());
+            testsupport::waitFor(SpCustomUtil::backupPreferences());
         // Saved after the backup: lost with the damaged file.
         SpCustomUtil::putString("later", "x");
         SpCustomUtil::close();
@@ -247,7 +247,7 @@ TEST_F(PreferenceStore, DamagedFileAtOpeningTakesTheBackupElseTheDefaults)
 TEST_F(PreferenceStore, RecoveryThatDiesBeforeTheRenameKeepsTheDamagedFile)
 {
     SpCustomUtil::putString("k", "kept");
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     SpCustomUtil::close();
     testsupport::damageFile(SpCustomUtil::preferencesPath(), testsupport::Damage::Truncated);
     ASSERT_FALSE(HasFatalFailure());
@@ -268,12 +268,12 @@ TEST_F(PreferenceStore, BackupCopiesTheFileWithPendingWrites)
 {
     SpCustomUtil::putString("a", "1");
     runEvents();
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     EXPECT_TRUE(readFile(SpCustomUtil::backupPath()).contains("\"a\""));
 
     // Saved just before the backup, not yet written to the file.
     SpCustomUtil::putString("b", "2");
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     const QByteArray backup = readFile(SpCustomUtil::backupPath());
     EXPECT_TRUE(backup.contains("\"a\""));
     EXPECT_TRUE(backup.contains("\"b\""));
@@ -283,14 +283,14 @@ TEST_F(PreferenceStore, BackupCopiesTheFileWithPendingWrites)
 TEST_F(PreferenceStore, BackupThatDiesBeforeTheRenameKeepsBothFiles)
 {
     SpCustomUtil::putString("a", "1");
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     const QByteArray oldBackup = readFile(SpCustomUtil::backupPath());
 
     SpCustomUtil::putString("a", "2");
     SpCustomUtil::flush();
     SpCustomUtil::setReplaceHookForTesting(
         [](const QString& target) { return target != SpCustomUtil::backupPath(); });
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     EXPECT_EQ(readFile(SpCustomUtil::backupPath()), oldBackup);
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("\"2\""));
 }
@@ -298,11 +298,11 @@ TEST_F(PreferenceStore, BackupThatDiesBeforeTheRenameKeepsBothFiles)
 TEST_F(PreferenceStore, RestoreOfAReadableBackupBringsItsValuesBack)
 {
     SpCustomUtil::putString("login_user", "kept");
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     SpCustomUtil::putString("login_user", "");
     SpCustomUtil::putString("other", "x");
 
-    QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+    testsupport::waitFor(SpCustomUtil::restorePreferencesFromBackup());
     EXPECT_EQ(SpCustomUtil::getString("login_user"), QStringLiteral("kept"));
     EXPECT_EQ(SpCustomUtil::getString("other"), QString());
     // The replaced file is kept aside, not deleted.
@@ -316,7 +316,7 @@ TEST_F(PreferenceStore, RestoreOfAnEmptyObjectBackupGivesAnEmptyStore)
     SpCustomUtil::putString("k", "v");
     SpCustomUtil::flush();
     writeFile(SpCustomUtil::backupPath(), "{}");
-    QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+    testsupport::waitFor(SpCustomUtil::restorePreferencesFromBackup());
     EXPECT_EQ(SpCustomUtil::getString("k"), QString());
     reopen();
     EXPECT_EQ(SpCustomUtil::getString("k"), QString());
@@ -339,7 +339,7 @@ TEST_F(PreferenceStore, RestoreWithoutAUsableBackupMovesTheFileAsideAndStartsEmp
         if (c.backup)
             writeFile(SpCustomUtil::backupPath(), *c.backup);
         const auto before = asideFiles().size();
-        QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+        testsupport::waitFor(SpCustomUtil::restorePreferencesFromBackup());
         EXPECT_EQ(SpCustomUtil::getString("k"), QString()) << c.name;
         EXPECT_EQ(asideFiles().size(), before + 1) << c.name;
     }
@@ -352,7 +352,7 @@ TEST_F(PreferenceStore, RestoreThatDiesBeforeTheRenameKeepsTheSettings)
     writeFile(SpCustomUtil::backupPath(), "{\"k\": \"from backup\"}");
     SpCustomUtil::setReplaceHookForTesting(
         [](const QString& target) { return target != SpCustomUtil::preferencesPath(); });
-    QCoro::waitFor(SpCustomUtil::restorePreferencesFromBackup());
+    testsupport::waitFor(SpCustomUtil::restorePreferencesFromBackup());
     EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("current"));
     EXPECT_TRUE(readFile(SpCustomUtil::preferencesPath()).contains("current"));
 }
@@ -365,10 +365,10 @@ TEST_F(PreferenceStore, OverlappingBackupsAndRestoresLeaveOneWholeStore)
     auto restore1 = SpCustomUtil::restorePreferencesFromBackup();
     auto restore2 = SpCustomUtil::restorePreferencesFromBackup();
     auto backup2 = SpCustomUtil::backupPreferences();
-    QCoro::waitFor(backup1);
-    QCoro::waitFor(restore1);
-    QCoro::waitFor(restore2);
-    QCoro::waitFor(backup2);
+    testsupport::waitFor(backup1);
+    testsupport::waitFor(restore1);
+    testsupport::waitFor(restore2);
+    testsupport::waitFor(backup2);
     EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("kept"));
     reopen();
     EXPECT_EQ(SpCustomUtil::getString("k"), QStringLiteral("kept"));

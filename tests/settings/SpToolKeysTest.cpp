@@ -24,7 +24,7 @@ protected:
         u.user = "u";
         u.profileId = "100";
         u.employeeId = "7";
-        QCoro::waitFor(SpTool::saveLoginUser(u));
+        testsupport::waitFor(SpTool::saveLoginUser(u));
     }
     static void chooseStore(const char* otypeId = "55")
     {
@@ -212,7 +212,7 @@ TEST_F(SpToolKeys, RunningPromotionsByDateAndDailyWindow)
     EXPECT_EQ(ids("2024-05-20 23:59:59.000"), (V{}));        // the last date's last second is not before the end
     EXPECT_EQ(ids("2024-06-01 12:00:00.000"), (V{}));
 
-    QCoro::waitFor(SpTool::clearPromotionList());
+    testsupport::waitFor(SpTool::clearPromotionList());
     EXPECT_TRUE(SpTool::getPromotionList().empty());
 }
 
@@ -239,9 +239,9 @@ TEST_F(SpToolKeys, ColumnLayoutsStoreTheirDefaultsOnFirstRead)
 TEST_F(SpToolKeys, AbsentMapsStoreNothing)
 {
     SpTool::savePermission(Json{{"shopsalecashboxopen", true}});
-    EXPECT_FALSE(QCoro::waitFor(SpTool::savePermission(std::nullopt)));
+    EXPECT_FALSE(testsupport::waitFor(SpTool::savePermission(std::nullopt)));
     EXPECT_EQ(SpTool::getPermission().shopsalecashboxopen, true);
-    EXPECT_FALSE(QCoro::waitFor(SpTool::saveQiNiuConfig(std::nullopt)));
+    EXPECT_FALSE(testsupport::waitFor(SpTool::saveQiNiuConfig(std::nullopt)));
     EXPECT_FALSE(SpTool::getQiNiuViewConfig().has_value());
     try {
         SpTool::getQiNiuThumbnail("k");

@@ -103,7 +103,7 @@ TEST_F(SpToolLogin, BeforeLoginTheKeysCarryNullParts)
 TEST_F(SpToolLogin, SavedUserKeepsItsSecretsOutOfBothFiles)
 {
     const LoginUserModel user = demoUser();
-    QCoro::waitFor(SpTool::saveLoginUser(user));
+    testsupport::waitFor(SpTool::saveLoginUser(user));
     EXPECT_TRUE(SpTool::secretsKept());
 
     const LoginUserModel back = SpTool::getLoginUser();
@@ -116,7 +116,7 @@ TEST_F(SpToolLogin, SavedUserKeepsItsSecretsOutOfBothFiles)
     // The profile claim is kept without the session ids it came with.
     EXPECT_EQ(SpCustomUtil::getString("profile"), QStringLiteral(R"({"profileId":"100","employeeId":"7"})"));
 
-    QCoro::waitFor(SpCustomUtil::backupPreferences());
+    testsupport::waitFor(SpCustomUtil::backupPreferences());
     for (const QString& path : {SpCustomUtil::preferencesPath(), SpCustomUtil::backupPath()}) {
         const QByteArray bytes = readFile(path);
         ASSERT_TRUE(bytes.contains("cashier1")) << path.toStdString();
@@ -128,24 +128,24 @@ TEST_F(SpToolLogin, SavedUserKeepsItsSecretsOutOfBothFiles)
     }
 
     // They are in the credential store, where a new run finds them.
-    auto found = QCoro::waitFor(CredentialStore::read(demoCredentialKey()));
+    auto found = testsupport::waitFor(CredentialStore::read(demoCredentialKey()));
     ASSERT_EQ(found.status, CredentialStore::Status::Ok);
     for (const QString& secret : {*user.pwd, *user.authorization, *user.qxrSessionId, *user.redisKey})
         EXPECT_TRUE(found.secret.contains(secret)) << secret.toStdString();
     reopen();
-    EXPECT_TRUE(QCoro::waitFor(SpTool::loadCredentials()));
+    EXPECT_TRUE(testsupport::waitFor(SpTool::loadCredentials()));
     EXPECT_EQ(SpTool::getLoginUser().authorization, user.authorization);
     EXPECT_EQ(SpTool::getLoginUser().qxrSessionId, user.qxrSessionId);
     EXPECT_EQ(SpTool::getLoginUser().redisKey, user.redisKey);
 
     // Logout empties them all, here and in the credential store.
-    QCoro::waitFor(SpTool::clearLoginSecrets());
+    testsupport::waitFor(SpTool::clearLoginSecrets());
     EXPECT_EQ(SpTool::getLoginUser().authorization, QString());
     EXPECT_EQ(SpTool::getLoginUser().pwd, QString());
     EXPECT_FALSE(SpTool::getLoginUser().qxrSessionId.has_value());
     EXPECT_FALSE(SpTool::getLoginUser().redisKey.has_value());
     EXPECT_EQ(SpTool::getLoginUser().user, QStringLiteral("cashier1"));
-    EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
+    EXPECT_EQ(testsupport::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
 }
 
 // A profile without a kept login reads nothing from the credential store
@@ -157,7 +157,7 @@ TEST_F(SpToolLogin, AProfileWithoutAKeptLoginLoadsTheCredentialClientAhead)
 #if !defined(Q_OS_LINUX)
     GTEST_SKIP() << "the Secret Service client is a Linux library";
 #endif
-    EXPECT_FALSE(QCoro::waitFor(SpTool::loadCredentials()));
+    EXPECT_FALSE(testsupport::waitFor(SpTool::loadCredentials()));
     const auto loaded = [] {
         void* handle = dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_NOLOAD);
         if (handle)
@@ -175,14 +175,14 @@ TEST_F(SpToolLogin, SessionIdsLeftInTheFileByAnEarlierVersionMoveToTheCredential
     Json record = user.toJson();
     record["qxrSessionId"] = "sess-4711";
     record["redisKey"] = "rk-0815";
-    ASSERT_TRUE(QCoro::waitFor(SpCustomUtil::putString("login_user", QString::fromStdString(record.dump()))));
-    ASSERT_TRUE(QCoro::waitFor(SpCustomUtil::putString(
+    ASSERT_TRUE(testsupport::waitFor(SpCustomUtil::putString("login_user", QString::fromStdString(record.dump()))));
+    ASSERT_TRUE(testsupport::waitFor(SpCustomUtil::putString(
         "profile", R"({"profileId":"100","employeeId":"7","qxrSessionId":"sess-4711","redisKey":"rk-0815"})")));
     Json entry = {{"authorization", user.authorization->toStdString()}, {"pwd", user.pwd->toStdString()}};
-    ASSERT_TRUE(QCoro::waitFor(CredentialStore::write(demoCredentialKey(), QString::fromStdString(entry.dump()))));
+    ASSERT_TRUE(testsupport::waitFor(CredentialStore::write(demoCredentialKey(), QString::fromStdString(entry.dump()))));
 
     reopen();
-    EXPECT_TRUE(QCoro::waitFor(SpTool::loadCredentials()));
+    EXPECT_TRUE(testsupport::waitFor(SpTool::loadCredentials()));
     EXPECT_EQ(SpTool::getLoginUser().qxrSessionId, QStringLiteral("sess-4711"));
     EXPECT_EQ(SpTool::getLoginUser().redisKey, QStringLiteral("rk-0815"));
     EXPECT_EQ(SpTool::getLoginUser().authorization, user.authorization);
@@ -190,7 +190,7 @@ TEST_F(SpToolLogin, SessionIdsLeftInTheFileByAnEarlierVersionMoveToTheCredential
     ASSERT_TRUE(bytes.contains("cashier1"));
     EXPECT_FALSE(bytes.contains("sess-4711"));
     EXPECT_FALSE(bytes.contains("rk-0815"));
-    EXPECT_TRUE(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).secret.contains("sess-4711"));
+    EXPECT_TRUE(testsupport::waitFor(CredentialStore::read(demoCredentialKey())).secret.contains("sess-4711"));
 }
 
 TEST_F(SpToolLogin, RefusedCredentialWriteIsReported)
@@ -198,7 +198,7 @@ TEST_F(SpToolLogin, RefusedCredentialWriteIsReported)
     const LoginUserModel user = demoUser();
     {
         RefusingSecretService refusing;
-        QCoro::waitFor(SpTool::saveLoginUser(user));
+        testsupport::waitFor(SpTool::saveLoginUser(user));
         EXPECT_FALSE(SpTool::secretsKept());
         // This run goes on with the secrets in memory; the file still holds none.
         EXPECT_EQ(SpTool::getLoginUser().authorization, user.authorization);
@@ -206,12 +206,12 @@ TEST_F(SpToolLogin, RefusedCredentialWriteIsReported)
         const QByteArray bytes = readFile(SpCustomUtil::preferencesPath());
         ASSERT_TRUE(bytes.contains("cashier1"));
         EXPECT_FALSE(bytes.contains("s3cret-pass"));
-        EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
+        EXPECT_EQ(testsupport::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::NotFound);
     }
     // The next save that the store accepts clears the report.
-    QCoro::waitFor(SpTool::saveLoginUser(user));
+    testsupport::waitFor(SpTool::saveLoginUser(user));
     EXPECT_TRUE(SpTool::secretsKept());
-    EXPECT_EQ(QCoro::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::Ok);
+    EXPECT_EQ(testsupport::waitFor(CredentialStore::read(demoCredentialKey())).status, CredentialStore::Status::Ok);
 }
 
 TEST_F(SpToolLogin, TokenPayloadDecoding)
@@ -247,14 +247,14 @@ TEST_F(SpToolLogin, UndecodableTokenStoresNothing)
 {
     LoginUserModel u = demoUser();
     u.authorization = "only.two";
-    EXPECT_EQ(QCoro::waitFor(failureOf(SpTool::saveLoginUser(u))), QStringLiteral("登录中心验证异常，请稍候再试"));
+    EXPECT_EQ(testsupport::waitFor(failureOf(SpTool::saveLoginUser(u))), QStringLiteral("登录中心验证异常，请稍候再试"));
     EXPECT_FALSE(SpCustomUtil::contains("login_user"));
     EXPECT_FALSE(SpCustomUtil::contains("profile"));
 }
 
 TEST_F(SpToolLogin, StoreAndCashierAreKeptPerLoginAndPerProfile)
 {
-    QCoro::waitFor(SpTool::saveLoginUser(demoUser()));
+    testsupport::waitFor(SpTool::saveLoginUser(demoUser()));
     EXPECT_FALSE(SpTool::getStoreInfo().has_value());
     EXPECT_FALSE(SpTool::getCashierInfo().id.has_value());
 
@@ -272,7 +272,7 @@ TEST_F(SpToolLogin, StoreAndCashierAreKeptPerLoginAndPerProfile)
 
 TEST_F(SpToolLogin, ShiftStartFollowsTheLastShiftChange)
 {
-    QCoro::waitFor(SpTool::saveLoginUser(demoUser()));
+    testsupport::waitFor(SpTool::saveLoginUser(demoUser()));
     const long long login = 1'700'000'000'000LL;
     const long long hour = 3'600'000LL;
     SpTool::saveLoginTime(login);
@@ -298,14 +298,14 @@ TEST_F(SpToolLogin, ShiftStartFollowsTheLastShiftChange)
 
 TEST_F(SpToolLogin, LogoutCleanUpRunsEveryStepEvenWithoutACashRegister)
 {
-    QCoro::waitFor(SpTool::saveLoginUser(demoUser()));
+    testsupport::waitFor(SpTool::saveLoginUser(demoUser()));
     SpTool::saveAutoLogin(true);
     SpTool::saveEtypeInfo("12", "张三");
     SpTool::savePromotionList({Json{{"id", "1"}}});
     SpCustomUtil::putString(SpTool::perLoginKey("tender_manage_config"), "{}");
     SpCustomUtil::putString(SpTool::perLoginKey("transfer_and_allocate_config"), "{}");
 
-    EXPECT_FALSE(QCoro::waitFor(SpTool::logoutCleanUp())); // the shift step cannot run
+    EXPECT_FALSE(testsupport::waitFor(SpTool::logoutCleanUp())); // the shift step cannot run
     EXPECT_FALSE(SpTool::getAutoLogin());
     EXPECT_EQ(SpTool::getEtypeId(), QString());
     EXPECT_EQ(SpTool::getEtypeName(), QString());
@@ -316,7 +316,7 @@ TEST_F(SpToolLogin, LogoutCleanUpRunsEveryStepEvenWithoutACashRegister)
     SpTool::saveStoreInfo(demoStore());
     SpTool::saveCashierInfo(demoCashier());
     SpCustomUtil::putInt(SpTool::shiftKey(), 123);
-    EXPECT_TRUE(QCoro::waitFor(SpTool::logoutCleanUp()));
+    EXPECT_TRUE(testsupport::waitFor(SpTool::logoutCleanUp()));
     EXPECT_EQ(SpTool::getShiftChangesInfo(), 0);
 }
 

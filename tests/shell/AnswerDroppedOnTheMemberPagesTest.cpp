@@ -243,15 +243,15 @@ TEST_F(AnswerDroppedOnTheMemberPagesTest, ACashPaymentFoundBookedCompletesOnceWh
         }
         if (registration) {
             ASSERT_TRUE(waitUntil([&] { return registration->isReady(); }));
-            const std::optional<QString> id = QCoro::waitFor(std::move(*registration));
+            const std::optional<QString> id = testsupport::waitFor(std::move(*registration));
             registration.reset();
             EXPECT_TRUE(id && !id->isEmpty()) << "the registration closed without its member";
         }
         QApplication::processEvents();
         EXPECT_EQ(cashRows().size(), cashBefore + 1);
         EXPECT_EQ(drawerPulses(), pulsesBefore + 1);
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
     }
 }

@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(displayHome.isValid());
         loginAs();
         chooseDemoStore();
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true}})));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true}})));
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         window = std::make_unique<kit::MainWindow>();
@@ -114,7 +114,7 @@ protected:
         ASSERT_TRUE(advertisingPicture().save(ad));
         settings::SettingDto setting = settings::SpTool::getSetting();
         setting.secondaryScreenPictureUrls = {ad};
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
 
         display = std::make_shared<DisplayProcess>();
         display->setProgram(QStringLiteral(TILL_EXECUTABLE));

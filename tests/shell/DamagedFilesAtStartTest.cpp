@@ -54,7 +54,7 @@ protected:
         core::Json config = core::Json::object();
         config["enableLocalPtype"] = true;
         config["loginSync"] = true;
-        ASSERT_TRUE(QCoro::waitFor(settings::SpCustomUtil::putObject(QStringLiteral("database_config") + kProfile, config)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpCustomUtil::putObject(QStringLiteral("database_config") + kProfile, config)));
     }
     // The label of a shown dialog whose text holds `part`, once there is one.
     QLabel* dialogText(const QString& part)

@@ -31,7 +31,7 @@ protected:
         settings::SettingDto setting = settings::SpTool::getSetting();
         setting.printPaperWidth = 0;
         setting.printPaperCount = 2;
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     }
     // The program ends: its screens go and the preferences are written.
     void endTill()

@@ -103,7 +103,7 @@ protected:
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
     }
-    static void grant(const core::Json& rights) { QCoro::waitFor(settings::SpTool::savePermission(rights)); }
+    static void grant(const core::Json& rights) { testsupport::waitFor(settings::SpTool::savePermission(rights)); }
     void openHome()
     {
         frame = new HomeFrame;
@@ -189,7 +189,7 @@ TEST_F(HomeFrameTest, TheBodyFollowsTheStoredBillPageKind)
     auto store = [](long long kind) {
         auto s = settings::SpTool::getSetting();
         s.billPageType = kind;
-        QCoro::waitFor(settings::SpTool::saveSetting(s));
+        testsupport::waitFor(settings::SpTool::saveSetting(s));
     };
     struct Case {
         long long kind;
@@ -237,14 +237,14 @@ TEST_F(HomeFrameTest, TheAppBarTellsRegisterCashierAndStore)
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
     store.fullname = QStringLiteral("演示超市一店");
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     settings::StoreCashier cashier;
     cashier.id = QStringLiteral("400001");
     cashier.fullname = QStringLiteral("一号收银台");
-    QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
+    testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier));
     auto user = settings::SpTool::getLoginUser();
     user.etypeName = QStringLiteral("张三");
-    QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+    testsupport::waitFor(settings::SpTool::saveLoginUser(user));
     window->navigator()->pop();
     openHome();
     bar = frame->appBar();
@@ -268,8 +268,8 @@ TEST_F(HomeFrameTest, TheHandoverButtonNeedsItsRight)
 
 TEST_F(HomeFrameTest, MessagesAndSupportAreAnsweredInPlace)
 {
-    QCoro::waitFor(settings::SpTool::saveSupportPhone(QStringLiteral("400-123-4567")));
-    QCoro::waitFor(settings::SpTool::saveSupportPhoneExtension(QStringLiteral("转8")));
+    testsupport::waitFor(settings::SpTool::saveSupportPhone(QStringLiteral("400-123-4567")));
+    testsupport::waitFor(settings::SpTool::saveSupportPhoneExtension(QStringLiteral("转8")));
     openHome();
     tap(frame->appBar()->messageButton());
     EXPECT_EQ(toasts(), QStringList{HomeFrame::kMessagesUnsupported});
@@ -358,7 +358,7 @@ TEST_F(HomeFrameTest, MenuGroupsFollowTheRights)
     frame->closeDrawer();
     settle();
     const QDateTime loggedIn(QDate(2026, 3, 1), QTime(8, 30, 5));
-    QCoro::waitFor(settings::SpTool::saveLoginTime(loggedIn.toMSecsSinceEpoch()));
+    testsupport::waitFor(settings::SpTool::saveLoginTime(loggedIn.toMSecsSinceEpoch()));
     tap(frame->appBar()->menuButton());
     ASSERT_NE(frame->drawer(), nullptr);
     EXPECT_EQ(frame->drawer()->loginTimeText(), QStringLiteral("登陆时间：2026-03-01 08:30:05"));
@@ -506,11 +506,11 @@ TEST_F(HomeFrameTest, ReturnAndExchangeAskForTheirRights)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.stored)
-            QCoro::waitFor(settings::SpTool::savePermission(c.stored));
+            testsupport::waitFor(settings::SpTool::savePermission(c.stored));
         screensOpened.clear();
         const int toastsBefore = int(toasts().size());
         const int reloadsBefore = memberReloads;
-        QCoro::waitFor(HomeMenu::open(frame, QString::fromUtf8(c.title)));
+        testsupport::waitFor(HomeMenu::open(frame, QString::fromUtf8(c.title)));
         settle();
         if (c.refusal) {
             EXPECT_TRUE(screensOpened.isEmpty());
@@ -561,10 +561,10 @@ TEST_F(HomeFrameTest, TheBackOfficeEntryNeverSendsTheTokenOverPlainHttp)
 {
     QStringList logLines;
     backend::LogInterceptor::setSink([&](const QString& line) { logLines << line; });
-    QCoro::waitFor(settings::SpTool::saveBackOfficeUrl(QStringLiteral("https://bo.example/home")));
+    testsupport::waitFor(settings::SpTool::saveBackOfficeUrl(QStringLiteral("https://bo.example/home")));
     openHome();
     // The simulator's login link is plain http: the public address opens instead.
-    QCoro::waitFor(HomeMenu::open(frame, QStringLiteral("进入后台")));
+    testsupport::waitFor(HomeMenu::open(frame, QStringLiteral("进入后台")));
     settle();
     backend::LogInterceptor::setSink({});
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/systemConfig/registerLoginUsing").size(), 1u);
@@ -584,7 +584,7 @@ TEST_F(HomeFrameTest, ThePromotionPageListsWhatRunsAndRefreshesOnlyOnline)
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
     store.fullname = QStringLiteral("演示超市一店");
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     openHome();
     int repriced = 0;
     sale::SaleEventBus::listen(sale::SaleEvents::updateGoodsDetail, frame, [&] { ++repriced; });
@@ -600,7 +600,7 @@ TEST_F(HomeFrameTest, ThePromotionPageListsWhatRunsAndRefreshesOnlyOnline)
     };
     auto refresh = [&](bool offline) {
         backend::OfflineMode::setOffline(offline);
-        QCoro::waitFor(page->refresh());
+        testsupport::waitFor(page->refresh());
         settle();
         backend::OfflineMode::setOffline(false);
     };
@@ -653,14 +653,14 @@ TEST_F(HomeFrameTest, ScreenshotOfTheHomeWithTheSaleScreen)
     settings::StoreCashier cashier;
     cashier.id = QStringLiteral("400001");
     cashier.fullname = QStringLiteral("一号收银台");
-    QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
+    testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier));
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
     store.fullname = QStringLiteral("演示超市一店");
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     auto user = settings::SpTool::getLoginUser();
     user.etypeName = QStringLiteral("张三");
-    QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+    testsupport::waitFor(settings::SpTool::saveLoginUser(user));
     grant({{"shopsaleshiftchangesview", true}, {"analysiscloudinventoryPositionview", true},
            {"recordsheetSaleBillQueryview", true}, {"recordsheetSaleBillcreate", true}});
     openHome();

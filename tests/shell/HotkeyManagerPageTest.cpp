@@ -100,7 +100,7 @@ protected:
         window.activateWindow();
         settings::SettingDto s;
         s.hotkeyMap[HotkeyType::orderMemo] = hk("digit1", {"alt"});
-        QCoro::waitFor(settings::SpTool::saveSetting(s));
+        testsupport::waitFor(settings::SpTool::saveSetting(s));
         openPage();
         ASSERT_NE(page(), nullptr);
     }
@@ -115,8 +115,8 @@ protected:
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         settleEvents();
         kit::HotkeyManager::resetForTests();
         kit::Navigator::setGlobal(nullptr);
@@ -261,7 +261,7 @@ TEST_F(StoreTest, HomeOwnsTheHotkeysAndOffersTheirSettingsOnlyWhenGranted)
     }
     EXPECT_EQ(kit::HotkeyManager::registeredCount(), 0);
 
-    QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"shopsalehotkeyedit":true})")));
+    testsupport::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"shopsalehotkeyedit":true})")));
     shell::HomeFrame home;
     shell::HomeMenuDrawer drawer({});
     ASSERT_NE(drawer.entryCell(QStringLiteral("快捷键设置")), nullptr);

@@ -64,13 +64,13 @@ protected:
         TillWiringTest::SetUp();
         ASSERT_TRUE(printerDir.isValid());
         sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
     }
 
     shell::HomeFrame* nextStart()
     {
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
         return openHome();
     }

@@ -109,7 +109,7 @@ protected:
         grant(all);
         ASSERT_TRUE(printerDir.isValid());
         sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
         login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
         frame = openHome();
     }
@@ -139,8 +139,8 @@ protected:
     }
     void backToHome()
     {
-        while (window->navigator()->top() != frame && window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->top() != frame && window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
     }
     // The question on screen answered with its action `index`.
@@ -166,8 +166,8 @@ protected:
     {
         localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
         config.enableLocalPtype = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
-        const auto downloaded = QCoro::waitFor(localdb::GoodsDownload::startSync({}, {}));
+        ASSERT_TRUE(testsupport::waitFor(config.save()));
+        const auto downloaded = testsupport::waitFor(localdb::GoodsDownload::startSync({}, {}));
         ASSERT_TRUE(downloaded.ok()) << downloaded.error.toStdString();
         ASSERT_TRUE(goods::PtypeModel::useLocal());
     }

@@ -103,14 +103,14 @@ protected:
         grant(core::Json{{"recordsheetSaleBillcreate", true}});
         ASSERT_TRUE(printerDir.isValid());
         sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
     }
 
     // The next start: the home frame a login lands on, in place of the last.
     shell::HomeFrame* nextStart()
     {
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
         home = openHome();
         return home;
@@ -148,7 +148,7 @@ protected:
         home = openHome();
         return recordInFlight([&](model::GoodsBillDto& bill) {
             if (arrived) {
-                auto saved = QCoro::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
+                auto saved = testsupport::waitFor(model::BillModel::saveGoodsBill(nullptr, bill, model::PaySaveBillEnum::COMMON));
                 EXPECT_TRUE(saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode);
                 if (saved.ok() && saved.value().resultDTO && saved.value().resultDTO->vchcode)
                     bill.vchcode = saved.value().resultDTO->vchcode;
@@ -264,11 +264,11 @@ protected:
             return {};
         ringUpTwoSprites(page);
         if (phone) {
-            auto found = QCoro::waitFor(
+            auto found = testsupport::waitFor(
                 member::VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, QString::fromLatin1(phone), false));
             EXPECT_TRUE(found.ok() && found.value() && !found.value()->empty());
             if (found.ok() && found.value() && !found.value()->empty())
-                QCoro::waitFor(page->business().changeVip(found.value()->front(), true));
+                testsupport::waitFor(page->business().changeVip(found.value()->front(), true));
         }
         model::GoodsBillDto bill = page->business().goodsBillDto;
         if (page->business().vip && page->business().vip->vip)
@@ -814,7 +814,7 @@ TEST_F(PaymentsInFlightStartTest, ABillPutBackNeverOverwritesTheOneOnTheScreen)
 // that come after the check went on are dropped.
 TEST_F(PaymentsInFlightStartTest, ASilentBackEndAtTheStartLeavesTheRecordsAsTheyWere)
 {
-    ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::flightCheckLimitMs, 300)));
+    ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::flightCheckLimitMs, 300)));
     struct Case {
         const char* name;
         backendsim::Fault questions;

@@ -83,7 +83,7 @@ protected:
     {
         SettingDto s = SpTool::getSetting();
         change(s);
-        ASSERT_TRUE(QCoro::waitFor(SpTool::saveSetting(s)));
+        ASSERT_TRUE(testsupport::waitFor(SpTool::saveSetting(s)));
     }
     static void settle()
     {
@@ -275,7 +275,7 @@ TEST_F(PrintSettingsTest, TheAutomaticPrintingSwitchShowsWhatWasStored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(QCoro::waitFor(SpTool::savePrint(true)));
+        ASSERT_TRUE(testsupport::waitFor(SpTool::savePrint(true)));
         openPage();
         if (!c.fileWritable)
             settings::SpCustomUtil::setReplaceHookForTesting([](const QString&) { return false; });
@@ -513,7 +513,7 @@ TEST_F(PrintSettingsTest, TheChosenBluetoothPrinterIsTheOneReceiptsGoTo)
 
     devices::PrintConfigDto config;
     config.pageSize = QStringLiteral("58mm");
-    EXPECT_TRUE(QCoro::waitFor(devices::startPrint(nullptr, {devices::PrintDataDto::text(QStringLiteral("合计 12.50"))}, config)));
+    EXPECT_TRUE(testsupport::waitFor(devices::startPrint(nullptr, {devices::PrintDataDto::text(QStringLiteral("合计 12.50"))}, config)));
     EXPECT_EQ(called, QStringList{"11:22:33:44:55:02"});
     EXPECT_TRUE(requestUi.ui.toasts.isEmpty());
 }

@@ -39,7 +39,7 @@ protected:
         u.profileId = "100";
         u.employeeId = "7";
         u.user = QStringLiteral("王五");
-        QCoro::waitFor(settings::SpTool::saveLoginUser(u));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(u));
         settings::StoreInfo s;
         s.otypeId = QStringLiteral("55");
         settings::SpTool::saveStoreInfo(s);
@@ -220,7 +220,7 @@ TEST_F(ReceiptStylePageTest, TheMenuEntryIsOfferedOnlyToUsersGrantedTemplateEdit
     const ScopedSaleBody noSaleScreen;
     const QString title = QStringLiteral("打印模版配置");
     EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
-    QCoro::waitFor(settings::SpTool::savePermission(core::Json{{"shopsaleprintmodeledit", true}}));
+    testsupport::waitFor(settings::SpTool::savePermission(core::Json{{"shopsaleprintmodeledit", true}}));
     auto* homePage = new shell::HomeFrame;
     window->navigator()->push(homePage);
     settle();

@@ -72,7 +72,7 @@ TEST_F(ReceiptStyleRulesTest, ThePaperWidthComesFromTheTillSettingsAndIsNeverSto
 {
     settings::SettingDto s;
     s.printPaperWidth = 0;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(s)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(s)));
     Rules rules;
     EXPECT_TRUE(rules.paper80mm());
     rules.setPaper80mm(false);
@@ -128,7 +128,7 @@ TEST_F(ReceiptStyleRulesTest, AnyDifferenceFromTheStoredSwitchesIsAnUnsavedChang
     EXPECT_FALSE(rules.checkUnSaveTips());
     // A save stores every key, so there is no difference until the next edit.
     rules.toggle("memo");
-    ASSERT_TRUE(QCoro::waitFor(rules.save()));
+    ASSERT_TRUE(testsupport::waitFor(rules.save()));
     EXPECT_FALSE(rules.checkUnSaveTips());
     rules.toggle("memo");
     EXPECT_TRUE(rules.checkUnSaveTips());
@@ -185,12 +185,12 @@ TEST_F(ReceiptStyleRulesTest, SaveReplacesOnlyTheChosenKindOfThisStore)
     Json all = Json::object();
     for (const auto& kind : devices::receiptStyleKinds())
         all[std::string(kind.billType)] = Json{{"shopName", true}, {"memo", true}};
-    ASSERT_TRUE(QCoro::waitFor(settings::SpCustomUtil::putObject("100_55_print_config", all)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpCustomUtil::putObject("100_55_print_config", all)));
 
     Rules rules;
     rules.changeBill(1);
     rules.toggle("summary");
-    ASSERT_TRUE(QCoro::waitFor(rules.save()));
+    ASSERT_TRUE(testsupport::waitFor(rules.save()));
 
     Json expected = all;
     expected["SaleBackBill"] = rules.printFieldMap();
@@ -206,7 +206,7 @@ TEST_F(ReceiptStyleRulesTest, AFailedWriteIsReported)
     Rules rules;
     rules.toggle("memo");
     settings::SpCustomUtil::setReplaceHookForTesting([](const QString&) { return false; });
-    EXPECT_FALSE(QCoro::waitFor(rules.save()));
+    EXPECT_FALSE(testsupport::waitFor(rules.save()));
 }
 
 TEST(ReceiptStyleRulesStore, TheWriteGetsTheKindAndItsWholeMap)
@@ -225,7 +225,7 @@ TEST(ReceiptStyleRulesStore, TheWriteGetsTheKindAndItsWholeMap)
     rules->toggle("BARCODE");
     QCoro::Task<bool> saving = rules->save();
     rules.reset(); // the editor may close before the write ends
-    EXPECT_TRUE(QCoro::waitFor(std::move(saving)));
+    EXPECT_TRUE(testsupport::waitFor(std::move(saving)));
     EXPECT_EQ(writtenKind, QStringLiteral("TransferOrder"));
     EXPECT_EQ(writtenMap, (Json{{"shopName", true}, {"BARCODE", true}}));
 }

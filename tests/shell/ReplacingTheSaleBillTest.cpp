@@ -31,8 +31,8 @@ protected:
         TillWiringTest::SetUp();
         grant(core::Json{{"recordsheetSaleBillcreate", true}});
         // The pending payment's questions, on the till's own pause, shortened.
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::payQueryIntervalMs, 40)));
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::payQueryLimitMs, 200)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::payQueryIntervalMs, 40)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::payQueryLimitMs, 200)));
     }
 
     sale::BillEditSaleNormalPage* salePage() const

@@ -29,7 +29,7 @@ protected:
         // No scale at hand: weighed goods come onto the bill as found.
         settings::SettingDto s = settings::SpTool::getSetting();
         s.openFreshWight = false;
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(s)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(s)));
     }
 
     bool checkoutOpen() const
@@ -41,8 +41,8 @@ protected:
     }
     void backTo(QWidget* page)
     {
-        while (top() != page && window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (top() != page && window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
     }
 };
@@ -77,7 +77,7 @@ TEST_F(SaleBodyWiringTest, EverySaleScreenReachesTheCheckoutAndTheHeldBills)
              r.otypeId = QStringLiteral("300001");
              r.ktypeId = QStringLiteral("600001");
              r.filterValue = QStringLiteral("散装苹果");
-             auto found = QCoro::waitFor(goods::PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, r));
+             auto found = testsupport::waitFor(goods::PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, r));
              ASSERT_TRUE(found && !found.value().empty());
              fresh->onGoodsSelected(found.value().front()).then([] {});
          },

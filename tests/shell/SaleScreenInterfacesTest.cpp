@@ -118,9 +118,9 @@ protected:
     void keepPromotions()
     {
         auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
-        const auto promotions = QCoro::waitFor(std::move(loading));
+        const auto promotions = testsupport::waitFor(std::move(loading));
         ASSERT_TRUE(promotions && promotions.value());
-        ASSERT_TRUE(QCoro::waitFor(pricing::PromotionListCache::savePromotionList(*promotions.value())));
+        ASSERT_TRUE(testsupport::waitFor(pricing::PromotionListCache::savePromotionList(*promotions.value())));
     }
 
     // The member box of a sale screen: a tap, the phone typed, Enter.
@@ -258,8 +258,8 @@ TEST_F(SaleScreenInterfacesTest, TheGoodsChoicesOfTheScanningScreens)
         list->chooseRow(sprite);
         ASSERT_TRUE(waitUntil([&] { return lines.size() == before + 1; }));
         EXPECT_EQ(lines.back().ptypeId, QStringLiteral("500002"));
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
     }
 }
@@ -380,8 +380,8 @@ TEST_F(SaleScreenInterfacesTest, TheGiftChoicesOfBothSaleScreens)
         tap(couponGifts->findChild<QPushButton*>(QStringLiteral("couponGiftConfirm")));
         ASSERT_TRUE(waitUntil([&] { return bill.outDetail.size() == before + 1; }));
         EXPECT_NE(bill.outDetail.back().preferentialHelp.find(QStringLiteral("giftCoupon")), nullptr);
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
     }
 }
@@ -460,7 +460,7 @@ TEST_F(SaleScreenInterfacesTest, AHeldBillTakenBackAndClearedStaysListedAndTheCa
     const int row = rowOf(held);
     ASSERT_GE(row, 0) << "the held bill is not listed";
     if (row != held->selectedRow())
-        QCoro::waitFor(held->selectRow(row));
+        testsupport::waitFor(held->selectRow(row));
     QPushButton* takeBack = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (takeBack = held->list()->findChild<QPushButton*>(QStringLiteral("takeBack"))); }));
     tap(takeBack);
@@ -611,8 +611,8 @@ TEST_F(SaleScreenInterfacesTest, TheSaleScreensKeysOpenTheMenusScreens)
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
             QTest::keyClick(target, k.key, Qt::AltModifier);
             EXPECT_TRUE(waitUntil([&] { return opened(k.screen); })) << toasts().join(u'|').toStdString();
-            while (window->navigator()->top() != frame)
-                window->navigator()->pop();
+            while (window->navigator()->top() != frame && window->navigator()->pop()) {
+            }
             settle();
         }
         window->navigator()->pop();
@@ -631,10 +631,10 @@ TEST_F(SaleScreenInterfacesTest, AScaleLabelThatDoesNotFitAsksTheCashier)
     layout.weightDigit = 3;
     layout.totalDigit = 2;
     store.barcodeScaleConfig = layout;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.enableBarcodeScale = true;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
 
     auto* page = openNormal();
     ASSERT_NE(page, nullptr);
@@ -666,7 +666,7 @@ TEST_F(SaleScreenInterfacesTest, TheWeighedScreensGoodsPanelAsksForTheUnit)
 {
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.searchByPtype = true;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
     auto* page = openWeighed();
     ASSERT_NE(page, nullptr);
     // The search shows the cola as one goods; its cell is tapped.
@@ -773,7 +773,7 @@ TEST_F(SaleScreenInterfacesTest, TheExchangeWithoutPaymentWaysSaysSo)
     ASSERT_NE(page, nullptr);
     settings::StoreInfo store = *settings::SpTool::getStoreInfo();
     store.paywayList = std::vector<settings::StorePayway>{};
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     typeCode(page->scanField(), kSaleSprite);
     ASSERT_TRUE(waitUntil([&] { return page->business().goodsBillDto.outDetail.size() == 1u; }));
     tap(page->totalButton());

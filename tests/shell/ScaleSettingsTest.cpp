@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         card.reset();
-        QCoro::waitFor(devices::ScaleWindows::disconnectAllDevice());
+        testsupport::waitFor(devices::ScaleWindows::disconnectAllDevice());
         shell::ScaleSettingCard::setPicker({});
         devices::ScaleWindows::setBus(nullptr);
         devices::NativeChannels::setNativeSide(nullptr);
@@ -74,7 +74,7 @@ protected:
     {
         SettingDto s = SpTool::getSetting();
         change(s);
-        ASSERT_TRUE(QCoro::waitFor(SpTool::saveSetting(s)));
+        ASSERT_TRUE(testsupport::waitFor(SpTool::saveSetting(s)));
     }
     void openCard()
     {
@@ -179,7 +179,7 @@ TEST_F(DeviceCardsTest, APickIsStoredShownAndConnected)
     pick = scaleB.toSimple();
     openCard();
     EXPECT_EQ(hint(), "");
-    QCoro::waitFor(card->chooseDevice());
+    testsupport::waitFor(card->chooseDevice());
     settle();
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered.front().size(), 2u);
@@ -194,7 +194,7 @@ TEST_F(DeviceCardsTest, ClosingTheListWithoutAPickConnectsTheEarlierDeviceAgain)
     store([&](SettingDto& s) { s.thirdPartyScale = scaleA.toSimple(); });
     bus.devices = {};
     openCard();
-    QCoro::waitFor(card->chooseDevice());
+    testsupport::waitFor(card->chooseDevice());
     // An empty list is offered all the same; the earlier device is tried
     // again (and is not on the bus here).
     ASSERT_EQ(offered.size(), 1u);
@@ -205,7 +205,7 @@ TEST_F(DeviceCardsTest, ClosingTheListWithoutAPickConnectsTheEarlierDeviceAgain)
     requestUi.ui.toasts.clear();
     store([](SettingDto& s) { s.thirdPartyScale.reset(); });
     openCard();
-    QCoro::waitFor(card->chooseDevice());
+    testsupport::waitFor(card->chooseDevice());
     EXPECT_EQ(requestUi.ui.toasts, QStringList{"还未选择任何外接电子秤"});
 }
 
@@ -223,7 +223,7 @@ TEST_F(DeviceCardsTest, OnAndroidTheBuiltInSwitchShowsAndTurningItOffConnects)
     EXPECT_FALSE(shows("选择外接电子秤"));
     EXPECT_EQ(hint(), "内置电子秤");
 
-    QCoro::waitFor(card->toggleInnerScale(false));
+    testsupport::waitFor(card->toggleInnerScale(false));
     settle();
     EXPECT_FALSE(SpTool::getSetting().innerScale);
     EXPECT_TRUE(shows("选择外接电子秤"));
@@ -233,7 +233,7 @@ TEST_F(DeviceCardsTest, OnAndroidTheBuiltInSwitchShowsAndTurningItOffConnects)
     // A chosen device the native side cannot connect stays chosen.
     requestUi.ui.toasts.clear();
     pick = SimpleUsbDevice{0x0483, 0x5750, "A", "Scale A"};
-    QCoro::waitFor(card->chooseDevice());
+    testsupport::waitFor(card->chooseDevice());
     EXPECT_EQ(native.calls, (QStringList{"getDevices", "connectDevice"}));
     EXPECT_EQ(requestUi.ui.toasts, QStringList{"连接失败,设备被占用"});
     EXPECT_EQ(SpTool::getSetting().thirdPartyScale->productName, "Scale A");

@@ -58,7 +58,7 @@ protected:
     {
         settings::SettingDto setting = settings::SpTool::getSetting();
         setting.searchByPtype = byGoods;
-        EXPECT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
+        EXPECT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
         auto* page = qobject_cast<sale::BillEditSaleFreshPage*>(openHome(shell::HomeFrame::kWeighedKind)->body());
         EXPECT_NE(page, nullptr);
         return page;
@@ -191,8 +191,8 @@ TEST_F(ScannerWhileChoosingTest, CodesScannedWhileAChoiceIsOpenFollowIt)
         EXPECT_TRUE(waitUntil([&] { return c.followed(page) == c.afterwards; }))
             << c.followed(page).join(u' ').toStdString() << " | " << toasts().join(u'|').toStdString();
         EXPECT_FALSE(sounds.contains(devices::NotifyVoicePlugin::kFailureClip)) << sounds.join(' ').toStdString();
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
     }
 }
@@ -223,8 +223,8 @@ TEST_F(ScannerWhileChoosingTest, TheWeighedScreenHasTheKeyboardOnceTheStartsPriv
 {
     settings::SettingDto setting = settings::SpTool::getSetting();
     setting.billPageType = shell::HomeFrame::kWeighedKind;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(setting)));
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveAutoLogin(true)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveAutoLogin(true)));
     login::LoginPage::setShowPrivacyNotice(true);
     window->navigator()->push(new login::LoginPage);
     sale::BillEditSaleFreshPage* page = nullptr;
@@ -304,8 +304,8 @@ TEST_F(ScannerWhileChoosingTest, ACodeScannedInTheGoodsChoiceSearchesItsList)
         tap(row);
         EXPECT_TRUE(waitUntil([&] { return goodsOnTheBill(page) == QStringList{QStringLiteral("500005")}; }))
             << goodsOnTheBill(page).join(u' ').toStdString() << " | " << toasts().join(u'|').toStdString();
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
     }
 }

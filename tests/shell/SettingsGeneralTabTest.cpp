@@ -158,7 +158,7 @@ TEST_F(GeneralTabTest, TheStockSwitchReplacesTheSaleColumnsWithTheDefaultListBef
     for (auto& c : own)
         if (!c["isRequired"].get<bool>())
             c["isShow"] = false;
-    QCoro::waitFor(SpTool::saveBillingColumnConfigSale(own));
+    testsupport::waitFor(SpTool::saveBillingColumnConfigSale(own));
     const auto returnColumns = SpTool::getBillingColumnConfigSaleBack();
     open();
 

@@ -35,7 +35,7 @@ protected:
         core::Json map = core::Json::object();
         for (const char* r : rights)
             map[r] = true;
-        QCoro::waitFor(settings::SpTool::savePermission(map));
+        testsupport::waitFor(settings::SpTool::savePermission(map));
     }
     const shell::SettingsContentFactory programPrintTab = shell::configTabContent(ConfigType::PRINT);
 

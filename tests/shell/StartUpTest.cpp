@@ -113,11 +113,11 @@ TEST_F(StartUpTest, HomeShowsWhereTheTillIsLoggedIn)
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
     store.fullname = QStringLiteral("演示超市一店");
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     settings::StoreCashier cashier;
     cashier.id = QStringLiteral("400001");
     cashier.fullname = QStringLiteral("一号收银台");
-    QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier));
+    testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier));
     shell::HomeFrame home;
     EXPECT_TRUE(home.appBar()->storeText().contains(QStringLiteral("演示超市一店")));
     EXPECT_TRUE(home.appBar()->registerText().contains(QStringLiteral("一号收银台")));
@@ -148,7 +148,7 @@ TEST(StartUpChild, DISABLED_OpensThePreferences)
         GTEST_SKIP() << "run by StartUpLoads only";
     const testsupport::TempDataHome home;
     std::printf("before %s\n", sqliteDriverLoaded() ? "loaded" : "missing");
-    QCoro::waitFor(StartUpSteps::standard().openPreferences());
+    testsupport::waitFor(StartUpSteps::standard().openPreferences());
     std::printf("after %s\n", QTest::qWaitFor(sqliteDriverLoaded, 20000) ? "loaded" : "missing");
     std::fflush(stdout);
 }

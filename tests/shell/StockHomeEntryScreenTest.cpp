@@ -12,7 +12,7 @@ TEST_F(StoreTest, MenuOffersStocktakingOnlyWithTheViewRight)
     shell::installAppScreens(); // every menu entry with its screen, as in the till
     const QString title = QStringLiteral("库存盘点");
     EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
-    QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudStockCheckRecordview":true})")));
+    testsupport::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudStockCheckRecordview":true})")));
     shell::HomeMenuDrawer drawer({});
     ASSERT_NE(drawer.entryCell(title), nullptr);
     EXPECT_EQ(drawer.entryCell(title)->accessibleName(), title);
@@ -27,7 +27,7 @@ TEST_F(StoreTest, MenuOffersTheInventoryQueryWithTheStockRight)
 {
     const QString title = QStringLiteral("库存查询");
     EXPECT_EQ(shell::HomeMenuDrawer({}).entryCell(title), nullptr);
-    QCoro::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudinventoryPositionview":true})")));
+    testsupport::waitFor(settings::SpTool::savePermission(core::Json::parse(R"({"analysiscloudinventoryPositionview":true})")));
     shell::HomeMenuDrawer drawer({});
     ASSERT_NE(drawer.entryCell(title), nullptr);
     EXPECT_EQ(drawer.entryCell(title)->accessibleName(), title);

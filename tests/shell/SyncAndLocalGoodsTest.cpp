@@ -97,7 +97,7 @@ TEST_F(ManualSyncEventsTest, EventsFollowTheClosedSyncDialogInOrder)
             choice.toggle(row);
         std::vector<SyncInfoType> opened;
         bool eventsBeforeClose = false;
-        const auto outcome = QCoro::waitFor(choice.syncNow(
+        const auto outcome = testsupport::waitFor(choice.syncNow(
             [&](std::vector<SyncInfoType> steps) -> QCoro::Task<bool> {
                 opened = steps;
                 settle();
@@ -118,7 +118,7 @@ TEST_F(ManualSyncEventsTest, NothingTickedOnlyTellsSo)
     ManualSyncChoice choice;
     QStringList notices;
     bool opened = false;
-    const auto outcome = QCoro::waitFor(choice.syncNow(
+    const auto outcome = testsupport::waitFor(choice.syncNow(
         [&](std::vector<SyncInfoType>) -> QCoro::Task<bool> {
             opened = true;
             co_return true;
@@ -148,7 +148,7 @@ protected:
         settings::LoginUserModel user;
         user.profileId = QStringLiteral("100001");
         user.employeeId = QStringLiteral("200001");
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::loginUser, user)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::loginUser, user)));
         shell::setStockTimerControlForTests(&timer);
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         window = std::make_unique<kit::MainWindow>();
@@ -171,7 +171,7 @@ protected:
         c.loginSync = loginSync;
         c.setPtypeTimestamp(1700000000000);
         c.hasPtypeData = true;
-        ASSERT_TRUE(QCoro::waitFor(c.save()));
+        ASSERT_TRUE(testsupport::waitFor(c.save()));
     }
     shell::LocalGoodsSettingCard* openCard()
     {
@@ -219,7 +219,7 @@ TEST_F(LocalGoodsTest, SwitchesApplyTheTimerRuleAndStoreOnlyTheirField)
         timer.calls.clear();
         shell::LocalGoodsSettingsModel model(timer);
         model.load();
-        EXPECT_TRUE(QCoro::waitFor(c.change(model)));
+        EXPECT_TRUE(testsupport::waitFor(c.change(model)));
         EXPECT_EQ(timer.calls, c.timerCalls);
         const auto stored = DatabaseConfig::load();
         EXPECT_EQ(stored.enableLocalPtype, c.enableAfter);

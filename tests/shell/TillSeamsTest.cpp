@@ -133,7 +133,7 @@ protected:
         SimTest::SetUp();
         loginAs();
         chooseDemoStore();
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(
             core::Json{{"recordsheetSaleBillcreate", true}, {"recordsheetSaleBackBillcreate", true}})));
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         window.resize(1920, 1080);

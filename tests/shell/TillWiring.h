@@ -61,9 +61,9 @@ protected:
         chooseDemoStore();
         // The demo store as the login stores it: its payment ways and its
         // stored-value password rule.
-        auto store = QCoro::waitFor(backend::StoreModel::getStoreInfo(nullptr, QStringLiteral("300001"), false));
+        auto store = testsupport::waitFor(backend::StoreModel::getStoreInfo(nullptr, QStringLiteral("300001"), false));
         ASSERT_TRUE(store.ok());
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store.value())));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store.value())));
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));
         kit::ZeltoScreenUtil::init(QSizeF(1920, 1080));
@@ -82,8 +82,8 @@ protected:
     void TearDown() override
     {
         // Dialogs still open close while whoever awaits them still exists.
-        while (window->navigator()->depth() > 1)
-            window->navigator()->pop();
+        while (window->navigator()->depth() > 1 && window->navigator()->pop()) {
+        }
         settle();
         window.reset();
         settle();
@@ -103,7 +103,7 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    static void grant(const core::Json& rights) { ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(rights))); }
+    static void grant(const core::Json& rights) { ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(rights))); }
     // The records of payments in flight still open, oldest first.
     static std::vector<localdb::PaymentInFlight> openFlights()
     {
@@ -117,7 +117,7 @@ protected:
     {
         settings::SettingDto s = settings::SpTool::getSetting();
         s.billPageType = billPageType;
-        EXPECT_TRUE(QCoro::waitFor(settings::SpTool::saveSetting(s)));
+        EXPECT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(s)));
         auto* frame = new shell::HomeFrame;
         window->navigator()->push(frame);
         settle();

@@ -75,8 +75,8 @@ protected:
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         settle();
         kit::ZeltoWebViewWidget::setUrlOpener({});
         backend::VersionCheck::setUi(nullptr);
@@ -257,7 +257,7 @@ TEST_F(UpdateWindow, TheVersionCardOfTheGeneralTab)
         if (c.stored) {
             core::VersionInfo stored = record("https://dl.example/till", "1.0.0");
             stored.fullVersionAndroid = QString::fromLatin1(c.stored);
-            ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveVersionInfo(stored)));
+            ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveVersionInfo(stored)));
         }
         shell::NormalSettingPage tab(std::nullopt, {});
         auto* card = tab.findChild<shell::VersionSettingCard*>();
@@ -269,9 +269,9 @@ TEST_F(UpdateWindow, TheVersionCardOfTheGeneralTab)
     // The back end offers nothing newer: "no update due"; the dot stays as it was.
     serve(R"({"updateUrl":"https://dl.example/till","fullVersionAndroid":"a|1.2.0|n#","minVersion":"1.0.0"})");
     core::VersionInfo stored = record("https://dl.example/till", "1.0.0");
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveVersionInfo(stored))); // names 2.0.1
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveVersionInfo(stored))); // names 2.0.1
     // On the settings screen, as the cashier reaches it.
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::savePermission(core::Json{{"shopsalesettingedit", true}})));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(core::Json{{"shopsalesettingedit", true}})));
     auto* screen = new shell::SystemConfigPage;
     window.navigator()->push(screen);
     screen->ensureBuilt();

@@ -100,8 +100,8 @@ protected:
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         settle();
         shell::setUpdateDownloader(nullptr);
         StoreTest::TearDown();

@@ -40,7 +40,7 @@ protected:
 TEST_F(WeighedHomeBodyTest, ThePageKindChoosesTheSaleScreen)
 {
     const ScopedSaleBody restored;
-    QCoro::waitFor(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}}));
+    testsupport::waitFor(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}}));
     shell::installSaleBodies();
     auto window = std::make_unique<kit::MainWindow>();
     window->resize(1920, 1080);
@@ -52,7 +52,7 @@ TEST_F(WeighedHomeBodyTest, ThePageKindChoosesTheSaleScreen)
     for (const Case c : {Case{1, true}, Case{0, false}}) {
         auto s = settings::SpTool::getSetting();
         s.billPageType = c.kind;
-        QCoro::waitFor(settings::SpTool::saveSetting(s));
+        testsupport::waitFor(settings::SpTool::saveSetting(s));
         auto* frame = new shell::HomeFrame;
         window->navigator()->push(frame);
         QCoreApplication::processEvents();

@@ -249,8 +249,8 @@ TEST_F(WholeSaleTest, OfflineSaleWaitsAcrossARestartAndIsUploadedOnce)
 
     QSqlDatabase db = localdb::DatabaseHelper::instance().database(kProfile);
     const auto cashier = settings::SpTool::getCashierInfo().id;
-    EXPECT_EQ(QCoro::waitFor(billquery::uploadOfflineBills(window.get(), db, kProfile, cashier)), billquery::kUploadDone);
-    EXPECT_EQ(QCoro::waitFor(billquery::uploadOfflineBills(window.get(), db, kProfile, cashier)),
+    EXPECT_EQ(testsupport::waitFor(billquery::uploadOfflineBills(window.get(), db, kProfile, cashier)), billquery::kUploadDone);
+    EXPECT_EQ(testsupport::waitFor(billquery::uploadOfflineBills(window.get(), db, kProfile, cashier)),
               billquery::kNoOfflineBills);
     EXPECT_TRUE(offlineBills().empty());
     EXPECT_EQ(billCount(vchcode), 1);
@@ -271,7 +271,7 @@ TEST_F(WholeSaleTest, TheLocalGoodsRoadFromTheDownloadToTheUploadedOfflineBill)
     core::Json config = core::Json::object();
     config["enableLocalPtype"] = true;
     config["loginSync"] = true;
-    ASSERT_TRUE(QCoro::waitFor(settings::SpCustomUtil::putObject(QStringLiteral("database_config") + kProfile, config)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpCustomUtil::putObject(QStringLiteral("database_config") + kProfile, config)));
     // Long enough to see the finished sync dialog.
     login::InfoSyncRun::setDefaultCloseDelayMsForTests(1500);
 

@@ -24,7 +24,7 @@ protected:
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.ktypeId = QStringLiteral("600001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         allowRecords(true);
     }
 
@@ -32,7 +32,7 @@ protected:
     {
         Json rights = Json::object();
         rights["analysiscloudStockCheckRecordview"] = view;
-        QCoro::waitFor(settings::SpTool::savePermission(rights));
+        testsupport::waitFor(settings::SpTool::savePermission(rights));
     }
 
     std::vector<backendsim::RecordedRequest> sent(const std::string& call)
@@ -250,7 +250,7 @@ TEST_F(StockCheckCallsTest, ScansFindGoodsBySerialNumberAndBarcode)
     EXPECT_EQ(lastBody("getPtypes")["snNo"], "SN0001");
 
     // Without the store's warehouse nothing names one.
-    QCoro::waitFor(settings::SpTool::saveStoreInfo(settings::StoreInfo()));
+    testsupport::waitFor(settings::SpTool::saveStoreInfo(settings::StoreInfo()));
     run(StockCheckModel::searchPtypeByScan(nullptr, "P001"));
     EXPECT_TRUE(lastBody("searchPtypeByScan")["ktypeId"].is_null());
 }

@@ -32,7 +32,7 @@ protected:
         e.etypeId = QStringLiteral("200001");
         e.etypeName = QStringLiteral("店长");
         store.etypeList = {e};
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         window.navigator()->push(new QLabel("records"));
         window.resize(1920, 1080);
         window.show();

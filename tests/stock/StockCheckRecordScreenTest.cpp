@@ -22,7 +22,7 @@ protected:
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.ktypeId = QStringLiteral("600001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         window.navigator()->push(new QLabel("home"));
         window.resize(1920, 1080);
         window.show();
@@ -34,7 +34,7 @@ protected:
         rights["analysiscloudStockCheckRecordcreate"] = others;
         rights["analysiscloudStockCheckRecordmodify"] = others;
         rights["analysiscloudStockCheckRecorddelete"] = others;
-        QCoro::waitFor(settings::SpTool::savePermission(rights));
+        testsupport::waitFor(settings::SpTool::savePermission(rights));
     }
     std::vector<backendsim::RecordedRequest> listed()
     {

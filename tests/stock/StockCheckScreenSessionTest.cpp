@@ -44,7 +44,7 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(demoStore()));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(demoStore()));
     }
 
     std::vector<backendsim::RecordedRequest> sent(const std::string& call)

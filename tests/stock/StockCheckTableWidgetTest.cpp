@@ -19,7 +19,7 @@ protected:
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.ktypeId = QStringLiteral("600001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -81,7 +82,7 @@ TEST_F(DialogHost, BatchDialogWithoutShelfLifeHasNoDates)
     EXPECT_EQ(dialog->shelfLifeLabel()->text(), "保质期    ：0天");
     tap(dialog->cancelButton());
     ASSERT_TRUE(result.isReady());
-    EXPECT_FALSE(QCoro::waitFor(result).isValid());
+    EXPECT_FALSE(testsupport::waitFor(result).isValid());
 }
 
 TEST_F(DialogHost, SerialDialogEditsAndReturnsEachNumberOnce)
@@ -101,7 +102,7 @@ TEST_F(DialogHost, SerialDialogEditsAndReturnsEachNumberOnce)
     dialog->lineField(3)->setText("D");
     tap(dialog->confirmButton());
     ASSERT_TRUE(result.isReady());
-    EXPECT_EQ(QCoro::waitFor(result).toStringList(), QStringList({"A", "C", "D"}));
+    EXPECT_EQ(testsupport::waitFor(result).toStringList(), QStringList({"A", "C", "D"}));
 }
 
 TEST_F(DialogHost, SerialDialogOfAStocktakingThatMayNotChangeOnlyShows)
@@ -116,7 +117,7 @@ TEST_F(DialogHost, SerialDialogOfAStocktakingThatMayNotChangeOnlyShows)
     EXPECT_EQ(dialog->clearIcon(0), nullptr);
     tap(dialog->cancelButton());
     ASSERT_TRUE(result.isReady());
-    EXPECT_FALSE(QCoro::waitFor(result).isValid());
+    EXPECT_FALSE(testsupport::waitFor(result).isValid());
 }
 
 // The batch dialog's count follows the goods' bounds like the table's: typed

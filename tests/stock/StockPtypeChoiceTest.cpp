@@ -21,7 +21,7 @@ protected:
         store.otypeId = QStringLiteral("300001");
         store.ktypeId = QStringLiteral("600001");
         store.btypeId = QStringLiteral("400001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
     }
     Json lastBody(const std::string& path)
     {

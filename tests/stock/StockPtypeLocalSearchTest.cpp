@@ -58,7 +58,7 @@ protected:
         LocalCatalogueTest::SetUp();
         store_.otypeId = QStringLiteral("s1");
         store_.ktypeId = QStringLiteral("w1");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store_)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store_)));
     }
     settings::StoreInfo store_;
 };

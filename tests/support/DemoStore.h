@@ -5,6 +5,7 @@
 // test gives and its first register chosen; a call answered only after the
 // till has given up.
 
+#include "TestSupport.h"
 #include "backend/HttpClientManager.h"
 #include "backendsim/Simulator.h"
 #include "settings/SpTool.h"
@@ -44,7 +45,7 @@ inline void saveDemoStore(std::vector<settings::StorePayway> ways)
 {
     settings::StoreCashier cashier;
     cashier.id = QStringLiteral("400001");
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier)));
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
     store.otypeFullname = QStringLiteral("演示超市一店");
@@ -54,7 +55,7 @@ inline void saveDemoStore(std::vector<settings::StorePayway> ways)
     store.btypeId = QStringLiteral("700001");
     store.btypeName = QStringLiteral("零售客户");
     store.paywayList = std::move(ways);
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
 }
 
 // The call is handled at once (a save is kept) and answered after `ms`.

@@ -4,6 +4,7 @@
 // goods calls read when the download brought no goods. For the test
 // programs that link the local database.
 
+#include "TestSupport.h"
 #include "localdb/DatabaseConfig.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/PtypeDbManager.h"
@@ -23,7 +24,7 @@ inline void useEmptyLocalGoods(qint64 stamp)
     config.setPtypeTimestamp(stamp);
     config.enableLocalPtype = true;
     config.hasPtypeData = true;
-    ASSERT_TRUE(QCoro::waitFor(config.save()));
+    ASSERT_TRUE(testsupport::waitFor(config.save()));
 }
 
 } // namespace testsupport

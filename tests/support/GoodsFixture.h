@@ -128,10 +128,10 @@ protected:
         GoodsTest::SetUp();
         localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
         config.enableLocalPtype = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
+        ASSERT_TRUE(testsupport::waitFor(config.save()));
         settings::LoginUserModel user = settings::SpTool::getLoginUser();
         user.adminStatus = true;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
     }
     void TearDown() override
     {

@@ -65,7 +65,7 @@ public:
     void start(const std::function<void()>& installSeams)
     {
         settings::SpCustomUtil::open();
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::loadCredentials()));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::loadCredentials()));
         backend::HttpUtil::getInstance();
         kit::HotkeyManager::resetForTests();
         kit::ScreenAdapter::setup(QSize(1920, 1080));

@@ -29,7 +29,7 @@ protected:
         settings::LoginUserModel user;
         user.profileId = profileId;
         user.employeeId = employeeId;
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::loginUser, user)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::loginUser, user)));
     }
     // Marks the generation of the stamp as the current, complete one.
     static void useGeneration(qint64 stamp)
@@ -37,6 +37,6 @@ protected:
         localdb::DatabaseConfig config = localdb::DatabaseConfig::load();
         config.setPtypeTimestamp(stamp);
         config.hasPtypeData = true;
-        ASSERT_TRUE(QCoro::waitFor(config.save()));
+        ASSERT_TRUE(testsupport::waitFor(config.save()));
     }
 };

@@ -35,8 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        while (window.navigator()->depth() > 1)
-            window.navigator()->pop();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
         QApplication::processEvents();
         localdb::DatabaseHelper::instance().close();
         member::memberPaymentOpener() = {};

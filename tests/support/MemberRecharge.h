@@ -31,7 +31,7 @@ namespace testsupport {
 // page it opened is on top, built.
 inline void rechargeHundred(QWidget* window, kit::Navigator* navigator, member::recharge::VipRechargePage*& page)
 {
-    auto vip = QCoro::waitFor(member::VipModel::getVipWithLevelScoreRightsCardById(nullptr, QStringLiteral("950001"),
+    auto vip = testsupport::waitFor(member::VipModel::getVipWithLevelScoreRightsCardById(nullptr, QStringLiteral("950001"),
                                                                                    QStringLiteral("300001")));
     ASSERT_TRUE(vip.ok() && vip.value());
     member::recharge::RechargeDisplay quiet;

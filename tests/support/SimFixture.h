@@ -32,10 +32,13 @@ protected:
         SimTestBase::TearDown();
     }
 
+    // Waits for the task, at most `ms`; past that the test fails at the
+    // caller's line (see testsupport::waitFor).
     template <class T>
-    static T run(QCoro::Task<T>&& task)
+    static T run(QCoro::Task<T>&& task, int ms = testsupport::kAwaitMs,
+                 std::source_location where = std::source_location::current())
     {
-        return QCoro::waitFor(std::move(task));
+        return testsupport::waitFor(std::move(task), ms, where);
     }
 
     // Runs the event loop until pred holds or the time is up.

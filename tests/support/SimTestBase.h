@@ -22,18 +22,6 @@
 
 namespace testsupport {
 
-// Runs the event loop until pred holds or the time is up. The fixtures'
-// default limit is generous: it only ends a wait that fails, and a whole test
-// run with the sanitizers on two loaded cores can take seconds for a screen.
-template <class Pred>
-bool waitUntil(Pred pred, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
-}
-
 // A test against the simulator: a fresh application support folder and
 // preference store, the simulator on a free loopback port as login centre,
 // online, and the request entry set up. Fixtures add their doubles after
@@ -46,7 +34,7 @@ protected:
         settings::SpCustomUtil::open();
         sim_.emplace();
         sim_->start();
-        QCoro::waitFor(settings::SpTool::saveLoginCenterUrl(simUrl()));
+        testsupport::waitFor(settings::SpTool::saveLoginCenterUrl(simUrl()));
         backend::OfflineMode::setOffline(false);
         backend::HttpUtil::getInstance();
     }
@@ -78,7 +66,7 @@ protected:
         user.user = QStringLiteral("zhangsan");
         user.pwd = QStringLiteral("demo123");
         user.isPhoneLogin = false;
-        QCoro::waitFor(settings::SpTool::saveLoginUser(user));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(user));
         return token;
     }
 
@@ -88,7 +76,7 @@ protected:
     {
         settings::StoreCashier cashier;
         cashier.id = QStringLiteral("400001");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveCashierInfo(cashier)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveCashierInfo(cashier)));
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
         store.otypeFullname = QStringLiteral("演示超市一店");
@@ -96,7 +84,7 @@ protected:
         store.ktypeName = QStringLiteral("一店仓库");
         store.btypeId = QStringLiteral("700001");
         store.btypeName = QStringLiteral("零售客户");
-        ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveStoreInfo(store)));
     }
 
 private:

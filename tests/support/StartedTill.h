@@ -46,7 +46,7 @@ protected:
         SimTest::SetUp();
         ASSERT_TRUE(printerDir.isValid());
         sinkPath = printerDir.filePath(QStringLiteral("printer.bin"));
-        ASSERT_TRUE(QCoro::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
+        ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::printerFileSink, sinkPath)));
         login::LoginPage::setShowPrivacyNotice(false);
         login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
         kit::HotkeyManager::resetForTests();

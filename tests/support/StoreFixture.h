@@ -56,7 +56,7 @@ protected:
         settings::LoginUserModel u;
         u.profileId = "100";
         u.employeeId = "7";
-        QCoro::waitFor(settings::SpTool::saveLoginUser(u));
+        testsupport::waitFor(settings::SpTool::saveLoginUser(u));
         atStore("55");
     }
     // The same user moved to another store.

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "BoundedWait.h"
+#include "ValuePrinters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <memory>
 #include <ostream>
 
-// How a failed expectation prints a text and a list of texts: quoted UTF-8
-// ("会员"), where gtest alone prints the bytes of the object ("2-byte object
-// <…>"). gtest finds them by the type's namespace (Qt's, the global one).
-void PrintTo(const QString& text, std::ostream* out);
-void PrintTo(const QStringList& texts, std::ostream* out);
 
 namespace testsupport {
 
@@ -25,6 +24,28 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QByteArray previous_;
+};
+
+// Keeps what the till logs in one category (qCInfo(category) and the like)
+// while the object lives: the record the till leaves for whoever reads its
+// log later. Other messages go on to the handler before. One at a time.
+class CapturedLog {
+public:
+    explicit CapturedLog(QString category);
+    ~CapturedLog();
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+
+    // The messages kept, oldest first.
+    QStringList lines() const;
+    // Those that contain `text`.
+    QStringList linesWith(const QString& text) const;
+
+private:
+    QString category_;
+    QStringList lines_;
+    void (*previous_)(QtMsgType, const QMessageLogContext&, const QString&) = nullptr;
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 };
 
 // Folder where tests may leave files for a reviewer (screenshots and the like).

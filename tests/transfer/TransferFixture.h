@@ -99,7 +99,7 @@ protected:
         core::Json map = core::Json::object();
         for (const char* r : rights)
             map[r] = true;
-        QCoro::waitFor(settings::SpTool::savePermission(map));
+        testsupport::waitFor(settings::SpTool::savePermission(map));
     }
 
     core::Json lastBody(const std::string& path)
