@@ -119,8 +119,9 @@ TEST_F(BindDialogTypeTest, RowsAndButtonsUseTheListTextSize)
         }
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
             const QString name = button->objectName();
-            if (name == "confirm" || name == "cancel" || name == "deleteSn")
+            if (name == "confirm" || name == "cancel" || name == "deleteSn") {
                 EXPECT_EQ(QFontInfo(button->font()).pixelSize(), listText) << button->text().toStdString();
+            }
         }
         window.navigator()->removeRoute(page.data(), QVariant());
         QApplication::processEvents();

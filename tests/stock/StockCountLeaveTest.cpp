@@ -4,6 +4,7 @@
 // count stays on its row with its reason, reloads included, and the save
 // names the row instead of saving it as not counted.
 #include "SimFixture.h"
+#include "backendsim/Store.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
