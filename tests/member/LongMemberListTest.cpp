@@ -2,6 +2,7 @@
 // the member record worker while the screen goes on, and the list of them
 // builds only the rows in sight.
 #include "SimFixture.h"
+#include "backend/HttpClientManager.h"
 #include "backend/ReplyReader.h"
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/lists/LazyRowList.h"
