@@ -471,8 +471,10 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
             checkSize(receivedBytes);
             return;
         }
+        // Taken whole (the read window bounds it): a read that empties the
+        // window exactly is the one that tells Qt's network thread to read on.
         while (reply->bytesAvailable() > 0 && !stream->behind()) {
-            QByteArray piece = reply->read(kReadWindowBytes);
+            QByteArray piece = reply->readAll();
             if (piece.isEmpty())
                 break;
             receivedBytes += piece.size();

@@ -170,8 +170,14 @@ struct MemberListReading {
 
     void element(std::string_view text)
     {
-        if (unreadable || itemError)
+        if (unreadable)
             return;
+        if (itemError) {
+            // Only whether the body is still JSON counts now.
+            if (!Json::accept(text))
+                unreadable = true;
+            return;
+        }
         std::optional<Json> parsed = core::parseJson(text);
         if (!parsed) {
             unreadable = true; // no JSON, so the whole body is none

@@ -2,6 +2,7 @@
 // the member record worker while the screen goes on, and the list of them
 // builds only the rows in sight.
 #include "SimFixture.h"
+#include "backend/HttpClientManager.h"
 #include "backend/ReplyReader.h"
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/lists/LazyRowList.h"
@@ -313,10 +314,19 @@ protected:
         QApplication::setActiveWindow(&window);
         // The kit's own spinner and toasts, as the cashier sees them.
         backend::setRequestUi(&kitUi);
+        // The simulator makes thousands of members for each search, which
+        // under the sanitizer takes longer than a real back end's answer.
+        auto& client = backend::HttpClientManager::instance();
+        savedReceiveTimeout = client.config().receiveTimeout;
+        client.config().receiveTimeout = 600000;
+        client.deadlines().lookupMs = 600000;
     }
 
     void TearDown() override
     {
+        auto& client = backend::HttpClientManager::instance();
+        client.config().receiveTimeout = savedReceiveTimeout;
+        client.deadlines() = backend::CallDeadlines();
         backend::setRequestUi(&ui_.ui);
         while (window.navigator()->depth() > 1)
             window.navigator()->pop();
@@ -340,6 +350,7 @@ protected:
     kit::MainWindow window;
     kit::KitRequestUi kitUi{std::function<QWidget*()>{}, window.navigator()};
     QPointer<QWidget> page;
+    int savedReceiveTimeout = 0;
 };
 
 // The cashier taps the member panel, types the phone part and sends it; the
@@ -386,7 +397,7 @@ TEST_F(LongMemberSearchTest, AStoreOfFifteenThousandMembersReachesThePicker)
         QTest::keyClick(phone->phoneField(), Qt::Key_Return);
 
         if (c.members == 0) {
-            ASSERT_TRUE(waitUntil([&] { return !toasts().isEmpty(); }, 120000)) << "nothing was said";
+            ASSERT_TRUE(waitUntil([&] { return !toasts().isEmpty(); }, 400000)) << "nothing was said";
             EXPECT_EQ(toasts(), c.toasts);
             EXPECT_EQ(window.navigator()->depth(), 1) << "a picker showed";
             EXPECT_EQ(chosen.size(), 0);
@@ -394,8 +405,8 @@ TEST_F(LongMemberSearchTest, AStoreOfFifteenThousandMembersReachesThePicker)
             delete panel;
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::SelectVipDialog*>(top()) != nullptr; }, 120000))
-            << "no picker showed; said: " << toasts().join('|').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::SelectVipDialog*>(top()) != nullptr; }, 400000))
+            << "no picker showed; the log ends: " << logLines.mid(logLines.size() - 12).join('\n').toStdString();
         QPointer<member::SelectVipDialog> picker = qobject_cast<member::SelectVipDialog*>(top());
         QPointer<kit::LazyRowList> list = picker->findChild<kit::LazyRowList*>();
         ASSERT_TRUE(list);
