@@ -2,6 +2,7 @@
 // told by the till's own notice: on the main window whatever holds the focus
 // - no window at all (no window manager), or another window of the till -
 // and its record ends only once the cashier closed the notice.
+#include "BoundedWait.h"
 #include "MemberPagesFixture.h"
 
 #include "checkout/MemberFlights.h"
@@ -130,7 +131,7 @@ TEST_F(FoundPaymentNoticeTest, TheNoticeShowsOnTheMainWindowWhateverHasTheFocus)
         ASSERT_NE(gotIt, nullptr);
         QTest::mouseClick(gotIt, Qt::LeftButton, {}, gotIt->rect().center());
         ASSERT_TRUE(waitUntil([&] { return settling.isReady(); }, 10000));
-        EXPECT_EQ(QCoro::waitFor(std::move(settling)), FlightState::Saved);
+        EXPECT_EQ(testsupport::waitFor(std::move(settling)), FlightState::Saved);
         EXPECT_FALSE(open(record));
         EXPECT_EQ(noticeIn(&window), nullptr);
         QApplication::setActiveWindow(&window);

@@ -2,6 +2,7 @@
 // preference file says: with the preferences lost (no saved login user),
 // every company's file in the folder is looked through; with a saved user,
 // its profile's file only.
+#include "BoundedWait.h"
 #include "LoginSimFixture.h"
 
 #include "localdb/DatabaseHelper.h"
@@ -33,7 +34,7 @@ protected:
         m.company = QString::fromUtf8(a.company);
         m.user = QString::fromUtf8(a.user);
         const QString path = localdb::DatabaseHelper::databaseFilePath(m.profileId.value());
-        const auto kept = QCoro::waitFor(localdb::LoginUserDBManager::insertLoginUser(
+        const auto kept = testsupport::waitFor(localdb::LoginUserDBManager::insertLoginUser(
             path, *m.company, m, QString::fromUtf8(a.pwd), *m.user, 1000));
         ASSERT_TRUE(kept.ok()) << kept.error().message.toStdString();
     }
@@ -49,7 +50,7 @@ protected:
     QString loggedInProfile(const Account& a, const char* pwd)
     {
         localdb::DatabaseHelper::instance().close();
-        const auto found = QCoro::waitFor(offline.offlineLogin(QString::fromUtf8(a.company), QString::fromUtf8(pwd),
+        const auto found = testsupport::waitFor(offline.offlineLogin(QString::fromUtf8(a.company), QString::fromUtf8(pwd),
                                                                QString::fromUtf8(a.user)));
         if (!found.ok() || found->empty())
             return QString();

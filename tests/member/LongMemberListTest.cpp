@@ -1,6 +1,7 @@
 // A member search answered with thousands of members: the records are read on
 // the member record worker while the screen goes on, and the list of them
 // builds only the rows in sight.
+#include "BoundedWait.h"
 #include "SimFixture.h"
 #include "backend/HttpClientManager.h"
 #include "backend/ReplyReader.h"
@@ -306,7 +307,7 @@ protected:
         loginAs();
         settings::StoreInfo store;
         store.otypeId = QStringLiteral("300001");
-        QCoro::waitFor(settings::SpTool::saveStoreInfo(store));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
         page = new QLabel("home");
         window.navigator()->push(page);
         window.resize(1200, 900);

@@ -19,8 +19,8 @@ using core::Decimal;
 
 namespace {
 
-const QString kSprite = QStringLiteral("6900000000028"); // 3.00
-const QString kShirt = QStringLiteral("6900000000059");  // 59.00
+const QString kLateSprite = QStringLiteral("6900000000028"); // 3.00
+const QString kLateShirt = QStringLiteral("6900000000059");  // 59.00
 const std::string kLookUp = "/sale/shopsale/bill/selectPtypeAndCombo";
 
 } // namespace
@@ -73,7 +73,7 @@ TEST_F(LateLookUpTest, AnAnswerForABillLeftPaidOrUnderPaymentGoesOntoNoBill)
         const size_t asked = lookUps();
         QElapsedTimer since;
         since.start();
-        scanCode(kSprite);
+        scanCode(kLateSprite);
         ASSERT_TRUE(waitUntil([&] { return lookUps() == asked + 1; })) << "the sprite was not asked for";
         if (c.when == When::leftAtSpinner) {
             ASSERT_TRUE(waitUntil([&] { return spinner.openLoadingCount() == 1; }));
@@ -81,7 +81,7 @@ TEST_F(LateLookUpTest, AnAnswerForABillLeftPaidOrUnderPaymentGoesOntoNoBill)
             ASSERT_TRUE(waitUntil([&] { return spinner.openLoadingCount() == 0; }));
         }
         // The shirt is found at once.
-        ASSERT_NO_FATAL_FAILURE(scan(kShirt));
+        ASSERT_NO_FATAL_FAILURE(scan(kLateShirt));
         ASSERT_EQ(lines().size(), 1u);
         const QString shirt = lines()[0].ptypeId;
 
@@ -96,7 +96,7 @@ TEST_F(LateLookUpTest, AnAnswerForABillLeftPaidOrUnderPaymentGoesOntoNoBill)
             EXPECT_EQ(lines().size(), 1u) << "the answer joined the bill under the checkout";
             // A code that reaches the screen meanwhile is refused, and asked
             // for nowhere.
-            scanCode(kSprite);
+            scanCode(kLateSprite);
             EXPECT_TRUE(toastShown(sale::BillSubmit::kPaying));
             EXPECT_EQ(lookUps(), asked + 1);
             EXPECT_EQ(lines().size(), 1u);

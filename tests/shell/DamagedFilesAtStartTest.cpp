@@ -8,6 +8,7 @@
 // local again. A damaged profile database is mended at once: the cashier
 // reads what was taken over, the damaged file is kept aside as it was, and
 // the sale goes on.
+#include "BoundedWait.h"
 #include "DamagedFile.h"
 #include "OfflineLoginOnScreen.h"
 #include "StartedTill.h"
@@ -243,7 +244,7 @@ TEST_F(DamagedFilesAtStartTest, AProfileDatabaseMadeAnewGetsItsOfflineLoginBackA
     closeTill();
 
     // A start without the saved login going on: the offline login works.
-    ASSERT_TRUE(QCoro::waitFor(settings::SpTool::saveAutoLogin(false)));
+    ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveAutoLogin(false)));
     openTill();
     ASSERT_FALSE(HasFatalFailure());
     QPointer<login::LoginPage> page;
