@@ -43,6 +43,28 @@ public:
     // A weighed line cannot take its label's values: "请确认" with the
     // message; true adds the line as found.
     virtual QCoro::Task<bool> confirm(QString message);
+    // The edit in progress ends: a quantity still being typed goes onto its
+    // line, priced. Nothing to end on a page without a table.
+    virtual void endEdit() {}
+};
+
+class SaleBusiness;
+
+// Holds the bill fixed while a payment works on it (see SaleBusiness::fix).
+// Releasing the last hold runs what waited for the bill to be free.
+class BillFix {
+public:
+    BillFix() = default;
+    explicit BillFix(SaleBusiness* sale);
+    BillFix(const BillFix&) = delete;
+    BillFix& operator=(const BillFix&) = delete;
+    BillFix(BillFix&& other) noexcept;
+    BillFix& operator=(BillFix&& other) noexcept;
+    ~BillFix() { release(); }
+    void release();
+
+private:
+    QPointer<SaleBusiness> sale_;
 };
 
 // Where the member's cards and a reloaded member come from (the back end by
