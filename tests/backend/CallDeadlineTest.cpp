@@ -87,7 +87,10 @@ TEST_F(CallDeadlineTest, ATricklingReplyEndsAtTheDeadlineOfItsKind)
         EXPECT_EQ(r.error().kind, RequestError::Kind::ReceiveTimeout) << r.error().toString().toStdString();
         EXPECT_TRUE(r.error().reported);
         EXPECT_FALSE(r.error().reply);
-        EXPECT_EQ(ui_.ui.toasts, QStringList{QString::fromUtf8(kTimeoutMessage)});
+        // A money post past its deadline may have been booked: it never
+        // invites the cashier to send again.
+        const char* told = c.kind == CallKind::MoneyPost ? kMoneyPostUnknownMessage : kTimeoutMessage;
+        EXPECT_EQ(ui_.ui.toasts, QStringList{QString::fromUtf8(told)});
         EXPECT_TRUE(ui_.ui.openLoadings.empty());
         // Its own bound, not another kind's (a coarse timer may be 5 % early).
         EXPECT_GE(took, c.deadlineMs * 95 / 100);

@@ -116,8 +116,9 @@ TEST_F(FoundPaymentNoticeTest, TheNoticeShowsOnTheMainWindowWhateverHasTheFocus)
         QPointer<kit::CustomDialog> notice;
         ASSERT_TRUE(waitUntil([&] { return (notice = noticeIn(&window)) != nullptr; }, 10000))
             << "no notice on the till's main window";
-        if (other)
+        if (other) {
             EXPECT_EQ(noticeIn(other.get()), nullptr);
+        }
         EXPECT_TRUE(notice->descLabel()->property("plainText").toString().contains(QStringLiteral("（￥100）")));
         // Not told yet: the record is still there to be told.
         QTest::qWait(50);

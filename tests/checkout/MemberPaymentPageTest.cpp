@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace {
@@ -146,7 +147,12 @@ TEST_F(MemberPaymentPageTest, TheRemarkHasAHintAndIsHandedOverWithConfirm)
             confirm = b;
     ASSERT_NE(confirm, nullptr) << "the remark box has no 确定";
     dialog->editor()->setFocus();
-    QTest::keyClicks(dialog->editor(), QStringLiteral("生日充值"));
+    {
+        // Chinese comes through the input method, committed as a word.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("生日充值"));
+        QApplication::sendEvent(dialog->editor(), &typed);
+    }
     QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
     ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }, 5000)) << "确定 left the box open";
     EXPECT_TRUE(waitUntil([&] { return page->payment().memo == QStringLiteral("生日充值"); }, 5000))

@@ -96,9 +96,10 @@ TEST_F(LateLookUpTest, AnAnswerForABillLeftPaidOrUnderPaymentGoesOntoNoBill)
             EXPECT_EQ(lines().size(), 1u) << "the answer joined the bill under the checkout";
             // A code that reaches the screen meanwhile is refused, and asked
             // for nowhere.
+            const size_t beforeRefused = lookUps();
             scanCode(kLateSprite);
             EXPECT_TRUE(toastShown(sale::BillSubmit::kPaying));
-            EXPECT_EQ(lookUps(), asked + 1);
+            EXPECT_EQ(lookUps(), beforeRefused);
             EXPECT_EQ(lines().size(), 1u);
         }
         payCash(dialog, "100");

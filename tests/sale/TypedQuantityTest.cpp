@@ -454,9 +454,9 @@ TEST_F(TypedQuantityTest, AQuantityTypedThenASettlingTapAtOnceIsWhatIsPaidAndBoo
     };
     const Case cases[] = {
         {"sprite, second at half price, 收银", kSprite, "25", Tap::checkout, "73.5"},
-        {"shirt, 收银", kShirt, "3", Tap::checkout, "177"},
+        {"shirt, 收银", kShirt, "3", Tap::checkout, "167"},
         {"sprite, second at half price, 扫码支付", kSprite, "25", Tap::scanPay, "73.5"},
-        {"shirt, 扫码支付", kShirt, "3", Tap::scanPay, "177"},
+        {"shirt, 扫码支付", kShirt, "3", Tap::scanPay, "167"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,6 +54,9 @@ protected:
     QWidget* home = new QWidget;
     QStringList opened;
     QString previousVersion = QCoreApplication::applicationVersion();
+    // A check still waiting when its test ends is finished by TearDown: what
+    // it sets then must still be there.
+    bool forcedDone = false;
     std::vector<QCoro::Task<void>> tasks;
 
     void SetUp() override
@@ -142,7 +145,7 @@ protected:
 
 TEST_F(UpdateWindow, AForcedOfferCannotBeClosedAndTheLoginWaitsForIt)
 {
-    bool done = false;
+    bool& done = forcedDone;
     check(record("https://dl.example/till", "1.5"), true, &done);
     ASSERT_NE(offer(), nullptr);
     EXPECT_TRUE(offer()->forceUpdate());
