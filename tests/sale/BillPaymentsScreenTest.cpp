@@ -35,8 +35,9 @@ TEST_F(BillPaymentsScreenTest, ALineLandingBehindTheCheckoutStopsItsSave)
     QPointer<checkout::CheckoutDialog> dialog = checkoutShown();
     ASSERT_FALSE(dialog.isNull());
 
-    // A late answer puts another line on the bill behind the checkout.
-    auto& bill = page->business().goodsBillDto;
+    // A line planted on the bill the checkout takes money for, as a fault
+    // that slipped past every other guard would leave it.
+    auto& bill = dialog->rules().bill();
     model::GoodsDetailDto late = bill.outDetail.front();
     late.unitQty = Decimal(1);
     bill.outDetail.push_back(late);
@@ -49,7 +50,7 @@ TEST_F(BillPaymentsScreenTest, ALineLandingBehindTheCheckoutStopsItsSave)
     EXPECT_EQ(saves(), 0u) << "the bill was posted";
     EXPECT_FALSE(dialog.isNull()) << "the checkout closed";
     EXPECT_EQ(checkoutShown(), dialog.data());
-    EXPECT_EQ(lines().size(), 2u) << "the bill lost its lines";
+    EXPECT_EQ(dialog->rules().bill().outDetail.size(), 2u) << "the bill lost its lines";
 
     // Closed and opened again, the checkout takes the bill as it is now.
     window->navigator()->pop();

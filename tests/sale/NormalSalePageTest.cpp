@@ -487,7 +487,7 @@ TEST_F(NormalSalePageTest, TheTotalButtonHandsTheBillToTheCheckout)
     scan(sprite);
     QTest::mouseClick(page->totalButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
-    EXPECT_EQ(handed.front(), &page->business().goodsBillDto) << "the checkout fills the page's own bill";
+    EXPECT_NE(handed.front(), &page->business().goodsBillDto) << "the checkout works on a copy of the page's bill";
     // Settled: a new empty bill.
     EXPECT_TRUE(waitUntil([&] { return lines().empty(); }));
     EXPECT_EQ(page->summaryText(), QStringLiteral("共计0件，原金额¥0，已优惠 ¥0"));

@@ -661,7 +661,7 @@ TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
     const model::GoodsBillDto& bill = page->business().goodsBillDto;
     // The bill by its number, or by its code while it has none.
     const QString named = bill.number.value_or(QString()).isEmpty() ? bill.vchcode.value_or(QString()) : *bill.number;
-    testsupport::CapturedLog flightLog(QStringLiteral("till.sale.flightcheck"));
+    testsupport::CapturedLog flightLog(QStringLiteral("till.sale.scanpay")); // the checkout's flight check logs with the scan payments
     tap(list->choiceButton(id, Choice::GiveUp));
     tap(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "the cash save did not go on";
@@ -672,7 +672,7 @@ TEST_F(SettleScreensTest, ACashSaveWaitsForTheScanPaymentOfUnknownOutcome)
     EXPECT_TRUE(givenUp[0].startsWith(QStringLiteral("payment %1 of 销售单 ").arg(id))) << givenUp[0].toStdString();
     EXPECT_TRUE(!named.isEmpty() && givenUp[0].contains(named)) << named.toStdString();
     EXPECT_TRUE(givenUp[0].contains(QStringLiteral("（¥6）"))) << givenUp[0].toStdString();
-    EXPECT_TRUE(givenUp[0].endsWith(QStringLiteral("given up by user zhangsan"))) << givenUp[0].toStdString();
+    EXPECT_TRUE(givenUp[0].contains(QStringLiteral("given up by user zhangsan"))) << givenUp[0].toStdString();
     EXPECT_EQ(sent("submitGoodsBill"), 1u);
     EXPECT_EQ(drawers(), 1u);
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();

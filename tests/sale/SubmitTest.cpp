@@ -208,7 +208,10 @@ TEST_F(SubmitTest, TheCheckoutGetsThePageBillAndEveryWayAndASavedBillMakesWayFor
     run(submit_->doSubmit());
     ASSERT_EQ(checkout_.requests.size(), 1u);
     const sale::CheckoutRequest& r = checkout_.requests[0];
-    EXPECT_EQ(r.bill, &sale_->goodsBillDto);
+    // The checkout works on its own copy: nothing from outside changes
+    // what it takes money for. Closed without saving, the copy comes back.
+    ASSERT_NE(r.bill, nullptr);
+    EXPECT_NE(r.bill, &sale_->goodsBillDto);
     EXPECT_EQ(typesOf(r.payways), (std::vector<long long>{0, 2, 3}));
     ASSERT_TRUE(sale_->goodsBillDto.vchcode.has_value());
     const QString code = *sale_->goodsBillDto.vchcode;

@@ -62,13 +62,19 @@ inline BookedBill bookedBill(backendsim::Simulator& sim, const std::string& vchc
     return out;
 }
 
-// The bill of the till's last save ("submitGoodsBill"); empty when none was sent.
+// The bill the simulator booked last, by any road (a save, a scan pay and
+// save); empty when none was booked.
 inline BookedBill lastBookedBill(backendsim::Simulator& sim)
 {
-    const auto saves = sim.requestsTo("/sale/shopsale/bill/submitGoodsBill");
-    if (saves.empty())
+    std::string vchcode;
+    sim.withStore([&](backendsim::Store& s) {
+        const core::Json rows = s.query("SELECT vchcode FROM sim_bill ORDER BY rowid DESC LIMIT 1", {});
+        if (!rows.empty())
+            vchcode = rows[0]["vchcode"].get<std::string>();
+    });
+    if (vchcode.empty())
         return {};
-    return bookedBill(sim, saves.back().json()["goodsBill"]["vchcode"].get<std::string>());
+    return bookedBill(sim, vchcode);
 }
 
 } // namespace testsupport
