@@ -119,7 +119,16 @@ TEST(OfflineBillKill, AKilledSaveLeavesTheOldOrTheNewRow)
                 out += writer.readAllStandardOutput();
         ASSERT_TRUE(out.contains(wanted)) << "waited 20 s for \"" << wanted.constData() << "\"; the child wrote:\n"
                                           << out.constData() << writer.readAllStandardError().constData();
-        QThread::msleep((round % 5) * 3); // where in a save the kill lands
+        if (round % 2 == 0) {
+            // Half the kills wait until a save's journal is on disk, so that
+            // they land inside a save even on a machine whose timing would
+            // put every kill between two saves.
+            const QDeadlineTimer inSave(5000);
+            while (!QFile::exists(path + QStringLiteral("-journal")) && !inSave.hasExpired())
+                QThread::usleep(200);
+        } else {
+            QThread::msleep((round % 5) * 3); // where in a save the kill lands
+        }
         writer.kill(); // SIGKILL: no chance to finish or roll back
         ASSERT_TRUE(writer.waitForFinished(10000));
         out += writer.readAllStandardOutput();
