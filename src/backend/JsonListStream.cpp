@@ -68,6 +68,23 @@ bool JsonListStream::feed(std::string_view bytes)
     return mode_ != Mode::Broken;
 }
 
+bool JsonListStream::stringEnds(char c)
+{
+    if (escaped_) {
+        escaped_ = false;
+        return false;
+    }
+    if (c == '\\') {
+        escaped_ = true;
+        return false;
+    }
+    if (c == '"') {
+        inString_ = false;
+        return true;
+    }
+    return false;
+}
+
 void JsonListStream::object(char c)
 {
     if (mode_ == Mode::Start) {
@@ -85,12 +102,7 @@ void JsonListStream::object(char c)
     }
     rest_ += c;
     if (inString_) {
-        if (escaped_) {
-            escaped_ = false;
-        } else if (c == '\\') {
-            escaped_ = true;
-        } else if (c == '"') {
-            inString_ = false;
+        if (stringEnds(c)) {
             keyOpen_ = false;
             return;
         }
@@ -196,15 +208,8 @@ void JsonListStream::element(char c)
     }
     element_ += c;
     if (inString_) {
-        if (escaped_) {
-            escaped_ = false;
-        } else if (c == '\\') {
-            escaped_ = true;
-        } else if (c == '"') {
-            inString_ = false;
-            if (elementDepth_ == 0)
-                endElement();
-        }
+        if (stringEnds(c) && elementDepth_ == 0)
+            endElement();
         return;
     }
     switch (c) {

@@ -53,6 +53,8 @@ public:
 
 private:
     enum class Mode { Start, Object, Gap, Element, End, Broken };
+    // One character inside a string; true when it closes the string.
+    bool stringEnds(char c);
     void object(char c);
     void gap(char c);
     void element(char c);

@@ -175,6 +175,25 @@ backend::Result<qint64> writeLoginRowInFile(const QString& path, const QString& 
     return result;
 }
 
+// The verifier is made and the row written on a pool thread: the rounds of
+// hashing and the file's open and write stay off the event loop.
+QCoro::Task<backend::Result<qint64>> keepLoginRowInFile(QString path, QString company,
+                                                        settings::LoginUserModel loginUser, QString password,
+                                                        QString user, int rounds, ExistingRow existing)
+{
+    if (password.isEmpty())
+        co_return noPasswordRefusal();
+    const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
+    QFuture<backend::Result<qint64>> keeping =
+        QtConcurrent::run([path, company, user, password, json, rounds, existing] {
+            return writeLoginRowInFile(
+                path, company, user,
+                [&] { return backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds); }, json,
+                existing);
+        });
+    co_return co_await keeping;
+}
+
 } // namespace
 
 backend::RequestError LoginUserDBManager::databaseFailure(const QString& message)
@@ -231,16 +250,8 @@ QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertLoginUser(QString
                                                                          settings::LoginUserModel loginUser,
                                                                          QString password, QString user, int rounds)
 {
-    if (password.isEmpty())
-        co_return noPasswordRefusal();
-    const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
-    QFuture<backend::Result<qint64>> keeping = QtConcurrent::run([path, company, user, password, json, rounds] {
-        return writeLoginRowInFile(
-            path, company, user,
-            [&] { return backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds); }, json,
-            ExistingRow::Replace);
-    });
-    co_return co_await keeping;
+    co_return co_await keepLoginRowInFile(path, company, std::move(loginUser), password, user, rounds,
+                                          ExistingRow::Replace);
 }
 
 QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertMissingLoginUser(QString path, QString company,
@@ -248,16 +259,8 @@ QCoro::Task<backend::Result<qint64>> LoginUserDBManager::insertMissingLoginUser(
                                                                                 QString password, QString user,
                                                                                 int rounds)
 {
-    if (password.isEmpty())
-        co_return noPasswordRefusal();
-    const QString json = QString::fromStdString(loginUser.withoutSecrets().toJson().dump());
-    QFuture<backend::Result<qint64>> keeping = QtConcurrent::run([path, company, user, password, json, rounds] {
-        return writeLoginRowInFile(
-            path, company, user,
-            [&] { return backend::EncryptionTool::offlineEnCodeMD5(password, company, user, rounds); }, json,
-            ExistingRow::Keep);
-    });
-    co_return co_await keeping;
+    co_return co_await keepLoginRowInFile(path, company, std::move(loginUser), password, user, rounds,
+                                          ExistingRow::Keep);
 }
 
 QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>

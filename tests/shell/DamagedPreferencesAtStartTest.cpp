@@ -53,6 +53,16 @@ protected:
             ms);
         return found;
     }
+    // A login on a sound start; then both the preferences and their backup
+    // are damaged while the till is down.
+    void loginThenDamageBothFiles()
+    {
+        startAndLogIn();
+        ASSERT_FALSE(HasFatalFailure());
+        endTill();
+        testsupport::damageFile(SpCustomUtil::preferencesPath(), GetParam());
+        testsupport::damageFile(SpCustomUtil::backupPath(), GetParam());
+    }
     static QStringList keptAside()
     {
         return QFileInfo(SpCustomUtil::preferencesPath())
@@ -113,12 +123,7 @@ TEST_P(DamagedPreferencesAtStart, TheBackupComesBackAndTheCashierIsToldOnce)
 // Both files damaged: the defaults, and the cashier is told what to do.
 TEST_P(DamagedPreferencesAtStart, WithTheBackupDamagedTooTheDefaultsAreToldAsSuch)
 {
-    startAndLogIn();
-    ASSERT_FALSE(HasFatalFailure());
-    endTill();
-    testsupport::damageFile(SpCustomUtil::preferencesPath(), GetParam());
-    testsupport::damageFile(SpCustomUtil::backupPath(), GetParam());
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(loginThenDamageBothFiles());
     const QByteArray damaged = testsupport::fileBytes(SpCustomUtil::preferencesPath());
     const QByteArray damagedBackup = testsupport::fileBytes(SpCustomUtil::backupPath());
 
@@ -147,12 +152,7 @@ TEST_P(DamagedPreferencesAtStart, WithTheBackupDamagedTooTheDefaultsAreToldAsSuc
 // the cashier logs in with it; a wrong password is still refused.
 TEST_P(DamagedPreferencesAtStart, WithBothDamagedTheOfflineLoginStillLetsTheCashierIn)
 {
-    startAndLogIn();
-    ASSERT_FALSE(HasFatalFailure());
-    endTill();
-    testsupport::damageFile(SpCustomUtil::preferencesPath(), GetParam());
-    testsupport::damageFile(SpCustomUtil::backupPath(), GetParam());
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(loginThenDamageBothFiles());
 
     openTill();
     ASSERT_FALSE(HasFatalFailure());
