@@ -9,8 +9,6 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
-#include "settings/SpTool.h"
-#include "settings/StoreInfo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,11 +25,7 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.ktypeId = QStringLiteral("600001");
-        store.btypeId = QStringLiteral("100");
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        ASSERT_NO_FATAL_FAILURE(chooseDemoStore());
         window.navigator()->push(new QLabel("home"));
         window.resize(1920, 1080);
         window.show();
