@@ -2,6 +2,7 @@
 """A relay between the till and the back-end simulator that loses answers.
 
     answer-drop-relay.py LISTEN_PORT UPSTREAM_PORT [--drop PATH]... [--hold PATH]...
+                         [--delay PATH=SECONDS]...
 
 Listens on 127.0.0.1:LISTEN_PORT and forwards every HTTP/1.1 request to
 127.0.0.1:UPSTREAM_PORT. The first request to each PATH given with --drop
@@ -12,7 +13,9 @@ relay or the network fails between the work and the answer. Every later
 request to that path goes through. Every request to a PATH given with --hold
 is read and never forwarded: the back end never sees it, and the till's
 connection stays open without an answer until the till closes it (a relay
-that hangs before the back end). Each request is logged on stdout as
+that hangs before the back end). The answer to every request to a PATH
+given with --delay is read whole and sent only after SECONDS (a slow back
+end, for leaving a look-up and seeing where its answer lands). Each request is logged on stdout as
 "<method> <path> -> <status>", "-> DROPPED" or "-> HELD".
 
 Only for trying the till on this machine: it speaks plain HTTP on the
@@ -22,6 +25,7 @@ import argparse
 import socket
 import sys
 import threading
+import time
 
 lock = threading.Lock()
 
@@ -110,7 +114,7 @@ def read_message(sock, buf, is_answer, method=b""):
     return head, buf
 
 
-def serve(client, upstream_port, drops, holds):
+def serve(client, upstream_port, drops, holds, delays):
     upstream = None
     buf = b""
     try:
@@ -148,7 +152,11 @@ def serve(client, upstream_port, drops, holds):
                 log(f"{method} {path} -> DROPPED (upstream answered {status})")
                 client.shutdown(socket.SHUT_RDWR)
                 return
-            log(f"{method} {path} -> {status}")
+            if path in delays:
+                log(f"{method} {path} -> {status}, answered after {delays[path]} s")
+                time.sleep(delays[path])
+            else:
+                log(f"{method} {path} -> {status}")
             client.sendall(answer)
             if (header(answer, b"connection") or b"").lower() == b"close":
                 return
@@ -168,7 +176,15 @@ def main():
                         help="the first request to this path gets no answer")
     parser.add_argument("--hold", action="append", default=[], metavar="PATH",
                         help="requests to this path never reach the back end and get no answer")
+    parser.add_argument("--delay", action="append", default=[], metavar="PATH=SECONDS",
+                        help="the answer to every request to this path is held that long, then sent")
     args = parser.parse_args()
+    delays = {}
+    for item in args.delay:
+        path, _, seconds = item.rpartition("=")
+        if not path:
+            parser.error(f"--delay wants PATH=SECONDS, not {item!r}")
+        delays[path] = float(seconds)
     drops = set(args.drop)
     holds = frozenset(args.hold)
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -176,10 +192,10 @@ def main():
     server.bind(("127.0.0.1", args.listen_port))
     server.listen(64)
     log(f"relay 127.0.0.1:{args.listen_port} -> 127.0.0.1:{args.upstream_port}, dropping once: {sorted(drops)}, "
-        f"holding: {sorted(holds)}")
+        f"holding: {sorted(holds)}, delaying: {delays}")
     while True:
         client, _ = server.accept()
-        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds), daemon=True).start()
+        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds, delays), daemon=True).start()
 
 
 if __name__ == "__main__":
