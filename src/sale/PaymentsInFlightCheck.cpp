@@ -140,16 +140,18 @@ QCoro::Task<void> PaymentsInFlightCheck::atStart()
     const std::vector<std::optional<Answer>> answers = co_await askAll(open);
     if (!alive)
         co_return;
+    std::set<qint64> stillAsked;
     for (size_t i = 0; i < open.size(); ++i) {
         if (!answers[i]) {
             log(QStringLiteral("payment %1 not answered in time at the start").arg(open[i].id));
+            stillAsked.insert(open[i].id);
             continue;
         }
         co_await act(open[i], *answers[i], true);
         if (!alive)
             co_return;
     }
-    co_await resolveOpen(std::nullopt, true);
+    co_await resolveOpen(std::nullopt, true, std::move(stillAsked));
 }
 
 QCoro::Task<std::vector<std::optional<PaymentsInFlightCheck::Answer>>>
@@ -271,17 +273,24 @@ QCoro::Task<PaymentsInFlightCheck::Settled> PaymentsInFlightCheck::act(PaymentIn
     co_return Settled::Open;
 }
 
-QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std::optional<QString> vchcode, bool start)
+QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std::optional<QString> vchcode, bool start,
+                                                                           std::set<qint64> beingTold)
 {
     const core::Alive alive(this);
     bool saved = false;
     for (;;) {
-        const auto read = openRecords(vchcode);
+        auto read = openRecords(vchcode);
         if (!read) {
             ui_.errorToast(kUnreadable + read.error().message);
             co_return Gate::Blocked;
         }
-        const std::vector<PaymentInFlight>& open = read.value();
+        std::vector<PaymentInFlight>& open = read.value();
+        // A member payment found booked whose notice is still before the
+        // cashier is no unknown outcome: listing it beside its notice would
+        // tell the cashier both, and its notice ends it.
+        std::erase_if(open, [&](const PaymentInFlight& r) {
+            return beingTold.contains(r.id) && checkout::isBookedUntold(r);
+        });
         if (open.empty())
             co_return saved ? Gate::Settled : Gate::Clear;
         const PaymentsInFlightUi::ChosenFlight chosen = co_await ui_.chooseOpenPayment(open);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sale {
@@ -111,7 +112,10 @@ private:
     QCoro::Task<void> askInto(std::shared_ptr<AnswerBoard> board, size_t index, localdb::PaymentInFlight record);
     // The cashier's choices over the open records until none is left or
     // they are put off; true when one of them ended saved.
-    QCoro::Task<Gate> resolveOpen(std::optional<QString> vchcode, bool start);
+    // `beingTold`: records whose question at the start is still out; one of
+    // them found booked waits for the cashier on its own notice, and is not
+    // listed as of unknown outcome meanwhile.
+    QCoro::Task<Gate> resolveOpen(std::optional<QString> vchcode, bool start, std::set<qint64> beingTold = {});
     QCoro::Task<void> tellSaved(const localdb::PaymentInFlight& record, model::GoodsBillDto bill, bool start);
     QCoro::Task<void> offerBack(const localdb::PaymentInFlight& record);
     // The open records of the profile, or only those of one bill.

@@ -165,6 +165,9 @@ TEST(MemberPaymentKillTill, DISABLED_PaysInCashUntilKilled)
 // second start books nothing more.
 TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnce)
 {
+    // The start's check lists what stays unanswered after a short limit;
+    // a found payment's notice is left up past it.
+    ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::flightCheckLimitMs, 300)));
     const KilledPayment* kinds[] = {&kRecharge, &kRenewal, &kRegistration};
     double taken = 0;
     for (const KilledPayment* what : kinds) {
@@ -184,8 +187,13 @@ TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnc
 
         nextStart();
         const bool recharge = what == &kRecharge;
+        QAbstractButton* answer = buttonShown(recharge ? QStringLiteral("打印小票") : QStringLiteral("知道了"));
+        ASSERT_NE(answer, nullptr) << "no notice of the found payment";
+        // The notice is read slowly: the payment it tells of is never listed
+        // beside it as of unknown outcome.
+        EXPECT_EQ(waitFor<sale::OpenPaymentsDialog>(1500), nullptr) << "a booked payment listed as unknown";
         // A recharge's slip is offered with the notice; the cashier takes it.
-        tap(buttonShown(recharge ? QStringLiteral("打印小票") : QStringLiteral("知道了")));
+        tap(answer);
         ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
         EXPECT_EQ(waitFor<sale::OpenPaymentsDialog>(500), nullptr);
         EXPECT_EQ(posted(what->route), 1u);
