@@ -62,6 +62,9 @@ QWidget* StockCheckPage::buildLeftBody()
 {
     const bool editable = session_->editable();
     auto* body = new QWidget;
+    // A click anywhere on the screen takes the focus from the count being
+    // typed, so that leaving it by a click checks it as Tab does.
+    body->setFocusPolicy(Qt::ClickFocus);
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(30, 10, 30, 30);
 
@@ -194,6 +197,12 @@ QCoro::Task<void> StockCheckPage::openChoice()
 QCoro::Task<void> StockCheckPage::saveAndClose(bool finish)
 {
     const core::Alive alive(this);
+    // A count still in its field is checked, and sent, before the save; a
+    // refused one stops it, named.
+    if (const QString refused = table_ ? table_->checkTypedBeforeSave() : QString(); !refused.isEmpty()) {
+        kit::ZeltoToast::showError(this, refused);
+        co_return;
+    }
     const bool saved = co_await session_->save(finish);
     if (alive && saved)
         kit::NavigateUtil::pop(this);
