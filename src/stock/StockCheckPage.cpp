@@ -62,9 +62,6 @@ QWidget* StockCheckPage::buildLeftBody()
 {
     const bool editable = session_->editable();
     auto* body = new QWidget;
-    // A click anywhere on the screen takes the focus from the count being
-    // typed, so that leaving it by a click checks it as Tab does.
-    body->setFocusPolicy(Qt::ClickFocus);
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(30, 10, 30, 30);
 

@@ -70,7 +70,7 @@ kit::TableRowCells StockRecordTableWidget::getTopList()
 {
     kit::TableRowCells cells;
     for (const char* t : {"序号", "操作", "盘点编号", "盘点人", "盘点时间", "完成状态"}) {
-        cells.push_back(new TableCellLabel(QString::fromUtf8(t)));
+        cells.push_back(tableCellLabel(QString::fromUtf8(t)));
     }
     return cells;
 }
@@ -100,7 +100,7 @@ QCoro::Task<std::optional<std::vector<kit::TableRowCells>>> StockRecordTableWidg
         records_.push_back(record);
         kit::TableRowCells cells;
         // The number cell holds the row at its full height.
-        cells.push_back(new TableCellLabel(QString::number(index + 1)));
+        cells.push_back(tableCellLabel(QString::number(index + 1)));
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
         remove->setIcon(QIcon(kit::IconFont::pixmap(kit::IconNames::qingkong, 15)));

@@ -26,7 +26,7 @@ namespace {
 
 QLabel* cellLabel(const QString& text, int lines = 2)
 {
-    auto* l = new TableCellLabel(text);
+    auto* l = tableCellLabel(text);
     l->setWordWrap(lines > 1);
     return l;
 }

@@ -234,7 +234,7 @@ TEST_F(StockCountLeaveTest, ACountLeftAnyWayIsCheckedAndARefusedOneStopsTheSaveN
         const QString named = QStringLiteral("第3行（矿泉水 550ml）盘点数量有误：%1，请修改后再保存").arg(*c.refusal);
         ASSERT_TRUE(waitUntil([&] { return toasts().contains(named); }, 5000)) << toasts().join('|').toStdString();
         EXPECT_TRUE(sent("saveCheck").empty());
-        EXPECT_FALSE(closed.isReady());
+        ASSERT_TRUE(page && !closed.isReady()) << "the screen closed: the save went through";
         {
             const auto rows = simRows();
             EXPECT_FALSE(checkedOf(rows.at("500003")));
@@ -282,6 +282,7 @@ TEST_F(StockCountLeaveTest, WhatIsTypedOutlivesAReloadOfTheTable)
     type(page->table()->countField(0), QStringLiteral("4"));
     leave(page->table()->countField(0), Leave::tab);
     const QPointer<QLineEdit> old = page->table()->countField(1);
+    ASSERT_TRUE(old);
     type(old, QStringLiteral("7"));
     ASSERT_TRUE(waitUntil([&] { return sent("updateCheckDetail").size() == updates + 1; }))
         << "the count of row 1 was not sent";
@@ -296,6 +297,7 @@ TEST_F(StockCountLeaveTest, WhatIsTypedOutlivesAReloadOfTheTable)
     ASSERT_TRUE(waitUntil([&] { return !toasts().filter(QStringLiteral("第3行")).isEmpty(); }, 5000))
         << toasts().join('|').toStdString();
     EXPECT_TRUE(sent("saveCheck").empty());
+    ASSERT_TRUE(page && !closed.isReady()) << "the screen closed: the save went through";
     ASSERT_TRUE(waitUntil([&] { return checkedOf(simRows()["500002"]); })) << "the count of row 2 was not sent";
     EXPECT_EQ(checkQtyOf(simRows()["500002"]), Decimal(7));
 
