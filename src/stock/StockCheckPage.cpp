@@ -194,6 +194,12 @@ QCoro::Task<void> StockCheckPage::openChoice()
 QCoro::Task<void> StockCheckPage::saveAndClose(bool finish)
 {
     const core::Alive alive(this);
+    // A count still in its field is checked, and sent, before the save; a
+    // refused one stops it, named.
+    if (const QString refused = table_ ? table_->checkTypedBeforeSave() : QString(); !refused.isEmpty()) {
+        kit::ZeltoToast::showError(this, refused);
+        co_return;
+    }
     const bool saved = co_await session_->save(finish);
     if (alive && saved)
         kit::NavigateUtil::pop(this);

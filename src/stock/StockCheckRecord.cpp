@@ -12,6 +12,7 @@
 #include "settings/SpTool.h"
 #include "stock/StockCheckModel.h"
 #include "stock/StockCheckPage.h"
+#include "stock/StockTableCells.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -69,10 +70,7 @@ kit::TableRowCells StockRecordTableWidget::getTopList()
 {
     kit::TableRowCells cells;
     for (const char* t : {"序号", "操作", "盘点编号", "盘点人", "盘点时间", "完成状态"}) {
-        auto* l = new QLabel(QString::fromUtf8(t));
-        l->setAlignment(Qt::AlignCenter);
-        l->setFixedHeight(50);
-        cells.push_back(l);
+        cells.push_back(tableCellLabel(QString::fromUtf8(t)));
     }
     return cells;
 }
@@ -101,9 +99,8 @@ QCoro::Task<std::optional<std::vector<kit::TableRowCells>>> StockRecordTableWidg
         const int index = int(records_.size());
         records_.push_back(record);
         kit::TableRowCells cells;
-        auto* number = new QLabel(QString::number(index + 1));
-        number->setAlignment(Qt::AlignCenter);
-        cells.push_back(number);
+        // The number cell holds the row at its full height.
+        cells.push_back(tableCellLabel(QString::number(index + 1)));
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
         remove->setIcon(QIcon(kit::IconFont::pixmap(kit::IconNames::qingkong, 15)));

@@ -1,6 +1,7 @@
 #include "stock/StockCheckRules.h"
 
 #include "core/DateUtil.h"
+#include "core/HalfWidth.h"
 
 namespace stock {
 
@@ -11,10 +12,13 @@ bool scanSendable(const QString& text)
 
 bool CountEdit::take(const QString& text)
 {
-    if (handled_ && text == last_)
+    // A taken count is drawn in its half-width form: the focus loss that
+    // follows its Enter reports that form, the same count.
+    const QString count = core::toHalfWidth(text);
+    if (handled_ && count == last_)
         return false;
     handled_ = true;
-    last_ = text;
+    last_ = count;
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include "core/Json.h"
 #include "stock/StockCheckModel.h"
 
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+
 namespace stock {
 
 StockCheckSession::StockCheckSession(std::optional<StockCheckRecordEntity> record, RecordRights rights,
@@ -229,6 +232,15 @@ QCoro::Task<bool> StockCheckSession::save(bool finish)
     if (!editable_)
         co_return false;
     const core::Alive alive(this);
+    // A count on its way (sent as its field was left by this very press)
+    // is awaited: its answer decides whether the save may go. Each send
+    // ends within its request's own deadline; the wait is bounded anyway.
+    const QDeadlineTimer patience(std::chrono::minutes(4));
+    while (unsent_->anyInFlight() && !patience.hasExpired()) {
+        co_await qCoro(this, &StockCheckSession::unsentChanged, std::chrono::milliseconds(patience.remainingTime()));
+        if (!alive)
+            co_return false;
+    }
     const SendResult resent = co_await sendUnsent();
     if (!alive)
         co_return false;

@@ -3,6 +3,8 @@
 #include "core/HalfWidth.h"
 #include "core/Json.h"
 
+#include <algorithm>
+
 namespace stock {
 
 namespace {
@@ -35,6 +37,16 @@ void StockCheckTableRows::applyPage(int page, std::vector<StockCheckInfoEntity> 
         rows_.push_back(std::move(r));
         edits_.emplace_back();
     }
+    // Every row is loaded: what was typed on a row the stocktaking no longer
+    // holds has nowhere to go.
+    if (!hasMore)
+        typed_.erase(std::remove_if(typed_.begin(), typed_.end(),
+                                    [&](const Typed& t) {
+                                        return std::none_of(rows_.begin(), rows_.end(), [&](const auto& r) {
+                                            return sameCheckRow(t.row, r);
+                                        });
+                                    }),
+                     typed_.end());
 }
 
 bool StockCheckTableRows::isUnsent(int index) const
@@ -65,6 +77,90 @@ void StockCheckTableRows::edited(int index)
         edits_[std::size_t(index)].edited();
 }
 
+void StockCheckTableRows::edited(int index, const QString& text)
+{
+    if (!valid(index))
+        return;
+    edited(index);
+    // The reason of a refusal stays shown until the count is checked again.
+    if (Typed* t = typedOf(rows_[std::size_t(index)])) {
+        t->text = text;
+        t->checked = false;
+    } else {
+        typed_.push_back({rows_[std::size_t(index)], text, QString(), false});
+    }
+}
+
+StockCheckTableRows::Typed* StockCheckTableRows::typedOf(const StockCheckInfoEntity& row)
+{
+    const auto it = std::find_if(typed_.begin(), typed_.end(), [&](const Typed& t) { return sameCheckRow(t.row, row); });
+    return it == typed_.end() ? nullptr : &*it;
+}
+
+const StockCheckTableRows::Typed* StockCheckTableRows::typedOf(const StockCheckInfoEntity& row) const
+{
+    return const_cast<StockCheckTableRows*>(this)->typedOf(row);
+}
+
+void StockCheckTableRows::dropTyped(const StockCheckInfoEntity& row)
+{
+    typed_.erase(std::remove_if(typed_.begin(), typed_.end(), [&](const Typed& t) { return sameCheckRow(t.row, row); }),
+                 typed_.end());
+}
+
+QString StockCheckTableRows::shownText(int index) const
+{
+    if (!valid(index))
+        return QString();
+    const StockCheckInfoEntity& r = rows_[std::size_t(index)];
+    const Typed* t = typedOf(r);
+    return t ? t->text : r.countText;
+}
+
+QString StockCheckTableRows::refusalOf(int index) const
+{
+    if (!valid(index))
+        return QString();
+    const Typed* t = typedOf(rows_[std::size_t(index)]);
+    return t ? t->refusal : QString();
+}
+
+void StockCheckTableRows::checkTyped()
+{
+    // Copied first: a check takes its row's entry away.
+    std::vector<std::pair<int, QString>> waiting;
+    for (const Typed& t : typed_) {
+        const int index = indexOf(RowRef{0, t.row});
+        if (index >= 0 && !t.checked)
+            waiting.emplace_back(index, t.text);
+    }
+    for (const auto& [index, text] : waiting) {
+        edited(index);
+        enterCount(index, text, false);
+    }
+}
+
+QString StockCheckTableRows::refusedSaveMessage() const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QString refusal = refusalOf(int(i));
+        if (!refusal.isEmpty())
+            return refusedRowMessage(int(i) + 1, rows_[i].fullname, refusal);
+    }
+    // A refused row no page loaded now still holds what was typed.
+    for (const Typed& t : typed_)
+        if (!t.refusal.isEmpty())
+            return refusedRowMessage(0, t.row.fullname, t.refusal);
+    return QString();
+}
+
+QString refusedRowMessage(int rowNumber, const QString& goodsName, const QString& refusal)
+{
+    const QString row = rowNumber > 0 ? QStringLiteral("第%1行（%2）").arg(rowNumber).arg(goodsName)
+                                      : QStringLiteral("商品（%1）").arg(goodsName);
+    return row + QStringLiteral("盘点数量有误：") + refusal + QStringLiteral("，请修改后再保存");
+}
+
 void StockCheckTableRows::applyCount(StockCheckInfoEntity& r)
 {
     const CountedState s = buildQty(r.countText, r.checkQty, r.stockQty);
@@ -89,8 +185,18 @@ StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QSt
     switch (out.kind) {
     case CountOutcome::Kind::refused:
         edits_[std::size_t(index)].edited(); // the same text may be refused again
+        // Kept on the row, with its reason, until it is mended.
+        if (Typed* t = typedOf(r)) {
+            t->text = text;
+            t->refusal = out.message;
+            t->checked = true;
+        } else {
+            typed_.push_back({r, text, out.message, true});
+        }
+        e.redraw = true;
         return e;
     case CountOutcome::Kind::reset:
+        dropTyped(r);
         r.checkQty = out.count;
         r.countText = qtyText(*out.count);
         e.redraw = true;
@@ -102,6 +208,10 @@ StockCheckTableRows::Effect StockCheckTableRows::enterCount(int index, const QSt
         r.checkQty = out.count;
         r.countText = core::toHalfWidth(text);
         break;
+    }
+    if (typedOf(r)) {
+        dropTyped(r);
+        e.redraw = true;
     }
     applyCount(r);
     if (onChange)
@@ -124,10 +234,14 @@ StockCheckTableRows::Effect StockCheckTableRows::deleteRow(const RowRef& ref)
     const DeleteDecision d = deleteDecision(index);
     if (!onDelete)
         return {};
-    if (d.kind == DeleteDecision::Kind::whole)
+    // What was typed on a deleted row goes with it.
+    if (d.kind == DeleteDecision::Kind::whole) {
+        typed_.clear();
         onDelete(rows_[std::size_t(index)].detailId, true);
-    else if (d.kind == DeleteDecision::Kind::row)
+    } else if (d.kind == DeleteDecision::Kind::row) {
+        dropTyped(rows_[std::size_t(index)]);
         onDelete(rows_[std::size_t(index)].detailId, false);
+    }
     return {};
 }
 

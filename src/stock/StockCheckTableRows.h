@@ -60,11 +60,36 @@ public:
         bool redraw = false;
     };
 
-    // The count field of a row reports `text`, submitted (Enter) or left.
-    // One edit is handled once; `edited` starts a new one. A count that
-    // failed to reach the back end goes out again when submitted.
+    // The count field of a row reports `text`, submitted (Enter) or left
+    // (Tab, a click elsewhere). One edit is handled once; `edited` starts a
+    // new one. A count that failed to reach the back end goes out again when
+    // submitted. A refused count stays typed on its row (see `typedText`).
     Effect enterCount(int index, const QString& text, bool submitted = false);
+    // The field now holds `text`, typed by the cashier.
+    void edited(int index, const QString& text);
     void edited(int index);
+
+    // What the cashier typed into a row's count that the row does not hold:
+    // still being typed, or refused. It stays with its row, through reloads
+    // of the table, until a count is taken for the row.
+    struct Typed {
+        StockCheckInfoEntity row; // names the row
+        QString text;
+        QString refusal; // why it was last refused; empty for never
+        bool checked = false; // not edited since it was refused
+    };
+    // The text the row's count field shows.
+    QString shownText(int index) const;
+    // Why the count typed on the row was refused; empty for none.
+    QString refusalOf(int index) const;
+    // Checks now every count typed and not yet checked, as leaving its
+    // field would (the save's button does not always take the focus).
+    void checkTyped();
+    // Another stocktaking or mode: nothing typed applies any more.
+    void forgetTyped() { typed_.clear(); }
+    // The save's answer while a refused count is typed: the first such row,
+    // by its number and name, and why; empty when there is none.
+    QString refusedSaveMessage() const;
 
     // A row named before a dialog opens, found again when it closes: the
     // rows may have been reloaded meanwhile.
@@ -105,9 +130,16 @@ public:
 
 private:
     void applyCount(StockCheckInfoEntity& r);
+    Typed* typedOf(const StockCheckInfoEntity& row);
+    const Typed* typedOf(const StockCheckInfoEntity& row) const;
+    void dropTyped(const StockCheckInfoEntity& row);
     bool valid(int index) const { return index >= 0 && std::size_t(index) < rows_.size(); }
     std::vector<StockCheckInfoEntity> rows_;
     std::vector<CountEdit> edits_;
+    std::vector<Typed> typed_;
 };
+
+// The save refused while a count typed on a row is refused.
+QString refusedRowMessage(int rowNumber, const QString& goodsName, const QString& refusal);
 
 } // namespace stock

@@ -1,5 +1,6 @@
 #include "stock/StockCheckTableWidget.h"
 
+#include "core/Alive.h"
 #include "core/DateUtil.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoBottomSheet.h"
@@ -9,6 +10,7 @@
 #include "settings/SpTool.h"
 #include "stock/StockCheckModel.h"
 #include "stock/StockDialogs.h"
+#include "stock/StockTableCells.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +26,8 @@ namespace {
 
 QLabel* cellLabel(const QString& text, int lines = 2)
 {
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignCenter);
+    auto* l = tableCellLabel(text);
     l->setWordWrap(lines > 1);
-    l->setFixedHeight(50);
     return l;
 }
 
@@ -40,14 +40,25 @@ QString dayText(const QString& text)
     return core::DateUtil::formatDateStr(t, QStringLiteral("yyyy.MM.dd"));
 }
 
-// A count that failed to reach the back end stays marked until it is taken.
-void markUnsent(QLineEdit* field, bool unsent)
+// A count that failed to reach the back end, or that was refused, stays
+// marked until it is taken; a refusal's reason shows under the field.
+void markField(QLineEdit* field, QLabel* reason, bool unsent, const QString& refusal)
 {
-    if (!field || field->property("unsent").toBool() == unsent)
+    if (reason && reason->text() != refusal) {
+        reason->setText(refusal);
+        reason->setToolTip(refusal);
+        reason->setVisible(!refusal.isEmpty());
+    }
+    const bool marked = unsent || !refusal.isEmpty();
+    const QString tip = !refusal.isEmpty() ? refusal
+        : unsent                           ? QStringLiteral("盘点数量未提交，按回车重新提交")
+                                           : QString();
+    if (!field || (field->property("unsent").toBool() == unsent && field->toolTip() == tip))
         return;
     field->setProperty("unsent", unsent);
-    field->setStyleSheet(unsent ? QStringLiteral("QLineEdit { border: 2px solid #F5222D; }") : QString());
-    field->setToolTip(unsent ? QStringLiteral("盘点数量未提交，按回车重新提交") : QString());
+    field->setProperty("refused", !refusal.isEmpty());
+    field->setStyleSheet(marked ? QStringLiteral("QLineEdit { border: 2px solid #F5222D; }") : QString());
+    field->setToolTip(tip);
 }
 
 QToolButton* rowIcon(kit::IconNames icon, const QString& name)
@@ -130,25 +141,40 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
     cells.push_back(cellLabel(r.unitName));
     cells.push_back(cellLabel(r.stockQty ? qtyText(*r.stockQty) : QString()));
 
-    d.count = new QLineEdit(r.countText);
+    auto* countCell = new QWidget;
+    auto* countColumn = new QVBoxLayout(countCell);
+    countColumn->setContentsMargins(4, 2, 4, 2);
+    countColumn->setSpacing(0);
+    d.count = new QLineEdit(rows_.shownText(index), countCell);
     d.count->setObjectName(QStringLiteral("count%1").arg(index));
     d.count->setAlignment(Qt::AlignCenter);
     // No length limit: a pasted count too long for the goods is refused with
     // a message when it is entered, never cut to what fits.
     d.count->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     d.count->setEnabled(rows_.editable);
-    markUnsent(d.count, rows_.isUnsent(index));
+    d.refusal = new QLabel(countCell);
+    d.refusal->setObjectName(QStringLiteral("countRefusal%1").arg(index));
+    d.refusal->setAlignment(Qt::AlignCenter);
+    d.refusal->setWordWrap(true);
+    d.refusal->setStyleSheet(QStringLiteral("color: #F5222D;"));
+    d.refusal->setVisible(false);
+    countColumn->addStretch(1);
+    countColumn->addWidget(d.count);
+    countColumn->addWidget(d.refusal);
+    countColumn->addStretch(1);
+    markField(d.count, d.refusal, rows_.isUnsent(index), rows_.refusalOf(index));
     QLineEdit* field = d.count;
     auto handle = [this, index, field](bool submitted) {
         // A field of rows that a reload replaced reports to nothing.
         if (countField(index) == field)
             showEffect(rows_.enterCount(index, field->text(), submitted));
     };
-    // Both report one edit; the rows handle it once.
+    // Both report one edit; the rows handle it once. Leaving the field (Tab,
+    // a click elsewhere) checks it as Enter does.
     connect(field, &QLineEdit::returnPressed, this, [handle] { handle(true); });
     connect(field, &QLineEdit::editingFinished, this, [handle] { handle(false); });
-    connect(field, &QLineEdit::textEdited, this, [this, index] { rows_.edited(index); });
-    cells.push_back(field);
+    connect(field, &QLineEdit::textEdited, this, [this, index](const QString& text) { rows_.edited(index, text); });
+    cells.push_back(countCell);
 
     d.adjust = cellLabel(StockCheckTableRows::adjustText(r.adjustQty));
     cells.push_back(d.adjust);
@@ -174,6 +200,9 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
 
 void StockCheckTableWidget::reloadData(const QString& checkId, bool scanFlag)
 {
+    // A new stocktaking's first id keeps what was typed on its rows.
+    if (!rows_.checkId.isEmpty() && checkId != rows_.checkId)
+        rows_.forgetTyped();
     rows_.checkId = checkId;
     rows_.scanFlag = scanFlag;
     refresh();
@@ -184,6 +213,7 @@ void StockCheckTableWidget::setMode(CheckTableType mode)
     if (rows_.mode == mode)
         return;
     rows_.mode = mode;
+    rows_.forgetTyped();
     refresh();
 }
 
@@ -194,18 +224,43 @@ void StockCheckTableWidget::refreshItem()
         const Drawn& d = drawn_[i];
         if (d.number)
             d.number->setText(QString::number(i + 1));
-        if (d.count && d.count->text() != r.countText)
-            d.count->setText(r.countText);
+        // What is typed and not yet taken is shown as typed.
+        const QString shown = rows_.shownText(int(i));
+        if (d.count && d.count->text() != shown)
+            d.count->setText(shown);
         if (d.adjust)
             d.adjust->setText(StockCheckTableRows::adjustText(r.adjustQty));
-        markUnsent(d.count, rows_.isUnsent(int(i)));
+        markField(d.count, d.refusal, rows_.isUnsent(int(i)), rows_.refusalOf(int(i)));
     }
 }
 
 void StockCheckTableWidget::showUnsent()
 {
     for (std::size_t i = 0; i < drawn_.size() && i < rows_.rows().size(); ++i)
-        markUnsent(drawn_[i].count, rows_.isUnsent(int(i)));
+        markField(drawn_[i].count, drawn_[i].refusal, rows_.isUnsent(int(i)), rows_.refusalOf(int(i)));
+}
+
+QString StockCheckTableWidget::checkTypedBeforeSave()
+{
+    rows_.checkTyped();
+    refreshItem();
+    const QString refused = rows_.refusedSaveMessage();
+    if (!refused.isEmpty()) {
+        // The cashier is taken to the first refused count.
+        for (std::size_t i = 0; i < drawn_.size() && i < rows_.rows().size(); ++i) {
+            if (!rows_.refusalOf(int(i)).isEmpty() && drawn_[i].count) {
+                drawn_[i].count->setFocus();
+                drawn_[i].count->selectAll();
+                break;
+            }
+        }
+    }
+    return refused;
+}
+
+QLabel* StockCheckTableWidget::refusalLabel(int index) const
+{
+    return index >= 0 && std::size_t(index) < drawn_.size() ? drawn_[std::size_t(index)].refusal : nullptr;
 }
 
 QLineEdit* StockCheckTableWidget::countField(int index) const

@@ -30,7 +30,13 @@ public:
     // A new mode reloads from page 1; the same mode loads nothing.
     void setMode(CheckTableType mode);
 
+    // Before a save: every count typed and not yet checked is checked now;
+    // the message naming the first refused row, empty when none is refused.
+    QString checkTypedBeforeSave();
+
     QLineEdit* countField(int index) const;
+    // The reason shown under a refused count.
+    QLabel* refusalLabel(int index) const;
     QLabel* adjustLabel(int index) const;
     // What the row's icons and serial-number cell do.
     QCoro::Task<void> tapClear(int index);
@@ -50,6 +56,7 @@ private:
     struct Drawn {
         QLabel* number = nullptr;
         QLineEdit* count = nullptr;
+        QLabel* refusal = nullptr;
         QLabel* adjust = nullptr;
     };
     std::vector<Drawn> drawn_;

@@ -103,4 +103,9 @@ void UnsentCounts::dropDetail(const QString& detailId)
     std::erase_if(entries_, [&](const Entry& e) { return !e.newRow && e.row.detailId == detailId; });
 }
 
+bool UnsentCounts::anyInFlight() const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.inFlight; });
+}
+
 } // namespace stock

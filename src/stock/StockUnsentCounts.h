@@ -46,6 +46,8 @@ public:
     // A failed change of this row waits to be sent again.
     bool isFailed(const StockCheckInfoEntity& row) const;
     bool empty() const { return entries_.empty(); }
+    // A change is on its way and its answer has not come yet.
+    bool anyInFlight() const;
 
     // A row as a page brought it: a held change puts its count and serial
     // numbers back, and learns the row's detail id (it then changes the row

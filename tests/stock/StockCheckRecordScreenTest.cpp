@@ -6,10 +6,12 @@
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
+#include "stock/StockCheckModel.h"
 #include "stock/StockCheckRecord.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 using core::Json;
 
@@ -102,4 +104,31 @@ TEST_F(StockCheckRecordScreenTest, MissingRightsRefuseWithoutSending)
     EXPECT_TRUE(toasts().contains("没有删除盘点记录的权限，请到PC端设置"));
     EXPECT_TRUE(sim().requestsTo("/sale/shopsale/analysiscloud/deleteCheck").empty());
     EXPECT_EQ(window.navigator()->top(), page);
+}
+
+// A record's row is as high as its cells: none reaches out of the row into
+// the one under it.
+TEST_F(StockCheckRecordScreenTest, ARecordsRowHoldsItsCellsWhole)
+{
+    grant(true, true);
+    stock::StockCreateEntity create;
+    create.checkKtypeId = "600001";
+    create.checkType = 1;
+    create.checkTime = QStringLiteral("2024-03-05 09:30:00");
+    create.number = QStringLiteral("PD-20240305-001");
+    create.checkPtypes.push_back(stock::StockCheckInfoEntity::fromJson(Json{{"ptypeId", "500001"}, {"id", "500001"}}));
+    ASSERT_TRUE(run(stock::StockCheckModel::createCheck(nullptr, create)).ok());
+    const QPointer<stock::StockCheckRecord> page = open();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] {
+        return page->table()->rowCount() == 1 && !page->table()->isLoading() && page->table()->cell(0, 0)
+            && page->table()->cell(0, 0)->isVisible();
+    })) << "the record was not listed";
+    const QWidget* row = page->table()->cell(0, 0)->parentWidget();
+    EXPECT_GE(row->height(), 50);
+    for (const QWidget* cell : page->table()->rows()[0]) {
+        SCOPED_TRACE(cell->metaObject()->className());
+        EXPECT_TRUE(row->rect().contains(cell->geometry()))
+            << "the row is " << row->height() << " high, the cell ends at " << cell->geometry().bottom();
+    }
 }

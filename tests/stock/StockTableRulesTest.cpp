@@ -145,4 +145,8 @@ TEST(StockCountEdit, SubmitAndFocusLossSendOnce)
     EXPECT_TRUE(edit.take("6"));   // a changed text is a new edit
     edit.edited();
     EXPECT_TRUE(edit.take("6"));   // typed again: sent again
+    // A full-width count is drawn again in its half-width form once taken:
+    // the focus loss then reports that form, still the same count.
+    EXPECT_TRUE(edit.take("１２"));
+    EXPECT_FALSE(edit.take("12"));
 }
