@@ -202,6 +202,11 @@ TEST_F(LateFreshSearchTest, AHitFoundAfterItsBillWasPaidOrClearedGoesOntoNoBill)
     const int delayMs = 3000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from an empty bill, whatever the last one left.
+        if (!lines().empty()) {
+            tapOnce(page->button(QStringLiteral("清空")));
+            ASSERT_TRUE(waitUntil([&] { return lines().empty(); }));
+        }
         // The shirt is found at once.
         size_t asked = lookUps();
         ASSERT_NO_FATAL_FAILURE(search(kLateShirt));
