@@ -18,8 +18,8 @@ namespace goods {
 // bill. A single hit goes to the bill by itself only right after the cashier
 // submitted a search; a refresh, a reset or a goods sync that happens to find
 // one record leaves it on the grid, and so does a search answered after the
-// bill it was made for was paid, cleared or held. A search that fails is told, never left
-// to read as a grid of no goods.
+// bill it was made for was paid, cleared or held. A search that fails is
+// told, never left to read as a grid of no goods.
 class GoodsPanel {
 public:
     static inline const QString allGoodsText = QStringLiteral("全部商品");
