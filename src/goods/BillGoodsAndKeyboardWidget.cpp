@@ -62,6 +62,7 @@ BillGoodsAndKeyboardWidget::BillGoodsAndKeyboardWidget(OnGoodsSelected onGoodsSe
         co_return co_await UnitSkuSelectDialog::choose(this, std::move(record), panelSize_);
     };
     hooks.tellFailure = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
+    hooks.searchedFor = [this] { return searchedFor_ ? searchedFor_() : std::function<bool()>(); };
     panel_ = std::make_unique<GoodsPanel>(this, searchByPtype, std::move(hooks));
     scannerKeys_ = new kit::ScannerKeys(this, [this](QString code) { run(submit(std::move(code))); });
 

@@ -53,6 +53,11 @@ public:
     // Opens the unit and SKU choice instead of the dialog (tests).
     void setUnitSkuChooser(std::function<QCoro::Task<std::optional<model::PtypeListModel>>(model::PtypeListModel)> chooser);
 
+    // When the cashier submits a search: the screen's check whether the
+    // search's single hit, once found, may still go to the bill
+    // (GoodsPanel::Hooks::searchedFor).
+    void setSearchedFor(std::function<std::function<bool()>()> searchedFor) { searchedFor_ = std::move(searchedFor); }
+
     // The screen holds this while it works on a goods handed to it (its own
     // choices over the screen): codes scanned meanwhile wait for it.
     kit::ScannerKeys::Hold holdScans() { return scannerKeys_->hold(); }
@@ -82,6 +87,7 @@ private:
     void run(QCoro::Task<void>&& task);
 
     OnGoodsSelected onGoodsSelected_;
+    std::function<std::function<bool()>()> searchedFor_;
     std::unique_ptr<GoodsPanel> panel_;
     std::function<QCoro::Task<std::optional<model::PtypeListModel>>(model::PtypeListModel)> unitSkuChooser_;
     QPointer<QLineEdit> field_;

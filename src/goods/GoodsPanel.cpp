@@ -53,6 +53,8 @@ QCoro::Task<void> GoodsPanel::loadClasses()
 QCoro::Task<void> GoodsPanel::request(bool submitted)
 {
     const QPointer<QObject> host = host_;
+    // Taken now: a search submitted meanwhile has its own.
+    const std::function<bool()> wanted = submitted ? searchedFor_ : std::function<bool()>();
     const bool applied = co_await paging_.request();
     if (!host)
         co_return;
@@ -65,7 +67,9 @@ QCoro::Task<void> GoodsPanel::request(bool submitted)
     // Only the answer to the cashier's own search may add a record unasked.
     const bool single = paging_.pageIndex <= 2 && paging_.searchResults.size() == 1 && selected_ == 0 &&
                         !paging_.searchByPtype;
-    if (submitted && single) {
+    // A late answer still fills the grid, but its hit reaches no other bill
+    // than the one it was searched for.
+    if (submitted && single && (!wanted || wanted())) {
         PtypeListModel only = paging_.searchResults.front();
         co_await returnGoodsToBill(std::move(only));
     }
@@ -76,6 +80,7 @@ QCoro::Task<void> GoodsPanel::search(QString text)
     paging_.searchText = std::move(text);
     selectAll();
     paging_.pageIndex = 1;
+    searchedFor_ = hooks_.searchedFor ? hooks_.searchedFor() : std::function<bool()>();
     co_await request(true);
 }
 

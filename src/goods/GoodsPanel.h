@@ -17,8 +17,9 @@ namespace goods {
 // class row, the paged goods, the search, and the record that goes to the
 // bill. A single hit goes to the bill by itself only right after the cashier
 // submitted a search; a refresh, a reset or a goods sync that happens to find
-// one record leaves it on the grid. A search that fails is told, never left
-// to read as a grid of no goods.
+// one record leaves it on the grid, and so does a search answered after the
+// bill it was made for was paid, cleared or held. A search that fails is
+// told, never left to read as a grid of no goods.
 class GoodsPanel {
 public:
     static inline const QString allGoodsText = QStringLiteral("全部商品");
@@ -32,6 +33,11 @@ public:
         std::function<QCoro::Task<std::optional<model::PtypeListModel>>(model::PtypeListModel)> chooseUnitSku;
         // The words of a search that failed (SelectGoodsAndCombo::failure).
         std::function<void(const QString&)> tellFailure;
+        // Asked when the cashier submits a search: a check that tells, once
+        // the answer is in, whether its single hit may still go to the bill
+        // (the bill it was searched for is still the one being sold). None:
+        // it always may.
+        std::function<std::function<bool()>()> searchedFor;
     };
 
     GoodsPanel(QObject* host, bool searchByPtype, Hooks hooks);
@@ -70,6 +76,8 @@ private:
     SelectGoodsAndCombo paging_;
     std::vector<model::GoodsType> typeList_;
     int selected_ = 0;
+    // The check of the search submitted last (Hooks::searchedFor).
+    std::function<bool()> searchedFor_;
 };
 
 } // namespace goods

@@ -279,6 +279,14 @@ QWidget* BillEditSaleFreshPage::buildRightBody()
 {
     auto* panel = new goods::BillGoodsAndKeyboardWidget(
         [this](const model::PtypeListModel& record) { detach(onGoodsSelected(record)); }, searchByPtype_);
+    // A search answered after its bill was paid, cleared or held, or while
+    // it is under payment, puts its hit on no bill.
+    panel->setSearchedFor([this] {
+        const quint64 mark = business().billMark();
+        return [page = QPointer<BillEditSaleFreshPage>(this), mark] {
+            return page && page->business().acceptsAnswer(mark);
+        };
+    });
     goodsPanel_ = panel;
     scanFocusNode = panel->searchField();
     return panel;

@@ -410,8 +410,11 @@ QCoro::Task<void> SaleBusiness::refreshVipInfo()
     if (!vip || !vip->vip || vip->vip->id.value_or(QString()).isEmpty())
         co_return;
     const core::Alive alive(this);
+    const quint64 change = memberChange_;
     auto found = co_await members_.reload(this, *vip->vip->id);
-    if (!alive || !found || !found.value())
+    // The member read again belongs to the bill it was read for: one since
+    // paid, cleared, held or given another member keeps what it has now.
+    if (!alive || change != memberChange_ || !found || !found.value())
         co_return;
     co_await changeVip(std::move(*found.value()));
 }

@@ -148,6 +148,44 @@ TEST_F(SaleBusinessTest, ALateCardAnswerOfAnEarlierMemberIsDropped)
     EXPECT_EQ(page.vipCards->front().id, QStringLiteral("card-fast"));
 }
 
+TEST_F(SaleBusinessTest, AMemberReadAgainLateKeepsOffABillThatMovedOn)
+{
+    // The member read again answers after the bill moved on: it comes onto
+    // no other bill and undoes no later choice.
+    struct Case {
+        const char* name;
+        std::function<void(sale::SaleBusiness&)> meanwhile;
+        const char* member; // none: no member after
+    };
+    const Case cases[] = {
+        {"a new bill after the save", [](sale::SaleBusiness& p) { p.loadData(); }, nullptr},
+        {"the bill cleared", [](sale::SaleBusiness& p) { p.doClear(); }, nullptr},
+        {"another member chosen",
+         [](sale::SaleBusiness& p) { testsupport::waitFor(p.changeVip(memberWithId("other"), false)); }, "other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sale::MemberSource slow = cardsAfterDelay();
+        slow.reload = [](QObject*, QString id) -> QCoro::Task<backend::Result<std::optional<sale::Member>>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(60));
+            co_return std::optional<sale::Member>(memberWithId(id.toLatin1().constData()));
+        };
+        sale::SaleBusiness page(BillType::SaleBill, nullptr, slow);
+        testsupport::waitFor(page.changeVip(memberWithId("m1"), false));
+        ASSERT_TRUE(page.vip);
+        auto reading = page.refreshVipInfo();
+        c.meanwhile(page);
+        testsupport::waitFor(std::move(reading));
+        settle();
+        if (c.member) {
+            ASSERT_TRUE(page.vip);
+            EXPECT_EQ(page.vip->vip->id, QString::fromLatin1(c.member));
+        } else {
+            EXPECT_FALSE(page.vip) << "the member read again came onto the next bill";
+        }
+    }
+}
+
 TEST_F(SaleBusinessTest, GiftCouponLinesFollowTheChosenGiftCoupon)
 {
     sale::SaleBusiness page(BillType::SaleBill, nullptr, cardsAfterDelay());

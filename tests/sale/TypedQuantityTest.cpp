@@ -21,6 +21,7 @@
 #include "sale/BillEditSaleChangePage.h"
 #include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleTableSelect.h"
+#include "sale/ReturnScreenFrame.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -434,6 +435,92 @@ TEST_F(TypedQuantityTest, TheExchangeScreenKeepsEveryDigitTypedIntoANewGoodsQuan
         ASSERT_TRUE(waitUntil([&] { return rowQuantity(table, 0) == QString::fromLatin1(typed); }));
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }))
             << "Enter gives the keyboard back to the scanner";
+    }
+}
+
+TEST_F(TypedQuantityTest, AQuantityTypedOnAReturnScreenThenItsTotalTappedAtOnceIsWhatIsBooked)
+{
+    // The quantity is typed and the screen's total button ("收银" / "退款")
+    // tapped at once: no Enter, no pause, the field not left. The checkout
+    // asks for the bill with the typed quantity, and the simulator books
+    // that bill with payments that equal it.
+    enum class Screen { exchange, back };
+    struct Case {
+        const char* name;
+        Screen screen;
+        const char* sold; // shirts sold first
+        const char* typed;
+        const char* total; // what the checkout asks, as the screen shows it
+    };
+    const Case cases[] = {
+        // One shirt back, 36 more going out at 59.
+        {"exchange, 37 going out", Screen::exchange, "1", "37", "2124"},
+        {"exchange, 25 going out", Screen::exchange, "1", "25", "1416"},
+        // Two of five back: 285 paid (10 off 295), 114 of it back.
+        {"return, 2 of 5 back", Screen::back, "5", "2", "114"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(scan(kShirt));
+        const QString shirt = lines()[0].ptypeId;
+        if (QString::fromLatin1(c.sold) != QStringLiteral("1")) {
+            ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(page->billTable(), 0), QString::fromLatin1(c.sold)));
+            QTest::keyClick(quantityField(page->billTable(), 0), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return !lines().empty() && lines()[0].unitQty == Decimal::parseOr0(c.sold); }));
+        }
+        const std::string sold = payInCash("1000");
+        ASSERT_FALSE(sold.empty());
+
+        QPointer<sale::ReturnScreenFrame> screen;
+        sale::BillEditSaleTable* table = nullptr;
+        QAbstractButton* total = nullptr;
+        std::function<QString()> shown;
+        if (c.screen == Screen::exchange) {
+            auto* change = openFor<sale::BillEditSaleChangePage>(sold);
+            screen = change;
+            ASSERT_TRUE(waitUntil([&] { return change->business().goodsBillDto.inDetail.size() == 1u; }));
+            ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }));
+            QTest::keyClicks(change->scanField(), kShirt);
+            QTest::keyClick(change->scanField(), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return change->business().goodsBillDto.outDetail.size() == 1u; }));
+            table = change->outTable();
+            total = change->totalButton();
+            shown = [change] { return change->totalAmount(); };
+        } else {
+            auto* back = openFor<sale::BillEditSaleBackPage>(sold);
+            screen = back;
+            ASSERT_TRUE(waitUntil([&] { return back->business().goodsBillDto.inDetail.size() == 1u; }));
+            table = back->billTable();
+            total = back->totalButton();
+            shown = [back] { return back->summaryLabel()->text(); };
+        }
+        ASSERT_TRUE(waitUntil([&] { return quantityField(table, 0) != nullptr; }));
+        QTest::qWait(300);
+
+        ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(table, 0), QString::fromLatin1(c.typed)));
+        tapOnce(total);
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        ASSERT_NE(dialog, nullptr);
+        const Decimal asked = Decimal::parseOr0(QString::fromLatin1(c.total));
+        EXPECT_EQ(dialog->rules().payTotal, asked) << "the checkout asks for another amount than the bill's";
+        EXPECT_TRUE(shown().contains(QStringLiteral("¥") + QString::fromLatin1(c.total))) << shown().toStdString();
+        payCash(dialog, c.total);
+        ASSERT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); }, 10000))
+            << "the screen stayed open after the payment";
+
+        const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
+        ASSERT_NE(booked.vchcode, sold) << "nothing booked";
+        const Decimal typed = Decimal::parseOr0(QString::fromLatin1(c.typed));
+        if (c.screen == Screen::exchange) {
+            EXPECT_EQ(booked.quantityOf(shirt), typed);
+            EXPECT_EQ(booked.returnedOf(shirt), Decimal(1));
+        } else {
+            EXPECT_EQ(booked.returnedOf(shirt), typed);
+            EXPECT_TRUE(booked.lines.empty());
+        }
+        EXPECT_EQ(booked.total, asked);
+        EXPECT_EQ(booked.paid(), asked) << "the payments are not the bill's total";
+        ASSERT_TRUE(waitUntil([&] { return window->navigator()->top() == page; }));
     }
 }
 

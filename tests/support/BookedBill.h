@@ -18,6 +18,7 @@ struct BookedBill {
     std::string vchcode;
     core::Decimal total; // currencyBillTotal
     std::vector<model::GoodsDetailDto> lines;
+    std::vector<model::GoodsDetailDto> inLines; // what came back (a return, an exchange)
     std::vector<core::Decimal> payments;
 
     core::Decimal paid() const
@@ -28,26 +29,32 @@ struct BookedBill {
         return sum;
     }
     // The quantity of the goods on the bill, pieces split off included.
-    core::Decimal quantityOf(const QString& ptypeId) const
+    core::Decimal quantityOf(const QString& ptypeId) const { return sum(lines, ptypeId); }
+    core::Decimal returnedOf(const QString& ptypeId) const { return sum(inLines, ptypeId); }
+
+private:
+    static core::Decimal sum(const std::vector<model::GoodsDetailDto>& of, const QString& ptypeId)
     {
         core::Decimal q;
-        for (const auto& l : lines)
+        for (const auto& l : of)
             if (l.ptypeId == ptypeId)
                 q += l.unitQty;
         return q;
     }
 };
 
-// The bill of `vchcode` as the simulator keeps it (its out lines).
+// The bill of `vchcode` as the simulator keeps it.
 inline BookedBill bookedBill(backendsim::Simulator& sim, const std::string& vchcode)
 {
     BookedBill out;
     out.vchcode = vchcode;
-    core::Json heads, details, payments;
+    core::Json heads, details, returned, payments;
     sim.withStore([&](backendsim::Store& s) {
         heads = s.query("SELECT head FROM sim_bill WHERE vchcode = ?", {vchcode});
         details = s.query("SELECT line FROM sim_bill_detail WHERE vchcode = ? AND side = 'outDetail' ORDER BY row_no",
                           {vchcode});
+        returned = s.query("SELECT line FROM sim_bill_detail WHERE vchcode = ? AND side = 'inDetail' ORDER BY row_no",
+                           {vchcode});
         payments = s.query("SELECT amount FROM sim_bill_payment WHERE vchcode = ? ORDER BY row_no", {vchcode});
     });
     if (!heads.empty()) {
@@ -57,6 +64,8 @@ inline BookedBill bookedBill(backendsim::Simulator& sim, const std::string& vchc
     }
     for (const auto& d : details)
         out.lines.push_back(model::GoodsDetailDto::fromMap(core::Json::parse(d["line"].get<std::string>())));
+    for (const auto& d : returned)
+        out.inLines.push_back(model::GoodsDetailDto::fromMap(core::Json::parse(d["line"].get<std::string>())));
     for (const auto& p : payments)
         out.payments.push_back(core::Decimal::parseOr0(QString::fromStdString(p["amount"].get<std::string>())));
     return out;
