@@ -17,16 +17,7 @@ namespace {
 
 Decimal guardPlaces(const Decimal& d) { return d.round(pricing::DecimalDisplayHelper::totalPlaces()); }
 
-QString guardMoneyText(const Decimal& d) { return QString::fromStdString(d.stripped().toPlainString()); }
-
 } // namespace
-
-Decimal BillPayments::bookedTotal(const GoodsBillDto& bill, BillType kind)
-{
-    GoodsBillDto worked = bill;
-    pricing::BillTool::reCalcStatistic(worked, kind);
-    return guardPlaces(worked.currencyBillTotalValue());
-}
 
 Decimal BillPayments::paidTotal(const GoodsBillDto& bill)
 {
@@ -39,7 +30,7 @@ Decimal BillPayments::paidTotal(const GoodsBillDto& bill)
 QString BillPayments::mismatchText(const Decimal& paid, const Decimal& booked)
 {
     return QStringLiteral("付款合计¥%1与单据金额¥%2不符，单据未保存，请核对商品后重新结算")
-        .arg(guardMoneyText(paid), guardMoneyText(booked));
+        .arg(paid.toQString(), booked.toQString());
 }
 
 std::optional<QString> BillPayments::refusal(const GoodsBillDto& bill, BillType kind)
@@ -60,8 +51,8 @@ std::optional<QString> BillPayments::refusal(const GoodsBillDto& bill, BillType 
         return std::nullopt;
     // Never expected: logged with the amounts (not the goods) for the
     // developer who has to find out which road changed the bill.
-    qWarning().noquote() << "bill" << bill.vchcode.value_or(QString()) << "not posted: paid" << guardMoneyText(paid)
-                         << "head" << guardMoneyText(head) << "lines" << guardMoneyText(booked);
+    qWarning().noquote() << "bill" << bill.vchcode.value_or(QString()) << "not posted: paid" << paid.toQString()
+                         << "head" << head.toQString() << "lines" << booked.toQString();
     return mismatchText(paid, booked);
 }
 
@@ -70,7 +61,7 @@ std::optional<QString> BillPayments::heldRefusal(const GoodsBillDto& bill)
     if (paidTotal(bill).isZero())
         return std::nullopt;
     qWarning().noquote() << "held bill" << bill.vchcode.value_or(QString()) << "not saved: it carries payments of"
-                         << guardMoneyText(paidTotal(bill));
+                         << paidTotal(bill).toQString();
     return kHeldWithPayments;
 }
 

@@ -20,9 +20,6 @@ namespace sale {
 // the bill held still while it is paid, it should never refuse.
 class BillPayments {
 public:
-    // The bill's total as the back end will book it: its statistics worked
-    // out again on a copy, at the company's total places.
-    static core::Decimal bookedTotal(const model::GoodsBillDto& bill, model::BillType kind);
     // The sum of the bill's payment amounts.
     static core::Decimal paidTotal(const model::GoodsBillDto& bill);
 

@@ -99,7 +99,7 @@ QString doubleText(const Decimal& d)
     return s.isInteger() ? plain + QStringLiteral(".0") : plain;
 }
 
-QString plainText(const Decimal& d) { return QString::fromStdString(d.stripped().toPlainString()); }
+QString plainText(const Decimal& d) { return d.toQString(); }
 
 std::vector<model::GoodsDetailDto>& mainLines(GoodsBillDto& bill, BillType kind)
 {

@@ -16,15 +16,6 @@ using core::Decimal;
 
 class BillPaymentsScreenTest : public SaleScreenTest {
 protected:
-    bool toastShown(const QString& text)
-    {
-        return waitUntil([&] {
-            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-                if (t->spec().message == text)
-                    return true;
-            return false;
-        });
-    }
     size_t saves() { return sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(); }
 };
 

@@ -35,15 +35,6 @@ protected:
         SaleScreenTest::TearDown();
     }
     size_t lookUps() { return sim().requestsTo(kLookUp).size(); }
-    bool toastShown(const QString& text)
-    {
-        return waitUntil([&] {
-            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-                if (t->spec().message == text)
-                    return true;
-            return false;
-        });
-    }
     // The code typed into the scan field and Enter, as a scanner does.
     void scanCode(const QString& code)
     {

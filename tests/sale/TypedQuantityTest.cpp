@@ -134,15 +134,6 @@ protected:
                 q += l.unitQty;
         return q;
     }
-    bool toastShown(const QString& text)
-    {
-        return waitUntil([&] {
-            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-                if (t->spec().message == text)
-                    return true;
-            return false;
-        });
-    }
     // The last bill the simulator booked: its lines (quantity, whether
     // given away) and its cash.
     struct Booked {

@@ -98,6 +98,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return quantity() != before; })) << code.toStdString();
     }
     checkout::CheckoutDialog* checkoutShown() { return testsupport::checkoutShown(window.get()); }
+    bool toastShown(const QString& text) { return testsupport::toastShown(window.get(), text); }
     // Cash chosen, the amount typed on the cash line, and the keypad's confirm.
     static void payCash(checkout::CheckoutDialog* dialog, const char* amount) { testsupport::payCash(dialog, amount); }
 

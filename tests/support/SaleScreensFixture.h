@@ -214,15 +214,7 @@ protected:
         return found;
     }
     QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(window.get(), text); }
-    bool toastShown(const QString& text)
-    {
-        return waitUntil([&] {
-            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-                if (t->spec().message == text)
-                    return true;
-            return false;
-        });
-    }
+    bool toastShown(const QString& text) { return testsupport::toastShown(window.get(), text); }
     // Requests the till sent to a bill call ("submitGoodsBill").
     size_t sent(const std::string& path) { return sim().requestsTo("/sale/shopsale/bill/" + path).size(); }
     size_t paidBills()

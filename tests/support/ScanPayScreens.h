@@ -11,6 +11,7 @@
 #include "checkout/PaymentPanel.h"
 #include "checkout/ScanPayDialogs.h"
 #include "checkout/SettlementKeypad.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/nav/Navigator.h"
 
@@ -66,6 +67,19 @@ inline QAbstractButton* buttonShown(QWidget* window, const QString& text)
         },
         5000);
     return found;
+}
+
+// Whether a toast with this message came up over `window` within the wait.
+inline bool toastShown(QWidget* window, const QString& text)
+{
+    return waitUntil(
+        [&] {
+            for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+                if (t->spec().message == text)
+                    return true;
+            return false;
+        },
+        30000);
 }
 
 // The newest checkout over `window`, once there is one; none after the wait.
