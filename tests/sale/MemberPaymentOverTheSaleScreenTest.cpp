@@ -66,9 +66,13 @@ protected:
         payment->ensureBuilt();
         ASSERT_FALSE(payment->payment().lines().empty());
         ASSERT_EQ(payment->payment().lines().at(0).paywayName(), QStringLiteral("现金"));
-        QWidget* cash = payment->panel()->wayButton(0);
-        ASSERT_NE(cash, nullptr);
-        tapOnce(cash);
+        // This store has no scan-to-pay way: cash is chosen when the page
+        // opens, and a tap on a chosen way would leave none chosen.
+        if (!payment->payment().lines()[0].isSelected) {
+            QWidget* cash = payment->panel()->wayButton(0);
+            ASSERT_NE(cash, nullptr);
+            tapOnce(cash);
+        }
         ASSERT_TRUE(waitUntil([&] { return payment->payment().lines()[0].isSelected; }, 5000));
         tapOnce(payment->panel()->keypad()->key(QStringLiteral("确定")));
     }
@@ -106,10 +110,7 @@ protected:
     QString sinkPath;
 };
 
-// Off for now: over this fixture's sale screen the recharge page's cash way
-// does not take the tap (the way stays unselected), so the case never gets to
-// its answer; to be run again once that is understood.
-TEST_F(MemberPaymentOverTheSaleScreenTest, DISABLED_ARechargeFoundBookedEndsItsPageWhateverTheSaleScreenHolds)
+TEST_F(MemberPaymentOverTheSaleScreenTest, ARechargeFoundBookedEndsItsPageWhateverTheSaleScreenHolds)
 {
     const std::string route = "/sale/member/vipRecharge/recharge";
     // 王芳 chosen on the sale screen.
