@@ -171,23 +171,15 @@ TEST_F(MemberPaymentDoublePressTest, ADoubleClickBooksOnce)
         QTest::qWait(200); // a second page would be on its way by now
         EXPECT_EQ(paymentPagesOpen(), 1) << "the double click opened two payment pages";
         EXPECT_TRUE(sim().requestsTo(c.route).empty()) << "posted before the cashier confirmed";
-        // What the second click opened on the payment page (over "备注" the
-        // remark, over "确定" the payment-code dialog of the default scan
-        // way) is closed as the cashier would.
+        // The second click of the sequence that opened the payment page
+        // presses nothing on it (over "备注" it would open the remark, over
+        // "确定" confirm the payment the cashier never saw).
+        QTest::qWait(100);
         for (auto* memo : window.findChildren<kit::MemoInputDialog*>())
-            if (memo->isVisible())
-                testsupport::press(memo->confirmButton());
+            EXPECT_FALSE(memo->isVisible()) << "the second click opened the remark";
         for (auto* scanner : window.findChildren<checkout::ScannerDialog*>())
-            if (scanner->isVisible() && !scanner->isClosed())
-                testsupport::press(scanner->cancelButton());
-        ASSERT_TRUE(waitUntil([&] {
-            const auto memos = window.findChildren<kit::MemoInputDialog*>();
-            const auto scanners = window.findChildren<checkout::ScannerDialog*>();
-            return std::none_of(memos.begin(), memos.end(), [](QWidget* m) { return m->isVisible(); })
-                && std::none_of(scanners.begin(), scanners.end(),
-                                [](checkout::ScannerDialog* d) { return d->isVisible() && !d->isClosed(); })
-                && !paymentPage()->payment().busy();
-        }, 5000));
+            EXPECT_FALSE(scanner->isVisible() && !scanner->isClosed()) << "the second click confirmed the payment";
+        ASSERT_TRUE(waitUntil([&] { return !paymentPage()->payment().busy(); }, 5000));
         chooseCash();
 
         if (c.answerDropped) {

@@ -136,6 +136,10 @@ std::shared_ptr<RouteCompletion> Navigator::addPage(QWidget* page)
     while (at > 0 && routes_[at - 1].barrier)
         --at;
     routes_.insert(routes_.begin() + std::ptrdiff_t(at), Route{page, nullptr, nullptr, completion});
+    // The click that opened the page may be the first of a double click:
+    // its second press would land on whatever the page put under the
+    // pointer (a payment page's "确定").
+    new PressGuard(page);
     if (pages_)
         pages_->addWidget(page);
     showTopPage();
