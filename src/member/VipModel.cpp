@@ -192,6 +192,13 @@ struct MemberListReading {
         }
     }
 
+    // What was read so far, let go.
+    void drop()
+    {
+        items = std::vector<T>();
+        itemError = nullptr;
+    }
+
     Result<MaybeList<T>> finish()
     {
         const std::optional<Json> envelope = scan.finish();
@@ -297,7 +304,18 @@ public:
         });
     }
 
-    void abandon() { reading_->abandoned.store(true); }
+    // The call failed or was left: the pieces still queued are dropped
+    // unread, and the members read so far go on the worker after them. A
+    // list the cashier left halfway through is thousands of records made on
+    // the worker; their memory goes back as a whole list's does.
+    void abandon()
+    {
+        reading_->abandoned.store(true);
+        memberRecordPool().start([reading = reading_] {
+            reading->drop();
+            returnFreedMemory();
+        });
+    }
 
 private:
     std::shared_ptr<Reading> reading_;
