@@ -1,5 +1,6 @@
-// A member search answered with the simulator's 15,000 generated members
-// (about 2.5 KB each, some 37 MB), through the screen: the search of a page
+// A member search answered with the simulator's generated members (13,894
+// by default, about 2.5 KB each, some 35 MB; TILL_BENCH_MEMBERS sets another
+// number), through the screen: the search of a page
 // until the member list dialog shows its rows, then the dialog closed. The
 // simulator runs in a process of its own, as beside the running till, so the
 // memory figures are the till's alone.
@@ -15,7 +16,8 @@
 // each repetition reports: peak_MB (the peak over the resident memory before
 // that search), peak_x_body (peak_MB / body_MB; goal at most 3),
 // after_close_MB (the resident memory once the picker is closed and the
-// search has ended, over the figure before the first search; goal within 20),
+// search has ended, over the figure before the first search, baseline_MB;
+// goal within 20),
 // max_stall_ms (the longest gap from the search to the list shown; goal at
 // most 16), release_stall_ms (from closing the list until the search has
 // let go of its members) and cold_picker_stall_ms (the picker's very first
@@ -48,9 +50,36 @@
 #include <memory>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
-constexpr int kMembers = 15000;
+// The members the simulator generates: as many as the store the figures were
+// first taken from.
+int memberCount()
+{
+    static const int n = [] {
+        bool ok = false;
+        const int set = qEnvironmentVariableIntValue("TILL_BENCH_MEMBERS", &ok);
+        return ok && set > 0 ? set : 13894;
+    }();
+    return n;
+}
+
+// The bench's own work before a baseline (the body's size fetched, the
+// anchor's fetches) leaves freed memory that glibc keeps; it goes back
+// before the figure a search is measured from, so that the search neither
+// reuses it (a peak that looks smaller) nor gives it back on the till's
+// behalf (an after-close figure that looks smaller). Never called between a
+// close and its after-close figure: what the till keeps then is its own.
+void startFromReturnedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // The kernel's peak resident size starts again from the present one.
 void resetPeak()
@@ -133,14 +162,14 @@ void startSimulator(Setup& s)
     {
         backendsim::Options o;
         o.dataFile = dataFile;
-        o.generatedMembers = kMembers;
+        o.generatedMembers = memberCount();
         backendsim::Simulator seeding(o);
         token = QString::fromStdString(seeding.issueToken("100001", "200001"));
     }
     const int port = freePort();
     s.simProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     s.simProcess.start(QStringLiteral(TILL_BACKENDSIM_PROGRAM),
-                       {QStringLiteral("--members"), QString::number(kMembers), QString::number(port),
+                       {QStringLiteral("--members"), QString::number(memberCount()), QString::number(port),
                         QString::fromStdString(dataFile)});
     s.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
     QElapsedTimer waited;
@@ -226,6 +255,7 @@ void BM_FetchAlone(benchmark::State& state)
     double peakMb = 0, fetchMs = 0, httpStall = 0;
     for (auto _ : state) {
         settle();
+        startFromReturnedMemory();
         resetPeak();
         const long long before = benchsupport::kbFromStatus("VmRSS:");
         QElapsedTimer timer;
@@ -261,6 +291,8 @@ void BM_MemberListThroughThePicker(benchmark::State& state)
     double stall = 0, releaseStall = 0, peakMb = 0, wall = 0, afterCloseMb = 0;
     for (auto _ : state) {
         settle();
+        if (s.baselineKb < 0)
+            startFromReturnedMemory();
         resetPeak();
         const long long before = benchsupport::kbFromStatus("VmRSS:");
         if (s.baselineKb < 0)
@@ -280,7 +312,7 @@ void BM_MemberListThroughThePicker(benchmark::State& state)
             state.SkipWithError("the member list did not show");
             break;
         }
-        if (auto* list = dialog->findChild<kit::LazyRowList*>(); !list || list->count() != kMembers) {
+        if (auto* list = dialog->findChild<kit::LazyRowList*>(); !list || list->count() != memberCount()) {
             state.SkipWithError("the member list is not whole");
             break;
         }
@@ -296,6 +328,7 @@ void BM_MemberListThroughThePicker(benchmark::State& state)
     state.counters["peak_MB"] = peakMb;
     state.counters["peak_x_body"] = s.bodyMb > 0 ? peakMb / s.bodyMb : 0;
     state.counters["after_close_MB"] = afterCloseMb;
+    state.counters["baseline_MB"] = mbFromKb(s.baselineKb);
     state.counters["max_stall_ms"] = stall;
     state.counters["wall_ms"] = wall;
     state.counters["release_stall_ms"] = releaseStall;

@@ -31,6 +31,25 @@ using backend::ResponseModel;
 using backend::Result;
 using core::Json;
 
+namespace {
+
+// glibc raises its mmap threshold to the largest block freed (up to 32 MB)
+// and its trim threshold to twice that. After one long list, the next list's
+// large blocks (its vector of records) are then taken from the worker's
+// arena, and the free top of a thread's arena is given back only beyond the
+// raised trim threshold - malloc_trim leaves it alone: some 25 MB stayed with
+// the till after every long list. Fixed thresholds keep large blocks in
+// mappings of their own, gone when freed, and a free arena top goes back.
+void fixAllocatorThresholds()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
+} // namespace
+
 QThreadPool& memberRecordPool()
 {
     // Thousands of members take a thread a second or more to read.
@@ -38,6 +57,8 @@ QThreadPool& memberRecordPool()
     static const bool configured = [] {
         pool.setObjectName(QStringLiteral("memberRecords"));
         pool.setMaxThreadCount(1);
+        // Before the first long list is read.
+        fixAllocatorThresholds();
         return true;
     }();
     (void)configured;
@@ -192,6 +213,13 @@ struct MemberListReading {
         }
     }
 
+    // What was read so far, let go.
+    void drop()
+    {
+        items = std::vector<T>();
+        itemError = nullptr;
+    }
+
     Result<MaybeList<T>> finish()
     {
         const std::optional<Json> envelope = scan.finish();
@@ -297,7 +325,18 @@ public:
         });
     }
 
-    void abandon() { reading_->abandoned.store(true); }
+    // The call failed or was left: the pieces still queued are dropped
+    // unread, and the members read so far go on the worker after them. A
+    // list the cashier left halfway through is thousands of records made on
+    // the worker; their memory goes back as a whole list's does.
+    void abandon()
+    {
+        reading_->abandoned.store(true);
+        memberRecordPool().start([reading = reading_] {
+            reading->drop();
+            returnFreedMemory();
+        });
+    }
 
 private:
     std::shared_ptr<Reading> reading_;

@@ -87,6 +87,12 @@ QCoro::Task<std::optional<VipRecord>> VipSearch::searchVip(QObject* context, Vip
         co_return std::nullopt;
 
     auto found = co_await lookups.byCode(context, phone, options.fuzzyQuery);
+    // Shared before anything else: a long list let go on any road below (the
+    // screen gone, nobody chosen) is freed off the screen's thread and its
+    // memory returned.
+    std::shared_ptr<std::vector<VipRecord>> list;
+    if (found)
+        list = shareMemberList(std::move(found.value()).value_or(std::vector<VipRecord>{}));
     if (!alive)
         co_return std::nullopt;
     if (!found) {
@@ -94,7 +100,6 @@ QCoro::Task<std::optional<VipRecord>> VipSearch::searchVip(QObject* context, Vip
             showUnreported(ui, found.error());
         co_return std::nullopt;
     }
-    auto list = shareMemberList(std::move(found.value()).value_or(std::vector<VipRecord>{}));
 
     if (!list->empty()) {
         std::optional<VipRecord> taken;

@@ -43,8 +43,13 @@ public:
 std::string listReply(int count, const std::string& prefix)
 {
     Json list = Json::array();
-    for (int i = 1; i <= count; ++i)
-        list.push_back(Json{{"warehouseTaskId", prefix + std::to_string(i)}, {"vchcode", "V" + std::to_string(i)}});
+    for (int i = 1; i <= count; ++i) {
+        std::string id = prefix;
+        id += std::to_string(i);
+        std::string vchcode = "V";
+        vchcode += std::to_string(i);
+        list.push_back(Json{{"warehouseTaskId", id}, {"vchcode", vchcode}});
+    }
     return Json{{"code", 200}, {"message", "成功"}, {"data", Json{{"total", 99}, {"list", list}}}}.dump();
 }
 

@@ -178,7 +178,7 @@ TEST(KeypadFieldTest, AMaximumCutsTheTextWithTheTips)
         goods::PtypeTextFieldOptions o;
         o.textString = QStringLiteral("0");
         o.afterPoint = 2;
-        o.maxValue = core::Decimal(10);
+        o.maxValue.emplace(10);
         o.tips = QString::fromUtf8(c.tips);
         KeypadScreen screen(o);
         screen.first->setFocus();

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <stdexcept>
+#include <string_view>
 
 using namespace kit;
 
@@ -31,7 +32,7 @@ public:
     bool async = true;
     bool noWork = false;
     int runs = 0;
-    std::vector<std::string> asked;
+    std::vector<std::string_view> asked; // the names as written: no copies
     QLineEdit* field = nullptr;
     QWidget* rightContent = nullptr;
     bool mayLeave = true;
@@ -193,7 +194,7 @@ TEST(PageBaseTest, HooksOfAbsentFrameIsNotAsked)
     ScriptedPage framed(PageOptions{0, true, true});
     framed.noWork = true;
     framed.ensureBuilt();
-    EXPECT_EQ(framed.asked, (std::vector<std::string>{"buildAppBar", "getActionBarTitle", "appBarActions", "buildEndDrawer"}));
+    EXPECT_EQ(framed.asked, (std::vector<std::string_view>{"buildAppBar", "getActionBarTitle", "appBarActions", "buildEndDrawer"}));
     EXPECT_EQ(framed.appBar()->findChild<QLabel*>("appBarTitle")->text(), "标题");
     EXPECT_FALSE(framed.isEndDrawerOpen());
     framed.openEndDrawer();
