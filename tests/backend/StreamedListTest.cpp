@@ -183,9 +183,15 @@ public:
 std::string longBody(int rows)
 {
     std::string body = R"({"code":200,"message":"成功","data":[)";
-    for (int i = 0; i < rows; ++i)
-        body += (i ? "," : "") + std::string(R"({"id":")") + std::to_string(900000 + i) + R"(","name":"会员"})";
-    return body + "]}";
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            body += ',';
+        body += R"({"id":")";
+        body += std::to_string(900000 + i);
+        body += R"(","name":"会员"})";
+    }
+    body += "]}";
+    return body;
 }
 
 } // namespace

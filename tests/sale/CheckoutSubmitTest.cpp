@@ -416,7 +416,9 @@ TEST_F(CheckoutSubmitTest, ScanPaymentSendsItsRequestAndClosesWhenPaid)
     EXPECT_EQ(info["authCode"], "13456789011");
     EXPECT_EQ(info["tradeAmount"], "10");
     const std::string code = body["goodsBill"]["vchcode"].get<std::string>();
-    EXPECT_EQ(info["outNo"], code + std::to_string(kCheckoutStartMs));
+    std::string outNo = code;
+    outNo += std::to_string(kCheckoutStartMs);
+    EXPECT_EQ(info["outNo"], outNo);
     EXPECT_EQ(body["goodsBill"]["payment"][0]["payOutNo"], info["outNo"]);
     EXPECT_EQ(ui.toasts, QStringList{"支付成功"});
     EXPECT_FALSE(rules->isPaying);

@@ -130,7 +130,9 @@ TEST_F(ScanPayTest, APaidBillIsSavedPrintedAndMakesWayForANewOne)
     EXPECT_EQ(info["tradeAmount"], "10");
     const std::string code = body["goodsBill"]["vchcode"].get<std::string>();
     ASSERT_EQ(code.size(), 19u);
-    EXPECT_EQ(info["outNo"], code + std::to_string(kScanPayStartMs));
+    std::string outNo = code;
+    outNo += std::to_string(kScanPayStartMs);
+    EXPECT_EQ(info["outNo"], outNo);
     EXPECT_EQ(body["goodsBill"]["payment"][0]["payOutNo"], info["outNo"]);
     EXPECT_EQ(body["goodsBill"]["postState"], "PROCESS_COMPLETED");
 
