@@ -538,8 +538,13 @@ TEST_F(SaleScreenInterfacesTest, TheMemberBoxLeadsToTheMemberPages)
     tap(page->findChild<member::VipPanel*>());
     member::VipDetailPage* detail = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (detail = qobject_cast<member::VipDetailPage*>(top())) && detail->record(); }));
-    QPushButton* recharge = detail->button(member::VipDetailAction::Recharge);
-    ASSERT_NE(recharge, nullptr);
+    // The page may draw its body again once the member is read again: the
+    // button tapped is the one shown.
+    QPushButton* recharge = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        recharge = detail->button(member::VipDetailAction::Recharge);
+        return recharge && recharge->isVisible();
+    }));
     tap(recharge);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<member::recharge::VipRechargePage*>(top()) != nullptr; }));
     // Once the recharge page has closed the customer display shows the
