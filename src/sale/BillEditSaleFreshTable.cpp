@@ -191,21 +191,17 @@ void BillEditSaleFreshTable::reported(bool requestSearchFocus)
     refresh();
 }
 
-void BillEditSaleFreshTable::act(quint64 generation, const std::function<void()>& action)
+void BillEditSaleFreshTable::act(const std::function<void()>& action)
 {
-    if (generation != generation_)
-        return;
-    // A quantity still held goes onto its line first; rows it moved
-    // outdate the control.
-    if (endEdit() && generation != generation_)
-        return;
+    // A quantity still held goes onto its line first.
+    endEdit();
     action();
 }
 
 void BillEditSaleFreshTable::rebuild()
 {
     rebuildPending_ = false;
-    ++generation_;
+    keysBeforeDrawing();
     while (QLayoutItem* item = cards_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -231,11 +227,8 @@ void BillEditSaleFreshTable::rebuild()
 QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
 {
     const auto& line = rules_->dataSource()[index];
-    const quint64 generation = generation_;
-    auto* entry = new kit::TapArea([this, index, generation] {
-        if (generation == generation_)
-            showItemDetail(int(index)).then([] {});
-    });
+    const LineKey key = line.lineKey();
+    auto* entry = new kit::TapArea([this, key] { showLineDetail(key).then([] {}); });
     entry->setObjectName(QStringLiteral("freshCard"));
     entry->setAttribute(Qt::WA_StyledBackground);
     entry->setStyleSheet(QStringLiteral("#freshCard { background: white; }"));
@@ -273,9 +266,9 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
         fold->setObjectName(QStringLiteral("comboSwitch"));
         fold->setFlat(true);
         fold->setStyleSheet(QStringLiteral("color: #999999; border: none;"));
-        connect(fold, &QPushButton::clicked, this, [this, index, generation] {
-            act(generation, [this, index] {
-                rules_->toggleCombo(index);
+        connect(fold, &QPushButton::clicked, this, [this, key] {
+            actOnLine(key, [this](std::size_t at) {
+                rules_->toggleCombo(at);
                 // Only the view changes; the bill's prices stay.
                 QTimer::singleShot(0, this, [this] { refresh(); });
             });
@@ -288,13 +281,13 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
         del->setObjectName(QStringLiteral("deleteLine"));
         del->setFlat(true);
         // A quantity being typed on another card stays held until the tap,
-        // which applies it first (actOnRow) and still deletes this card.
+        // which applies it first (actOnLine) and still deletes this card.
         del->setFocusPolicy(Qt::NoFocus);
         auto* icon = new kit::IconFont(QStringLiteral("shanchu_1"), ScreenAdapter::sp(28), QStringLiteral("#999999"), del);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         del->setFixedSize(ScreenAdapter::wi(40), ScreenAdapter::wi(40));
-        connect(del, &QPushButton::clicked, this, [this, index, generation] {
-            actOnRow(generation, index, [this](std::size_t at) { rules_->countChange(at, core::Decimal(0)); });
+        connect(del, &QPushButton::clicked, this, [this, key] {
+            actOnLine(key, [this](std::size_t at) { rules_->countChange(at, core::Decimal(0)); });
         });
         top->addWidget(del);
     }
@@ -303,10 +296,12 @@ QWidget* BillEditSaleFreshTable::buildNormalItem(std::size_t index, int number)
         edit->setObjectName(QStringLiteral("giftEdit"));
         edit->setFixedSize(ScreenAdapter::wi(32), ScreenAdapter::wi(32));
         edit->setStyleSheet(QStringLiteral("border: 1px solid black;"));
-        const QString promotionId = line.promotionId;
-        connect(edit, &QPushButton::clicked, this, [this, promotionId] {
-            if (onPromotionGiftEdit_)
-                onPromotionGiftEdit_(promotionId);
+        connect(edit, &QPushButton::clicked, this, [this, key] {
+            // The gifts of the promotion the line has when tapped.
+            endEdit();
+            const auto row = rowOf(key);
+            if (row && onPromotionGiftEdit_)
+                onPromotionGiftEdit_(rules_->dataSource()[*row].promotionId);
         });
         top->addWidget(edit);
     }
@@ -346,11 +341,8 @@ QWidget* BillEditSaleFreshTable::buildComboDetailItem(std::size_t index)
     if (!rules().shown(index))
         return nullptr;
     const auto& line = rules_->dataSource()[index];
-    const quint64 generation = generation_;
-    auto* entry = new kit::TapArea([this, index, generation] {
-        if (generation == generation_)
-            showItemDetail(int(index)).then([] {});
-    });
+    const LineKey key = line.lineKey();
+    auto* entry = new kit::TapArea([this, key] { showLineDetail(key).then([] {}); });
     entry->setObjectName(QStringLiteral("freshComboLine"));
     entry->setAttribute(Qt::WA_StyledBackground);
     entry->setStyleSheet(QStringLiteral("#freshComboLine { background: white; }"));
@@ -380,7 +372,7 @@ QWidget* BillEditSaleFreshTable::buildCount(std::size_t index)
         layout->addWidget(text);
         return box;
     }
-    const quint64 generation = generation_;
+    const LineKey key = line.lineKey();
     kit::ZeltoCountStepperOptions o;
     o.addContent = new QLabel(QStringLiteral("+"));
     o.subContent = new QLabel(QStringLiteral("-"));
@@ -389,11 +381,12 @@ QWidget* BillEditSaleFreshTable::buildCount(std::size_t index)
     o.fontSize = ScreenAdapter::sp(22);
     o.notifier = kit::ZeltoCountStepperNotifier::withGlobalMaximum(
         line.unitQty, settings::SpTool::getSystemConfig().sysGlobalDecimalMax);
-    auto* stepper = lineStepper(index, o, [this, index, generation] {
+    auto* stepper = lineStepper(key, o, [this, key] {
         // A quantity typed to 0 goes when the field is left.
-        if (index < rules_->dataSource().size() && rules_->dataSource()[index].unitQty <= core::Decimal(0))
-            QTimer::singleShot(0, this, [this, index, generation] {
-                act(generation, [this, index] { rules_->doDelete(index, true); });
+        const auto row = rules_->rowOf(key);
+        if (row && rules_->dataSource()[*row].unitQty <= core::Decimal(0))
+            QTimer::singleShot(0, this, [this, key] {
+                actOnLine(key, [this](std::size_t at) { rules_->doDelete(at, true); });
             });
         else if (rebuildPending_)
             QTimer::singleShot(0, this, [this] { refresh(); });

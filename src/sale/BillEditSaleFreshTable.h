@@ -78,7 +78,7 @@ private:
     QWidget* buildComboDetailItem(std::size_t index);
     QWidget* buildCount(std::size_t index);
     void reported(bool requestSearchFocus) override;
-    void act(quint64 generation, const std::function<void()>& action) override;
+    void act(const std::function<void()>& action) override;
 
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cards_ = nullptr;

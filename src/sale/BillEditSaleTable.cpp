@@ -130,7 +130,6 @@ void BillEditSaleTable::init()
 void BillEditSaleTable::setBill(model::GoodsBillDto& bill)
 {
     rules_->setBill(bill);
-    ++generation_;
     refresh();
 }
 
@@ -160,15 +159,10 @@ void BillEditSaleTable::scheduleRebuild()
     });
 }
 
-void BillEditSaleTable::act(quint64 generation, const std::function<void()>& action)
+void BillEditSaleTable::act(const std::function<void()>& action)
 {
-    // A control of a row that a deletion has since moved or removed.
-    if (generation != generation_)
-        return;
-    // A quantity still held goes onto its line first; rows it moved
-    // outdate the control.
-    if (endEdit() && generation != generation_)
-        return;
+    // A quantity still held goes onto its line first.
+    endEdit();
     ++handling_;
     action();
     --handling_;
@@ -177,8 +171,6 @@ void BillEditSaleTable::act(quint64 generation, const std::function<void()>& act
 
 void BillEditSaleTable::reported(bool requestSearchFocus)
 {
-    if (rules_->dataSource().size() != builtRows_)
-        ++generation_;
     if (onChanged_)
         onChanged_(rules_->bill(), requestSearchFocus);
     emit linesChanged(requestSearchFocus);
@@ -188,22 +180,22 @@ void BillEditSaleTable::reported(bool requestSearchFocus)
 void BillEditSaleTable::rebuildNow()
 {
     rebuildPending_ = false;
-    // Rows that moved invalidate the controls and dialogs of the old rows.
-    if (rules_->dataSource().size() != builtRows_)
-        ++generation_;
+    keysBeforeDrawing();
     rules_->setShowConfigColumns();
     BaseTableOptions o;
     o.titleWidgets = buildTitleWidget();
-    builtRows_ = rules_->dataSource().size();
-    for (std::size_t i = 0; i < builtRows_; ++i)
+    for (std::size_t i = 0; i < rules_->dataSource().size(); ++i)
         o.contents.push_back(buildContentWidget(i));
     for (double w : rules_->columnWidths(kit::ScreenAdapter::screenSize(this).width()))
         o.columnWidths.push_back({w});
     o.controller = controller_;
-    const quint64 generation = generation_;
-    o.onItemTap = [this, generation](int index) {
-        if (generation == generation_)
-            showItemDetail(index).then([] {});
+    // A tap on a row opens the detail of the line drawn there.
+    std::vector<LineKey> keys;
+    for (const auto& line : rules_->dataSource())
+        keys.push_back(line.lineKey());
+    o.onItemTap = [this, keys = std::move(keys)](int index) {
+        if (index >= 0 && std::size_t(index) < keys.size())
+            showLineDetail(keys[std::size_t(index)]).then([] {});
     };
     if (!table_) {
         table_ = new BaseTableWidget(std::move(o), this);
@@ -302,9 +294,9 @@ QWidget* BillEditSaleTable::deleteIcon(std::size_t index)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, kit::ScreenAdapter::hi(26));
     column->addStretch(1);
-    const quint64 generation = generation_;
-    auto* tap = new kit::TapArea([this, index, generation] {
-        actOnRow(generation, index, [this](std::size_t at) { rules_->countChange(at, core::Decimal(0)); });
+    const LineKey key = rules_->dataSource()[index].lineKey();
+    auto* tap = new kit::TapArea([this, key] {
+        actOnLine(key, [this](std::size_t at) { rules_->countChange(at, core::Decimal(0)); });
     });
     tap->setObjectName(QStringLiteral("deleteLine"));
     auto* tapLayout = new QHBoxLayout(tap);
@@ -322,17 +314,17 @@ QWidget* BillEditSaleTable::buildCount(std::size_t index)
         label->setObjectName(QStringLiteral("quantityText"));
         return label;
     }
-    const quint64 generation = generation_;
+    const LineKey key = line.lineKey();
     kit::ZeltoCountStepperOptions o;
     o.addContent = new kit::ZeltoIconFont(QStringLiteral("jiajianqijia"), 22, kBlue);
     o.subContent = new kit::ZeltoIconFont(QStringLiteral("jiajianqijian"), 22, QStringLiteral("#666666"));
     o.fontSize = kit::ScreenAdapter::sp(18);
     o.notifier = new kit::ZeltoCountStepperNotifier(line.unitQty, rules_->quantityMax(index));
     // A typed 0 keeps the line until the cashier leaves the field.
-    auto* stepper = lineStepper(index, o, [this, index, generation] {
-        if (generation == generation_ && index < rules_->dataSource().size()
-            && rules_->dataSource()[index].unitQty <= core::Decimal(0))
-            act(generation, [this, index] { rules_->doDelete(index, true); });
+    auto* stepper = lineStepper(key, o, [this, key] {
+        const auto row = rules_->rowOf(key);
+        if (row && rules_->dataSource()[*row].unitQty <= core::Decimal(0))
+            actOnLine(key, [this](std::size_t at) { rules_->doDelete(at, true); });
         else if (rebuildPending_)
             scheduleRebuild(); // the redraw that waited for the field
     });
@@ -348,7 +340,7 @@ QWidget* BillEditSaleTable::buildName(std::size_t index, const BaseTableContentC
 {
     const auto& line = rules_->dataSource()[index];
     const SaleLineTags tags = rules_->tags(index);
-    const quint64 generation = generation_;
+    const LineKey key = line.lineKey();
     auto* cell = new QWidget;
     cell->setObjectName(QStringLiteral("nameCell"));
     auto* column = new QVBoxLayout(cell);
@@ -383,8 +375,8 @@ QWidget* BillEditSaleTable::buildName(std::size_t index, const BaseTableContentC
     name->setFont(sized(18, 700));
     nameRow->addWidget(name, 1);
     if (line.comboRow) {
-        auto* fold = new kit::TapArea([this, index, generation] {
-            act(generation, [this, index] { rules_->toggleCombo(index); });
+        auto* fold = new kit::TapArea([this, key] {
+            actOnLine(key, [this](std::size_t at) { rules_->toggleCombo(at); });
         });
         fold->setObjectName(QStringLiteral("comboSwitch"));
         auto* foldLayout = new QHBoxLayout(fold);
@@ -395,10 +387,12 @@ QWidget* BillEditSaleTable::buildName(std::size_t index, const BaseTableContentC
         foldLayout->addWidget(text);
         nameRow->addWidget(fold);
     } else if (rules_->showsGiftEditIcon(index)) {
-        const QString promotionId = line.promotionId;
-        auto* edit = new kit::TapArea([this, promotionId] {
-            if (onPromotionGiftEdit_)
-                onPromotionGiftEdit_(promotionId);
+        auto* edit = new kit::TapArea([this, key] {
+            // The gifts of the promotion the line has when tapped.
+            endEdit();
+            const auto row = rowOf(key);
+            if (row && onPromotionGiftEdit_)
+                onPromotionGiftEdit_(rules_->dataSource()[*row].promotionId);
         });
         edit->setObjectName(QStringLiteral("giftEdit"));
         edit->setStyleSheet(QStringLiteral("border: 1px solid #CDCDCD;"));
@@ -427,10 +421,7 @@ QWidget* BillEditSaleTable::buildName(std::size_t index, const BaseTableContentC
             detail->setFont(sized(16));
             detailRow->addWidget(detail, 1);
             if (rules_->hasSerialNumbers(index)) {
-                auto* pen = new kit::TapArea([this, index, generation] {
-                    if (generation == generation_)
-                        showSnDetail(int(index)).then([] {});
-                });
+                auto* pen = new kit::TapArea([this, key] { showSnDetail(key).then([] {}); });
                 pen->setObjectName(QStringLiteral("serialEdit"));
                 auto* penLayout = new QHBoxLayout(pen);
                 penLayout->setContentsMargins(0, 0, 0, 0);
@@ -477,25 +468,27 @@ BaseTableContent BillEditSaleTable::buildContentWidget(std::size_t index)
 
 // ---- dialogs
 
-QCoro::Task<void> BillEditSaleTable::showSnDetail(int index)
+QCoro::Task<void> BillEditSaleTable::showSnDetail(LineKey key)
 {
-    if (index < 0 || std::size_t(index) >= rules_->dataSource().size())
+    // The binding reads the line: a quantity still held goes on first.
+    endEdit();
+    const auto row = rowOf(key);
+    if (!row)
         co_return;
-    if (const auto refusal = rules_->serialBindingRefusal(std::size_t(index))) {
+    if (const auto refusal = rules_->serialBindingRefusal(*row)) {
         kit::ZeltoToast::show(this, *refusal);
         co_return;
     }
     core::Alive alive(this);
-    const quint64 generation = generation_;
-    const auto& line = rules_->dataSource()[std::size_t(index)];
+    const auto& line = rules_->dataSource()[*row];
     model::GoodsDetailDto copy = model::GoodsDetailDto::copyOf(line);
     std::vector<QString> inUse = rules_->serialsInUse();
     const bool limit = !BillTool::checkPtypeDetailEnable(line);
     const model::BillType billType = rules_->billType();
     auto bound = co_await goods::GoodsBindSnPage::open(this, std::move(copy), std::move(inUse), billType, limit);
-    if (!alive || !bound || generation != generation_)
+    if (!alive || !bound)
         co_return;
-    act(generation, [&] { rules_->applySerialResult(std::size_t(index), *bound); });
+    actOnLine(key, [&](std::size_t at) { rules_->applySerialResult(at, *bound); });
 }
 
 } // namespace sale

@@ -45,8 +45,8 @@ public:
 
     // The column choice in a dialog; every change redraws the table.
     void openColumnConfig();
-    // The serial-number binding of row `index`.
-    QCoro::Task<void> showSnDetail(int index);
+    // The serial-number binding of the line `key`.
+    QCoro::Task<void> showSnDetail(LineKey key);
 
     static constexpr double detailWidth = 604;
     static constexpr double detailHeight = 830;
@@ -75,13 +75,12 @@ protected:
     void scheduleRebuild();
     void reported(bool requestSearchFocus) override;
     // The redraw follows once the control's event is over.
-    void act(quint64 generation, const std::function<void()>& action) override;
+    void act(const std::function<void()>& action) override;
 
     BaseTableWidget* table_ = nullptr;
     bool rebuildPending_ = false;
     bool rebuildQueued_ = false;
     int handling_ = 0;
-    std::size_t builtRows_ = 0;
 
 private:
     void init();

@@ -51,7 +51,7 @@ private:
 // before the press reaches a button (收银, 扫码支付, 挂单, the member box)
 // that then reads the bill. The screen's buttons take no focus, so leaving
 // the field would apply it only after their action. The table's own row
-// controls end it themselves (actOnRow), keeping their row.
+// controls end it themselves (act), then find their line.
 class EndEditOnPress : public QObject {
 public:
     EndEditOnPress(QWidget* table, std::function<bool()> held, std::function<void()> end)
@@ -112,48 +112,57 @@ void BillEditSaleTableBase::reportTo(SaleBusiness& business)
     setOnChanged([&business](model::GoodsBillDto& bill, bool focus) { business.onGoodsListDataChange(bill, focus); });
 }
 
-kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, kit::ZeltoCountStepperOptions& options,
+kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(LineKey key, kit::ZeltoCountStepperOptions& options,
                                                            std::function<void()> onFocusOut)
 {
-    const quint64 generation = generation_;
     // Buttons and Enter end the edit: what was held is replaced by their
-    // value. The buttons step the row itself; Enter after keys applies a
-    // typed quantity, the whole quantity of the goods line.
-    auto count = [this, index, generation](bool del, bool reset, bool ending) {
-        return [this, index, generation, del, reset, ending](const core::Decimal& value) {
-            const bool typedHere = ending && typed_ && typed_->index == index && typed_->generation == generation;
-            // What was held on this row is replaced; a quantity held on
-            // another row goes onto its line first (actOnRow).
-            if (typed_ && typed_->index == index) {
+    // value. Enter after keys applies a typed quantity, the whole quantity
+    // of the goods line; "+" and "-" after keys step what the field shows.
+    // With nothing held on this line the row may have been drawn before its
+    // line changed (a promotion split it, the redraw waited for a field):
+    // "+" and "-" step the line as it is now, and Enter leaves it so.
+    enum class Press { enter, add, sub };
+    auto count = [this, key](Press press, bool del) {
+        return [this, key, press, del](const core::Decimal& value) {
+            const bool heldHere = typed_ && typed_->line == key;
+            // What was held on this line is replaced; a quantity held on
+            // another line goes onto that line first (actOnLine).
+            if (heldHere) {
                 typed_.reset();
                 pause_->stop();
             }
-            actOnRow(generation, index, [this, value, del, reset, typedHere](std::size_t at) {
-                if (typedHere)
-                    rules_->typedCountChange(at, value, del, reset);
-                else
-                    rules_->countChange(at, value, del, reset);
+            actOnLine(key, [this, value, del, press, heldHere](std::size_t at) {
+                if (heldHere) {
+                    if (press == Press::enter)
+                        rules_->typedCountChange(at, value, del, true);
+                    else
+                        rules_->countChange(at, value, del, true);
+                    return;
+                }
+                rules_->countChange(at, press == Press::enter ? rules_->dataSource()[at].unitQty
+                                                              : rules_->stepped(at, press == Press::add),
+                                    del, true);
             });
         };
     };
     auto self = std::make_shared<QPointer<kit::ZeltoCountStepper>>();
     options.decimalPlaces = settings::SpTool::getSystemConfig().sysDigitalQty;
-    options.onChanged = [this, index, generation, self](const core::Decimal& value) {
-        holdTyped(index, generation, value, *self ? (*self)->field() : nullptr);
+    options.onChanged = [this, key, self](const core::Decimal& value) {
+        holdTyped(key, value, *self ? (*self)->field() : nullptr);
     };
-    options.onCompleted = count(true, true, true);
-    options.onAfterAddClick = count(false, true, false);
-    options.onAfterSubClick = count(true, true, false);
+    options.onCompleted = count(Press::enter, true);
+    options.onAfterAddClick = count(Press::add, false);
+    options.onAfterSubClick = count(Press::sub, true);
     options.overMaxTips = goods::PtypeTextField::defaultTips;
     auto* stepper = new kit::ZeltoCountStepper(options);
     *self = stepper;
     stepper->setObjectName(QStringLiteral("lineStepper"));
     // A key that leaves the number as it was ("3" typed over 3) reports no
     // change, yet the cashier typed a quantity all the same.
-    connect(stepper->field(), &QLineEdit::textEdited, stepper, [this, index, generation, stepper] {
-        const bool held = typed_ && typed_->index == index && typed_->generation == generation;
+    connect(stepper->field(), &QLineEdit::textEdited, stepper, [this, key, stepper] {
+        const bool held = typed_ && typed_->line == key;
         if (!held && stepper->notifier())
-            holdTyped(index, generation, stepper->notifier()->number(), stepper->field());
+            holdTyped(key, stepper->notifier()->number(), stepper->field());
     });
     auto left = [this, onFocusOut = std::move(onFocusOut)] {
         // After the control's own handling: a button or Enter that took the
@@ -165,11 +174,11 @@ kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(std::size_t index, ki
     };
     // Any key, also one that leaves the number as it was ("1." on the way
     // to "1.5"), shows that the cashier is still typing.
-    auto key = [this] {
+    auto keyPressed = [this] {
         if (typed_)
             pause_->start();
     };
-    stepper->field()->installEventFilter(new StepperFocusOut(std::move(key), std::move(left), stepper));
+    stepper->field()->installEventFilter(new StepperFocusOut(std::move(keyPressed), std::move(left), stepper));
     return stepper;
 }
 
@@ -179,12 +188,12 @@ bool BillEditSaleTableBase::quantityFieldFocused() const
     return focused && isAncestorOf(focused) && focused->objectName() == QStringLiteral("stepperField");
 }
 
-void BillEditSaleTableBase::holdTyped(std::size_t index, quint64 generation, const core::Decimal& value, QWidget* field)
+void BillEditSaleTableBase::holdTyped(LineKey key, const core::Decimal& value, QWidget* field)
 {
-    // Keys in another row's field: what that row held goes onto its line.
-    if (typed_ && (typed_->index != index || typed_->generation != generation))
+    // Keys in another line's field: what that line held goes onto it.
+    if (typed_ && typed_->line != key)
         endEdit();
-    typed_ = TypedQuantity{index, generation, value, field};
+    typed_ = TypedQuantity{key, value, field};
     pause_->start();
 }
 
@@ -193,12 +202,7 @@ bool BillEditSaleTableBase::endEdit()
     if (!typed_)
         return false;
     const QPointer<QWidget> field = typed_->field;
-    const std::size_t rows = rules_->dataSource().size();
     applyHeldOnLeave();
-    // Rows a promotion split off or merged back outdate the controls of the
-    // rows built before.
-    if (rules_->dataSource().size() != rows)
-        ++generation_;
     // The edit is over: the field lets go of the keyboard, and the redraw
     // that waited for it may run.
     if (field && field->hasFocus())
@@ -206,32 +210,22 @@ bool BillEditSaleTableBase::endEdit()
     return true;
 }
 
-void BillEditSaleTableBase::actOnRow(quint64 generation, std::size_t index,
-                                     const std::function<void(std::size_t)>& action)
+std::optional<std::size_t> BillEditSaleTableBase::rowOf(LineKey key)
 {
-    if (generation != generation_)
-        return;
-    if (typed_ && typed_->index != index) {
-        const std::size_t typedAt = typed_->index;
-        const auto& lines = rules_->dataSource();
-        const std::size_t before = lines.size();
-        if (index >= before)
-            return;
-        const QString goods = lines[index].ptypeId;
-        endEdit();
-        const std::size_t after = rules_->dataSource().size();
-        // Rows above the typed one stay; those below move with the rows
-        // added or removed next to it.
-        if (index > typedAt) {
-            if (after < before && index - typedAt <= before - after)
-                return;
-            index = index + after - before;
-        }
-        if (index >= after || rules_->dataSource()[index].ptypeId != goods)
-            return;
-        generation = generation_;
-    }
-    act(generation, [&action, index] { action(index); });
+    const std::optional<std::size_t> row = rules_->rowOf(key);
+    if (!row)
+        kit::ZeltoToast::show(this, lineGoneText);
+    return row;
+}
+
+void BillEditSaleTableBase::actOnLine(LineKey key, const std::function<void(std::size_t)>& action)
+{
+    // The held quantity goes on first (act): it may split its line and move
+    // the rows, this one among them.
+    act([this, key, &action] {
+        if (const auto row = rowOf(key))
+            action(*row);
+    });
 }
 
 void BillEditSaleTableBase::typingPaused()
@@ -242,8 +236,7 @@ void BillEditSaleTableBase::typingPaused()
     typed_.reset();
     if (held.field)
         held.field->clearFocus();
-    act(held.generation,
-        [this, &held] { rules_->typedCountChange(held.index, held.value, true, true); });
+    applyHeld(held, true);
 }
 
 void BillEditSaleTableBase::applyHeldOnLeave()
@@ -253,35 +246,45 @@ void BillEditSaleTableBase::applyHeldOnLeave()
     const TypedQuantity held = *typed_;
     typed_.reset();
     pause_->stop();
-    act(held.generation, [this, &held] { rules_->typedCountChange(held.index, held.value, true, false); });
+    applyHeld(held, false);
 }
 
-QCoro::Task<void> BillEditSaleTableBase::showItemDetail(int index)
+void BillEditSaleTableBase::applyHeld(const TypedQuantity& held, bool reset)
 {
-    // The detail reads the bill: a quantity still held goes on first, and
-    // a row it moved is not the one tapped.
-    const quint64 tapped = generation_;
+    actOnLine(held.line, [this, &held, reset](std::size_t at) { rules_->typedCountChange(at, held.value, true, reset); });
+}
+
+QCoro::Task<void> BillEditSaleTableBase::showLineDetail(LineKey key)
+{
+    // The detail reads the bill: a quantity still held goes on first.
     endEdit();
-    if (tapped != generation_ || index < 0 || std::size_t(index) >= rules_->dataSource().size())
+    const auto row = rowOf(key);
+    if (!row)
         co_return;
     core::Alive alive(this);
-    const quint64 generation = generation_;
-    const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[std::size_t(index)]);
+    const bool editable = BillTool::checkPtypeDetailEnable(rules_->dataSource()[*row]);
     const model::GoodsBillDto bill = rules_->bill();
     const model::BillType billType = rules_->billType();
     // A changed unit takes the store's price of that unit.
     goods::PtypeDetailPage::PriceRefresher prices = [](QObject* context, std::vector<model::GoodsDetailDto>& lines) {
         return BillTool::loadPtypePrice(context, lines);
     };
-    auto opening = goods::PtypeDetailPage::open(this, index, bill, billType, editable, std::move(prices));
+    auto opening = goods::PtypeDetailPage::open(this, int(*row), bill, billType, editable, std::move(prices));
     auto result = co_await std::move(opening);
-    if (!alive || !result || generation != generation_)
+    if (!alive || !result)
         co_return;
     model::GoodsDetailDto priced = result->line;
     bool offerPriceBook = false;
-    act(generation, [&] {
-        offerPriceBook = rules_->applyDetailResult(std::size_t(index), std::move(result->line),
-                                                   std::move(result->lines), result->retailPriceChanged);
+    act([&] {
+        // The dialog hands back its copy of every line: it goes onto the
+        // bill only while the bill holds the same lines in the same order.
+        const auto at = rules_->rowOf(key);
+        if (!at || !BillEditSaleTableRules::sameLines(rules_->dataSource(), result->lines)) {
+            kit::ZeltoToast::show(this, lineGoneText);
+            return;
+        }
+        offerPriceBook = rules_->applyDetailResult(*at, std::move(result->line), std::move(result->lines),
+                                                   result->retailPriceChanged);
     });
     // The question runs beside the bill: the line keeps its new price
     // whatever the answer.

@@ -30,26 +30,35 @@ using SaleTableChanged = std::function<void(model::GoodsBillDto& bill, bool requ
 using PromotionGiftEdit = std::function<void(const QString& promotionId)>;
 
 // What the goods tables of the sale screens share, however they draw the
-// lines: the rules over the bill's lines, the change and gift callbacks,
-// the row generation that outdates the controls of rows that moved, the
+// lines: the rules over the bill's lines, the change and gift callbacks, the
 // quantity stepper of a line and the line detail a tap opens.
+//
+// Every control of a row knows its line by the line's key
+// (GoodsDetailDto::lineKey), never by the row's place: rows move whenever a
+// promotion splits a piece off a line or merges pieces back, a line above is
+// deleted, or the screen reprices, and a row may still be drawn as it was
+// (the redraw waits while a quantity field has the keyboard). A control
+// finds its line where it is at the moment it acts; a line no longer on the
+// bill drops the action with a word to the cashier.
 class BillEditSaleTableBase : public QWidget {
     Q_OBJECT
 public:
+    using LineKey = model::GoodsDetailDto::LineKey;
+
     ~BillEditSaleTableBase() override;
 
     void setOnChanged(SaleTableChanged onChanged);
     void setOnPromotionGiftEdit(PromotionGiftEdit onEdit);
 
-    // The line detail of row `index`, applied on "确定".
-    QCoro::Task<void> showItemDetail(int index);
+    // The line detail of the line `key`, applied on "确定" to that line.
+    QCoro::Task<void> showLineDetail(LineKey key);
 
     // Ends the edit in progress: a quantity still held goes onto its line
     // now, priced (a 0 removes the line), as when the field is left. True
     // when one was held. Whatever reads the bill or acts on another row
     // calls it first (SaleBusiness::endEdit through the screen; a press
     // anywhere outside the table does it too, the table's row controls
-    // through actOnRow).
+    // through act).
     bool endEdit();
 
     // A quantity typed into a line's field is one edit of that line: the
@@ -59,50 +68,55 @@ public:
     // promotion split the line under the digits still to come.
     static constexpr std::chrono::milliseconds typingPause{1500};
 
+    // Told when a row's control finds its line gone (deleted, or merged
+    // into another by a promotion) and does nothing.
+    static inline const QString lineGoneText = QStringLiteral("该商品行已变动，请重新操作");
+
 protected:
     BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRules> rules, IndexScrollerController* controller,
-                          QWidget* parent);
+                      QWidget* parent);
     // Changes go to the screen's line-change pipeline.
     void reportTo(SaleBusiness& business);
 
     // After every change of the lines.
     virtual void reported(bool requestSearchFocus) = 0;
-    // Runs a row control's action unless its row has moved since it was
-    // built. A quantity still held goes onto its line first (endEdit); the
-    // action then runs only if that moved no row.
-    virtual void act(quint64 generation, const std::function<void()>& action) = 0;
-    // A control of row `index`: a quantity still held on another row goes
-    // onto its line first, and the action is given the row's index after
-    // it (rows that a promotion split off or merged back around the typed
-    // line move the rows below); nothing when the row is no longer there.
-    void actOnRow(quint64 generation, std::size_t index, const std::function<void(std::size_t)>& action);
+    // Runs a control's action on the lines: a quantity still held goes
+    // onto its line first (endEdit), then the action.
+    virtual void act(const std::function<void()>& action) = 0;
+    // A control of the line `key`: as act, the action given the line's row
+    // as it is then (after the held quantity went on); a line gone drops
+    // the action with `lineGoneText`.
+    void actOnLine(LineKey key, const std::function<void(std::size_t)>& action);
+    // The row of the line `key` now; none, with `lineGoneText`, when gone.
+    std::optional<std::size_t> rowOf(LineKey key);
 
-    // The stepper of line `index` with the table's options: its buttons and
-    // a finished entry apply the quantity (at 0 the line goes); the keys
-    // typed are held until the edit ends (see `typingPause`); a quantity
-    // typed beyond the line's maximum becomes the maximum with a toast.
-    // `onFocusOut` when its field is left.
-    kit::ZeltoCountStepper* lineStepper(std::size_t index, kit::ZeltoCountStepperOptions& options,
+    // The stepper of the line `key` with the table's options: its buttons
+    // and a finished entry apply the quantity (at 0 the line goes); the
+    // keys typed are held until the edit ends (see `typingPause`); a
+    // quantity typed beyond the line's maximum becomes the maximum with a
+    // toast. `onFocusOut` when its field is left.
+    kit::ZeltoCountStepper* lineStepper(LineKey key, kit::ZeltoCountStepperOptions& options,
                                         std::function<void()> onFocusOut);
     // Whether a typed quantity waits to be applied.
     bool typing() const { return typed_.has_value(); }
     // Whether the keyboard is in the quantity field of one of the lines.
     bool quantityFieldFocused() const;
+    // Called before drawing: every line has a key no other line of the
+    // table has.
+    void keysBeforeDrawing() { rules_->keepKeysDistinct(); }
 
     std::unique_ptr<BillEditSaleTableRules> rules_;
     QPointer<IndexScrollerController> controller_;
     SaleTableChanged onChanged_;
     PromotionGiftEdit onPromotionGiftEdit_;
-    quint64 generation_ = 0;
 
 private:
-    // A key typed into `field`, the quantity field of line `index`: the
+    // A key typed into `field`, the quantity field of the line `key`: the
     // quantity it now shows is held.
-    void holdTyped(std::size_t index, quint64 generation, const core::Decimal& value, QWidget* field);
+    void holdTyped(LineKey key, const core::Decimal& value, QWidget* field);
 
     struct TypedQuantity {
-        std::size_t index = 0;
-        quint64 generation = 0;
+        LineKey line = 0;
         core::Decimal value;
         QPointer<QWidget> field;
     };
@@ -113,6 +127,8 @@ private:
     // The field was left: a quantity still held goes onto the line (a 0
     // removes it).
     void applyHeldOnLeave();
+    // The held quantity onto its line, wherever that line is now.
+    void applyHeld(const TypedQuantity& held, bool reset);
 
     std::optional<TypedQuantity> typed_;
     QTimer* pause_ = nullptr;

@@ -69,6 +69,33 @@ void BillEditSaleTableRules::report(bool requestSearchFocus)
         changed(requestSearchFocus);
 }
 
+// ---- which line
+
+std::optional<std::size_t> BillEditSaleTableRules::rowOf(GoodsDetailDto::LineKey key) const
+{
+    const auto& lines = dataSource();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].lineKey() == key)
+            return i;
+    return std::nullopt;
+}
+
+void BillEditSaleTableRules::keepKeysDistinct()
+{
+    QSet<GoodsDetailDto::LineKey> seen;
+    for (auto& line : dataSource()) {
+        if (seen.contains(line.lineKey()))
+            line.renewLineKey();
+        seen.insert(line.lineKey());
+    }
+}
+
+bool BillEditSaleTableRules::sameLines(const SaleLines& a, const SaleLines& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const GoodsDetailDto& x, const GoodsDetailDto& y) { return x.lineKey() == y.lineKey(); });
+}
+
 // ---- columns
 
 void BillEditSaleTableRules::setShowConfigColumns()
@@ -304,6 +331,16 @@ std::optional<core::Decimal> BillEditSaleTableRules::quantityMax(std::size_t ind
     if (configured <= 0)
         return std::nullopt;
     return core::Decimal::fromDouble(configured);
+}
+
+core::Decimal BillEditSaleTableRules::stepped(std::size_t index, bool up) const
+{
+    core::Decimal next = dataSource().at(index).unitQty + core::Decimal(up ? 1 : -1);
+    if (const auto max = quantityMax(index); up && max && next > *max)
+        next = *max;
+    if (next < core::Decimal(0))
+        next = core::Decimal(0);
+    return next.stripped();
 }
 
 // ---- actions

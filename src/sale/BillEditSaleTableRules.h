@@ -56,6 +56,17 @@ public:
     // lines); none leaves the amounts as they are.
     std::function<void(model::GoodsDetailDto&, const std::vector<model::GoodsDetailDto*>&)> backQtyChange;
 
+    // ---- which line
+    // The row of the line with `key` now; none when no line has it.
+    std::optional<std::size_t> rowOf(model::GoodsDetailDto::LineKey key) const;
+    // A line whose key an earlier line of the table holds takes a new one
+    // (a line copied in as a new line and never given its own): each row's
+    // controls then name one line. Keys are the till's own; nothing else
+    // of the lines changes.
+    void keepKeysDistinct();
+    // Whether two lists hold the same lines (by key) in the same order.
+    static bool sameLines(const SaleLines& a, const SaleLines& b);
+
     // ---- columns
     // The stored (or default) column list of the bill kind, shown ones only.
     void setShowConfigColumns();
@@ -94,6 +105,9 @@ public:
     // What a return line still allows (never below 0); on other bills the
     // company's largest value, none when it sets no limit.
     std::optional<core::Decimal> quantityMax(std::size_t index) const;
+
+    // The line's quantity one up or down, within 0 and quantityMax.
+    core::Decimal stepped(std::size_t index, bool up) const;
 
     // ---- actions
     // Applies a quantity; at 0 or below the line goes when `del` is set

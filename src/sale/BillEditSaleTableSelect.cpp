@@ -98,13 +98,10 @@ std::vector<QWidget*> BillEditSaleTableSelect::buildTitleWidget()
 {
     std::vector<QWidget*> out;
     const bool all = selectRules().allSelected();
-    const quint64 generation = generation_;
     for (std::size_t c = 0; c < rules_->showColumns().size(); ++c) {
         QWidget* leading = nullptr;
         if (c == 0)
-            leading = checkIcon(all, [this, generation] {
-                act(generation, [this] { selectRules().doSelectAllItem(); });
-            });
+            leading = checkIcon(all, [this] { act([this] { selectRules().doSelectAllItem(); }); });
         out.push_back(buildTitleCell(c, leading));
     }
     return out;
@@ -120,7 +117,7 @@ BaseTableContent BillEditSaleTableSelect::buildContentWidget(std::size_t index)
     BaseTableContent content;
     content.config = rules_->rowConfig(index);
     const std::size_t columns = rules_->showColumns().size();
-    const quint64 generation = generation_;
+    const LineKey key = rules_->dataSource()[index].lineKey();
     for (std::size_t c = 0; c < columns; ++c) {
         const ColumnType type = rules_->columnType(c);
         QWidget* cell = nullptr;
@@ -137,8 +134,8 @@ BaseTableContent BillEditSaleTableSelect::buildContentWidget(std::size_t index)
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
             if (c == 0)
-                row->addWidget(checkIcon(selectRules().selected(index), [this, index, generation] {
-                    act(generation, [this, index] { selectRules().selectItem(index); });
+                row->addWidget(checkIcon(selectRules().selected(index), [this, key] {
+                    actOnLine(key, [this](std::size_t at) { selectRules().selectItem(at); });
                 }));
             row->addWidget(boxed, 1);
             if (c + 1 == columns && columns > 1) {

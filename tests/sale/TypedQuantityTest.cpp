@@ -7,7 +7,7 @@
 // exchange screen's new goods keep every digit typed, a return line takes at
 // most what was sold, and the weighed-goods cards take a typed quantity whole.
 #include "BookedBill.h"
-#include "SaleScreenFixture.h"
+#include "QuantityScreens.h"
 
 #include "backendsim/Store.h"
 #include "goods/GoodsBindBatchPage.h"
@@ -54,65 +54,8 @@ bool givenAway(const model::GoodsDetailDto& l) { return l.gift || (l.promotionGi
 
 } // namespace
 
-class TypedQuantityTest : public SaleScreenTest {
+class TypedQuantityTest : public PromotedSaleScreenTest {
 protected:
-    void SetUp() override
-    {
-        SaleScreenTest::SetUp();
-        // The store's promotions as the login keeps them.
-        auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
-        const auto promotions = run(std::move(loading));
-        ASSERT_TRUE(promotions && promotions.value());
-        ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
-        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
-                                                                     {"recordsheetSaleBillview", true},
-                                                                     {"recordsheetSaleBackBillcreate", true},
-                                                                     {"recordsheetSaleChangeBillcreate", true}})));
-        // Stock for every quantity typed here: the back end refuses a line
-        // beyond the stock of its goods.
-        sim().withStore([](backendsim::Store& s) {
-            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500003')");
-        });
-    }
-
-    // The quantity field of row `row` of a sale table.
-    static QLineEdit* quantityField(sale::BillEditSaleTable* table, int row)
-    {
-        QWidget* shown = table && row < table->table()->rowCount() ? table->table()->row(row) : nullptr;
-        return shown ? shown->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
-    }
-    // The quantity a row shows, in its field or as red text.
-    static QString rowQuantity(sale::BillEditSaleTable* table, int row)
-    {
-        if (QLineEdit* field = quantityField(table, row))
-            return field->text();
-        QWidget* shown = table->table()->row(row);
-        auto* text = shown ? shown->findChild<QWidget*>(QStringLiteral("quantityText")) : nullptr;
-        auto* label = text ? text->findChild<QLabel*>(QStringLiteral("cellText")) : nullptr;
-        return label ? label->text() : QStringLiteral("<none>");
-    }
-    // A tap into the field, all of it selected, and the keys.
-    static void typeInto(QPointer<QLineEdit> field, const QString& keys)
-    {
-        ASSERT_TRUE(field) << "no quantity field to type into";
-        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
-        ASSERT_TRUE(waitUntil([&] { return field && QApplication::focusWidget() == field; }))
-            << (field ? "the quantity field never took the keyboard" : "the quantity field was replaced when tapped");
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, keys);
-    }
-    // Scans the water; its batch choice is closed, the water goes on as it is.
-    void scanWater()
-    {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
-        const size_t before = lines().size();
-        QTest::keyClicks(page->scanField(), kWater);
-        QTest::keyClick(page->scanField(), Qt::Key_Return);
-        ASSERT_TRUE(waitUntil(
-            [&] { return qobject_cast<goods::GoodsBindBatchPage*>(window->navigator()->top()) != nullptr; }));
-        window->navigator()->pop();
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }));
-    }
     void chooseMember(const char* phone)
     {
         auto* panel = qobject_cast<member::VipPanel*>(page->memberPanel());
@@ -163,22 +106,6 @@ protected:
             out.cash += Decimal::parseOr0(p["amount"].get<std::string>());
         return out;
     }
-    // A sold bill's return or exchange screen, with the till's checkout.
-    template <class Page>
-    Page* openFor(const std::string& vchcode)
-    {
-        model::OrderBillItem row;
-        row.vchcode = QString::fromStdString(vchcode);
-        row.vchtype = "SaleBill";
-        row.businessType = QStringLiteral("SaleNormal");
-        row.otypeId = QStringLiteral("300001");
-        auto* shown = new Page(row);
-        backOpener = std::make_unique<sale::CheckoutDialogOpener>(shown, nullptr, sale::CheckoutServices::fromTill());
-        shown->setCheckoutOpener(backOpener.get());
-        window->navigator()->push(shown).then([](const QVariant&) {});
-        QApplication::processEvents();
-        return shown;
-    }
     // Ends a typed quantity as the cashier does.
     void endTyping(QLineEdit* field, Ending ending)
     {
@@ -221,26 +148,6 @@ protected:
         EXPECT_EQ(QStringLiteral("¥") + booked.cash.toQString(), shown) << "what was shown is what was charged";
         return booked;
     }
-    // The sale on the screen paid with `cash`; the booked bill's code.
-    std::string payInCash(const char* cash)
-    {
-        page->doSubmit();
-        checkout::CheckoutDialog* dialog = checkoutShown();
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog)
-            return {};
-        payCash(dialog, cash);
-        EXPECT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the checkout";
-        const auto saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill");
-        return saves.empty() ? std::string() : saves.back().json()["goodsBill"]["vchcode"].get<std::string>();
-    }
-    void TearDown() override
-    {
-        backOpener.reset();
-        SaleScreenTest::TearDown();
-    }
-
-    std::unique_ptr<sale::CheckoutDialogOpener> backOpener;
 };
 
 TEST_F(TypedQuantityTest, ATypedQuantityOnAPromotedLineIsWhatTheBillHoldsShowsAndBooks)
@@ -668,66 +575,10 @@ TEST_F(TypedQuantityTest, AReturnQuantityBeyondTheQuantitySoldIsTheQuantitySoldW
 }
 
 // The weighed-goods screen, its cards over the same bill rules.
-class TypedQuantityFreshTest : public SimTest {
+class TypedQuantityFreshTest : public FreshScreenTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.ktypeId = QStringLiteral("600001");
-        store.btypeId = QStringLiteral("700001");
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
-        ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
-        settings::SettingDto s = settings::SpTool::getSetting();
-        s.openFreshWight = false;
-        ASSERT_TRUE(run(settings::SpTool::saveSetting(s)));
-        auto loading = pricing::PromotionModel::getFullPromotionList(nullptr, false);
-        const auto promotions = run(std::move(loading));
-        ASSERT_TRUE(promotions && promotions.value());
-        ASSERT_TRUE(run(pricing::PromotionListCache::savePromotionList(*promotions.value())));
-        kit::HotkeyManager::resetForTests();
-        kit::ScreenAdapter::setup(QSize(1920, 1080));
-        window = std::make_unique<kit::MainWindow>();
-        kit::Navigator::setGlobal(window->navigator());
-        window->resize(1920, 1080);
-        page = new sale::BillEditSaleFreshPage;
-        window->navigator()->push(page).then([](const QVariant&) {});
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        kit::Navigator::setGlobal(nullptr);
-        kit::HotkeyManager::resetForTests();
-        localdb::DatabaseHelper::instance().close();
-        SimTest::TearDown();
-    }
-    std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
     // The goods panel hands on the sprite's record.
     void pickSprite() { pick(kSprite); }
-    // The goods panel hands on the record of `code`; a card more.
-    void pick(const QString& code)
-    {
-        model::BillPtypeRequest r;
-        r.otypeId = QStringLiteral("300001");
-        r.ktypeId = QStringLiteral("600001");
-        r.filterValue = code;
-        auto list = run(goods::PtypeModel::selectPtypeAndCombo(nullptr, 1, 40, r));
-        ASSERT_TRUE(list && !list.value().empty());
-        const size_t before = lines().size();
-        page->onGoodsSelected(list.value().front()).then([] {});
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }));
-    }
-    QLineEdit* cardField(int index)
-    {
-        QWidget* card = page->billTable()->card(index);
-        return card ? card->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
-    }
     // Types `keys` over the quantity of card `index` and presses Enter.
     void typeOnCard(int index, const QString& keys)
     {
@@ -746,16 +597,6 @@ protected:
             q += l.unitQty;
         return q;
     }
-    int cards()
-    {
-        int n = 0;
-        while (page->billTable()->card(n))
-            ++n;
-        return n;
-    }
-
-    std::unique_ptr<kit::MainWindow> window;
-    sale::BillEditSaleFreshPage* page = nullptr;
 };
 
 TEST_F(TypedQuantityFreshTest, ATypedQuantityOnAHalfPriceCardIsTheWholeQuantity)

@@ -4,6 +4,7 @@
 #include "model/goods/GoodsFields.h"
 #include "model/support/TotalRounding.h"
 
+#include <atomic>
 #include <charconv>
 
 namespace model {
@@ -271,7 +272,19 @@ void GoodsDetailDto::buildFromMap(const core::Json& map)
 
 core::Json GoodsDetailDto::toJson() const { return core::fields::write(fields(ReadMode::FromMap), *this); }
 
-GoodsDetailDto GoodsDetailDto::copyOf(const GoodsDetailDto& line) { return fromMap(line.toJson()); }
+GoodsDetailDto GoodsDetailDto::copyOf(const GoodsDetailDto& line)
+{
+    GoodsDetailDto copy = fromMap(line.toJson());
+    copy.lineKey_ = line.lineKey_;
+    return copy;
+}
+
+GoodsDetailDto::LineKey GoodsDetailDto::nextLineKey()
+{
+    // From 1: no line has key 0, which a caller may take for "none".
+    static std::atomic<LineKey> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool GoodsDetailDto::isComboRow() const { return comboRow || pcategory == core::Decimal(2); }
 

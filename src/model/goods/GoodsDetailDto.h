@@ -30,6 +30,20 @@ namespace model {
 // preferential entries, helper and original line are its own.
 class GoodsDetailDto : public PromotionGift {
 public:
+    // Which line this is, for as long as the till runs: what a control of
+    // a bill table keeps to find its line wherever the line has moved. A
+    // new line (made, or read from a map) takes a key of its own; a copy
+    // (copy constructor, assignment, copyOf) keeps its source's, so a priced
+    // copy of the bill or a dialog's copy still names the same line; a line
+    // made from another as a new line of the bill (a piece a promotion
+    // splits off, a gift) takes a new one with renewLineKey. Never written:
+    // the back end and stored files know nothing of it, and a bill read
+    // back (a held bill) gets new keys.
+    using LineKey = unsigned long long;
+    LineKey lineKey() const { return lineKey_; }
+    void renewLineKey() { lineKey_ = nextLineKey(); }
+    static LineKey nextLineKey();
+
     // Goods, SKU and unit
     QString ptypeId;
     QString pid;
@@ -258,6 +272,7 @@ private:
     void settle(ReadMode mode);
 
     std::optional<QString> batchId_;
+    LineKey lineKey_ = nextLineKey();
 };
 
 } // namespace model

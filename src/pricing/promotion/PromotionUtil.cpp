@@ -158,6 +158,9 @@ GoodsDetailDto PromotionUtil::generateGiftFromGoods(const GoodsDetailDto& source
                                                     const GiftOptions& options)
 {
     GoodsDetailDto gift = GoodsDetailDto::copyOf(source);
+    // A new line beside its source (the half-price piece, a same-goods
+    // gift): the source's row keeps the source's key.
+    gift.renewLineKey();
     gift.unitQty = options.unitQty;
     gift.gift = options.isGift;
     gift.discount = Decimal(1);
