@@ -52,7 +52,7 @@ std::string text(const Rows& rows)
 {
     std::string out;
     for (const auto& [name, qty] : rows)
-        out += name.toStdString() + " × " + qty.toPlainString().toStdString() + "; ";
+        out += name.toStdString() + " × " + qty.toPlainString() + "; ";
     return out;
 }
 
