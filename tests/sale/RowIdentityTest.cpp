@@ -26,15 +26,15 @@ using model::GoodsDetailDto;
 
 namespace {
 
-const QString kSprite = QStringLiteral("6900000000028"); // 3.00; the second at half price
-const QString kWater = QStringLiteral("6900000000035");  // 2.00; a fourth free for three
-const QString kShirt = QStringLiteral("6900000000059");  // 59.00, no promotion
+const QString kRowSprite = QStringLiteral("6900000000028"); // 3.00; the second at half price
+const QString kRowWater = QStringLiteral("6900000000035");  // 2.00; a fourth free for three
+const QString kRowShirt = QStringLiteral("6900000000059");  // 59.00, no promotion
 
 // The cashier's pause between the two quantities: quick, as at a counter.
 constexpr int kBetweenRowsMs = 70;
 
 // A line a promotion gives away (the free water); the half-price sprite is bought.
-bool givenAway(const GoodsDetailDto& l) { return l.gift || (l.promotionGift && l.promotionType != 2); }
+bool rowGivenAway(const GoodsDetailDto& l) { return l.gift || (l.promotionGift && l.promotionType != 2); }
 
 // The goods lines as the cashier reads them: name and quantity, in order.
 using Rows = std::vector<std::pair<QString, Decimal>>;
@@ -48,7 +48,7 @@ Rows rowsOf(const std::vector<GoodsDetailDto>& lines, bool skipZero = false)
     return out;
 }
 
-std::string text(const Rows& rows)
+std::string rowsText(const Rows& rows)
 {
     std::string out;
     for (const auto& [name, qty] : rows)
@@ -60,7 +60,7 @@ Decimal bought(const std::vector<GoodsDetailDto>& lines, const QString& ptypeId)
 {
     Decimal q;
     for (const auto& l : lines)
-        if (l.ptypeId == ptypeId && !givenAway(l))
+        if (l.ptypeId == ptypeId && !rowGivenAway(l))
             q += l.unitQty;
     return q;
 }
@@ -130,25 +130,25 @@ TEST_F(RowIdentityTest, TheNormalScreenBooksTheQuantityTypedOnEachRow)
         const char* total;
     };
     const Case cases[] = {
-        {"sprite above water, 收银", {kSprite, kWater}, Close::tapTotal, "79.5"},
-        {"sprite above water, Enter then 收银", {kSprite, kWater}, Close::enterThenTotal, "79.5"},
-        {"water above sprite, 收银", {kWater, kSprite}, Close::tapTotal, "79.5"},
-        {"water above sprite, Enter then 收银", {kWater, kSprite}, Close::enterThenTotal, "79.5"},
-        {"sprite, water, a shirt below, 收银", {kSprite, kWater, kShirt}, Close::tapTotal, "138.5"},
-        {"sprite, water, a shirt below, Enter then 收银", {kSprite, kWater, kShirt}, Close::enterThenTotal, "138.5"},
+        {"sprite above water, 收银", {kRowSprite, kRowWater}, Close::tapTotal, "79.5"},
+        {"sprite above water, Enter then 收银", {kRowSprite, kRowWater}, Close::enterThenTotal, "79.5"},
+        {"water above sprite, 收银", {kRowWater, kRowSprite}, Close::tapTotal, "79.5"},
+        {"water above sprite, Enter then 收银", {kRowWater, kRowSprite}, Close::enterThenTotal, "79.5"},
+        {"sprite, water, a shirt below, 收银", {kRowSprite, kRowWater, kRowShirt}, Close::tapTotal, "138.5"},
+        {"sprite, water, a shirt below, Enter then 收银", {kRowSprite, kRowWater, kRowShirt}, Close::enterThenTotal, "138.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& code : c.codes) {
-            if (code == kWater) {
+            if (code == kRowWater) {
                 ASSERT_NO_FATAL_FAILURE(scanWater());
             } else {
                 ASSERT_NO_FATAL_FAILURE(scan(code));
             }
         }
         ASSERT_EQ(lines().size(), c.codes.size());
-        const QString sprite = idOf(kSprite);
-        const QString water = idOf(kWater);
+        const QString sprite = idOf(kRowSprite);
+        const QString water = idOf(kRowWater);
         sale::BillEditSaleTable* table = page->billTable();
         ASSERT_TRUE(waitUntil([&] { return showsItsLines(table, lines()); }));
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
@@ -161,7 +161,7 @@ TEST_F(RowIdentityTest, TheNormalScreenBooksTheQuantityTypedOnEachRow)
         EXPECT_EQ(bought(lines(), sprite), Decimal(25));
         EXPECT_EQ(bought(lines(), water), Decimal(3)) << "the 3 went onto another line";
         ASSERT_TRUE(waitUntil([&] { return showsItsLines(table, lines()); }))
-            << "shown: " << text(tableRows(table)) << " bill: " << text(rowsOf(lines()));
+            << "shown: " << rowsText(tableRows(table)) << " bill: " << rowsText(rowsOf(lines()));
         const Rows shown = tableRows(table);
         EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("¥") + QString::fromLatin1(c.total));
         EXPECT_EQ(dialog->rules().payTotal, total) << "the checkout asks for another amount than the screen's";
@@ -169,7 +169,7 @@ TEST_F(RowIdentityTest, TheNormalScreenBooksTheQuantityTypedOnEachRow)
         ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the payment";
 
         const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
-        EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << text(rowsOf(booked.lines)) << " shown: " << text(shown);
+        EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << rowsText(rowsOf(booked.lines)) << " shown: " << rowsText(shown);
         EXPECT_EQ(booked.total, total);
         EXPECT_EQ(booked.paid(), total) << "the payments are not the bill's total";
     }
@@ -195,10 +195,10 @@ TEST_F(RowIdentityTest, AControlOfARowDrawnBeforeItsLineMovedActsOnItsLineAsItIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(scan(kSprite));
+        ASSERT_NO_FATAL_FAILURE(scan(kRowSprite));
         ASSERT_NO_FATAL_FAILURE(scanWater());
-        const QString sprite = idOf(kSprite);
-        const QString water = idOf(kWater);
+        const QString sprite = idOf(kRowSprite);
+        const QString water = idOf(kRowWater);
         sale::BillEditSaleTable* table = page->billTable();
         ASSERT_TRUE(waitUntil([&] { return showsItsLines(table, lines()); }));
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == page->scanField(); }));
@@ -225,7 +225,7 @@ TEST_F(RowIdentityTest, AControlOfARowDrawnBeforeItsLineMovedActsOnItsLineAsItIs
         }, 10000)) << "sprite " << bought(lines(), sprite).toPlainString() << ", water "
                    << bought(lines(), water).toPlainString();
         ASSERT_TRUE(waitUntil([&] { return showsItsLines(table, lines()); }))
-            << "shown: " << text(tableRows(table)) << " bill: " << text(rowsOf(lines()));
+            << "shown: " << rowsText(tableRows(table)) << " bill: " << rowsText(rowsOf(lines()));
         const Rows shown = tableRows(table);
         const QString label = page->totalLabel()->text();
         tapOnce(page->totalButton());
@@ -236,21 +236,21 @@ TEST_F(RowIdentityTest, AControlOfARowDrawnBeforeItsLineMovedActsOnItsLineAsItIs
         payCash(dialog, "1000");
         ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the payment";
         const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
-        EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << text(rowsOf(booked.lines)) << " shown: " << text(shown);
+        EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << rowsText(rowsOf(booked.lines)) << " shown: " << rowsText(shown);
         EXPECT_EQ(booked.paid(), total);
     }
 }
 
 TEST_F(RowIdentityTest, TheExchangeScreenBooksTheQuantityTypedOnEachNewRow)
 {
-    ASSERT_NO_FATAL_FAILURE(scan(kShirt));
+    ASSERT_NO_FATAL_FAILURE(scan(kRowShirt));
     const std::string sold = payInCash("100");
     ASSERT_FALSE(sold.empty());
     auto* change = openFor<sale::BillEditSaleChangePage>(sold);
     auto& out = change->business().goodsBillDto.outDetail;
     ASSERT_TRUE(waitUntil([&] { return change->business().goodsBillDto.inDetail.size() == 1u; }));
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }));
-    QTest::keyClicks(change->scanField(), kSprite);
+    QTest::keyClicks(change->scanField(), kRowSprite);
     QTest::keyClick(change->scanField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return out.size() == 1u; }));
     ASSERT_NO_FATAL_FAILURE(scanWaterInto(change->scanField(), [&] { return out.size(); }));
@@ -267,7 +267,7 @@ TEST_F(RowIdentityTest, TheExchangeScreenBooksTheQuantityTypedOnEachNewRow)
     EXPECT_EQ(bought(out, sprite), Decimal(25));
     EXPECT_EQ(bought(out, water), Decimal(3)) << "the 3 went onto another line";
     ASSERT_TRUE(waitUntil([&] { return showsItsLines(table, out); }))
-        << "shown: " << text(tableRows(table)) << " bill: " << text(rowsOf(out));
+        << "shown: " << rowsText(tableRows(table)) << " bill: " << rowsText(rowsOf(out));
     const Rows shown = tableRows(table);
     const Decimal asked = dialog->rules().payTotal;
     EXPECT_TRUE(change->totalAmount().contains(asked.toQString())) << change->totalAmount().toStdString();
@@ -277,7 +277,7 @@ TEST_F(RowIdentityTest, TheExchangeScreenBooksTheQuantityTypedOnEachNewRow)
 
     const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
     ASSERT_NE(booked.vchcode, sold) << "nothing booked";
-    EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << text(rowsOf(booked.lines)) << " shown: " << text(shown);
+    EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << rowsText(rowsOf(booked.lines)) << " shown: " << rowsText(shown);
     EXPECT_EQ(booked.quantityOf(sprite), Decimal(25));
     EXPECT_EQ(booked.total, asked);
     EXPECT_EQ(booked.paid(), asked) << "the payments are not the bill's total";
@@ -286,10 +286,10 @@ TEST_F(RowIdentityTest, TheExchangeScreenBooksTheQuantityTypedOnEachNewRow)
 TEST_F(RowIdentityTest, TheReturnScreenBooksTheQuantityTypedOnEachRow)
 {
     // 25 sprites (24 and the half-price piece) and 3 waters sold.
-    ASSERT_NO_FATAL_FAILURE(scan(kSprite));
+    ASSERT_NO_FATAL_FAILURE(scan(kRowSprite));
     ASSERT_NO_FATAL_FAILURE(scanWater());
-    const QString sprite = idOf(kSprite);
-    const QString water = idOf(kWater);
+    const QString sprite = idOf(kRowSprite);
+    const QString water = idOf(kRowWater);
     for (const auto& [id, typed] : {std::pair{sprite, "25"}, std::pair{water, "3"}}) {
         ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(page->billTable(), rowOf(lines(), id)), QString::fromLatin1(typed)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -311,7 +311,7 @@ TEST_F(RowIdentityTest, TheReturnScreenBooksTheQuantityTypedOnEachRow)
     EXPECT_EQ(in[size_t(rowOf(in, sprite))].unitQty, Decimal(20));
     EXPECT_EQ(in[size_t(rowOf(in, water))].unitQty, Decimal(2)) << "the 2 went onto another line";
     ASSERT_TRUE(waitUntil([&] { return showsItsLines(table, in); }))
-        << "shown: " << text(tableRows(table)) << " bill: " << text(rowsOf(in));
+        << "shown: " << rowsText(tableRows(table)) << " bill: " << rowsText(rowsOf(in));
     Rows shown;
     for (const auto& row : tableRows(table))
         if (!row.second.isZero())
@@ -326,7 +326,7 @@ TEST_F(RowIdentityTest, TheReturnScreenBooksTheQuantityTypedOnEachRow)
     const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
     ASSERT_NE(booked.vchcode, sold) << "nothing booked";
     EXPECT_EQ(rowsOf(booked.inLines, true), shown)
-        << "booked: " << text(rowsOf(booked.inLines, true)) << " shown: " << text(shown);
+        << "booked: " << rowsText(rowsOf(booked.inLines, true)) << " shown: " << rowsText(shown);
     EXPECT_EQ(booked.total, asked);
     EXPECT_EQ(booked.paid(), asked) << "the payments are not the bill's total";
 }
@@ -379,17 +379,17 @@ TEST_F(FreshRowIdentityTest, TheWeighedScreenBooksTheQuantityTypedOnEachCard)
         const char* total;
     };
     const Case cases[] = {
-        {"sprite above water, 收银", {kSprite, kWater}, End::tapTotal, "79.5"},
-        {"water above sprite, 收银", {kWater, kSprite}, End::tapTotal, "79.5"},
-        {"sprite above water, the typing pause", {kSprite, kWater}, End::pause, "79.5"},
-        {"sprite, water, a shirt below, 收银", {kSprite, kWater, kShirt}, End::tapTotal, "138.5"},
+        {"sprite above water, 收银", {kRowSprite, kRowWater}, End::tapTotal, "79.5"},
+        {"water above sprite, 收银", {kRowWater, kRowSprite}, End::tapTotal, "79.5"},
+        {"sprite above water, the typing pause", {kRowSprite, kRowWater}, End::pause, "79.5"},
+        {"sprite, water, a shirt below, 收银", {kRowSprite, kRowWater, kRowShirt}, End::tapTotal, "138.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& code : c.codes)
             ASSERT_NO_FATAL_FAILURE(pick(code));
-        const QString sprite = idOf(kSprite);
-        const QString water = idOf(kWater);
+        const QString sprite = idOf(kRowSprite);
+        const QString water = idOf(kRowWater);
         ASSERT_TRUE(waitUntil([&] { return showsItsLines(); }));
         int spriteCard = -1, waterCard = -1;
         for (int i = 0; i < int(lines().size()); ++i) {
@@ -417,7 +417,7 @@ TEST_F(FreshRowIdentityTest, TheWeighedScreenBooksTheQuantityTypedOnEachCard)
         EXPECT_EQ(bought(lines(), sprite), Decimal(25));
         EXPECT_EQ(bought(lines(), water), Decimal(3)) << "the 3 went onto another line";
         ASSERT_TRUE(waitUntil([&] { return showsItsLines(); }))
-            << "shown: " << text(cardRows()) << " bill: " << text(rowsOf(lines()));
+            << "shown: " << rowsText(cardRows()) << " bill: " << rowsText(rowsOf(lines()));
         const Rows shown = cardRows();
         EXPECT_EQ(page->totalLabel()->text(), QStringLiteral("¥") + QString::fromLatin1(c.total));
         EXPECT_EQ(dialog->rules().payTotal, total) << "the checkout asks for another amount than the screen's";
@@ -425,7 +425,7 @@ TEST_F(FreshRowIdentityTest, TheWeighedScreenBooksTheQuantityTypedOnEachCard)
         ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the payment";
 
         const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
-        EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << text(rowsOf(booked.lines)) << " shown: " << text(shown);
+        EXPECT_EQ(rowsOf(booked.lines), shown) << "booked: " << rowsText(rowsOf(booked.lines)) << " shown: " << rowsText(shown);
         EXPECT_EQ(booked.total, total);
         EXPECT_EQ(booked.paid(), total) << "the payments are not the bill's total";
     }
