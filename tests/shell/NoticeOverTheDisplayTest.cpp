@@ -211,8 +211,9 @@ TEST_F(NoticeOverTheDisplayTest, AStartNoticeComesToTheFrontOverTheDisplay)
             now = read.ok() ? read.value() : std::nullopt;
             return now && now->state == c.after;
         }, 5000));
-        if (now && now->open())
+        if (now && now->open()) {
             ASSERT_TRUE(localdb::PaymentsInFlight::resolve(id, FlightState::Cancelled, QStringLiteral("test")).ok());
+        }
         settle();
     }
 }
