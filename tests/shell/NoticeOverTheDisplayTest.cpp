@@ -139,8 +139,10 @@ protected:
         // Otherwise the click would prove nothing.
         ASSERT_TRUE(displayAt.contains(target)) << "the button at " << target.x() << "," << target.y()
                                                 << " lies outside the display";
-        ASSERT_FALSE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(target.x()),
-                              QString::number(target.y()), QStringLiteral("click"), QStringLiteral("1")})
+        // Not "--sync": it can wait for good for a move it missed; the X
+        // server takes the move and the click in their order all the same.
+        ASSERT_FALSE(xdotool({QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y()),
+                              QStringLiteral("click"), QStringLiteral("1")})
                          .isEmpty());
     }
 
