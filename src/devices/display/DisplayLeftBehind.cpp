@@ -262,7 +262,10 @@ bool endDisplayLeftBehind(const QString& path, const QString& program)
         ::close(pidfd);
     if (!(display && tillRuns && display->parent == record->till)) {
         QFile::remove(path);
-        removeLeftSocket(path, record->socket);
+        // The recorded display's socket file is left over once that display
+        // is gone; a process the record named wrongly keeps whatever it has.
+        if (ended || !display || display->started != record->started)
+            removeLeftSocket(path, record->socket);
     }
     return ended;
 #else
