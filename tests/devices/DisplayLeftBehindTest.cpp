@@ -47,13 +47,13 @@ ProcessFacts itsDisplay()
     return f;
 }
 
-struct Case {
+struct LeftCase {
     const char* name;
     void (*change)(DisplayRunRecord&, ProcessFacts&, bool& tillRuns);
     bool ended;
 };
 
-const Case kCases[] = {
+const LeftCase kLeftCases[] = {
     {"the display its till left", [](DisplayRunRecord&, ProcessFacts&, bool&) {}, true},
     {"its till still runs it",
      [](DisplayRunRecord& r, ProcessFacts& f, bool& tillRuns) {
@@ -92,7 +92,7 @@ const Case kCases[] = {
 
 TEST(DisplayLeftBehindTest, OnlyTheRecordedDisplayOfThisProgramWithItsTillGoneIsEnded)
 {
-    for (const Case& c : kCases) {
+    for (const LeftCase& c : kLeftCases) {
         SCOPED_TRACE(c.name);
         DisplayRunRecord record = aRecord();
         ProcessFacts facts = itsDisplay();
