@@ -8,6 +8,7 @@
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/icons/IconFont.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/BringToFront.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/pages/SelectDialogs.h"
@@ -297,13 +298,16 @@ void installMemberOpeners()
     };
     // A member payment left open and found recorded at the start is told
     // on the till's main window, whichever window has the focus (none, the
-    // customer display, another of the till's), its slip offered. Seen once
-    // the cashier closed it; a window gone first saw nothing.
+    // customer display, another of the till's), its slip offered; the main
+    // window comes to the front for it, or its buttons could lie under the
+    // window that has the focus. Seen once the cashier closed it; a window
+    // gone first saw nothing.
     memberFlightNotice() = [](QString text, bool slip) -> QCoro::Task<MemberNoticeAnswer> {
         const QPointer<kit::Navigator> main = kit::Navigator::global();
         if (!main)
             co_return MemberNoticeAnswer::Unseen;
         QWidget* over = main->topPage();
+        kit::bringToFront(over);
         kit::AlertDialogOptions o;
         o.title = QStringLiteral("提示");
         o.content = std::move(text);

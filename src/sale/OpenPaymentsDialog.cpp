@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "kit/dialogs/DialogUtil.h"
+#include "kit/nav/BringToFront.h"
 #include "member/VipModel.h"
 #include "sale/HeldBill.h"
 #include "sale/PaymentsInFlightCheck.h"
@@ -213,12 +214,30 @@ QCoro::Task<PaymentsInFlightUi::ChosenFlight> OpenPaymentsDialog::choose(QWidget
 namespace {
 
 // The screen's questions over the home frame, and the notice of a bill that
-// has no screen to go back to.
+// has no screen to go back to. They come unasked, while another window (the
+// customer display on the same screen) may lie over the till's: the till's
+// window comes to the front for each, so that its buttons can be reached.
 class StartUpUi : public ScreenSubmitUi {
 public:
     explicit StartUpUi(QWidget& over) : ScreenSubmitUi(over), over_(&over) {}
+    QCoro::Task<ChosenFlight> chooseOpenPayment(std::vector<PaymentInFlight> open) override
+    {
+        kit::bringToFront(over_);
+        co_return co_await ScreenSubmitUi::chooseOpenPayment(std::move(open));
+    }
+    QCoro::Task<bool> tellBillSaved(QString text) override
+    {
+        kit::bringToFront(over_);
+        co_return co_await ScreenSubmitUi::tellBillSaved(std::move(text));
+    }
+    QCoro::Task<bool> offerBillBack(QString text) override
+    {
+        kit::bringToFront(over_);
+        co_return co_await ScreenSubmitUi::offerBillBack(std::move(text));
+    }
     QCoro::Task<void> tellBillNotBack(QString text) override
     {
+        kit::bringToFront(over_);
         co_await tellBillNotBackOver(over_, std::move(text));
     }
 

@@ -2,6 +2,7 @@
 
 #include "backend/RequestUi.h"
 #include "backend/VersionCheck.h"
+#include "devices/display/DisplayLeftBehind.h"
 #include "devices/display/DisplayProcess.h"
 #include "devices/display/SecondaryScreen.h"
 #include "devices/voice/Speech.h"
@@ -16,6 +17,8 @@
 #include "shell/home/SaleBodies.h"
 #include "shell/update/UpdateDialogs.h"
 
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <functional>
@@ -80,7 +83,15 @@ void installAppScreens()
 
 void installCustomerDisplay()
 {
-    devices::display::SecondaryWindows::setFacility(std::make_shared<devices::display::DisplayProcess>());
+    // A display the last run of this till left (killed before it could end
+    // it) goes before this run starts its own; the display this run starts
+    // is recorded for the next start in turn.
+    const QString record =
+        devices::display::displayRecordPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    devices::display::endDisplayLeftBehind(record, QCoreApplication::applicationFilePath());
+    auto display = std::make_shared<devices::display::DisplayProcess>();
+    display->setRecordPath(record);
+    devices::display::SecondaryWindows::setFacility(std::move(display));
 }
 
 const std::vector<core::SeamSlot>& tillSeams() { return core::seamSlots(); }

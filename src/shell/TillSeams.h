@@ -27,8 +27,9 @@ namespace shell {
 // the settings screen's cards and tabs (installSettingsScreens). Running it
 // again fills the same slots again.
 void installAppScreens();
-// The customer display as a second process of this program. Only main()
-// calls it, so test programs never start copies of themselves.
+// The customer display as a second process of this program, once a display
+// that an earlier run of this till left is ended. Only main() calls it, so
+// test programs never start copies of themselves.
 void installCustomerDisplay();
 
 // Every registered slot (core::seamSlots()).

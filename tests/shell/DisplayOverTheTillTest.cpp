@@ -5,6 +5,7 @@
 // checkout is open, the display (the till program as window 1) shows over
 // the middle of the screen, and a click of the X server's own pointer on
 // "现金" reaches the checkout, not the display.
+#include "OwnXvfb.h"
 #include "SaleScreensFixture.h"
 
 #include "checkout/CheckoutDialog.h"
@@ -25,49 +26,6 @@ using devices::display::SecondaryWindows;
 namespace {
 
 constexpr const char* kInsideXvfb = "TILL_TEST_INSIDE_XVFB";
-
-// An X server of its own on a display number it picks itself; it ends with
-// the object.
-class OwnXvfb {
-public:
-    // Empty when it runs; else why it could not start.
-    QString start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return QStringLiteral("Xvfb is not installed");
-        // -displayfd: the server picks a free display number and writes it.
-        server_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp")});
-        if (!server_.waitForStarted(10000))
-            return QStringLiteral("Xvfb did not start: ") + server_.errorString();
-        QDeadlineTimer deadline(20000);
-        while (!server_.canReadLine() && server_.state() == QProcess::Running && !deadline.hasExpired())
-            server_.waitForReadyRead(200);
-        const QByteArray line = server_.readLine().trimmed();
-        bool ok = false;
-        const int number = line.toInt(&ok);
-        if (!ok)
-            return QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
-        display_ = QStringLiteral(":%1").arg(number);
-        return {};
-    }
-    QString display() const { return display_; }
-    ~OwnXvfb()
-    {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(5000))
-                server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 class DisplayOverTheTillTest : public SaleScreensFixture {
 protected:
@@ -111,27 +69,6 @@ protected:
         return search.waitForFinished(10000) && search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
     }
 
-    // Runs this case again inside the X server, on the xcb platform.
-    void runInside(const QString& xDisplay)
-    {
-        QProcess inside;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), xDisplay);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QString::fromLatin1(kInsideXvfb), QStringLiteral("1"));
-        inside.setProcessEnvironment(env);
-        inside.setProcessChannelMode(QProcess::MergedChannels);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        inside.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                                                 QString::fromLatin1(info->name()))});
-        ASSERT_TRUE(inside.waitForFinished(180000)) << "the run inside Xvfb did not end";
-        const QString output = QString::fromLocal8Bit(inside.readAll());
-        EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
-    }
-
     QTemporaryDir displayHome;
     std::shared_ptr<DisplayProcess> display;
 };
@@ -141,11 +78,11 @@ protected:
 TEST_F(DisplayOverTheTillTest, AClickOnACheckoutControlUnderTheDisplayReachesTheCheckout)
 {
     if (qEnvironmentVariableIsEmpty(kInsideXvfb)) {
-        OwnXvfb server;
+        testsupport::OwnXvfb server;
         const QString why = server.start();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        runInside(server.display());
+        testsupport::runCaseInside(server.display(), kInsideXvfb);
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));

@@ -1,5 +1,7 @@
 #include "devices/display/DisplayProcess.h"
 
+#include "devices/display/DisplayLeftBehind.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
@@ -7,6 +9,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 namespace devices::display {
 namespace {
@@ -60,7 +68,7 @@ bool DisplayProcess::createWindow(const core::Json& startArgument)
 {
     close();
     socketPath_ = QDir(runtimeFolder())
-                      .filePath(QStringLiteral("till-display-") + QUuid::createUuid().toString(QUuid::Id128));
+                      .filePath(QString::fromLatin1(kDisplaySocketPrefix) + QUuid::createUuid().toString(QUuid::Id128));
     process_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(extraEnv_);
@@ -72,11 +80,28 @@ bool DisplayProcess::createWindow(const core::Json& startArgument)
     pendingGoods_ = std::move(goods);
     process_->setArguments({QString::fromLatin1(kMultiWindowArgument), QStringLiteral("1"),
                             QString::fromUtf8(core::dumpJson(start))});
+#ifdef Q_OS_LINUX
+    const pid_t till = ::getpid();
+    process_->setChildProcessModifier([till] {
+        // In the display, before it runs: it dies with the till, however the
+        // till ends. A till gone before this line is not waited for.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != till)
+            ::_exit(1);
+    });
+#endif
     process_->start();
     if (!process_->waitForStarted(5000)) {
         qWarning("customer display: could not start %s", qPrintable(program_));
         process_.reset();
         return false;
+    }
+    if (!recordPath_.isEmpty()) {
+        const qint64 pid = process_->processId();
+        if (!writeDisplayRecord(recordPath_, recordOfDisplay(pid, socketPath_)))
+            qWarning("customer display: could not record the display in %s", qPrintable(recordPath_));
+        connect(process_.get(), &QProcess::finished, this,
+                [path = recordPath_, pid] { removeDisplayRecord(path, pid); });
     }
     socket_ = new QLocalSocket(this);
     connect(socket_, &QLocalSocket::connected, this, [this] {
@@ -162,6 +187,7 @@ void DisplayProcess::close()
     inbox_.clear();
     pendingGoods_.reset();
     if (process_) {
+        const qint64 pid = process_->processId();
         // The window ends by itself once its connection is gone; a window
         // that never connected is stopped.
         if (process_->state() != QProcess::NotRunning && !(wasConnected && process_->waitForFinished(2000))) {
@@ -171,6 +197,7 @@ void DisplayProcess::close()
             process_->waitForFinished(1000);
         }
         process_.reset();
+        removeDisplayRecord(recordPath_, pid);
     }
 }
 

@@ -18,6 +18,8 @@ namespace devices::display {
 // of sight of other users' process lists.
 inline constexpr const char* kMultiWindowArgument = "multi_window";
 inline constexpr const char* kSocketEnvironment = "TILL_DISPLAY_SOCKET";
+// The socket's file name starts with it, in the user's runtime folder.
+inline constexpr const char* kDisplaySocketPrefix = "till-display-";
 
 // A start argument must fit one command-line argument. A bill too long for
 // that starts the window without its rows; they follow as the first call once
@@ -33,7 +35,9 @@ QByteArray encodeCall(const QString& method, const core::Json& arguments);
 // private local socket whose random name this side chooses; this side keeps
 // connecting until the window's receiver is up. Calls made before that are
 // lost (the start argument carries the first content); the wanted visibility
-// is kept and sent once connected.
+// is kept and sent once connected. The display ends with this process, also
+// when this one is killed: the system ends it when its parent dies, and it
+// ends itself when its connection closes.
 class DisplayProcess : public QObject, public SecondaryWindowFacility {
     Q_OBJECT
 public:
@@ -43,6 +47,10 @@ public:
     // The program to start (this program by default) and extra environment (tests).
     void setProgram(const QString& program) { program_ = program; }
     void setExtraEnvironment(const QProcessEnvironment& env) { extraEnv_ = env; }
+    // Where the display that runs is recorded, for the next start to end it
+    // should this till end without ending it (DisplayLeftBehind.h); none by
+    // default.
+    void setRecordPath(const QString& path) { recordPath_ = path; }
 
     bool createWindow(const core::Json& startArgument) override;
     bool hasWindow() override;
@@ -65,6 +73,7 @@ private:
 
     QString program_;
     QProcessEnvironment extraEnv_;
+    QString recordPath_;
     QString socketPath_;
     std::unique_ptr<QProcess> process_;
     QLocalSocket* socket_ = nullptr;

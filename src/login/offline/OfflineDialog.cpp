@@ -1,6 +1,7 @@
 #include "login/offline/OfflineDialog.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
+#include "kit/nav/BringToFront.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
 
@@ -108,6 +109,9 @@ void open(QObject* context, OfflineDialogType type, std::function<void()> onSubm
     auto* screen = qobject_cast<QWidget*>(context);
     if (!screen)
         return;
+    // The offer follows the network, not a press of the cashier: the till's
+    // window may lie under another one (the customer display) meanwhile.
+    kit::bringToFront(screen);
     kit::ZeltoDialog dialog(screen);
     dialog.child = new OfflineDialog(type, std::move(onSubmit), std::move(onCancel), screen);
     dialog.dismissOnTouchOutside = false;
