@@ -6,6 +6,7 @@
 #include "kit/fields/ChoiceControls.h"
 #include "kit/fields/DecimalScaleInputFormatter.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/ScanDetector.h"
 #include "kit/icons/IconFont.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QDebug>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -80,6 +82,28 @@ private:
     std::function<void()> onTap_;
 };
 
+// A press anywhere on an amount row (its way's name, "¥", the note) puts
+// the keyboard into the row's field, as a press on its digits does.
+class RowPress : public QObject {
+public:
+    RowPress(kit::ZeltoTextField* field, QObject* parent) : QObject(parent), field_(field) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) qWarning() << "DBG rowpress" << watched << field_ << (field_ ? field_->hasFocus() : false);
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && field_
+            && !field_->hasFocus()) {
+            field_->setFocus(Qt::MouseFocusReason);
+            field_->setCursorPosition(static_cast<int>(field_->text().size()));
+        }
+        return false;
+    }
+
+private:
+    QPointer<kit::ZeltoTextField> field_;
+};
+
 // Sizes are 1920 x 1080 design units, scaled by the screen width (heights
 // of rows by the screen height), in proportion with the keypad's keys.
 constexpr double kAmountRowHeight = 64;
@@ -110,6 +134,12 @@ PaymentPanel::PaymentPanel(PaymentPanelInputs inputs, QWidget* parent, PaymentPa
 {
     build();
     refresh();
+    // A scanner's code in an amount field would be taken for money (change
+    // of millions): it is refused and the field keeps what was typed.
+    kit::ScanDetector::Watch scans;
+    scans.covers = [this](QWidget* receiver) { return isVisible() && isAmountField(receiver); };
+    scans.onCode = [this](const QString&) { kit::ZeltoToast::show(this, kScanRefused); };
+    kit::ScanDetector::watch(this, std::move(scans));
 }
 
 PaymentPanel::~PaymentPanel() = default;
@@ -285,6 +315,8 @@ PaymentPanel::Row PaymentPanel::makeRow(int line)
     row.hint->setStyleSheet(panelFontCss(20, this) + QStringLiteral("color:red;"));
     row.hint->setWordWrap(true);
     column->addWidget(row.hint);
+    // The labels take no press: it reaches the row.
+    row.box->installEventFilter(new RowPress(row.field, row.box));
     return row;
 }
 
@@ -377,6 +409,14 @@ bool PaymentPanel::holdsFocus(const QWidget* field)
     return field->window()->focusWidget() == field;
 }
 
+bool PaymentPanel::isAmountField(const QWidget* widget) const
+{
+    for (const auto& [line, row] : rows_)
+        if (row.field == widget)
+            return true;
+    return false;
+}
+
 std::optional<int> PaymentPanel::focusedLine() const
 {
     for (const auto& [line, row] : rows_)
@@ -444,9 +484,16 @@ void PaymentPanel::showEvent(QShowEvent* event)
 
 void PaymentPanel::applyKey(const QString& text)
 {
-    const auto line = focusedLine();
-    if (!line)
-        return;
+    auto line = focusedLine();
+    if (!line || rows_.at(*line).field->isReadOnly()) {
+        // No field that takes the key holds the focus: the cash line's does.
+        line = rules_.keypadFallback();
+        if (!line || !rows_.count(*line))
+            return;
+        auto* cash = rows_.at(*line).field;
+        cash->setFocus(Qt::OtherFocusReason);
+        cash->setCursorPosition(static_cast<int>(cash->text().size()));
+    }
     auto* field = rows_.at(*line).field;
     if (field->isReadOnly())
         return;

@@ -55,6 +55,10 @@ public:
     // window is active); the keypad types into it.
     std::optional<int> focusedLine() const;
 
+    // A scanner's code typed into an amount field: refused, the field keeps
+    // what the cashier typed.
+    static inline const QString kScanRefused = QStringLiteral("正在支付，请稍候");
+
     // Ways are tapped, the switch flipped and a salesman chosen through
     // these, as the widgets do.
     void tapWay(int line);
@@ -81,6 +85,7 @@ private:
     void applyKey(const QString& text);
     static bool holdsFocus(const QWidget* field);
     void focusLine(std::optional<int> line);
+    bool isAmountField(const QWidget* widget) const;
     void onFieldEdited(int line, const QString& text);
     void openEtypeSelector();
 

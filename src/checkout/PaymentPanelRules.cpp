@@ -248,6 +248,14 @@ std::optional<int> PaymentPanelRules::storedValueRow() const
     return std::nullopt;
 }
 
+std::optional<int> PaymentPanelRules::keypadFallback() const
+{
+    for (const int line : amountRows())
+        if (lines()[line].isKind(PaywayKind::Cash) && lines()[line].isEditable)
+            return line;
+    return std::nullopt;
+}
+
 bool PaymentPanelRules::storedValueEditable(int index) const
 {
     if (!valid(index) || !lines()[index].isEditable)

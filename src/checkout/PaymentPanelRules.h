@@ -88,6 +88,9 @@ public:
     // not stored value, then the first chosen stored-value line.
     std::vector<int> amountRows() const;
     std::optional<int> storedValueRow() const;
+    // Where the keypad types while no field that takes input holds the
+    // focus: the cash line's row, when it is shown and takes input.
+    std::optional<int> keypadFallback() const;
     // The stored-value field: whether it takes input, its maximum and the
     // balance shown beside it for the field's text.
     bool storedValueEditable(int index) const;

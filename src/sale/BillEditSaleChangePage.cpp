@@ -79,6 +79,8 @@ BillEditSaleChangePage::BillEditSaleChangePage(model::OrderBillItem source, QWid
     scanField_ = makeScanField(QStringLiteral("changeScanField"), QStringLiteral("扫描或输入商品条码"),
                                [this](QString code) { detach(doAddGoods(std::move(code))); });
     scannerKeys_ = new kit::ScannerKeys(this, [this](QString code) { detach(doAddGoods(std::move(code))); });
+    // A scanner's code typed into a quantity field is a scan too.
+    watchScans();
     ensureBuilt();
     showSourceMember();
 }

@@ -8,7 +8,11 @@
 #include "sale/BillEditSaleTableBase.h"
 #include "sale/BillSubmit.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScanDetector.h"
+#include "kit/nav/Navigator.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -105,6 +109,53 @@ void SaleBusinessPage::endEdit()
     // Every goods table of the screen (the exchange screen has two).
     for (BillEditSaleTableBase* table : findChildren<BillEditSaleTableBase*>())
         table->endEdit();
+}
+
+bool SaleBusinessPage::shownOnTop() const
+{
+    if (!isVisible())
+        return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    if (const kit::Navigator* nav = kit::Navigator::of(this)) {
+        const QWidget* top = nav->top();
+        if (top && top != this && !top->isAncestorOf(this))
+            return false;
+    }
+    return true;
+}
+
+void SaleBusinessPage::watchScans()
+{
+    kit::ScanDetector::Watch watch;
+    watch.covers = [this](QWidget* receiver) {
+        const QWidget* scanField = scanFocusNode.data();
+        if (!scanField || !scanField->isVisible() || receiver == scanField || !shownOnTop())
+            return false;
+        // A control of the screen, or the window itself while nothing holds
+        // the keyboard.
+        return isAncestorOf(receiver) || (receiver == window() && !window()->focusWidget());
+    };
+    watch.onCode = [this](const QString& code) { scanCode(code); };
+    kit::ScanDetector::watch(this, std::move(watch));
+}
+
+void SaleBusinessPage::scanCode(const QString& code)
+{
+    qWarning() << "DBG scanCode" << code << scanFocusNode;
+    endEdit();
+    const QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(scanFocusNode.data());
+    if (!field)
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    field->setText(code);
+    // The scanner's Enter: the field hands the code on as it does its own.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &press);
+    if (!field)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &release);
 }
 
 void SaleBusinessPage::requestSearchFocus()

@@ -75,6 +75,8 @@ public:
     // The edit in progress in the screen's goods tables ends: a quantity
     // still being typed goes onto its line.
     void endEdit() override;
+    // Whether the screen is shown with no dialog or other page over it.
+    bool shownOnTop() const;
     // The customer display follows the bill: the core sends the sale's rows
     // after each recalculation and an empty bill when a new one starts (the
     // return and exchange screens only the latter); it goes to the display
@@ -93,6 +95,15 @@ protected:
     // bill's mark, which its answer must still match to go onto the bill
     // (SaleBusiness::acceptsAnswer).
     std::optional<quint64> startLookUp();
+    // A scanner's code is a scan wherever the keyboard is on the screen
+    // while it is shown on top: in a quantity field, on any other control,
+    // or on nothing at all (kit::ScanDetector tells it from typing). The
+    // screens that scan call it once; the scan field takes its keys itself.
+    void watchScans();
+    // A code scanned elsewhere on the screen: the edit in progress ends
+    // first (a quantity typed goes onto its own line), then the code goes
+    // into the scan field and on, as if scanned there.
+    void scanCode(const QString& code);
     // Runs an action of the screen without waiting for it.
     static void detach(QCoro::Task<void>&& task) { std::move(task).then([] {}); }
     static void detach(QCoro::Task<bool>&& task) { std::move(task).then([](bool) {}); }

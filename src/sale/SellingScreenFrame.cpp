@@ -60,6 +60,9 @@ SellingScreenFrame::SellingScreenFrame(SaleScreen screen, QWidget* parent)
     hasSaleRight_ = PermissionDto::granted(settings::SpTool::getPermission().recordsheetSaleBillcreate);
     // The buttons that work only online follow the offline switch.
     connect(&backend::OfflineModeChanges::instance(), &backend::OfflineModeChanges::changed, this, [this] { rebuild(); });
+    // A scanner's code typed anywhere on the screen (a quantity field, the
+    // weighed screen with no field focused) is a scan.
+    watchScans();
 }
 
 SellingScreenFrame::~SellingScreenFrame()
@@ -197,19 +200,7 @@ void SellingScreenFrame::showEvent(QShowEvent* event)
     requestSearchFocus();
 }
 
-bool SellingScreenFrame::isCurrentScreen() const
-{
-    if (!isVisible())
-        return false;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return false;
-    if (const kit::Navigator* nav = kit::Navigator::of(this)) {
-        const QWidget* top = nav->top();
-        if (top && top != this && !top->isAncestorOf(this))
-            return false;
-    }
-    return true;
-}
+bool SellingScreenFrame::isCurrentScreen() const { return shownOnTop(); }
 
 bool SellingScreenFrame::hasLines() const
 {
