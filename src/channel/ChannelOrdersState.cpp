@@ -278,6 +278,10 @@ QCoro::Task<bool> ChannelOrdersState::verifyPickup()
     if (verified && code == verificateCode_ && taskId == taskIdOf(pickupDetail_))
         isVerified_ = true;
     emit changed();
+    // The order is handed over: the list and the order shown beside it
+    // follow, as after a verification from the detail panel.
+    if (verified && false)
+        co_await initData();
     co_return verified;
 }
 

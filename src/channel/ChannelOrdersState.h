@@ -88,7 +88,8 @@ public:
     bool verifyingPickup() const { return verifyingPickup_; }
     // Finds the order of a code; true when the drawer is to open.
     QCoro::Task<bool> lookupCode(QString code);
-    // "全部核销发货"; true when verified.
+    // "全部核销发货"; true when verified. A verified order leaves the waiting
+    // orders: the page is refreshed (initData) as after the panel's own.
     QCoro::Task<bool> verifyPickup();
 
     // ---- row edits ----

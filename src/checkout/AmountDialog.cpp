@@ -34,6 +34,10 @@ void AmountBoardFrame::addAmountField(QWidget* content, QVBoxLayout* column, con
     field_ = new kit::ZeltoTextField(12, 22, options, content);
     field_->setObjectName(objectName);
     field_->setText(QStringLiteral("0"));
+    // Whatever gives the board the focus (its opening, the navigator handing
+    // the keyboard back to it) gives it to the amount: keys typed on the
+    // keyboard edit the amount as the keypad's do.
+    setFocusProxy(field_);
     amountRow->addWidget(field_, 1);
     column->addLayout(amountRow);
     keyboard_ = new kit::PriceKeyBoard(field_, {}, content);
@@ -71,8 +75,9 @@ InputBoardPage* InputBoardPage::showAlertDialog(const QWidget* context, Options 
         return nullptr;
     auto* page = new InputBoardPage(std::move(options));
     page->ensureBuilt();
-    // A tap around the board closes it without calling back.
-    nav->showDialog(page, kit::DialogOptions{true}).then([](const QVariant&) {});
+    // A tap around the board (on "收银" behind it) neither reaches the screen
+    // nor closes the board: what was typed stays until "确定" or "取消".
+    nav->showDialog(page, kit::DialogOptions{false}).then([](const QVariant&) {});
     return page;
 }
 

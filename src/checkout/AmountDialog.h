@@ -22,7 +22,8 @@ namespace checkout {
 // The frame of the boards that take an amount on their own keypad (the
 // amount board, the cash box): the close icon at the right of the title, a
 // labelled amount field that starts at "0" with the keypad under it, and the
-// boards' wide buttons, none of which takes the focus.
+// boards' wide buttons, none of which takes the focus. The board's focus is
+// the field's, so the keyboard types into the amount from the start.
 class AmountBoardFrame : public kit::BaseCommonDialog {
     Q_OBJECT
 public:
@@ -48,10 +49,12 @@ private:
 std::optional<QString> boundedAmount(const QString& text, const core::Decimal& max);
 
 // The amount input board: one number with a title, an upper bound, a number
-// of decimal places and an optional tip, typed on its own keypad. "确定"
-// closes the board with the text as its result and then hands the text
-// over; Enter hands it over and leaves the board open; "取消", the close icon
-// and a tap outside close it without a word.
+// of decimal places and an optional tip, typed on its own keypad or the
+// keyboard. "确定" closes the board with the text as its result and then
+// hands the text over; Enter hands it over and leaves the board open;
+// "取消", the close icon and Escape close it without a word. A tap outside
+// the board does nothing: it keeps what was typed, and the screen behind
+// (its "收银") takes no tap while the board is open.
 class InputBoardPage : public AmountBoardFrame {
     Q_OBJECT
 public:

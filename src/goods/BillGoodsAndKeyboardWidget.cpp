@@ -207,7 +207,9 @@ QWidget* BillGoodsAndKeyboardWidget::buildCell(int recordIndex)
     const QString skuPic = record.sku && record.sku->picUrl ? *record.sku->picUrl : QString();
     auto* picture = new kit::ZeltoImage(skuPic.isEmpty() ? record.picUrl.value_or(QString()) : skuPic,
                                         ScreenAdapter::h(110), ScreenAdapter::h(110));
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The whole tile is the goods' button: a tap on its picture adds the
+    // goods whatever the picture shows (loading, none, a failed load).
+    picture->setTapsGoToHolder(true);
     row->addWidget(picture);
     auto* texts = new QVBoxLayout;
     const QStringList lines = cellTexts(recordIndex);

@@ -5,6 +5,7 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/fields/ZeltoSearch.h"
 #include "kit/images/ZeltoImage.h"
+#include "kit/theme/ZeltoScreenUtil.h"
 #include "model/calls/BillModelOther.h"
 #include "settings/SpTool.h"
 
@@ -190,7 +191,6 @@ InventoryQuery::InventoryQuery(QWidget* parent)
 {
     setObjectName(QStringLiteral("inventoryQuery"));
     setStyleSheet(QStringLiteral("#inventoryQuery { background: white; border-radius: 5px; }"));
-    setMaximumHeight(830);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -289,10 +289,21 @@ void InventoryQuery::rebuildRows()
     rows_->addStretch();
 }
 
+QSize InventoryQuery::sizeIn(const QWidget* window)
+{
+    const QSize room = window ? window->size() : kit::ScreenAdapter::screenSize().toSize();
+    const int width = room.width() - 2 * kit::ScreenAdapter::wi(300, window);
+    const int height = std::min(room.height() - 2 * kit::ScreenAdapter::hi(80, window), kit::ScreenAdapter::hi(830, window));
+    return QSize(std::max(width, 0), std::max(height, 0));
+}
+
 QCoro::Task<void> InventoryQuery::show(QWidget* context)
 {
     kit::AlertDialogOptions o;
-    o.child = new InventoryQuery();
+    auto* query = new InventoryQuery();
+    // The rows get all the height the box has, not what one row asks for.
+    query->setFixedSize(sizeIn(context ? context->window() : nullptr));
+    o.child = query;
     co_await kit::DialogUtil::showAlertDialog(context, o);
 }
 

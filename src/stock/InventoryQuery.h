@@ -93,8 +93,12 @@ public:
     InventoryQueryState* state() const { return state_; }
     kit::ZeltoSearch* searchBox() const { return search_; }
 
-    // Shows the query as the content of a modal dialog.
+    // Shows the query as the content of a modal dialog over the window of
+    // `context`, as large as sizeIn gives.
     static QCoro::Task<void> show(QWidget* context);
+    // The query's box over `window`: 300 units from its sides and 80 from
+    // its top and bottom, at most 830 units high.
+    static QSize sizeIn(const QWidget* window);
 
 signals:
     void closeRequested();

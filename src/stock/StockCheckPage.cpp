@@ -145,11 +145,18 @@ QWidget* StockCheckPage::buildLeftBody()
     bottom_ = new QWidget(body);
     auto* bottom = new QHBoxLayout(bottom_);
     bottom->addStretch(1);
-    bottom->addWidget(button(kit::ZeltoButtonType::elevatedButton, QStringLiteral("完成盘点"), 200,
-                             [this] { saveAndClose(true).then([] {}); }, QStringLiteral("stockFinish")));
+    // The saves take no focus: a count still in its field is checked by the
+    // save itself, which names a refused one in its one message, instead of
+    // the press leaving the field and the count's own refusal showing too.
+    auto* finish = button(kit::ZeltoButtonType::elevatedButton, QStringLiteral("完成盘点"), 200,
+                          [this] { saveAndClose(true).then([] {}); }, QStringLiteral("stockFinish"));
+    auto* save = button(kit::ZeltoButtonType::outlinedButton, QStringLiteral("保存盘点记录"), 240,
+                        [this] { saveAndClose(false).then([] {}); }, QStringLiteral("stockSave"));
+    finish->setFocusPolicy(Qt::NoFocus);
+    save->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(finish);
     bottom->addSpacing(100);
-    bottom->addWidget(button(kit::ZeltoButtonType::outlinedButton, QStringLiteral("保存盘点记录"), 240,
-                             [this] { saveAndClose(false).then([] {}); }, QStringLiteral("stockSave")));
+    bottom->addWidget(save);
     bottom->addStretch(1);
     bottom_->setVisible(editable);
     col->addWidget(bottom_);

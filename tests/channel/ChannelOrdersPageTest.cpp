@@ -447,3 +447,45 @@ TEST_F(ChannelOrdersPageTest, PickUpDrawer)
     EXPECT_EQ(sent("doVerificate").size(), 1u);
     EXPECT_TRUE(page->drawer()->texts().contains("核销成功"));
 }
+
+// A pick-up verified in the drawer, by the cashier's taps and keys: the
+// order leaves "待发货" at once, the order beside the list is the next one,
+// and "已发货" lists it.
+TEST_F(ChannelOrdersPageTest, APickedUpOrderLeavesTheWaitingList)
+{
+    BillChannelOrdersQuery* page = openPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(taskIds(page->state().orders()), (Ids{"7001", "7003", "7005"}));
+    EXPECT_EQ(page->list()->itemCount(), 3);
+
+    QPushButton* pickup = nullptr;
+    for (auto* b : page->findChildren<QPushButton*>())
+        if (b->text() == "到店核销自提")
+            pickup = b;
+    ASSERT_TRUE(pickup);
+    QTest::mouseClick(pickup, Qt::LeftButton);
+    auto* scan = waitForChild<channel::BillChannelScan>();
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(waitUntil([&] { return scan->window()->focusWidget() == scan->input(); }));
+    QTest::keyClicks(scan->window()->focusWidget(), QStringLiteral("80001234"));
+    QTest::keyClick(scan->window()->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->isEndDrawerOpen(); }));
+    EXPECT_EQ(page->state().pickupDetail().warehouseTaskId, "7001");
+
+    QTest::mouseClick(page->drawer()->verifyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->state().isVerified(); }));
+    EXPECT_TRUE(page->drawer()->texts().contains("核销成功"));
+    ASSERT_TRUE(waitUntil([&] { return taskIds(page->state().orders()) == Ids{"7003", "7005"}; }))
+        << "the waiting list still holds the order picked up";
+    EXPECT_TRUE(waitUntil([&] { return page->list()->itemCount() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return page->state().currentDetail()->warehouseTaskId == "7003"; }));
+    // The drawer stays on its result until the cashier closes it.
+    EXPECT_TRUE(page->isEndDrawerOpen());
+    EXPECT_TRUE(page->state().isVerified());
+
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("tabSent")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        const Ids ids = taskIds(page->state().orders());
+        return std::find(ids.begin(), ids.end(), "7001") != ids.end();
+    }));
+}

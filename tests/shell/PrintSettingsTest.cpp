@@ -409,6 +409,36 @@ TEST_F(PrintSettingsTest, APrinterPluggedInWhileTheListIsOpenShowsUp)
     EXPECT_EQ(labelText("chosenPrinterName"), "XP-80");
 }
 
+// Opened by its settings icon with no printer on the bus, the USB list says
+// so instead of showing an empty box; a printer plugged in meanwhile takes
+// the line's place.
+TEST_F(PrintSettingsTest, TheUsbListSaysWhenNoPrinterIsFound)
+{
+    using Dialog = shell::UsbPrinterSelectDialog;
+    store([](SettingDto& s) { s.printerType = 1; });
+    onTheBus.clear();
+    openPage();
+    auto* icon = page->findChild<QWidget*>("choosePrinterIcon");
+    ASSERT_NE(icon, nullptr);
+    QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+    auto* dialog = topDialog<Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialogTitle(), "请选择打印机");
+    EXPECT_EQ(dialogRows(), QStringList{});
+    EXPECT_EQ(dialog->note(), Dialog::kNoneFound);
+    auto* note = dialog->findChild<QLabel*>("deviceListNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(dialog));
+    EXPECT_EQ(note->text(), "未找到USB打印机，请检查打印机是否连接并打开");
+
+    onTheBus = {usbPrinter("XP-58", "0x0416")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogRows().size() == 1; }, 3000));
+    EXPECT_EQ(dialogRows(), QStringList{"XP-58"});
+    EXPECT_EQ(dialog->note(), "");
+    answerDialog(-1);
+    EXPECT_FALSE(SpTool::getSetting().usbPrinter);
+}
+
 TEST_F(PrintSettingsTest, TheBluetoothListSaysWhyItHasNoPrinter)
 {
     using State = devices::PairedDevices::State;
@@ -450,7 +480,7 @@ TEST_F(PrintSettingsTest, TheBluetoothListSaysWhyItHasNoPrinter)
         settle();
         EXPECT_EQ(dialogRows(), c.rows);
         EXPECT_EQ(dialog->note(), c.note);
-        auto* note = dialog->findChild<QLabel*>("printerListNote");
+        auto* note = dialog->findChild<QLabel*>("deviceListNote");
         EXPECT_EQ(note ? note->text() : QString(), c.note);
         EXPECT_EQ(toasts(), c.toasts);
         answerDialog(-1);

@@ -1,3 +1,4 @@
+#include "BoundedWait.h"
 #include "RecordingRequestUi.h"
 #include "StoreFixture.h"
 
@@ -5,11 +6,14 @@
 #include "devices/scale/UsbScaleReader.h"
 #include "devices/voice/Speech.h"
 #include "kit/fields/ChoiceControls.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "kit/settings/SettingRows.h"
 #include "kit/theme/PlatformUtil.h"
 #include "model/calls/PaymentVoice.h"
 #include "settings/SpTool.h"
 #include "shell/StartUp.h"
+#include "shell/settings/DeviceListDialog.h"
 #include "shell/settings/NormalSettingPage.h"
 #include "shell/settings/ScaleSettings.h"
 #include "shell/settings/SettingsContent.h"
@@ -17,6 +21,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -237,4 +242,61 @@ TEST_F(DeviceCardsTest, OnAndroidTheBuiltInSwitchShowsAndTurningItOffConnects)
     EXPECT_EQ(native.calls, (QStringList{"getDevices", "connectDevice"}));
     EXPECT_EQ(requestUi.ui.toasts, QStringList{"连接失败,设备被占用"});
     EXPECT_EQ(SpTool::getSetting().thirdPartyScale->productName, "Scale A");
+}
+
+// The real list of the card, opened by its settings icon in the till's
+// window: a bus without any device says so instead of showing an empty box;
+// a bus with devices lists them, and the line is gone.
+TEST_F(DeviceCardsTest, TheDeviceListSaysWhenTheBusHasNoDevice)
+{
+    shell::ScaleSettingCard::setPicker({});
+    store([](SettingDto& s) {
+        s.innerScale = false;
+        s.thirdPartyScale.reset();
+    });
+    kit::MainWindow window;
+    window.resize(1920, 1080);
+    auto* shown = new shell::ScaleSettingCard;
+    auto pushed = window.navigator()->push(shown);
+    Q_UNUSED(pushed);
+    window.show();
+    settle();
+    struct Case {
+        const char* what;
+        std::vector<devices::UsbDeviceInfo> onTheBus;
+        QStringList rows;
+        QString note;
+    };
+    const Case cases[] = {
+        {"nothing on the bus", {}, {}, shell::ScaleSettingCard::kNoneFound},
+        {"two devices", {scaleA, scaleB}, {"Scale A", "Scale B"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus.devices = c.onTheBus;
+        auto* icon = shown->findChild<QWidget*>("chooseScaleIcon");
+        ASSERT_NE(icon, nullptr);
+        QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+        QPointer<shell::DeviceListDialog> list;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto* d : window.findChildren<shell::DeviceListDialog*>())
+                if (window.navigator()->contains(d))
+                    list = d;
+            return list != nullptr;
+        }, testsupport::kAwaitMs));
+        EXPECT_EQ(list->names(), c.rows);
+        EXPECT_EQ(list->note(), c.note);
+        auto* note = list->findChild<QLabel*>("deviceListNote");
+        EXPECT_EQ(note && note->isVisibleTo(list) ? note->text() : QString(), c.note);
+        auto* title = list->findChild<QLabel*>("dialogTitle");
+        EXPECT_EQ(title ? title->text() : QString(), QStringLiteral("请选择外接电子秤"));
+        // Closed without a pick: nothing is stored.
+        auto* close = list->findChild<QWidget*>("dialogClose");
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !list || !window.navigator()->contains(list); },
+                                           testsupport::kAwaitMs));
+        EXPECT_FALSE(SpTool::getSetting().thirdPartyScale);
+        settle();
+    }
 }

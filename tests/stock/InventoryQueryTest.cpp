@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "kit/fields/ZeltoSearch.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 
 using core::Json;
 using model::StockStatisticsDto;
@@ -169,4 +172,38 @@ TEST_F(InventoryQueryTest, ASearchAnsweredLateIsNotShownUnderANewerText)
     const auto stocks = screen.findChildren<QLabel*>("inventoryStock");
     ASSERT_EQ(stocks.size(), 1);
     EXPECT_EQ(stocks[0]->text(), "120");
+}
+
+// Opened over the till's window as the menu opens it: the result area takes
+// the box's height, so the goods found show as rows one under another, not
+// as one clipped row.
+TEST_F(InventoryQueryTest, TheFoundGoodsShowRowUnderRowInTheBox)
+{
+    kit::MainWindow window;
+    window.resize(1920, 1080);
+    auto* home = new QLabel("home");
+    auto pushed = window.navigator()->push(home);
+    Q_UNUSED(pushed);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto shown = stock::InventoryQuery::show(home);
+    Q_UNUSED(shown);
+    stock::InventoryQuery* query = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (query = window.findChild<stock::InventoryQuery*>()) && query->isVisible(); }));
+    // Typed as the cashier types: every key searches; "0" finds the goods by their numbers.
+    QTest::keyClicks(query->searchBox()->field(), "0");
+    ASSERT_TRUE(waitUntil([&] { return query->findChildren<QWidget*>("inventoryRow").size() >= 3; }));
+    QApplication::processEvents();
+    auto* area = query->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const QWidget* viewport = area->viewport();
+    const auto rows = query->findChildren<QWidget*>("inventoryRow");
+    ASSERT_TRUE(waitUntil([&] { return rows.first()->height() > 0 && viewport->height() > 0; }));
+    // The box stays inside the window.
+    EXPECT_TRUE(window.rect().contains(QRect(query->mapTo(&window, QPoint()), query->size())));
+    for (QWidget* row : rows) {
+        const QRect inArea(row->mapTo(viewport, QPoint()), row->size());
+        EXPECT_TRUE(viewport->rect().contains(inArea))
+            << "a row of " << row->height() << " px is clipped in an area of " << viewport->height() << " px";
+    }
 }

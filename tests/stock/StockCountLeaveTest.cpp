@@ -13,6 +13,7 @@
 #include "stock/StockCheckTableWidget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -308,4 +309,33 @@ TEST_F(StockCountLeaveTest, WhatIsTypedOutlivesAReloadOfTheTable)
     EXPECT_EQ(checkQtyOf(rows.at("500001")), Decimal(4));
     EXPECT_EQ(checkQtyOf(rows.at("500002")), Decimal(7));
     EXPECT_EQ(checkQtyOf(rows.at("500003")), Decimal(3));
+}
+
+// A refused count still in its field when the cashier presses "保存盘点记录"
+// or "完成盘点": the press that leaves the field is the save's, and the
+// cashier gets one message, the save's, naming the row and the reason (not
+// the count's reason on top of it). Nothing is saved.
+TEST_F(StockCountLeaveTest, ASaveRefusedForATypedCountSaysSoOnce)
+{
+    for (const char* button : {"stockSave", "stockFinish"}) {
+        SCOPED_TRACE(button);
+        dropToasts();
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        type(page->table()->countField(2), QStringLiteral("0.5"));
+        auto* save = page->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        const QString named = QStringLiteral("第3行（矿泉水 550ml）盘点数量有误：%1，请修改后再保存").arg(kPieceRefusal);
+        ASSERT_TRUE(waitUntil([&] { return toasts().contains(named); }, 5000)) << toasts().join('|').toStdString();
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(toasts(), QStringList{named});
+        EXPECT_EQ(shownRefusal(2), kPieceRefusal);
+        EXPECT_TRUE(sent("saveCheck").empty());
+        EXPECT_TRUE(sent("saveInout").empty());
+        ASSERT_TRUE(page && !closed.isReady());
+        // The cashier is back in the refused count, all of it chosen.
+        EXPECT_EQ(QApplication::focusWidget(), page->table()->countField(2));
+    }
 }

@@ -140,11 +140,23 @@ ZeltoImage::ZeltoImage(const QVariant& picUrl, std::optional<double> width, std:
 void ZeltoImage::setState(State state)
 {
     state_ = state;
-    // A loaded picture takes no pointer input: taps belong to the row or button around it.
-    setAttribute(Qt::WA_TransparentForMouseEvents, state == State::loaded);
+    followTaps();
     updateGeometry();
     update();
     emit stateChanged(state);
+}
+
+void ZeltoImage::followTaps()
+{
+    // A loaded picture takes no pointer input: taps belong to the row or
+    // button around it. So does every state's, where the holder takes them all.
+    setAttribute(Qt::WA_TransparentForMouseEvents, tapsGoToHolder_ || state_ == State::loaded);
+}
+
+void ZeltoImage::setTapsGoToHolder(bool on)
+{
+    tapsGoToHolder_ = on;
+    followTaps();
 }
 
 void ZeltoImage::reload()
@@ -222,7 +234,7 @@ void ZeltoImage::paintEvent(QPaintEvent*)
 
 void ZeltoImage::mousePressEvent(QMouseEvent* event)
 {
-    if (state_ == State::failed && event->button() == Qt::LeftButton) {
+    if (state_ == State::failed && !tapsGoToHolder_ && event->button() == Qt::LeftButton) {
         event->accept();
         return;
     }
@@ -231,7 +243,8 @@ void ZeltoImage::mousePressEvent(QMouseEvent* event)
 
 void ZeltoImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (state_ == State::failed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (state_ == State::failed && !tapsGoToHolder_ && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint())) {
         event->accept();
         reload();
         return;

@@ -30,7 +30,8 @@ public:
 // "http", an application picture otherwise. A placeholder shows while it
 // loads; a failed load shows the error picture (the placeholder for an empty
 // address) and loads again on a tap. A loaded picture lets taps through to
-// whatever holds it.
+// whatever holds it; a holder that is itself one control (a goods tile) lets
+// every tap through in every state with setTapsGoToHolder(true).
 class ZeltoImage : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,10 @@ public:
     QString address() const { return address_; }
     // Starts loading again from the same source.
     void reload();
+    // Every tap goes to whatever holds the picture, while it loads and after
+    // it failed too: a failed picture is then not loaded again by a tap.
+    void setTapsGoToHolder(bool on);
+    bool tapsGoToHolder() const { return tapsGoToHolder_; }
 
     QSize sizeHint() const override;
 
@@ -60,6 +65,7 @@ protected:
 private:
     void setState(State state);
     void startLoad();
+    void followTaps();
 
     QString address_;
     bool isText_;
@@ -69,6 +75,7 @@ private:
     State state_ = State::loading;
     QImage picture_;
     int generation_ = 0;
+    bool tapsGoToHolder_ = false;
 };
 
 } // namespace kit

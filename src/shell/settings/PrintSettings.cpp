@@ -15,9 +15,7 @@
 #include "shell/settings/NormalSettingPage.h"
 
 #include <QDebug>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -353,76 +351,11 @@ void PrintSettingPage::rebuild()
 // ---------------------------------------------------------------- printer lists
 
 PrinterListDialog::PrinterListDialog(QWidget* parent)
-    : kit::SingleSelectDialog(kPickPrinterTitle, {}, parent)
+    : DeviceListDialog(kPickPrinterTitle, parent)
 {
 }
 
-void PrinterListDialog::showRows(const QStringList& names, const QString& note)
-{
-    names_ = names;
-    note_ = names.isEmpty() ? note : QString();
-    redraw();
-}
-
-QWidget* PrinterListDialog::buildContent()
-{
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* col = new QVBoxLayout(holder);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    scroll->setWidget(holder);
-    list_ = holder;
-    redraw();
-    return scroll;
-}
-
-void PrinterListDialog::redraw()
-{
-    if (!list_)
-        return;
-    auto* rows = new QWidget;
-    auto* col = new QVBoxLayout(rows);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    const auto padded = [](QBoxLayout* line) {
-        line->setContentsMargins(kit::ScreenAdapter::wi(32), kit::ScreenAdapter::hi(20), kit::ScreenAdapter::wi(30),
-                                 kit::ScreenAdapter::hi(20));
-    };
-    for (int i = 0; i < names_.size(); ++i) {
-        if (i > 0)
-            col->addWidget(kit::buildDivider());
-        auto* row = new kit::TapArea([this, i] { closeDialog(i); });
-        row->setObjectName(QStringLiteral("selectRow%1").arg(i));
-        auto* line = new QHBoxLayout(row);
-        padded(line);
-        auto* name = kit::buildTitleText(names_[i], kit::TextStyle{QColor(0x33, 0x33, 0x33), 22.0, 400});
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(name);
-        line->addStretch(1);
-        col->addWidget(row);
-    }
-    if (!note_.isEmpty()) {
-        auto* holder = new QWidget;
-        auto* line = new QHBoxLayout(holder);
-        padded(line);
-        auto* text = kit::buildTitleText(note_, kit::TextStyle{QColor(0x99, 0x99, 0x99), 22.0, 400});
-        text->setObjectName(QStringLiteral("printerListNote"));
-        text->setWordWrap(true);
-        line->addWidget(text, 1);
-        col->addWidget(holder);
-    }
-    col->addStretch(1);
-    // The old rows may be delivering a tap.
-    for (QWidget* old : list_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
-    list_->layout()->addWidget(rows);
-}
+const QString UsbPrinterSelectDialog::kNoneFound = QStringLiteral("未找到USB打印机，请检查打印机是否连接并打开");
 
 UsbPrinterSelectDialog::UsbPrinterSelectDialog(QWidget* parent)
     : PrinterListDialog(parent)
@@ -433,6 +366,7 @@ UsbPrinterSelectDialog::UsbPrinterSelectDialog(QWidget* parent)
     rescan_.setInterval(1000);
     connect(&rescan_, &QTimer::timeout, this, &UsbPrinterSelectDialog::scan);
     rescan_.start();
+    showRows({}, kNoneFound);
     scan();
 }
 
@@ -456,7 +390,7 @@ void UsbPrinterSelectDialog::redrawPrinters()
     QStringList names;
     for (const UsbPrinterInfo& p : *printers_)
         names << p.name.value_or(QString());
-    showRows(names, QString());
+    showRows(names, kNoneFound);
 }
 
 QCoro::Task<std::optional<UsbPrinterInfo>> UsbPrinterSelectDialog::pick(const QWidget* context)

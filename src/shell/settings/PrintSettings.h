@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/pages/SelectDialogs.h"
 #include "settings/SettingDto.h"
+#include "shell/settings/DeviceListDialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -98,37 +98,24 @@ private:
     QPointer<QWidget> content_;
 };
 
-// A printer list of the print tab: one row per printer, by name, or a line
-// that says why there is none. A tap closes it with the row's index.
-class PrinterListDialog : public kit::SingleSelectDialog {
+// A printer list of the print tab ("请选择打印机").
+class PrinterListDialog : public DeviceListDialog {
     Q_OBJECT
 public:
     explicit PrinterListDialog(QWidget* parent = nullptr);
-
-    // The line shown instead of rows; "" when there is none.
-    QString note() const { return note_; }
-
-protected:
-    QWidget* buildContent() override;
-    // Shows these rows, or the note when there are none.
-    void showRows(const QStringList& names, const QString& note);
-
-private:
-    void redraw();
-
-    QStringList names_;
-    QString note_;
-    QPointer<QWidget> list_;
 };
 
 // The USB printer list of the print tab: the printers on the bus, looked for
 // again every second while it is open, so that a printer plugged in
-// meanwhile shows up at once (printers unplugged meanwhile stay listed). A
-// tap closes it with the row's index into printers().
+// meanwhile shows up at once (printers unplugged meanwhile stay listed);
+// until one is found it says so. A tap closes it with the row's index into
+// printers().
 class UsbPrinterSelectDialog : public PrinterListDialog {
     Q_OBJECT
 public:
     explicit UsbPrinterSelectDialog(QWidget* parent = nullptr);
+
+    static const QString kNoneFound;
 
     const std::vector<settings::UsbPrinterInfo>& printers() const { return *printers_; }
     // Lists the printers not listed yet.

@@ -5,12 +5,12 @@
 #include "devices/scale/ScalePlugins.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/icons/IconFont.h"
-#include "kit/pages/SelectDialogs.h"
 #include "kit/settings/SettingRows.h"
 #include "kit/theme/PlatformUtil.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
 #include "settings/SpTool.h"
+#include "shell/settings/DeviceListDialog.h"
 #include "shell/settings/NormalSettingPage.h"
 #include "shell/settings/VoiceSettings.h"
 
@@ -29,8 +29,15 @@ ScaleSettingCard::Picker g_scalePicker;
 
 QCoro::Task<std::optional<SimpleUsbDevice>> pickInDialog(QWidget* context, std::vector<SimpleUsbDevice> devices)
 {
-    co_return co_await kit::selectOne(context, QStringLiteral("请选择外接电子秤"), std::move(devices),
-                                      [](const SimpleUsbDevice& d) { return d.productName; });
+    auto* dialog = new DeviceListDialog(ScaleSettingCard::kPickTitle);
+    QStringList names;
+    for (const SimpleUsbDevice& d : devices)
+        names << d.productName;
+    dialog->showRows(names, ScaleSettingCard::kNoneFound);
+    const QVariant result = co_await dialog->show(context);
+    if (!result.isValid() || result.toInt() < 0 || std::size_t(result.toInt()) >= devices.size())
+        co_return std::nullopt;
+    co_return devices[std::size_t(result.toInt())];
 }
 
 } // namespace
@@ -78,6 +85,9 @@ bool ScaleSettingState::chooseDevice(const SimpleUsbDevice& device)
     device_ = device;
     return true;
 }
+
+const QString ScaleSettingCard::kPickTitle = QStringLiteral("请选择外接电子秤");
+const QString ScaleSettingCard::kNoneFound = QStringLiteral("未找到USB设备，请检查电子秤是否连接");
 
 void ScaleSettingCard::setPicker(Picker picker) { g_scalePicker = std::move(picker); }
 

@@ -42,13 +42,17 @@ private:
 };
 
 // The scale card of the general tab. The settings icon of "选择外接电子秤"
-// lists the USB devices (which stops a running reading), lets the cashier
-// pick one, stores it and connects it; closing the list without a pick
-// connects the device chosen before again.
+// lists the USB devices (which stops a running reading; a bus without any
+// says so in the list), lets the cashier pick one, stores it and connects
+// it; closing the list without a pick connects the device chosen before
+// again.
 class ScaleSettingCard : public QWidget {
     Q_OBJECT
 public:
     explicit ScaleSettingCard(QWidget* parent = nullptr);
+
+    static const QString kPickTitle;
+    static const QString kNoneFound;
 
     const ScaleSettingState& state() const { return state_; }
 
@@ -58,7 +62,7 @@ public:
     QCoro::Task<void> connectChosen();
 
     // How the device is picked from the list; by default the single-choice
-    // dialog "请选择外接电子秤". Empty puts the dialog back.
+    // device list "请选择外接电子秤". Empty puts the dialog back.
     using Picker = std::function<QCoro::Task<std::optional<settings::SimpleUsbDevice>>(
         QWidget* context, std::vector<settings::SimpleUsbDevice> devices)>;
     static void setPicker(Picker picker);
