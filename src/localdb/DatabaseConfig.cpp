@@ -1,6 +1,7 @@
 #include "localdb/DatabaseConfig.h"
 
 #include "core/Fields.h"
+#include "localdb/OfflineSellingValues.h"
 #include "settings/SpTool.h"
 
 namespace localdb {
@@ -46,6 +47,13 @@ void DatabaseConfig::setPtypeTimestamp(qint64 stamp)
 
 DatabaseConfig DatabaseConfig::load() { return fromMap(settings::SpTool::getDatabaseConfig()); }
 
-QCoro::Task<bool> DatabaseConfig::save() const { return settings::SpTool::saveDatabaseConfig(toJson()); }
+QCoro::Task<bool> DatabaseConfig::save() const
+{
+    auto saving = settings::SpTool::saveDatabaseConfig(toJson());
+    // The logged-in account's offline login copy follows: where the goods
+    // are is what an offline scan reads first.
+    OfflineSellingValues::keepLater();
+    return saving;
+}
 
 } // namespace localdb

@@ -686,8 +686,9 @@ void DatabaseHelper::useWriteAheadLog(QSqlDatabase& db)
 
 void DatabaseHelper::onOpen(QSqlDatabase& db)
 {
-    if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::createPermissionConfigTable(db)
-        || !BillDBManager::createSaleBillTable(db) || !PaymentsInFlight::createTable(db))
+    if (!LoginUserDBManager::createLoginUserTable(db) || !LoginUserDBManager::addSellingValuesColumn(db)
+        || !LoginUserDBManager::createPermissionConfigTable(db) || !BillDBManager::createSaleBillTable(db)
+        || !PaymentsInFlight::createTable(db))
         throw DatabaseError(QStringLiteral("本地数据库建表失败：") + db.lastError().text());
     qCDebug(lcLocalDb) << "open database";
 }

@@ -2,6 +2,7 @@
 
 #include "backend/EncryptionTool.h"
 #include "backend/RequestError.h"
+#include "core/Json.h"
 #include "settings/LoginUserModel.h"
 
 #include <QSqlDatabase>
@@ -25,6 +26,12 @@ public:
     // Create the tables when missing; true when the statement ran.
     static bool createLoginUserTable(QSqlDatabase& db);
     static bool createPermissionConfigTable(QSqlDatabase& db);
+    // Adds the column "settings" to a login table made without it (by an
+    // earlier version); true when the table has it afterwards. It keeps,
+    // per row, what an offline sale of that login needs of the preferences
+    // (settings::SellingValues::current), as JSON: a preference file
+    // lost with its backup does not take it.
+    static bool addSellingValuesColumn(QSqlDatabase& db);
 
     // Updates the row of (company, user), with a fresh salt, or inserts one.
     // Gives the number of rows updated, or the id of the new row. An empty
@@ -47,17 +54,37 @@ public:
     // is touched; a writer on another connection is waited for (a busy
     // timeout). A file that cannot be opened or made ready fails the call
     // with the DatabaseError's message (databaseFailure).
+    // `sellingValues`, when it is an object, is written into the row's
+    // "settings" in the same transaction.
+    //
+    // The jobs on files (this one, the next two) run one at a time in the
+    // order asked, so a later one never finds what an earlier one writes
+    // still to come.
     static QCoro::Task<backend::Result<qint64>> insertLoginUser(QString path, QString company,
                                                                settings::LoginUserModel loginUser, QString password,
                                                                QString user,
-                                                               int rounds = backend::EncryptionTool::kOfflineRounds);
+                                                               int rounds = backend::EncryptionTool::kOfflineRounds,
+                                                               core::Json sellingValues = core::Json());
     // The same, but only where the file holds no row of (company, user): a
     // copy already kept stays as it is (nothing is written, no verifier is
     // made). Gives the id of the new row, or 0 when one was there.
     static QCoro::Task<backend::Result<qint64>> insertMissingLoginUser(QString path, QString company,
                                                                       settings::LoginUserModel loginUser,
                                                                       QString password, QString user,
-                                                                      int rounds = backend::EncryptionTool::kOfflineRounds);
+                                                                      int rounds = backend::EncryptionTool::kOfflineRounds,
+                                                                      core::Json sellingValues = core::Json());
+    // Writes `sellingValues` into the "settings" of the row of (company,
+    // user) in the file at `path`, off the calling thread as above. No row
+    // (an account never logged in online on this till, a phone login) or no
+    // file takes nothing, and creates nothing: gives 0. Gives 1 when the row
+    // holds the values afterwards.
+    static QCoro::Task<backend::Result<qint64>> keepSellingValues(QString path, QString company, QString user,
+                                                                 core::Json sellingValues);
+    // The "settings" of the first row of (company, user): null when there is
+    // none, or when what is kept is no JSON object (an unreadable value is
+    // logged; it must not keep the cashier out).
+    static backend::Result<core::Json> selectSellingValues(QSqlDatabase& db, const QString& company,
+                                                           const QString& user);
 
     // The stored users of (company, user) whose verifier accepts the password,
     // in table order. A row of the older form that matches is rewritten with

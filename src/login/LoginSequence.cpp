@@ -331,6 +331,12 @@ QCoro::Task<void> LoginSequence::loginOffLine()
     SpTool::saveEtypeInfo(QString(), QString());
     SpTool::saveAutoLogin(false);
     co_await SpTool::savePromotionList({});
+    // The store, the register, the rights and the configuration the sale
+    // reads, from the copy where the preferences lost them with their backup:
+    // without them the home screen sells nothing.
+    co_await offlineLoginStore().putBackSellingValues(form_->company, form_->user);
+    if (!alive)
+        co_return;
     model::TotalRounding::configureFromSettings();
     if (alive && ui_->isShown())
         ui_->goHome();

@@ -1,7 +1,10 @@
 #include "login/OfflineLoginStore.h"
 
+#include "backend/ShopConfigModel.h"
 #include "localdb/DatabaseHelper.h"
 #include "localdb/LoginUserDBManager.h"
+#include "settings/PreferenceKeys.h"
+#include "settings/SellingValues.h"
 #include "settings/SpTool.h"
 
 #include <QtGlobal>
@@ -34,7 +37,8 @@ QCoro::Task<backend::Result<qint64>> OfflineLoginStore::insertLoginUser(QString 
     } catch (const localdb::DatabaseError& e) {
         co_return databaseFailure(e);
     }
-    co_return co_await localdb::LoginUserDBManager::insertLoginUser(path, company, loginUser, password, user, rounds_);
+    co_return co_await localdb::LoginUserDBManager::insertLoginUser(path, company, loginUser, password, user, rounds_,
+                                                                    settings::SellingValues::current());
 }
 
 QCoro::Task<backend::Result<qint64>> OfflineLoginStore::keepMissingLoginUser(QString company,
@@ -48,7 +52,8 @@ QCoro::Task<backend::Result<qint64>> OfflineLoginStore::keepMissingLoginUser(QSt
         co_return databaseFailure(e);
     }
     co_return co_await localdb::LoginUserDBManager::insertMissingLoginUser(path, company, loginUser, password, user,
-                                                                          rounds_);
+                                                                          rounds_,
+                                                                          settings::SellingValues::current());
 }
 
 QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>>
@@ -91,6 +96,36 @@ OfflineLoginStore::offlineLogin(QString company, QString password, QString user)
     if (failure)
         co_return *failure;
     co_return std::vector<settings::LoginUserModel>{};
+}
+
+QCoro::Task<QStringList> OfflineLoginStore::putBackSellingValues(QString company, QString user)
+{
+    core::Json kept;
+    try {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        const auto read = localdb::LoginUserDBManager::selectSellingValues(db, company, user);
+        if (!read) {
+            qWarning("offline login: the values for selling offline cannot be read: %s",
+                     qPrintable(read.error().message));
+            co_return QStringList();
+        }
+        kept = read.value();
+    } catch (const localdb::DatabaseError& e) {
+        qWarning("offline login: the values for selling offline cannot be read: %s", qPrintable(e.message()));
+        co_return QStringList();
+    }
+    if (kept.is_null())
+        co_return QStringList();
+    const QStringList putBack = co_await settings::SellingValues::putBack(kept);
+    // What reads the configuration when it arrives from the back end (the
+    // display's decimal places) reads it now.
+    if (putBack.contains(QString::fromUtf8(settings::keys::systemConfig.name))) {
+        if (const auto map = settings::SpCustomUtil::getObject(settings::prefs::keyText(settings::keys::systemConfig)))
+            co_await backend::ShopConfigModel::saveAllSystemConfig(*map);
+    }
+    if (!putBack.isEmpty())
+        qInfo("offline login: put back for selling offline: %s", qPrintable(putBack.join(QStringLiteral(", "))));
+    co_return putBack;
 }
 
 OfflineLoginStore& offlineLoginStore()

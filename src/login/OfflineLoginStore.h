@@ -13,8 +13,12 @@ namespace login {
 // What the login keeps to let a cashier in without the back end: the offline
 // copies in the logged-in profile's local database (localdb::LoginUserDBManager),
 // one per company and account, kept across runs. A copy holds the login
-// user's JSON without password, token or session ids, and a salted PBKDF2
-// verifier of the password.
+// user's JSON without password, token or session ids, a salted PBKDF2
+// verifier of the password, and what an offline sale of that login needs of
+// the preferences (localdb::OfflineSellingValues): the store with its ways
+// of payment, the cash register, the rights, the system configuration and
+// where the local goods are. An offline login puts those back where the
+// preferences lost them (a preference file damaged with its backup).
 class OfflineLoginStore {
 public:
     // `rounds`: the verifier's PBKDF2 iterations for new copies (tests use few).
@@ -25,7 +29,8 @@ public:
 
     // Updates or inserts the copy of (company, user) in the database of the
     // saved login user's profile, off the event loop (the profile's file is
-    // made there when new; the screen's connection is not used). An empty
+    // made there when new; the screen's connection is not used), with the
+    // values for selling offline as the preferences hold them now. An empty
     // password is refused (nothing stored); so is a profile without a usable
     // database.
     QCoro::Task<backend::Result<qint64>> insertLoginUser(QString company, settings::LoginUserModel loginUser,
@@ -46,6 +51,13 @@ public:
     // preferences.
     QCoro::Task<backend::Result<std::vector<settings::LoginUserModel>>> offlineLogin(QString company, QString password,
                                                                                      QString user);
+    // After an offline login as the copy of (company, user), now the saved
+    // login user: the values for selling offline kept with that copy, put
+    // back where the preferences hold none for this login (a copy kept for
+    // another profile or employee puts nothing back). Gives the key names
+    // put back; a copy without values, or a database that cannot be read,
+    // puts nothing back (logged): the cashier is in all the same.
+    QCoro::Task<QStringList> putBackSellingValues(QString company, QString user);
 
 private:
     int rounds_;

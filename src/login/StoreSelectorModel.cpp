@@ -3,6 +3,7 @@
 #include "backend/LoginCenter.h"
 #include "core/Alive.h"
 #include "core/StringUtil.h"
+#include "localdb/OfflineSellingValues.h"
 #include "settings/SpTool.h"
 
 #include <QCoro/QCoroSignal>
@@ -139,6 +140,7 @@ QCoro::Task<std::optional<QString>> StoreSelectorModel::save()
     // Both writes change what the next read sees at once; the file follows.
     settings::SpTool::saveCashierInfo(*cashier_);
     settings::SpTool::saveStoreInfo(*store_);
+    localdb::OfflineSellingValues::keepLater();
     co_return std::nullopt;
 }
 

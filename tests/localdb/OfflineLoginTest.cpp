@@ -382,3 +382,59 @@ TEST(OfflineLoginFile, AFileThatCannotBeUsedFailsTheCallAndLeavesNoConnection)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 }
+
+// What an offline sale needs is kept with the copy, in a column a file of an
+// earlier version lacks: such a file takes it at its first write and keeps
+// its copies as they were. Values go only to a copy that is there: no row,
+// no file, is nothing made.
+TEST(OfflineLoginFile, TheValuesForSellingOfflineGoToTheCopyOfAFileOfAnyVersion)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profile.db"));
+    QString verifier;
+    {
+        // The file an earlier version made: the login table without the
+        // column, a copy in it.
+        FileConnection earlier(path);
+        QSqlDatabase db = earlier.db();
+        ASSERT_TRUE(LoginUserDBManager::createLoginUserTable(db));
+        ASSERT_TRUE(testsupport::waitFor(
+                        LoginUserDBManager::insertLoginUser(db, "演示超市", demoAccount(), "demo123", "zhangsan", kFewRounds))
+                        .ok());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pwd FROM login_user")) && q.next());
+        verifier = q.value(0).toString();
+    }
+    const core::Json values{{"profileId", "100001"}, {"employeeId", "200001"}, {"values", {{"CASHIER_INFO", {{"id", "400001"}}}}}};
+    struct Case {
+        const char* name;
+        QString path;
+        const char* user;
+        qint64 kept;
+    };
+    for (const Case& c : {Case{"its own copy", path, "zhangsan", 1}, Case{"no copy of the account", path, "lisi", 0},
+                          Case{"no file", dir.filePath(QStringLiteral("other.db")), "zhangsan", 0}}) {
+        SCOPED_TRACE(c.name);
+        const auto kept = testsupport::waitFor(
+            LoginUserDBManager::keepSellingValues(c.path, "演示超市", QString::fromUtf8(c.user), values));
+        ASSERT_TRUE(kept.ok()) << qPrintable(kept.error().message);
+        EXPECT_EQ(kept.value(), c.kept);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("other.db"))));
+
+    FileConnection file(path);
+    QSqlDatabase db = file.db();
+    for (const char* user : {"zhangsan", "lisi"}) {
+        const auto read = LoginUserDBManager::selectSellingValues(db, "演示超市", QString::fromUtf8(user));
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read.value(), std::string(user) == "zhangsan" ? values : core::Json()) << user;
+    }
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*), MAX(pwd) FROM login_user")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toString(), verifier);
+    const auto found = testsupport::waitFor(LoginUserDBManager::selectLoginUser(db, "演示超市", "demo123", "zhangsan", kFewRounds));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->size(), 1u);
+}

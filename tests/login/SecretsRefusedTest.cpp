@@ -6,6 +6,7 @@
 
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoPosAlertDialog.h"
+#include "kit/fields/ChoiceControls.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"

@@ -6,6 +6,7 @@
 #include "backend/StoreModel.h"
 #include "core/Alive.h"
 #include "localdb/GoodsDownload.h"
+#include "localdb/OfflineSellingValues.h"
 #include "model/calls/BillModelOther.h"
 #include "pricing/promotion/PromotionList.h"
 #include "settings/PreferenceKeys.h"
@@ -79,6 +80,8 @@ private:
         if (r->qiniuConfigDTO && !co_await settings::SpTool::saveQiNiuConfig(r->qiniuConfigDTO))
             co_return stored(false);
         co_await backend::ShopConfigModel::saveAllSystemConfig(r->systemConfig);
+        // The rights and the configuration as an offline sale will need them.
+        localdb::OfflineSellingValues::keepLater();
         co_return SyncStepOutcome{};
     }
 
@@ -92,7 +95,9 @@ private:
             co_return leftBehind();
         if (!r)
             co_return failedWith(r.error());
-        co_return stored(co_await settings::SpTool::saveStoreInfo(r.value()));
+        const bool kept = co_await settings::SpTool::saveStoreInfo(r.value());
+        localdb::OfflineSellingValues::keepLater();
+        co_return stored(kept);
     }
 
     static QCoro::Task<SyncStepOutcome> promotion(QObject* context)
