@@ -263,9 +263,18 @@ Decimal CheckoutRules::leftToRefund(const QString& paywayId) const
 void CheckoutRules::initBackOrChangePayment()
 {
     paymentList = linesFor(paywayList);
+    initStorePayment();
+    // The gift stored value on the bill goes back only with the member's
+    // stored value, on its line. Without that line it goes back nowhere and
+    // the submit takes it off the bill: what is refunded is what the bill
+    // books without it.
+    const bool storedValueBack = std::any_of(paymentList.begin(), paymentList.end(), [](const AtypeInfoBean& l) {
+        return l.isKind(PaywayKind::StoredValue) && l.isSelected;
+    });
+    if (!storedValueBack)
+        payTotal = bill().currencyBillTotalValue().abs();
     for (auto& line : paymentList)
         line.limitTotal = line.isKind(PaywayKind::Cash) ? payTotal : leftToRefund(line.paywayId());
-    initStorePayment();
     buildPaymentTotal();
 }
 

@@ -231,6 +231,40 @@ std::vector<PaymentDto> returnSourcePayments(const GoodsBillDto& sold, const Dec
     return out;
 }
 
+bool soldWithStoredValue(const GoodsBillDto& sold)
+{
+    if (!sold.currencyAdvanceTotal.isZero() || !sold.currencyGivePreferentialTotal.isZero())
+        return true;
+    return std::any_of(sold.payment.begin(), sold.payment.end(),
+                       [](const PaymentDto& p) { return p.paywayType == 3 && !p.currencyAtypeTotalValue().isZero(); });
+}
+
+bool isSaleMember(const std::optional<QString>& foundId, const GoodsBillDto& sold)
+{
+    const QString named = sold.vipCardId.value_or(QString());
+    if (named.isEmpty() || named == QStringLiteral("0"))
+        return true;
+    return foundId.value_or(QString()) == named;
+}
+
+QString sourceMemberWords(SourceMemberProblem problem, const QString& phone)
+{
+    const QString head = QStringLiteral("原单用会员储值支付，");
+    const QString tail = QStringLiteral("储值无法退回，本单暂不能退换。");
+    switch (problem) {
+    case SourceMemberProblem::NotAnswered:
+        return head + QStringLiteral("但后台没有返回原单的会员，") + tail
+            + QStringLiteral("请稍后重新打开此单再试；仍然如此请联系管理员。");
+    case SourceMemberProblem::NotFound:
+        return head + QStringLiteral("但没有找到原单会员（手机号") + phone + QStringLiteral("），可能会员已删除或网络不通，")
+            + tail + QStringLiteral("请检查网络后重新打开此单再试；会员已删除请联系管理员处理。");
+    case SourceMemberProblem::NotTheSaleMember:
+        return head + QStringLiteral("但手机号") + phone + QStringLiteral("现在的会员不是原单会员，") + tail
+            + QStringLiteral("请联系管理员核对会员后再退。");
+    }
+    return {};
+}
+
 QString sourcePaymentText(const PaymentDto& p)
 {
     const QString name = p.paywayFullname.value_or(p.atypeFullName.value_or(QString()));

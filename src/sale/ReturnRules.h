@@ -57,6 +57,20 @@ core::Decimal returnStoredValueScale(const model::GoodsBillDto& sold);
 // bill's gift stored value added.
 std::vector<model::PaymentDto> returnSourcePayments(const model::GoodsBillDto& sold,
                                                     const core::Decimal& originalGift);
+// Whether the sold bill took member money: stored value paid in or its
+// gift part. Such a sale can only be taken back through its member.
+bool soldWithStoredValue(const model::GoodsBillDto& sold);
+// Whether a member found by the sale's phone is the sale's own member: the
+// one the sold bill names (any member, when it names none).
+bool isSaleMember(const std::optional<QString>& foundId, const model::GoodsBillDto& sold);
+// Why the member of a sale paid with stored value cannot be given it back:
+// the back end's answer named no member, nobody has the sale's phone any
+// more (or the look-up failed), or the member of that phone is another one.
+enum class SourceMemberProblem { NotAnswered, NotFound, NotTheSaleMember };
+// What the cashier is told, title kStoredValueBackTitle: what happened and
+// what to do. Nothing can be refunded from the screen then.
+QString sourceMemberWords(SourceMemberProblem problem, const QString& phone);
+inline const QString kStoredValueBackTitle = QStringLiteral("无法退回会员储值");
 // One entry of the "原单支付方式" panel: the way's name, ":" and the amount.
 QString sourcePaymentText(const model::PaymentDto& payment);
 // "共计<qty>件，退款金额¥<total> ".

@@ -13,6 +13,7 @@
 #include "settings/PermissionDto.h"
 #include "settings/SpTool.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -105,16 +106,31 @@ QCoro::Task<void> ReturnScreenFrame::loadData()
     billDetailDto_ = std::move(answer.value());
     model::GoodsBillDto& bill = business().goodsBillDto;
     const model::GoodsBillDto sold = billDetailDto_.billDetail.value_or(model::GoodsBillDto());
+    const QString phone = billDetailDto_.vipBillInfo ? billDetailDto_.vipBillInfo->phone.value_or(QString()) : QString();
+    std::optional<SourceMemberProblem> problem;
     if (billDetailDto_.vipBillInfo) {
         bill.vipBillInfo = billDetailDto_.vipBillInfo;
         storedValueScale_ = sourceStoredValueScale(sold);
-        const QString phone = billDetailDto_.vipBillInfo->phone.value_or(QString());
         if (searchVip && !phone.isEmpty()) {
             auto found = co_await searchVip(this, phone);
             if (!alive)
                 co_return;
+            // Whoever has the sale's phone now gets nothing of the sale
+            // unless he is the member the sale names.
+            if (found && !isSaleMember(found->vip ? found->vip->id : std::nullopt, sold)) {
+                found.reset();
+                problem = SourceMemberProblem::NotTheSaleMember;
+            }
             business().vip = std::move(found);
         }
+    }
+    if (soldWithStoredValue(sold) && !business().vip) {
+        if (!problem)
+            problem = billDetailDto_.vipBillInfo && !phone.isEmpty() ? SourceMemberProblem::NotFound
+                                                                      : SourceMemberProblem::NotAnswered;
+        memberProblem_ = sourceMemberWords(*problem, phone);
+        qWarning().noquote() << "sold bill" << vchcode << "took stored value; its member cannot be given it back:"
+                             << static_cast<int>(*problem);
     }
     if (billDetailDto_.payOutNo.is_string())
         bill.payOutNo = QString::fromStdString(billDetailDto_.payOutNo.get<std::string>());
@@ -122,6 +138,8 @@ QCoro::Task<void> ReturnScreenFrame::loadData()
     bill.payment = sold.payment;
     bill.sourcePayment = sourcePayments(sold);
     sourceLoaded();
+    if (memberProblem_)
+        detach(submission_.ui().alert(kStoredValueBackTitle, *memberProblem_, {}));
 }
 
 void ReturnScreenFrame::doSubmit() { detach(submit()); }
@@ -153,6 +171,11 @@ QCoro::Task<void> ReturnScreenFrame::submit()
     // The gate before the bill is read: a quantity still being typed goes
     // onto its line first.
     business().endEdit();
+    // A sale's stored value goes back to its member or not at all.
+    if (memberProblem_) {
+        co_await submission_.ui().alert(kStoredValueBackTitle, *memberProblem_, {});
+        co_return;
+    }
     const bool checked = co_await checkBeforeCheckout();
     if (!alive || !checked)
         co_return;

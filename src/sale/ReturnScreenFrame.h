@@ -64,6 +64,11 @@ public:
     const model::BillSaleBillDetailDto& billDetailDto() const { return billDetailDto_; }
     core::Decimal storedValueScale() const { return storedValueScale_; }
     const std::optional<model::VipAssertsBillDtoBean>& vipAssertsBill() const { return vipAssertsBill_; }
+    // Why the sale's stored value cannot go back to its member (the sale
+    // took stored value and its member could not be read): shown when the
+    // bill is loaded and at every submission, which it stops. None when the
+    // bill can be refunded.
+    const std::optional<QString>& memberProblem() const { return memberProblem_; }
 
     // The member panel follows the bill's member; the body the rest.
     void rebuild() final;
@@ -113,6 +118,7 @@ private:
     core::Decimal storedValueScale_;
     ScreenSubmission submission_;
     QString noMemberName_;
+    std::optional<QString> memberProblem_;
     bool submitting_ = false;
     bool hasSaleRight_ = false;
 

@@ -385,6 +385,62 @@ Json earlierReturnsOf(Call& call, const std::string& soldVchcode)
     return out;
 }
 
+// A bill's preferential entries ("preferentialHelp": name → entry) as the
+// back end lists its preferential records: kind, value and total of each,
+// with a key of its own and the bill's (a goods line's under its detailId).
+Json preferentialRecords(const Json& help, const std::string& vchcode, const std::string& profileId,
+                         const std::string& date, const std::string& detailId, long long& seq)
+{
+    Json out = Json::array();
+    if (!help.is_object())
+        return out;
+    for (const Json& entry : help) {
+        if (!entry.is_object())
+            continue;
+        Json r = Json::object();
+        r["updateTime"] = date;
+        const Json& type = member(entry, "type");
+        r["preferentialType"] = type.is_number_integer() ? type : Json(nullptr);
+        if (detailId.empty())
+            r["preferentialValue"] = member(entry, "value").is_number() ? member(entry, "value") : Json(nullptr);
+        r["deleted"] = false;
+        r["createTime"] = date;
+        r["preferentialTypeId"] = member(entry, "typeId").is_string() ? member(entry, "typeId") : Json(nullptr);
+        r["profileId"] = profileId;
+        r["memo"] = nullptr;
+        if (!detailId.empty())
+            r["statisticsTotal"] = true;
+        r["preferentialTotal"] = earlierAmount(member(entry, "total"));
+        r["id"] = vchcode + "-P" + std::to_string(++seq);
+        if (!detailId.empty())
+            r["detailId"] = detailId;
+        r["vchcode"] = vchcode;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The member a saved bill was sold to and the stored value it moved, as the
+// bill keeps them (BillRoutes.cpp, sim_bill_vip): the member's phone and
+// name of that time, and the bill's member asset change bill. Null for a
+// bill without a member.
+std::pair<Json, Json> soldMember(Call& call, const std::string& vchcode)
+{
+    auto row = call.store.queryOne("SELECT phone, name, asserts FROM sim_bill_vip WHERE vchcode = ? AND profile_id = ?",
+                                   {vchcode, call.session->profileId});
+    if (!row)
+        return {nullptr, nullptr};
+    Json info = Json::object();
+    info["vipGrowthValue"] = nullptr;
+    info["phone"] = (*row)["phone"];
+    info["name"] = (*row)["name"];
+    info["vipScore"] = nullptr;
+    info["scoreTotal"] = nullptr;
+    info["saleScore"] = nullptr;
+    const std::string asserts = (*row)["asserts"].is_string() ? (*row)["asserts"].get<std::string>() : std::string();
+    return {info, asserts.empty() ? Json(nullptr) : Json::parse(asserts)};
+}
+
 Reply goodsDetailsAndPreferential(Call& call)
 {
     ensureTables(call);
@@ -431,10 +487,21 @@ Reply goodsDetailsAndPreferential(Call& call)
         return Reply::refuse(500, "单据不存在");
     }
     Json data = Json::object();
-    data["vipBillInfo"] = nullptr;
-    data["vipAssertsBillDto"] = nullptr;
-    data["preferentialBills"] = Json::array();
-    data["preferentialGoodsDetails"] = Json::array();
+    // A saved bill answers its member, its asset change and its preferential
+    // records; a listed demo bill has none of them.
+    auto [vipInfo, vipAsserts] = soldMember(call, vchcode);
+    data["vipBillInfo"] = std::move(vipInfo);
+    data["vipAssertsBillDto"] = std::move(vipAsserts);
+    long long seq = 0;
+    const std::string date = earlierKey(bill, "date");
+    data["preferentialBills"] = preferentialRecords(member(bill, "preferentialHelp"), vchcode, call.session->profileId,
+                                                    date, {}, seq);
+    Json goodsRecords = Json::array();
+    for (const Json& line : bill["outDetail"])
+        for (Json& r : preferentialRecords(member(line, "preferentialHelp"), vchcode, call.session->profileId, date,
+                                           earlierKey(line, "detailId"), seq))
+            goodsRecords.push_back(std::move(r));
+    data["preferentialGoodsDetails"] = std::move(goodsRecords);
     Json earlier = earlierReturnsOf(call, vchcode);
     // Each sold line says how much of it came back already.
     for (Json& line : bill["outDetail"]) {

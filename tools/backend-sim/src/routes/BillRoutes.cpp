@@ -18,6 +18,15 @@
 //   waiting: every status query answers "9" and nothing is saved. A code
 //   ending in 89 waits and then fails: the status query answers "4" with the
 //   provider's error "余额不足" and nothing is saved.
+// - a saved bill with a member (its "vipCardId") keeps that member in
+//   sim_bill_vip as the back end keeps him with the bill: his id, and the
+//   phone and name he had when the bill was saved, the principal and gift of
+//   his stored value the bill moved (spent by a sale, given back by a return
+//   or a refunding exchange: the save's "storedValue" and "giveStoredValue"),
+//   and the bill's member asset change bill (a return's or an exchange's as
+//   the till sent it under "VipAsserts"; a sale's made here: "-<principal>"
+//   typed "1" and "<gift>" typed "2"). The sold-bill lookup of a return
+//   answers them (BillDataRoutes.cpp).
 // - every scan payment is kept under its trade number ("outNo"), so the
 //   status query also answers for a payment whose answer never reached the
 //   till; a payment sent again under a trade number already kept charges
@@ -213,6 +222,107 @@ Json storeBill(Store& store, const std::string& profileId, Json bill, const std:
     return saveResult("SUCCESS", "", Json::array(), vchcode, number, vchtype, date);
 }
 
+// An amount text without its sign ("0" for none or a text that is no
+// number); amounts keep the digits the till sent.
+std::string unsignedAmount(const Json& v)
+{
+    std::string t = textOf(v);
+    while (!t.empty() && (t.front() == '-' || t.front() == '+' || t.front() == ' '))
+        t.erase(t.begin());
+    return isEmptyText(t) || numberOf(Json(t)) == 0.0 ? "0" : t;
+}
+
+std::string negated(const std::string& amount) { return amount == "0" ? amount : "-" + amount; }
+
+// The principal and gift of stored value a bill moved: the save's
+// "storedValue" and "giveStoredValue", else the bill's own stored-value
+// payment and "giftStore" entry.
+std::pair<std::string, std::string> storedValueMoved(const Json& bill, const Json& saveBody)
+{
+    std::string principal = unsignedAmount(member(saveBody, "storedValue"));
+    std::string gift = unsignedAmount(member(saveBody, "giveStoredValue"));
+    if (principal == "0")
+        if (const Json& payments = member(bill, "payment"); payments.is_array())
+            for (const Json& p : payments)
+                if (member(p, "paywayType") == 3) {
+                    principal = unsignedAmount(member(p, "currencyAtypeTotal"));
+                    break;
+                }
+    if (gift == "0")
+        gift = unsignedAmount(member(member(member(bill, "preferentialHelp"), "giftStore"), "total"));
+    return {principal, gift};
+}
+
+// Keeps the member of a saved bill (see the rules above); a bill without
+// one keeps nothing, and a bill saved again under its key replaces its row.
+void keepBillMember(Call& call, const Json& savedResult, const Json& bill, const Json& saveBody)
+{
+    const std::string vchcode = textOf(member(savedResult, "vchcode"));
+    const std::string vipId = textOf(member(bill, "vipCardId"));
+    if (isEmptyText(vchcode) || isEmptyText(vipId) || vipId == "0")
+        return;
+    const std::string vchtype = field(bill, "vchtype");
+    const auto [principal, gift] = storedValueMoved(bill, saveBody);
+    // What the member's stored value changed by: a sale and an exchange the
+    // customer paid for spend it, a return and a refunding exchange give it
+    // back (an exchange's stored-value payment is negative then).
+    bool givesBack = vchtype == "SaleBackBill";
+    if (vchtype == "SaleChangeBill")
+        if (const Json& payments = member(bill, "payment"); payments.is_array())
+            for (const Json& p : payments)
+                if (member(p, "paywayType") == 3) {
+                    givesBack = textOf(member(p, "currencyAtypeTotal")).rfind('-', 0) == 0;
+                    break;
+                }
+    std::string phone, name;
+    if (auto record = memberRecordById(call, vipId)) {
+        phone = textOf(member(member(*record, "vip"), "phone"));
+        name = textOf(member(member(*record, "vip"), "name"));
+    }
+    Json asserts = member(saveBody, "VipAsserts");
+    if (!asserts.is_object() && (principal != "0" || gift != "0")) {
+        // A sale's own asset change: the stored value spent and its gift part.
+        asserts = Json::object();
+        asserts["id"] = nullptr;
+        asserts["etypeId"] = member(bill, "etypeId");
+        asserts["vchtype"] = nullptr;
+        asserts["vchcode"] = nullptr;
+        asserts["memo"] = "pos销售";
+        asserts["statused"] = nullptr;
+        asserts["sourceOperation"] = nullptr;
+        asserts["assertsBillDetailDtoList"] = Json::array();
+        const auto line = [&](const char* typed, const std::string& qty) {
+            Json l = Json::object();
+            l["id"] = nullptr;
+            l["cardAssertBillId"] = nullptr;
+            l["qty"] = qty;
+            l["typed"] = typed;
+            l["memo"] = "pos销售";
+            l["assertId"] = nullptr;
+            return l;
+        };
+        if (principal != "0")
+            asserts["assertsBillDetailDtoList"].push_back(line("1", negated(principal)));
+        if (gift != "0")
+            asserts["assertsBillDetailDtoList"].push_back(line("2", gift));
+    }
+    if (asserts.is_object()) {
+        // The asset change bill gets its key and its bill's.
+        asserts["id"] = "VA" + vchcode;
+        asserts["vchcode"] = vchcode;
+        long long n = 0;
+        if (Json& lines = asserts["assertsBillDetailDtoList"]; lines.is_array())
+            for (Json& l : lines)
+                if (l.is_object())
+                    l["id"] = "VA" + vchcode + "-" + std::to_string(++n);
+    }
+    call.store.run("INSERT OR REPLACE INTO sim_bill_vip(vchcode, profile_id, vchtype, vip_id, phone, name, principal, gift, "
+                   "asserts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {vchcode, call.session->profileId, vchtype, vipId, phone, name,
+                    givesBack ? principal : negated(principal), givesBack ? gift : negated(gift),
+                    asserts.is_object() ? asserts.dump() : std::string()});
+}
+
 std::optional<Json> loadBill(Store& store, const std::string& profileId, const std::string& vchcode)
 {
     auto row = store.queryOne("SELECT head, print_count FROM sim_bill WHERE vchcode = ? AND profile_id = ? AND deleted = 0",
@@ -300,6 +410,8 @@ Reply submit(Call& call)
     const Json bill = goodsBillOf(body);
     const bool held = field(bill, "payState") == "UnPay";
     Json result = storeBill(call.store, call.session->profileId, bill, held ? "UnPay" : "Paied", body);
+    if (!held)
+        keepBillMember(call, result, bill, body);
     const std::string vchcode = textOf(result["vchcode"]);
     ensureHeldRows(call.store);
     call.store.run("DELETE FROM sim_bill_row WHERE vchcode = ? AND post_state = 0", {vchcode});
@@ -357,9 +469,11 @@ void keepScanPay(Store& store, const std::string& outNo, const std::string& prof
 // one on: "9" is paid now (its bill saved, as `bill` when given, else as it
 // was sent), "fails" has failed. Answers the status and, for "4", the
 // provider's error.
-std::pair<std::string, std::string> settleKept(Store& store, const std::string& profileId, const std::string& outNo,
-                                               const Json& kept, const std::optional<Json>& bill)
+std::pair<std::string, std::string> settleKept(Call& call, const std::string& outNo, const Json& kept,
+                                               const std::optional<Json>& bill)
 {
+    Store& store = call.store;
+    const std::string& profileId = call.session->profileId;
     const std::string state = kept["status"].get<std::string>();
     const std::string saveBody = textOf(kept["save_body"]);
     if (state == "waiting")
@@ -379,7 +493,8 @@ std::pair<std::string, std::string> settleKept(Store& store, const std::string& 
         if (!saveBody.empty()) {
             // Paid now: the bill the till still holds is saved as it was sent then.
             const Json body = Json::parse(saveBody);
-            storeBill(store, profileId, bill ? *bill : goodsBillOf(body), "Paied", body);
+            const Json saved = bill ? *bill : goodsBillOf(body);
+            keepBillMember(call, storeBill(store, profileId, saved, "Paied", body), saved, body);
         }
         store.run("UPDATE sim_scan_pay SET status = '1' WHERE out_no = ?", {outNo});
         return {"1", ""};
@@ -398,10 +513,10 @@ Json tradeResultOf(const std::string& status, const std::string& amount, const s
 
 // The answer to a payment or refund sent again under a number already kept:
 // the kept one's state, nothing charged or refunded again.
-Json keptPayAnswer(Store& store, const std::string& profileId, const std::string& outNo, const std::string& amount,
+Json keptPayAnswer(Call& call, const std::string& outNo, const std::string& amount,
                    const Json& kept)
 {
-    const auto [state, error] = settleKept(store, profileId, outNo, kept, std::nullopt);
+    const auto [state, error] = settleKept(call, outNo, kept, std::nullopt);
     Json a = payAnswer(state, outNo, amount, nullptr);
     a["tradeResult"] = tradeResultOf(state, amount, error);
     return a;
@@ -424,10 +539,11 @@ Reply payAndSave(Call& call)
     if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
                                         {outNo, profileId})) {
         // Sent again under a kept trade number: no new charge.
-        return Reply::ok(keptPayAnswer(call.store, profileId, outNo, amount, *kept));
+        return Reply::ok(keptPayAnswer(call, outNo, amount, *kept));
     }
     if (status == "1") {
         Json saved = storeBill(call.store, profileId, bill, "Paied", body);
+        keepBillMember(call, saved, bill, body);
         keepScanPay(call.store, outNo, profileId, "1", amount, "");
         return Reply::ok(payAnswer(status, outNo, amount, saved));
     }
@@ -451,9 +567,10 @@ Reply refundAndSave(Call& call)
     const std::string profileId = call.session->profileId;
     if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
                                         {refundOutNo, profileId})) {
-        return Reply::ok(keptPayAnswer(call.store, profileId, refundOutNo, amount, *kept));
+        return Reply::ok(keptPayAnswer(call, refundOutNo, amount, *kept));
     }
     Json saved = storeBill(call.store, profileId, goodsBillOf(body), "Paied", body);
+    keepBillMember(call, saved, goodsBillOf(body), body);
     keepScanPay(call.store, refundOutNo, profileId, "1", amount, "");
     return Reply::ok(payAnswer("1", refundOutNo, amount, saved));
 }
@@ -473,7 +590,7 @@ Reply payOrder(Call& call)
     const std::string profileId = call.session->profileId;
     if (auto kept = call.store.queryOne("SELECT status, save_body FROM sim_scan_pay WHERE out_no = ? AND profile_id = ?",
                                         {outNo, profileId})) {
-        const auto [state, error] = settleKept(call.store, profileId, outNo, *kept, std::nullopt);
+        const auto [state, error] = settleKept(call, outNo, *kept, std::nullopt);
         Json a = payAnswer(state, outNo, amount, nullptr);
         a.erase("resultDTO");
         a["tradeResult"] = tradeResultOf(state, amount, error);
@@ -498,7 +615,7 @@ Reply queryPayStatus(Call& call)
     if (auto p = body.find("requestParams"); p != body.end() && p->is_object() && p->contains("goodsBill")
                                              && (*p)["goodsBill"].is_object())
         held = (*p)["goodsBill"];
-    const auto [status, error] = settleKept(call.store, call.session->profileId, outNo, *kept, held);
+    const auto [status, error] = settleKept(call, outNo, *kept, held);
     Json answer = Json::object();
     answer["ordNo"] = outNo;
     if (status == "1")
@@ -519,7 +636,7 @@ Reply updateBillPayState(Call& call)
     if (existing)
         call.store.run("UPDATE sim_bill SET pay_state = ? WHERE vchcode = ?", {posted ? "Paied" : "UnPay", vchcode});
     else if (posted)
-        storeBill(call.store, call.session->profileId, bill, "Paied");
+        keepBillMember(call, storeBill(call.store, call.session->profileId, bill, "Paied"), bill, Json::object());
     return Reply::ok(nullptr);
 }
 
@@ -665,6 +782,7 @@ Reply submitList(Call& call)
         if (!item.is_object() || !item.contains("goodsBill") || !item["goodsBill"].is_object())
             continue;
         const Json r = storeBill(call.store, call.session->profileId, item["goodsBill"], "Paied", item);
+        keepBillMember(call, r, item["goodsBill"], item);
         taken.push_back(r["vchcode"]);
     }
     return Reply::ok(taken);
@@ -698,6 +816,9 @@ CREATE TABLE IF NOT EXISTS sim_bill_payment(
   payment TEXT NOT NULL, PRIMARY KEY(vchcode, row_no));
 CREATE TABLE IF NOT EXISTS sim_scan_pay(
   out_no TEXT PRIMARY KEY, profile_id TEXT NOT NULL, status TEXT NOT NULL, amount TEXT, save_body TEXT);
+CREATE TABLE IF NOT EXISTS sim_bill_vip(
+  vchcode TEXT PRIMARY KEY, profile_id TEXT NOT NULL, vchtype TEXT, vip_id TEXT NOT NULL, phone TEXT, name TEXT,
+  principal TEXT NOT NULL, gift TEXT NOT NULL, asserts TEXT);
 CREATE TABLE IF NOT EXISTS sim_stock(
   profile_id TEXT NOT NULL, ptype_id TEXT NOT NULL, sku_id TEXT NOT NULL DEFAULT '0', qty REAL NOT NULL,
   PRIMARY KEY(profile_id, ptype_id, sku_id));
