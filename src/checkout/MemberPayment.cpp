@@ -446,11 +446,32 @@ QCoro::Task<MemberPayment::Consult> MemberPayment::consultHandPayment(localdb::P
         if (sure)
             break;
     }
+    paying_ = false;
+    if (chosenWayNames() == record.wayName && request_.due == record.amount) {
+        // The same money for the same thing: this press posts it again, and
+        // does so in the record it was taken under. One payment keeps one
+        // record, which ends with what the back end says of this post (a
+        // refusal's own words, or booked), never as given up by the cashier
+        // and then refused, or booked, a second time beside it.
+        log(QStringLiteral("member payment by hand given up by hand, posted again in its record"), record.outNo,
+            record.amount);
+        handFlightId_ = record.id;
+        handTradeNo_ = record.outNo;
+        // Its lost post is looked for once more right before the new one
+        // goes, as this page's own would be: one that cannot be looked for
+        // leaves the record open rather than ending it unposted.
+        if (const core::Json* sent = core::find(record.payload, "sent"); sent && !sent->is_null())
+            once_.unanswered = *sent;
+        postUnknown_ = true; // until this page's own post is answered
+        emit changed();
+        co_return Consult::Go;
+    }
+    // Other money (another way, another amount): the earlier one ends as the
+    // cashier's choice, and this page's payment gets its own record.
     log(QStringLiteral("member payment by hand given up by hand"), record.outNo, record.amount);
     noteFlightWrite(localdb::PaymentsInFlight::resolve(record.id, FlightState::Cancelled,
                                                        QStringLiteral("收银员作废（%1）").arg(whoIsIt())),
                     record.id);
-    paying_ = false;
     co_return Consult::Go;
 }
 

@@ -80,10 +80,18 @@ std::optional<QString> ComboBind::confirmQuestion() const
     return std::nullopt;
 }
 
-QString ComboBind::closeQuestion() const
+std::optional<QString> ComboBind::closeQuestion() const
 {
-    return kind_ == Kind::Batch ? QStringLiteral("还未设置任何批次号，是否退出?")
-                                : QStringLiteral("还未设置任何序列号，是否退出?");
+    // The rows as shown: a batch (or a number) the line came with counts as
+    // much as one chosen here.
+    if (kind_ == Kind::Batch) {
+        if (std::any_of(copies_.begin(), copies_.end(), [](const GoodsDetailDto& c) { return hasBatch(c); }))
+            return std::nullopt;
+        return QStringLiteral("还未设置任何批次号，是否退出?");
+    }
+    if (std::any_of(copies_.begin(), copies_.end(), [](const GoodsDetailDto& c) { return !c.serialNoList.empty(); }))
+        return std::nullopt;
+    return QStringLiteral("还未设置任何序列号，是否退出?");
 }
 
 void ComboBind::apply(std::vector<GoodsDetailDto>& lines) const

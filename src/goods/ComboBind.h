@@ -44,8 +44,10 @@ public:
     // The question before confirming an unfinished binding; none when every
     // copy is bound.
     std::optional<QString> confirmQuestion() const;
-    // The question before closing without saving.
-    QString closeQuestion() const;
+    // The question before closing without saving, asked only while no row
+    // is bound at all (no copy with a batch, or with a serial number): a
+    // combo whose goods already carry a batch or numbers closes without it.
+    std::optional<QString> closeQuestion() const;
     // Writes the choices of the copies into their lines of `lines` (the same
     // combo lines the binding was made from).
     void apply(std::vector<model::GoodsDetailDto>& lines) const;

@@ -193,8 +193,13 @@ QCoro::Task<void> MultiGoodsBindPage::confirmClicked()
 
 QCoro::Task<void> MultiGoodsBindPage::askClose()
 {
+    const std::optional<QString> question = rules_.closeQuestion();
+    if (!question) {
+        closeDialog();
+        co_return;
+    }
     const core::Alive alive(this);
-    const bool yes = co_await ask(rules_.closeQuestion());
+    const bool yes = co_await ask(*question);
     if (alive && yes)
         closeDialog();
 }

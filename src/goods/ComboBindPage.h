@@ -14,7 +14,8 @@ namespace goods {
 // The combo binding dialogs over ComboBind: one row per combo goods that
 // needs binding, each opening the single-line dialog; "确定" (after the
 // question for an unfinished binding) writes the choices into the lines,
-// closing (after its question) drops them. The result is true when saved.
+// closing drops them (asking first while no row is bound at all). The
+// result is true when saved.
 class MultiGoodsBindPage : public kit::BaseGoodsDialog, public kit::ListAndListTitleMixin, public GoodsInfoMixin {
     Q_OBJECT
 public:

@@ -15,15 +15,33 @@ GoodsBindBatch::GoodsBindBatch(model::GoodsDetailDto line)
 QCoro::Task<bool> GoodsBindBatch::load(QObject* context)
 {
     const core::Alive alive(context);
+    state_ = ListState::Loading;
     const auto store = settings::SpTool::getStoreInfo();
     const QString ktypeId = store && store->ktypeId ? *store->ktypeId : QString();
     const QString skuId = line_.skuId.value_or(QString());
     auto answer = co_await model::BillModelOther::getGoodsBatchList(context, line_.costMode, ktypeId, line_.ptypeId,
                                                                     skuId);
-    if (!alive || !answer.ok())
+    if (!alive)
         co_return false;
+    if (!answer.ok()) {
+        state_ = ListState::Failed;
+        co_return false;
+    }
     batches_ = std::move(answer.value());
+    state_ = ListState::Loaded;
     co_return true;
+}
+
+std::optional<QString> GoodsBindBatch::statusText() const
+{
+    switch (state_) {
+    case ListState::Loading: return loadingText;
+    case ListState::Failed: return failedText;
+    case ListState::Loaded: break;
+    }
+    if (batches_.empty())
+        return noBatchesText;
+    return std::nullopt;
 }
 
 std::optional<model::GoodsDetailDto> GoodsBindBatch::choose(int index) const

@@ -19,10 +19,23 @@ public:
     static inline const QStringList columnTitles{QStringLiteral("批次号"), QStringLiteral("生产日期"),
                                                  QStringLiteral("到期日期"), QStringLiteral("批次库存")};
 
+    // What the list area says while it has no rows to show.
+    static inline const QString loadingText = QStringLiteral("加载中...");
+    static inline const QString noBatchesText = QStringLiteral("暂无批次");
+    static inline const QString failedText = QStringLiteral("批次加载失败");
+
+    // Where the list stands: asked for and not answered yet (also before the
+    // first ask), answered, or the request failed.
+    enum class ListState { Loading, Loaded, Failed };
+
     explicit GoodsBindBatch(model::GoodsDetailDto line);
 
     const model::GoodsDetailDto& line() const { return line_; }
     const std::vector<model::GoodsBatchDto>& batches() const { return batches_; }
+    ListState state() const { return state_; }
+    // The words shown in place of the rows: while loading, after a failure,
+    // and for an answer without batches; none when there are rows.
+    std::optional<QString> statusText() const;
 
     // Asks the back end for the batches in the store's warehouse. On a
     // failure the list stays empty (the request layer shows the error).
@@ -44,6 +57,7 @@ public:
 private:
     model::GoodsDetailDto line_;
     std::vector<model::GoodsBatchDto> batches_;
+    ListState state_ = ListState::Loading;
 };
 
 } // namespace goods

@@ -39,8 +39,9 @@ QCoro::Task<std::optional<GoodsDetailDto>> GoodsBindBatchPage::open(const QWidge
 QCoro::Task<void> GoodsBindBatchPage::load()
 {
     const core::Alive alive(this);
-    const bool loaded = co_await rules_.load(this);
-    if (alive && loaded)
+    co_await rules_.load(this);
+    // Answered or failed, the list area says so.
+    if (alive)
         refreshList();
 }
 
@@ -56,9 +57,30 @@ QWidget* GoodsBindBatchPage::buildContent()
     auto* body = new QWidget;
     body_ = new QVBoxLayout(body);
     body_->setContentsMargins(0, 0, 0, 0);
-    list_ = buildListContent();
+    list_ = buildBatchArea();
     body_->addWidget(list_, 1);
     return buildGoodsInfoContent(body);
+}
+
+QWidget* GoodsBindBatchPage::buildBatchArea()
+{
+    const std::optional<QString> status = rules_.statusText();
+    if (!status)
+        return buildListContent();
+    // No rows to show yet (or none at all): the column titles over words
+    // that say why, so an empty list never passes for a loaded one.
+    auto* area = new QWidget;
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (QWidget* titles = buildListTitleRow())
+        column->addWidget(titles);
+    QLabel* words = bindCellText(*status, false);
+    words->setObjectName(QStringLiteral("batchStatus"));
+    words->setAlignment(Qt::AlignCenter);
+    words->setStyleSheet(QStringLiteral("color: #999999;"));
+    column->addWidget(words, 1);
+    return area;
 }
 
 void GoodsBindBatchPage::refreshList()
@@ -67,7 +89,7 @@ void GoodsBindBatchPage::refreshList()
         return;
     if (list_)
         list_->deleteLater();
-    list_ = buildListContent();
+    list_ = buildBatchArea();
     body_->addWidget(list_, 1);
 }
 

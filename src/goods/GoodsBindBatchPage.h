@@ -12,7 +12,9 @@ namespace goods {
 
 // The dialog "选择批次号": the store's batches of the line's goods; a tap on
 // a row closes with the line bound to that batch, closing gives the line
-// unchanged. The result is a GoodsDetailDto in the QVariant; `open` gives it
+// unchanged. Until the back end answers the list says it is loading (the
+// back key leaves it like any time); an answer without batches, or a failed
+// request, is said in words under the column titles. The result is a GoodsDetailDto in the QVariant; `open` gives it
 // typed.
 class GoodsBindBatchPage : public kit::BaseGoodsDialog, public kit::ListAndListTitleMixin, public GoodsInfoMixin {
     Q_OBJECT
@@ -43,6 +45,8 @@ protected:
     QString goodsBarcode() const override;
 
 private:
+    // The titled rows, or the titles over the words of GoodsBindBatch::statusText.
+    QWidget* buildBatchArea();
     void refreshList();
 
     GoodsBindBatch rules_;

@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using member::recharge::VipRechargePage;
@@ -556,8 +557,9 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentWhoseAnswerIsLostIsBookedOnceAcross
 
 // A cash recharge whose post got no answer and did not land: a new page
 // finds nothing and takes no money until the cashier gives the earlier one
-// up ("稍后处理" leaves it; "作废上一笔", confirmed, ends it and is logged);
-// then its own recharge is posted, once.
+// up ("稍后处理" leaves it; "作废上一笔", confirmed, is logged); then the
+// recharge is posted, once, in the record of the same money, which ends
+// booked: one record for the one payment.
 TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLoggedChoice)
 {
     // A gateway's page in place of the answer: the recharge did not land.
@@ -596,9 +598,92 @@ TEST_F(MemberScanPayScreensTest, ACashPaymentNotFoundEndsOnlyByTheCashiersLogged
     QSqlDatabase db = localdb::DatabaseHelper::instance().database();
     auto ended = localdb::PaymentsInFlight::byId(db, left->id);
     ASSERT_TRUE(ended.ok() && ended.value());
-    EXPECT_EQ(ended.value()->state, localdb::FlightState::Cancelled);
-    EXPECT_TRUE(ended.value()->resolution.contains(QStringLiteral("zhangsan")));
-    EXPECT_FALSE(openRecharge()); // the new one ended saved
+    EXPECT_EQ(ended.value()->state, localdb::FlightState::Saved) << ended.value()->resolution.toStdString();
+    EXPECT_FALSE(ended.value()->resolution.contains(QStringLiteral("作废")));
+    EXPECT_FALSE(openRecharge());
+    auto after = localdb::PaymentsInFlight::byId(db, left->id + 1);
+    ASSERT_TRUE(after.ok());
+    EXPECT_FALSE(after.value()) << "a second record for the same money";
+}
+
+// A cash renewal the back end refused ("会员不存在") while the refusal was
+// lost on its way: the page is left with its outcome unknown, a new page
+// looks for it and finds nothing, the cashier gives it up ("作废上一笔") and
+// the page posts again, refused this time with an answer. The record of the
+// payment says what happened, once: refused, in the back end's words - not
+// given up by the cashier and refused beside it. Only other money (another
+// rule's amount) is a payment of its own, beside the one given up.
+TEST_F(MemberScanPayScreensTest, ARenewalRefusedWhileItsRefusalWasLostEndsRefusedInOneRecord)
+{
+    const std::string route = "/sale/member/vip/renewOrUpgradeSVIP";
+    const QString refused = QStringLiteral("提交未成功：会员不存在");
+    struct Case {
+        const char* name;
+        int secondRule; // the rule chosen for the second page
+        std::vector<std::pair<localdb::FlightState, QString>> records;
+    };
+    const Case cases[] = {
+        {"the same money", 0, {{localdb::FlightState::Failed, refused}}},
+        {"another rule's amount",
+         1,
+         {{localdb::FlightState::Cancelled, QStringLiteral("收银员作废（zhangsan）")},
+          {localdb::FlightState::Failed, refused}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memberPaymentLog().clear();
+        sim().clearRequests();
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database();
+        qint64 before = 0;
+        {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM payment_in_flight")) && q.next());
+            before = q.value(0).toLongLong();
+        }
+        member::SVipLevelSelectPage* levels = openRenewal();
+        ASSERT_NE(levels, nullptr);
+        // A gateway's page in place of the back end's refusal: no answer.
+        sim().setFault(route, {504, "", 0, 1});
+        openPayment(QStringLiteral("收银"));
+        payCash();
+        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(route).size() == 1 && !paymentPage()->payment().busy(); }));
+        ASSERT_TRUE(paymentPage()->payment().postUnknown());
+        tapMemberPayButton(paymentPage()->backButton());
+        tapMemberPayButton(buttonShown(QStringLiteral("离开")));
+        ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == levels; }));
+
+        // From now on the back end's refusal reaches the till.
+        sim().setFault(route, {200, R"({"code":500,"message":"会员不存在","data":null})", 0, -1});
+        levels->selectRule(c.secondRule);
+        openPayment(QStringLiteral("收银"));
+        payCash();
+        tapMemberPayButton(buttonShown(QStringLiteral("作废上一笔")));
+        tapMemberPayButton(dialogButton(QStringLiteral("确定")));
+        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(route).size() == 2 && !paymentPage()->payment().busy(); }));
+        EXPECT_NE(paymentPage(), nullptr) << "a refused renewal keeps its page";
+        EXPECT_FALSE(paymentPage()->payment().postUnknown());
+        EXPECT_EQ(bookedFees(), 0);
+
+        std::vector<std::pair<localdb::FlightState, QString>> records;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT id FROM payment_in_flight WHERE id > ? AND code = 'renewal:950001' ORDER BY id"));
+        q.addBindValue(before);
+        ASSERT_TRUE(q.exec());
+        while (q.next()) {
+            auto r = localdb::PaymentsInFlight::byId(db, q.value(0).toLongLong());
+            ASSERT_TRUE(r.ok() && r.value());
+            records.emplace_back(r.value()->state, r.value()->resolution);
+        }
+        EXPECT_EQ(records, c.records);
+        ASSERT_FALSE(memberPaymentLog().isEmpty());
+        EXPECT_TRUE(memberPaymentLog().last().contains(QStringLiteral("given up by hand")));
+        EXPECT_TRUE(memberPaymentLog().last().contains(QStringLiteral("zhangsan")));
+
+        sim().clearFaults();
+        while (window.navigator()->depth() > 1 && window.navigator()->pop()) {
+        }
+        QApplication::processEvents();
+    }
 }
 
 // A paid registration taken in cash whose answer was lost after the member

@@ -2,6 +2,8 @@
 // an unfinished binding and before closing, and the copy-back on confirm.
 #include "goods/ComboBind.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using goods::ComboBind;
@@ -105,4 +107,57 @@ TEST(ComboBindTest, ConfirmWritesTheChoicesIntoTheLinesOnly)
     EXPECT_EQ(lines[1].memo, before[1].memo);
     EXPECT_EQ(lines[0].serialNoList.size(), 0u) << "the header stays as it was";
     EXPECT_EQ(lines[3].ptypeId, before[3].ptypeId);
+}
+
+TEST(ComboBindTest, TheExitQuestionComesOnlyWhileNoRowIsBound)
+{
+    const std::optional<QString> noBatch = QStringLiteral("还未设置任何批次号，是否退出?");
+    const std::optional<QString> noNumber = QStringLiteral("还未设置任何序列号，是否退出?");
+    // Two batch-kept goods and two serial-kept ones, the first of each
+    // bound as the case says.
+    struct Case {
+        const char* name;
+        ComboBind::Kind kind;
+        std::function<void(GoodsDetailDto&)> bind;
+        std::optional<QString> asked;
+    };
+    const Case cases[] = {
+        {"no batch", ComboBind::Kind::Batch, [](GoodsDetailDto&) {}, noBatch},
+        {"a batch number", ComboBind::Kind::Batch, [](GoodsDetailDto& l) { l.batchNo = QStringLiteral("20261201"); },
+         std::nullopt},
+        {"dates with a shelf life", ComboBind::Kind::Batch,
+         [](GoodsDetailDto& l) {
+             l.produceDate = QStringLiteral("2026-12-01");
+             l.expireDate = QStringLiteral("2027-12-01");
+             l.protectDays = core::Decimal(365);
+         },
+         std::nullopt},
+        {"dates without a shelf life", ComboBind::Kind::Batch,
+         [](GoodsDetailDto& l) {
+             l.produceDate = QStringLiteral("2026-12-01");
+             l.expireDate = QStringLiteral("2027-12-01");
+         },
+         noBatch},
+        {"a blank batch number", ComboBind::Kind::Batch, [](GoodsDetailDto& l) { l.batchNo = QStringLiteral("  "); },
+         noBatch},
+        {"no number", ComboBind::Kind::SerialNumbers, [](GoodsDetailDto&) {}, noNumber},
+        {"one number of two", ComboBind::Kind::SerialNumbers,
+         [](GoodsDetailDto& l) { l.serialNoList = {number("A1")}; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GoodsDetailDto> lines{comboLine("H", true, true, 1, 1), comboLine("B1", false, true, 0, 1),
+                                          comboLine("B2", false, true, 0, 1), comboLine("S1", false, false, 1, 2),
+                                          comboLine("S2", false, false, 1, 1)};
+        // Bound before the dialog opened...
+        std::vector<GoodsDetailDto> given = lines;
+        c.bind(given[c.kind == ComboBind::Kind::Batch ? 1 : 3]);
+        EXPECT_EQ(ComboBind(c.kind, given).closeQuestion(), c.asked) << "bound on the line";
+        // ...or in the dialog: the rows as shown count.
+        ComboBind binding(c.kind, lines);
+        GoodsDetailDto chosen = binding.copies()[0];
+        c.bind(chosen);
+        binding.setCopy(0, chosen);
+        EXPECT_EQ(binding.closeQuestion(), c.asked) << "bound in the dialog";
+    }
 }

@@ -148,3 +148,45 @@ TEST_F(GoodsBindBatchTest, TheDialogListsTheBatchesAndATapBindsOne)
     EXPECT_EQ(line.batchNo, QStringLiteral("20261202"));
     EXPECT_EQ(line.unitQty, core::Decimal(1));
 }
+
+TEST_F(GoodsBindBatchTest, AListWithoutRowsSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* body; // the back end's answer
+        QString words;
+    } const cases[] = {
+        {"no batches", R"({"code":200,"message":"","data":{"list":[],"total":"0"}})", GoodsBindBatch::noBatchesText},
+        {"refused", R"({"code":500,"message":"busy"})", GoodsBindBatch::failedText},
+    };
+    kit::MainWindow window;
+    window.navigator()->push(new QLabel("home"));
+    window.resize(1200, 900);
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backendsim::Fault answer;
+        answer.status = 200;
+        answer.body = c.body;
+        answer.times = 1;
+        sim().setFault("/sale/shopsale/bill/getGoodsBatchList", answer);
+        auto opened = goods::GoodsBindBatchPage::open(&window, line_);
+        auto* page = qobject_cast<goods::GoodsBindBatchPage*>(window.navigator()->top());
+        ASSERT_NE(page, nullptr);
+        const auto shownWords = [page] {
+            for (auto* label : page->findChildren<QLabel*>(QStringLiteral("batchStatus")))
+                if (label->isVisibleTo(page))
+                    return label->text();
+            return QString();
+        };
+        EXPECT_EQ(shownWords(), GoodsBindBatch::loadingText);
+        EXPECT_TRUE(waitUntil([&] { return shownWords() == c.words; })) << shownWords().toStdString();
+        EXPECT_TRUE(page->findChildren<QWidget*>(QStringLiteral("batchRow")).isEmpty());
+        // Closed without a choice: the line comes back as it was.
+        QTest::keyClick(page, Qt::Key_Escape);
+        ASSERT_TRUE(opened.isReady());
+        const auto back = testsupport::waitFor(opened);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->batchNo, QString());
+    }
+}
