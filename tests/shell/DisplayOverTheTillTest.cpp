@@ -5,6 +5,7 @@
 // checkout is open, the display (the till program as window 1) shows over
 // the middle of the screen, and a click of the X server's own pointer on
 // "现金" reaches the checkout, not the display.
+#include "ChildTest.h"
 #include "SaleScreensFixture.h"
 
 #include "checkout/CheckoutDialog.h"
@@ -115,7 +116,7 @@ protected:
     void runInside(const QString& xDisplay)
     {
         QProcess inside;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testsupport::childTestEnvironment();
         env.insert(QStringLiteral("DISPLAY"), xDisplay);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QString::fromLatin1(kInsideXvfb), QStringLiteral("1"));
