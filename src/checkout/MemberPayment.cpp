@@ -201,10 +201,14 @@ QString MemberPayment::flightTitle(const member::MemberPost& post) const
 
 QCoro::Task<bool> MemberPayment::submit()
 {
+    // The one guard against a second charge or booking: the only way to
+    // the post (commit) and to the payment code is through here. Not while
+    // a payment or a save runs; once booked (here, or an earlier page's
+    // payment found), a press on a page still up takes and posts nothing
+    // more. A guard in commit alone would come too late: the payment code
+    // is asked for, and charged, before it.
     if (busy())
         co_return false;
-    // Booked already (here, or an earlier page's payment found): a press
-    // on a page still up takes and posts nothing more.
     if (saved_)
         co_return true;
     const core::Alive alive(this);
@@ -709,10 +713,7 @@ QCoro::Task<bool> MemberPayment::commit()
     using localdb::FlightState;
     using localdb::PaymentsInFlight;
     using Outcome = member::MemberPostAnswer::Outcome;
-    if (committing_)
-        co_return false;
-    if (saved_)
-        co_return true; // recorded once: never posted again from this page
+    // Reached from submit only, past its guard (not busy, not booked).
     const core::Alive alive(this);
     committing_ = true;
     // A paid outside payment's record keeps what is posted and what the

@@ -308,7 +308,7 @@ TEST_F(SwitchFileConnectivityTest, WritingRenamingAndRemovingTheFileTurnTheNetwo
     replaceByRename("offline\n");
     writeInPlace("online");
     ASSERT_TRUE(changes.wait(5000) || !changes.isEmpty());
-    EXPECT_EQ(changes.count(), 1) << "only the move to online";
+    ASSERT_EQ(changes.count(), 1) << "only the move to online";
     EXPECT_EQ(changes.last().at(0).value<State>(), State::Online);
 }
 

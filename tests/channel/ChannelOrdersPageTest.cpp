@@ -363,7 +363,9 @@ TEST_F(ChannelOrdersPageTest, ShowsTheListAndTheChosenOrder)
 
     // The sent tab: a handed-over pick-up order has the verified footer.
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("tabSent")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page->state().currentDetail()->warehouseTaskId == "7002"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->state().currentDetail() && page->state().currentDetail()->warehouseTaskId == "7002";
+    }));
     EXPECT_EQ(page->list()->itemCount(), 2);
     EXPECT_TRUE(page->detail()->texts().contains("核销状态：已核销"));
     EXPECT_TRUE(page->detail()->printButton());
@@ -425,7 +427,7 @@ TEST_F(ChannelOrdersPageTest, PickUpDrawer)
     ASSERT_TRUE(scan);
     // The code field takes the focus as the dialog opens, so a scanner (or
     // the keyboard) types into it; its icon is one the till can draw.
-    EXPECT_TRUE(waitUntil([&] { return scan->window()->focusWidget() == scan->input(); }));
+    ASSERT_TRUE(waitUntil([&] { return scan->window()->focusWidget() == scan->input(); }));
     auto* icon = scan->findChild<kit::IconFont*>(QStringLiteral("pickupCodeIcon"));
     ASSERT_TRUE(icon);
     EXPECT_FALSE(icon->svgText().isEmpty());

@@ -354,12 +354,28 @@ TEST_F(MemberPaymentTest, RechargeScanRules)
 // the drawer once, as its answer would have.
 TEST_F(MemberPaymentTest, APressAfterThePaymentWasBookedBooksNothing)
 {
-    for (const bool found : {false, true}) {
-        SCOPED_TRACE(found ? "found on a new page" : "answered on this page");
+    // A press on a page still up once its payment is booked takes no money
+    // and posts nothing: not when its own post was answered, and not when
+    // an earlier page's lost post was found booked - also with 聚合支付
+    // chosen for the amount here, which a second press must not charge.
+    struct Case {
+        const char* name;
+        bool found;
+        std::vector<settings::StorePayway> ways;
+    };
+    const Case cases[] = {
+        {"answered on this page", false, kCashAndCard},
+        {"found on a new page", true, kCashAndCard},
+        {"found on a new page with 聚合支付 chosen", true, kAllWays},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         sim().clearRequests();
         drawers = 0;
+        scans = 0;
+        scanCode = QStringLiteral("28000001"); // a code that pays
         std::unique_ptr<MemberPayment> left;
-        if (found) {
+        if (c.found) {
             // The first page's renewal was booked and its answer dropped.
             sim().setFault(kRenewal, testsupport::answerDropped());
             left = payment("250", kCashAndCard);
@@ -367,13 +383,16 @@ TEST_F(MemberPaymentTest, APressAfterThePaymentWasBookedBooksNothing)
             ASSERT_EQ(committed().size(), 1u);
             EXPECT_EQ(drawers, 0);
         }
-        auto p = payment("250", kCashAndCard);
+        auto p = payment("250", c.ways);
         EXPECT_TRUE(run(p->submit()));
         EXPECT_EQ(committed().size(), 1u);
         EXPECT_EQ(cashRecords().size(), 1u);
         EXPECT_EQ(drawers, 1) << "the drawer stayed shut";
+        EXPECT_EQ(scans, 0);
         for (int press = 0; press < 2; ++press) {
             EXPECT_TRUE(run(p->submit()));
+            EXPECT_EQ(scans, 0) << "the payment code was asked for again";
+            EXPECT_TRUE(payOrders().empty()) << "charged again";
             EXPECT_EQ(committed().size(), 1u) << "posted again";
             EXPECT_EQ(cashRecords().size(), 1u) << "cash booked again";
             EXPECT_EQ(drawers, 1);

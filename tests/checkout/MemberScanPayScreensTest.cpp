@@ -118,7 +118,7 @@ protected:
     }
     std::string postedOutNo()
     {
-        return sim().requestsTo("/sale/member/vipRecharge/recharge").back().json()["payment"][0]["outNo"].get<std::string>();
+        return testsupport::lastRequestTo(sim(), "/sale/member/vipRecharge/recharge").json()["payment"][0]["outNo"].get<std::string>();
     }
     std::optional<localdb::PaymentInFlight> openRecharge()
     {
@@ -218,7 +218,7 @@ TEST_F(MemberScanPayScreensTest, ARechargePaidByScanIsRecordedAndThePageCloses)
         ASSERT_TRUE(waitUntil([&] { return window.navigator()->topPage() == rechargePage; }))
             << "the payment page did not close";
         ASSERT_EQ(recharges(), before + 1);
-        const core::Json posted = sim().requestsTo("/sale/member/vipRecharge/recharge").back().json();
+        const core::Json posted = testsupport::lastRequestTo(sim(), "/sale/member/vipRecharge/recharge").json();
         EXPECT_EQ(posted["rechargeMoney"], 100);
         ASSERT_EQ(posted["payment"].size(), 1u);
         EXPECT_EQ(posted["payment"][0]["paywayType"], 2);
@@ -472,7 +472,7 @@ TEST_F(MemberScanPayScreensTest, AnEarlierPagesOpenPaymentIsSettledBeforeAnother
         return std::any_of(shown.begin(), shown.end(),
                            [](const QString& t) { return t.startsWith(QStringLiteral("上一笔已收款的付费会员续费")); });
     }));
-    EXPECT_EQ(sim().requestsTo(renewals)[0].json()["payment"][0]["outNo"], first);
+    EXPECT_EQ(testsupport::requestTo(sim(), renewals, 0).json()["payment"][0]["outNo"], first);
     EXPECT_EQ(payOrders().size(), 1u); // no second charge
     open = localdb::PaymentsInFlight::openFor(localdb::FlightKind::Member, QStringLiteral("renewal:950001"));
     ASSERT_TRUE(open);
@@ -733,7 +733,7 @@ TEST_F(MemberScanPayScreensTest, AnEditedPhoneDoesNotOpenTheWayToASecondRegistra
     const std::optional<QString> id = testsupport::waitFor(std::move(result));
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(sim().requestsTo(route).size(), 1u);
-    EXPECT_EQ(sim().requestsTo(route)[0].json()["phone"], "13600000002");
+    EXPECT_EQ(testsupport::requestTo(sim(), route, 0).json()["phone"], "13600000002");
     auto found = run(member::VipModel::getVipWithLevelScoreRightsCardByCode(nullptr, QStringLiteral("13600000002"), false));
     ASSERT_TRUE(found.ok() && found.value() && !found.value()->empty());
     EXPECT_EQ(found.value()->front().vip->id, *id);

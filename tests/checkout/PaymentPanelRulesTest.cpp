@@ -191,7 +191,7 @@ TEST(PaymentPanelRulesTest, CombinedPaymentAllowsOneWayOfEachKindButAnyNumberOfB
     EXPECT_TRUE(panel.line(Bank1Line).isSelected);
     EXPECT_TRUE(panel.line(Bank2Line).isSelected);
     EXPECT_EQ(panel.line(Bank2Line).total, Decimal(0));
-    EXPECT_EQ(panel.toasts.size(), 1u);
+    ASSERT_EQ(panel.toasts.size(), 1u);
 
     panel.rules->tapWay(acc1);
     panel.rules->tapWay(acc2);

@@ -78,7 +78,7 @@ protected:
         QTest::keyClicks(field, QString::fromLatin1(text));
     }
     size_t sent(const std::string& path) { return sim().requestsTo("/sale/shopsale/" + path).size(); }
-    core::Json lastSent(const std::string& path) { return sim().requestsTo("/sale/shopsale/" + path).back().json(); }
+    core::Json lastSent(const std::string& path) { return testsupport::lastRequestTo(sim(), "/sale/shopsale/" + path).json(); }
 
     std::optional<kit::MainWindow> window_;
 };

@@ -266,7 +266,7 @@ TEST(ImageRender, PictureThatDoesNotDecodeIsSkippedAndBadBase64StopsTheJob)
     QImage grey(24, 24, QImage::Format_RGB32);
     grey.fill(qRgb(127, 127, 127));
     const QByteArray bytes = PrintRender::generateImage(pngBase64(grey));
-    EXPECT_EQ(bytes.size(), 7270);
+    ASSERT_EQ(bytes.size(), 7270);
     // Luminance 127 is dark: the whole canvas prints black.
     EXPECT_EQ(static_cast<unsigned char>(bytes.at(7 + 5)), 0xffu);
 }

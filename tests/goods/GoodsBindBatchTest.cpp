@@ -63,7 +63,7 @@ TEST_F(GoodsBindBatchTest, ChoosingABatchBindsItAndSetsAMissingQuantity)
         EXPECT_EQ(rules.line().serialNoList.size(), 1u) << "the given line stays as it was";
         EXPECT_FALSE(rules.choose(2));
     }
-    const auto body = sim().requestsTo("/sale/shopsale/bill/getGoodsBatchList").back().body;
+    const auto body = testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/getGoodsBatchList").body;
     EXPECT_NE(body.find("\"ktypeId\":\"600001\""), std::string::npos);
 }
 

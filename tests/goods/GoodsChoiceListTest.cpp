@@ -137,7 +137,7 @@ TEST_F(GoodsChoiceListTest, FullPagesOfferMoreAndASearchStartsAgain)
     field->setText(QStringLiteral("无此商品"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return list->list()->itemCount() == 0; })) << "nothing found: an empty list";
-    const auto sent = core::Json::parse(sim().requestsTo(kSearch).back().body);
+    const auto sent = core::Json::parse(testsupport::lastRequestTo(sim(), kSearch).body);
     EXPECT_EQ(sent["pageIndex"], 1);
     EXPECT_EQ(sent["queryParams"]["filterValue"], "无此商品");
     list->closeDialog();
@@ -167,7 +167,7 @@ TEST_F(GoodsChoiceListTest, ChooserPagesOnTheSameCodeAndClosesWithoutChoice)
     answer(page(40));
     run(selector->request());
     EXPECT_TRUE(selector->hasMore()) << "another full page keeps loading on";
-    const auto sent = core::Json::parse(sim().requestsTo(kSearch).back().body);
+    const auto sent = core::Json::parse(testsupport::lastRequestTo(sim(), kSearch).body);
     EXPECT_EQ(sent["pageIndex"], 2);
     EXPECT_EQ(sent["queryParams"]["filterValue"], "690");
     EXPECT_EQ(sent["queryParams"]["fullBarCode"], false);

@@ -153,11 +153,11 @@ TEST_F(GoodsCreationTest, SavedGoodsArePulledIntoTheLocalTablesInUse)
     creation.form().retailPrice = QStringLiteral("4.5");
     ASSERT_TRUE(run(creation.save()));
     EXPECT_TRUE(toasts().contains(GoodsCreation::kSaved));
-    const Json sent = sim().requestsTo("/sale/shopsale/bill/saveBaseInfoPtype").back().json();
+    const Json sent = testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/saveBaseInfoPtype").json();
     EXPECT_EQ(sent["ptype"]["rowindex"], "42");
 
     ASSERT_EQ(pulls(), 1u);
-    const Json ids = sim().requestsTo("/sale/shopsale/posptype/getPtypeAllInfoByIds").back().json();
+    const Json ids = testsupport::lastRequestTo(sim(), "/sale/shopsale/posptype/getPtypeAllInfoByIds").json();
     ASSERT_TRUE(ids.is_array() && ids.size() == 1);
     const QString id = QString::fromStdString(ids[0].get<std::string>());
     EXPECT_EQ(localRows(localdb::GoodsTable::Ptype, id), 1);

@@ -66,7 +66,7 @@ protected:
         return panel.get();
     }
     int searches() { return int(sim().requestsTo(kPanelSearch).size()); }
-    core::Json lastQuery() { return core::Json::parse(sim().requestsTo(kPanelSearch).back().body)["queryParams"]; }
+    core::Json lastQuery() { return core::Json::parse(testsupport::lastRequestTo(sim(), kPanelSearch).body)["queryParams"]; }
     void settle()
     {
         QTest::qWait(20);

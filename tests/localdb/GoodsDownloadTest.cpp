@@ -824,7 +824,7 @@ TEST_F(GoodsDownloadTest, goodsByIdsAnswersTheirRowsOrNothing)
     ASSERT_EQ(known.value()->ptypeList->size(), 1u);
     EXPECT_EQ(known.value()->ptypeList->front().fullname, QStringLiteral("可乐 500ml"));
     EXPECT_FALSE(known.value()->stockList->empty());
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/posptype/getPtypeAllInfoByIds").front().body, R"(["500001"])");
+    EXPECT_EQ(testsupport::requestTo(sim(), "/sale/shopsale/posptype/getPtypeAllInfoByIds", 0).body, R"(["500001"])");
 
     const auto unknown = run(localdb::GoodsDownloadApi::getPtypeAllInfoByIds(nullptr, {QStringLiteral("999")}));
     ASSERT_TRUE(unknown.ok());

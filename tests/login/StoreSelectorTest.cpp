@@ -214,7 +214,7 @@ TEST_F(StoreSelectorTest, LoadsFullRecordsFromTheBackEnd)
     EXPECT_EQ(m.shownStoreName(), QStringLiteral("演示超市一店"));
     EXPECT_EQ(m.shownCashierName(), QStringLiteral("一号收银台"));
     EXPECT_EQ(requestsTo("/sale/shopsale/store/getUsingFullStoreInfo"), 1u);
-    const auto sent = sim().requestsTo("/sale/shopsale/store/getUsingFullStoreInfo").front();
+    const auto sent = testsupport::requestTo(sim(), "/sale/shopsale/store/getUsingFullStoreInfo", 0);
     EXPECT_EQ(sent.body, "300001");
 }
 

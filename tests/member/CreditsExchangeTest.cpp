@@ -279,7 +279,7 @@ protected:
 TEST_F(CreditsExchangeCallsTest, RangeFiltersTheItems)
 {
     const auto s = loadedFor(memberWith(100), 4);
-    const Json body = sim().requestsTo("/sale/shopsale/promotion/getPromtionCredits").back().json();
+    const Json body = testsupport::lastRequestTo(sim(), "/sale/shopsale/promotion/getPromtionCredits").json();
     EXPECT_EQ(body["queryParams"]["betweenMin"], 3001);
     EXPECT_FALSE(body["queryParams"].contains("betweenMax"));
     ASSERT_EQ(s.items().size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(CreditsExchangeCallsTest, ExchangeTakesThePointsAndCountsIt)
     EXPECT_EQ(out.message, QStringLiteral("兑换成功"));
     EXPECT_EQ(s.availableScore(), 0);
     EXPECT_EQ(s.items()[static_cast<std::size_t>(storedValue)].changeCount, before + 1);
-    const Json body = sim().requestsTo("/sale/shopsale/promotion/exchangeCreditsGoods").back().json();
+    const Json body = testsupport::lastRequestTo(sim(), "/sale/shopsale/promotion/exchangeCreditsGoods").json();
     EXPECT_TRUE(body["goodsBill"].is_null()); // stored value goes without a bill
     EXPECT_EQ(body["amount"], "100");
     EXPECT_FALSE(s.exchanging());

@@ -116,7 +116,7 @@ TEST_F(GiveCardsCallsTest, CouponTemplatesAndTheirGiving)
     s.openingPage(*coupons.value());
     ASSERT_EQ(s.rows().size(), 4u); // the demo coupons, no rights card
     EXPECT_FALSE(s.hasMore());
-    const Json list = sim().requestsTo("/sale/member/cardTemplate/getCardTemplateListGrant").back().json();
+    const Json list = testsupport::lastRequestTo(sim(), "/sale/member/cardTemplate/getCardTemplateListGrant").json();
     EXPECT_EQ(testsupport::keysOf(list),
               (std::vector<std::string>{"page", "pageSize", "stoped", "cardTypes", "checkDate", "useRange"}));
     EXPECT_EQ(s.cellsOf(0).mid(0, 3), (QStringList{"满100减10元券", "领取后30天有效", "代金券"}));
@@ -126,7 +126,7 @@ TEST_F(GiveCardsCallsTest, CouponTemplatesAndTheirGiving)
     const auto texts = member::GiveCardsTexts::of(GiveCardsKind::Coupons);
     EXPECT_TRUE(run(GiveCardsModel::giveRightsCardData(nullptr, {QStringLiteral("950001")}, s.chosenIds(),
                                                        texts.comment)));
-    const Json give = sim().requestsTo("/sale/member/cardTemplate/giveCardToVip").back().json();
+    const Json give = testsupport::lastRequestTo(sim(), "/sale/member/cardTemplate/giveCardToVip").json();
     EXPECT_EQ(give.dump(), R"({"vipIds":["950001"],"cardIds":["940002T","940004T"],"comment":"pos发放优惠券",)"
                            R"("sourceOperation":"pos发放优惠券"})");
     EXPECT_EQ(texts.success, QStringLiteral("优惠券发放成功"));

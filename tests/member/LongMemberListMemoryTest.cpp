@@ -1,13 +1,19 @@
 // A long member list the cashier leaves - the picker closed by its icon or by
 // the back key, or the read left at its spinner halfway - gives the memory its
-// members took back to the system: the till's resident memory comes back
-// within 20 MB of where it was, search after search. glibc keeps what a worker
+// members took back: search after search, the till comes back within a
+// margin of where it was.
+//
+// What is measured depends on the allocator the build has. With glibc's (the
+// release build) it is the till's resident memory: glibc keeps what a worker
 // freed unless it is asked to return it, so without that the till's idle
-// memory climbs by tens of megabytes with every long list.
+// memory climbs by tens of megabytes with every long list. Under
+// AddressSanitizer (the test build CI runs), whose allocator is its own and
+// returns nothing the same way, it is the heap the program holds, as that
+// allocator counts it: the members are freed, wherever the list was left,
+// and nothing keeps them.
 //
 // The simulator runs as a program of its own, as beside the running till, so
-// the figures are the till's alone. They tell glibc's allocator only: under
-// AddressSanitizer, whose allocator is its own, the test is skipped.
+// the figures are the till's alone.
 #include "BoundedWait.h"
 #include "SimFixture.h"
 #include "backend/HttpClientManager.h"
@@ -34,12 +40,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstddef>
 #include <string>
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define TILL_SANITIZER_FIGURES 1
+#define TILL_GLIBC_FIGURES 0
+// AddressSanitizer's own count of the bytes the program has allocated and
+// not freed (what waits in its quarantine is freed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#define TILL_SANITIZER_FIGURES 0
 #define TILL_GLIBC_FIGURES 1
+#include <malloc.h>
 #else
+#define TILL_SANITIZER_FIGURES 0
 #define TILL_GLIBC_FIGURES 0
 #endif
 
@@ -47,11 +62,17 @@ namespace {
 
 constexpr int kListMembers = 12000; // about 29 MB of answer, some 80 MB of records
 
-#if TILL_GLIBC_FIGURES
+#if TILL_SANITIZER_FIGURES
+// The heap is counted exactly: what one search leaves in the network
+// layer's and the widgets' caches stays well under this.
+constexpr long long kListMarginKb = 8 * 1024;
+
+long long memoryKb() { return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024); }
+#elif TILL_GLIBC_FIGURES
 constexpr long long kListMarginKb = 20 * 1024;
 
 // The process's resident memory (kB), as the kernel counts it.
-long long residentMemoryKb()
+long long memoryKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
@@ -61,7 +82,9 @@ long long residentMemoryKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+#endif
 
+#if TILL_SANITIZER_FIGURES || TILL_GLIBC_FIGURES
 // Holds the member record worker, once it is through what was queued
 // before, until released.
 struct ReadingHold {
@@ -88,8 +111,8 @@ protected:
     void SetUp() override
     {
         SimTest::SetUp();
-#if !TILL_GLIBC_FIGURES
-        GTEST_SKIP() << "the resident memory tells glibc's allocator only (AddressSanitizer has its own)";
+#if !TILL_SANITIZER_FIGURES && !TILL_GLIBC_FIGURES
+        GTEST_SKIP() << "no allocator whose figures this test can read";
 #endif
         startSimulatorProgram();
         if (HasFatalFailure())
@@ -191,7 +214,7 @@ protected:
 
 TEST_F(LongMemberListMemoryTest, ALongListLeftGivesItsMemoryBack)
 {
-#if TILL_GLIBC_FIGURES
+#if TILL_SANITIZER_FIGURES || TILL_GLIBC_FIGURES
     enum class Leave { CloseIcon, BackKey, SpinnerHalfway };
     struct Case {
         const char* what;
@@ -208,11 +231,13 @@ TEST_F(LongMemberListMemoryTest, ALongListLeftGivesItsMemoryBack)
         QPointer<member::VipPanel> panel = new member::VipPanel(member::VipPanelHost::Sale, page);
         panel->show();
         QApplication::processEvents();
+#if TILL_GLIBC_FIGURES
         // What the fixture itself freed goes back first, so that the list
         // cannot hide in memory the allocator held from before.
         malloc_trim(0);
-        const long long before = residentMemoryKb();
-        const auto over = [&] { return residentMemoryKb() - before; };
+#endif
+        const long long before = memoryKb();
+        const auto over = [&] { return memoryKb() - before; };
 
         searchFromThePanel(panel);
         if (c.leave == Leave::SpinnerHalfway) {
@@ -250,7 +275,7 @@ TEST_F(LongMemberListMemoryTest, ALongListLeftGivesItsMemoryBack)
                 return workerIdle() && over() <= kListMarginKb;
             },
             20000);
-        EXPECT_TRUE(back) << "the resident memory stayed " << over() / 1024 << " MB over where it was";
+        EXPECT_TRUE(back) << "the memory stayed " << over() / 1024 << " MB over where it was";
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete panel;

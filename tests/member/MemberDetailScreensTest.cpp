@@ -178,7 +178,7 @@ TEST_F(MemberDetailScreensTest, GivingCouponsFromTheDetailPage)
     tap(dialog->confirmButton());
     ASSERT_TRUE(waitUntil([&] { return depth() == 2; }));
     EXPECT_TRUE(toasts().contains(QStringLiteral("优惠券发放成功")));
-    const Json body = sim().requestsTo("/sale/member/cardTemplate/giveCardToVip").back().json();
+    const Json body = testsupport::lastRequestTo(sim(), "/sale/member/cardTemplate/giveCardToVip").json();
     EXPECT_EQ(body["cardIds"], Json::parse(R"(["940002T","940003T"])"));
     EXPECT_TRUE(waitUntil([&] { return reloaded; }));
 }
@@ -236,7 +236,7 @@ TEST_F(MemberDetailScreensTest, AFailedGiveKeepsTheDialogAndItsTicks)
             tap(dialog->confirmButton());
             ASSERT_TRUE(waitUntil([&] { return depth() == 2; }));
             EXPECT_TRUE(toasts().contains(QString::fromUtf8(kind.success)));
-            const Json body = sim().requestsTo("/sale/member/cardTemplate/giveCardToVip").back().json();
+            const Json body = testsupport::lastRequestTo(sim(), "/sale/member/cardTemplate/giveCardToVip").json();
             EXPECT_EQ(body["cardIds"], Json::array({ticked.first().toStdString()}));
             ASSERT_TRUE(waitUntil([&] { return reloaded; }, 3000));
         }

@@ -309,7 +309,7 @@ TEST_F(MemberFormCallsTest, LevelRightsAndFeeRecords)
 
     auto fees = run(VipModel::selectFeeRecordByVipId(nullptr, "950001"));
     ASSERT_TRUE(fees.ok());
-    EXPECT_EQ(sim().requestsTo("/sale/member/vip/selectFeeRecordByVipId").back().body, "950001");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/member/vip/selectFeeRecordByVipId").body, "950001");
     ASSERT_EQ(fees.value().size(), 1u);
     EXPECT_EQ(fees.value().front().total, core::Decimal(99));
     auto none = run(VipModel::selectFeeRecordByVipId(nullptr, "950002"));

@@ -139,7 +139,7 @@ TEST_F(RechargeCallsTest, PageLoadsTheStrategiesAndResetsTheAmounts)
     page.setAmountText(QStringLiteral("700"));
     run(page.loadStrategies());
     EXPECT_EQ(page.amountText(), QStringLiteral("0"));
-    EXPECT_EQ(page.visible().size(), 4u); // every gear at 0, highest first
+    ASSERT_EQ(page.visible().size(), 4u); // every gear at 0, highest first
     EXPECT_EQ(page.visible().front().total(), 500);
 }
 
@@ -316,7 +316,7 @@ TEST_F(RechargeCallsTest, RecordPagesDetailAndVoid)
     // The demo recharge in detail; the id is the whole body.
     auto detail = run(VipRechargeModel::getRechargeRecordDetail(nullptr, QStringLiteral("974001")));
     ASSERT_TRUE(detail.ok() && detail.value());
-    EXPECT_EQ(sim().requestsTo("/sale/member/vipRecharge/getRechargeRecordDetail").back().body, "974001");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/member/vipRecharge/getRechargeRecordDetail").body, "974001");
     EXPECT_EQ(detail.value()->giftLines(),
               (QStringList{QStringLiteral("赠金 ￥50"), QStringLiteral("积分 100"), QStringLiteral("优惠券 [满减券]x1"),
                            QStringLiteral("商品 [可乐]x2瓶")}));

@@ -418,7 +418,7 @@ TEST(RechargeRecordRules, PagingSelectionAndVoid)
     EXPECT_EQ(list.request.page, 2);
     list.takePage({});
     EXPECT_FALSE(list.hasMore);
-    EXPECT_EQ(list.rows.size(), 40u);
+    ASSERT_EQ(list.rows.size(), 40u);
 
     // Two rows with one id: only the first is marked.
     list.rows[5].id = QStringLiteral("3");

@@ -230,7 +230,7 @@ TEST_F(RechargeScreensTest, RecordsDetailAndVoid)
 
     answer(pressVoid(page), 1);
     ASSERT_TRUE(waitUntil([&] { return page->list().rows[0].isVoided(); }));
-    EXPECT_EQ(sim().requestsTo("/sale/member/vipRecharge/invalidateRechargeRecord").back().json()["recordId"], "974001");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/member/vipRecharge/invalidateRechargeRecord").json()["recordId"], "974001");
     EXPECT_TRUE(page->rows()->item(0)->text().contains(QStringLiteral("已作废")));
     EXPECT_EQ(page->voidButton(), nullptr);
     EXPECT_TRUE(page->detailTexts().contains(QStringLiteral("已作废")));
@@ -246,7 +246,7 @@ TEST_F(RechargeScreensTest, RecordsDetailAndVoid)
     QTest::mouseClick(page->searchButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page->list().rows.empty(); }));
     EXPECT_EQ(page->detailTexts(), QStringList{QStringLiteral("暂无数据")});
-    const Json sent = sim().requestsTo("/sale/member/vipRecharge/getRechargeRecordList").back().json();
+    const Json sent = testsupport::lastRequestTo(sim(), "/sale/member/vipRecharge/getRechargeRecordList").json();
     EXPECT_EQ(sent["startTime"], "2026-12-12 00:00:00");
     EXPECT_EQ(sent["endTime"], "2026-12-12 00:00:00");
 }
@@ -326,7 +326,7 @@ TEST_F(RechargeScreensTest, TheVoidActsOnlyOnTheDetailLoadedForTheChosenRow)
     EXPECT_TRUE(dialogText(question).contains(QStringLiteral("￥") + page->list().rows[1].rechargeTotal->toQString()));
     answer(question, 1);
     ASSERT_TRUE(waitUntil([&] { return page->list().rows[1].isVoided(); }));
-    EXPECT_EQ(sim().requestsTo("/sale/member/vipRecharge/invalidateRechargeRecord").back().json()["recordId"],
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/member/vipRecharge/invalidateRechargeRecord").json()["recordId"],
               second.toStdString());
     EXPECT_FALSE(page->list().rows[0].isVoided());
 }

@@ -1,3 +1,5 @@
+#include "SentRequests.h"
+
 #include "backend/HttpClientManager.h"
 #include "backend/HttpUtil.h"
 #include "backend/OfflineMode.h"
@@ -505,7 +507,7 @@ TEST_F(BillCallsTest, PrintCountsMemberFiguresDeletesAndUploads)
     auto store = run(BillModel::getVipBillStoreByVchcode(nullptr, key));
     ASSERT_TRUE(store.ok());
     EXPECT_EQ(store.value(), *core::Decimal::parse("12.5"));
-    EXPECT_EQ(sim_.requestsTo("/sale/shopsale/bill/getVipBillByVchcode").back().body, key.toStdString());
+    EXPECT_EQ(testsupport::lastRequestTo(sim_, "/sale/shopsale/bill/getVipBillByVchcode").body, key.toStdString());
     sim_.setFault("/sale/shopsale/bill/getVipBillByVchcode", {200, R"({"code":200,"data":{}})"});
     EXPECT_EQ(run(BillModel::getVipBillStoreByVchcode(nullptr, key)).value(), core::Decimal(0));
     sim_.clearFaults();

@@ -143,7 +143,7 @@ TEST_F(BillModelOtherTest, GoodsClassesAndSavingAGoodsItem)
     ASSERT_TRUE(classes.ok());
     ASSERT_EQ(classes.value().size(), 4u);
     EXPECT_EQ(classes.value()[1].typeid_, "00001");
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/getBaseInfoClass").back().body, "");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/getBaseInfoClass").body, "");
 
     answer("shopsale/bill/getBaseInfoClass", R"({"code":200,"data":null})");
     EXPECT_FALSE(run(BillModelOther::getBaseInfoClass(nullptr)).ok());
@@ -208,7 +208,7 @@ TEST_F(BillModelOtherTest, ComboById)
     ASSERT_TRUE(combo.ok() && combo.value().has_value());
     EXPECT_EQ(combo.value()->id, "800001");
     EXPECT_EQ(combo.value()->suitDetails.size(), 2u);
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/getComboById").back().body, "800001");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/getComboById").body, "800001");
     auto none = run(BillModelOther::getComboById(nullptr, QStringLiteral("1")));
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none.value().has_value());
@@ -220,7 +220,7 @@ TEST_F(BillModelOtherTest, SoldBillForAReturn)
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r.value().billDetail.has_value());
     EXPECT_EQ(r.value().billDetail->vchcode, "870002");
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/getGoodsDetailsAndPreferential").back().body, "870002");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/getGoodsDetailsAndPreferential").body, "870002");
 
     answer("shopsale/bill/getGoodsDetailsAndPreferential", R"({"code":200,"data":null})");
     auto empty = run(BillModelOther::getGoodsDetailsAndPreferential(nullptr, QStringLiteral("870002")));
@@ -276,7 +276,7 @@ TEST_F(BillModelOtherTest, PromotionSwitchIsOffOnlyForTheText1)
     auto demo = run(BillModelOther::getPromotionAutomation(nullptr));
     ASSERT_TRUE(demo.ok());
     EXPECT_TRUE(demo.value());
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/promotion/getPromotionAutomation").back().body, "");
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/promotion/getPromotionAutomation").body, "");
     EXPECT_TRUE(ui_.ui.loadingTexts.isEmpty());
 }
 

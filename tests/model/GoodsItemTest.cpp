@@ -247,7 +247,7 @@ TEST(Combos, ReadingAndWriting)
     const auto combo = read(c);
     ASSERT_TRUE(combo.ok()) << combo.error().message.toStdString();
     EXPECT_EQ(combo.value().count, 1);
-    EXPECT_EQ(combo.value().suitDetails.size(), 1u);
+    ASSERT_EQ(combo.value().suitDetails.size(), 1u);
     const Json written = combo.value().toJson();
     EXPECT_EQ(written.size(), 62u);
     EXPECT_FALSE(written.contains("suitDetails"));

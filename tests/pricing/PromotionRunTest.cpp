@@ -300,7 +300,7 @@ TEST_F(PromotionRunTest, ARerunOnTheSameBillChangesNothing)
                       runkit::line("p4", "3", "4")};
     reprice(all);
     const core::Json first = bill.toJson();
-    EXPECT_EQ(bill.outDetail.size(), 7u); // half-price piece, drawn gift, same-goods gift
+    ASSERT_EQ(bill.outDetail.size(), 7u); // half-price piece, drawn gift, same-goods gift
     // The line the half-price piece was split from keeps its entry of 0 (it
     // decides whether the line earns points).
     EXPECT_EQ(bill.outDetail[1].ptypeId, "p2");

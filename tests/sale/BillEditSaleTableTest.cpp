@@ -422,7 +422,7 @@ TEST_F(BillEditSaleTableTest, TicksOfTheSelectableTable)
     EXPECT_FALSE(r.showsDeleteIcon(1));
 
     r.doSelectAllItem();
-    EXPECT_EQ(bill.inDetail.size(), 2u);
+    ASSERT_EQ(bill.inDetail.size(), 2u);
     EXPECT_EQ(bill.inDetail[0].unitQty, Decimal(0));
     EXPECT_EQ(bill.inDetail[1].unitQty, Decimal(0));
     EXPECT_FALSE(r.allSelected());

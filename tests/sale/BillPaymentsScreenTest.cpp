@@ -39,7 +39,7 @@ TEST_F(BillPaymentsScreenTest, ALineLandingBehindTheCheckoutStopsItsSave)
     EXPECT_TRUE(toastShown(sale::BillPayments::mismatchText(Decimal(59), Decimal::parseOr0(total))));
     QTest::qWait(300);
     EXPECT_EQ(saves(), 0u) << "the bill was posted";
-    EXPECT_FALSE(dialog.isNull()) << "the checkout closed";
+    ASSERT_FALSE(dialog.isNull()) << "the checkout closed";
     EXPECT_EQ(checkoutShown(), dialog.data());
     EXPECT_EQ(dialog->rules().bill().outDetail.size(), 2u) << "the bill lost its lines";
 
@@ -52,7 +52,7 @@ TEST_F(BillPaymentsScreenTest, ALineLandingBehindTheCheckoutStopsItsSave)
     payCash(dialog, "1000");
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the checkout";
     ASSERT_EQ(saves(), 1u);
-    const core::Json saved = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json()["goodsBill"];
+    const core::Json saved = testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").json()["goodsBill"];
     EXPECT_EQ(Decimal::parseOr0(QString::fromStdString(saved["currencyBillTotal"].get<std::string>())),
               Decimal::parseOr0(total));
     ASSERT_EQ(saved["payment"].size(), 1u);

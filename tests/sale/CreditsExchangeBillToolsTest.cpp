@@ -68,7 +68,7 @@ TEST_F(CreditsExchangeBillToolsTest, GoodsGoWithTheirBill)
     ASSERT_GE(goods, 0);
     const auto out = run(member::runCreditsExchange(&page, s, goods));
     ASSERT_EQ(out.kind, CreditsExchangeOutcome::Kind::Done) << out.message.toStdString();
-    const Json body = sim().requestsTo("/sale/shopsale/promotion/exchangeCreditsGoods").back().json();
+    const Json body = testsupport::lastRequestTo(sim(), "/sale/shopsale/promotion/exchangeCreditsGoods").json();
     const Json& bill = body["goodsBill"];
     ASSERT_TRUE(bill.is_object());
     EXPECT_FALSE(bill["vchcode"].get<std::string>().empty());

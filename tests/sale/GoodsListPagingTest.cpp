@@ -39,7 +39,7 @@ TEST_F(GoodsListPagingTest, RequestSendsTheDialogsSearch)
     EXPECT_FALSE(paging.canLoadMore()); // not before the first page
     run(paging.request());
     ASSERT_EQ(paging.searchResults.size(), 2u); // the bottle and the box
-    const auto sent = core::Json::parse(sim().requestsTo("/sale/shopsale/bill/selectPtypeAndCombo").back().body);
+    const auto sent = core::Json::parse(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/selectPtypeAndCombo").body);
     EXPECT_EQ(sent["pageSize"], 40);
     EXPECT_EQ(sent["queryParams"].dump(),
               R"({"btypeId":"100","ktypeId":"600001","otypeId":"300001","etypeId":null,"searchBySn":true,)"

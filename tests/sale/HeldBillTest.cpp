@@ -87,7 +87,7 @@ protected:
     }
     Json lastHeld()
     {
-        return Json::parse(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().body)["goodsBill"];
+        return Json::parse(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").body)["goodsBill"];
     }
 
     sale::HeldBillHooks hooks;

@@ -757,7 +757,7 @@ TEST_F(ReturnBillTest, ASearchWhileAPageLoadsWinsAndTheOldPageNeverShows)
 
     ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(listPath).size() == 2u && !picker->rules().loading(); }))
         << "the search was not sent while the first page loaded";
-    EXPECT_EQ(core::Json::parse(sim().requestsTo(listPath)[1].body)["queryParams"]["billNumber"], "XSD-20261210-0002");
+    EXPECT_EQ(core::Json::parse(testsupport::requestTo(sim(), listPath, 1).body)["queryParams"]["billNumber"], "XSD-20261210-0002");
     QStringList shown;
     for (const auto& r : picker->rules().rows())
         shown << r.billNumber.value_or(QString());

@@ -168,11 +168,11 @@ protected:
     }
 };
 
-class SaleScreenTest : public StoreTest {};
+class SaleBusinessPageTest : public StoreTest {};
 
 } // namespace
 
-TEST_F(SaleScreenTest, EachScreenHasItsFrameAndBillKind)
+TEST_F(SaleBusinessPageTest, EachScreenHasItsFrameAndBillKind)
 {
     const struct {
         sale::SaleScreen screen;
@@ -195,7 +195,7 @@ TEST_F(SaleScreenTest, EachScreenHasItsFrameAndBillKind)
     }
 }
 
-TEST_F(SaleScreenTest, StartsOnceAndEndsWithoutItsBusSubscription)
+TEST_F(SaleBusinessPageTest, StartsOnceAndEndsWithoutItsBusSubscription)
 {
     lifecycleLog().clear();
     const int before = sale::SaleEventBus::listenerCount(sale::SaleEvents::doClear);
@@ -257,7 +257,7 @@ void waitForScreenScroll(sale::BaseTableWidget& table)
 
 } // namespace
 
-TEST_F(SaleScreenTest, TheScreenScrollsWhicheverTableIsAttached)
+TEST_F(SaleBusinessPageTest, TheScreenScrollsWhicheverTableIsAttached)
 {
     TestSalePage page(sale::SaleScreen::normal);
     sale::IndexScrollerController* controller = page.tableScrollController();

@@ -155,7 +155,7 @@ TEST_F(ScanPayTest, CancelledByTheCustomerSpeaksAndCancelDropsTheSavedBill)
     EXPECT_EQ(screen_.failures[0].content, failureContent(QStringLiteral("用户取消支付")));
     const QString code = QString::fromStdString(lastSent("payOrderAndSaveBill")["goodsBill"]["vchcode"].get<std::string>());
     ASSERT_EQ(sent("logicalDeleteBill"), 1u);
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/logicalDeleteBill").back().body, code.toStdString());
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/logicalDeleteBill").body, code.toStdString());
     expectPageBillKept(code);
 }
 

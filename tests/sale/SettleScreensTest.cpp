@@ -103,7 +103,7 @@ TEST_F(SettleScreensTest, QuickScanPayByAltFPaysAndStartsANewBill)
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the payment";
     EXPECT_TRUE(toastShown(QStringLiteral("支付成功")));
     EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/payOrderAndSaveBill")[0].json()["payInfo"]["authCode"],
+    EXPECT_EQ(testsupport::requestTo(sim(), "/sale/shopsale/bill/payOrderAndSaveBill", 0).json()["payInfo"]["authCode"],
               "13456789011");
     EXPECT_EQ(paidBills(), 1u);
     // The receipt comes out of the printer, and the payment is spoken.
@@ -175,7 +175,7 @@ TEST_F(SettleScreensTest, APendingQuickScanPayThatFailsEndsAsTheCashierChooses)
     tap(buttonShown(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); })) << "no new bill after the money was confirmed";
     EXPECT_EQ(sent("updateBillPayState"), 1u);
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/updateBillPayState")[0].json()["whetherPost"], true);
+    EXPECT_EQ(testsupport::requestTo(sim(), "/sale/shopsale/bill/updateBillPayState", 0).json()["whetherPost"], true);
     EXPECT_EQ(sent("logicalDeleteBill"), 1u);
     EXPECT_TRUE(waitUntil([&] { return flightStates().size() == 2 && flightStates()[1] == localdb::FlightState::Saved; }));
     EXPECT_EQ(flightStates(), (std::vector{localdb::FlightState::Failed, localdb::FlightState::Saved}));

@@ -199,10 +199,10 @@ TEST_F(StoredValueScreensTest, TheRightPasswordSavesTheBillWithItsStoredValuePay
     tap(password->confirmButton());
     ASSERT_TRUE(settled()) << "the bill was not saved after the right password";
     EXPECT_EQ(paidBills(), 1u);
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/baseInfo/validVipPassword").back().json()["password"],
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/baseInfo/validVipPassword").json()["password"],
               digestOf(QStringLiteral("123456")).toStdString());
 
-    const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
+    const core::Json save = testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").json();
     const core::Json paid = storedValuePayment(save);
     ASSERT_TRUE(paid.is_object()) << save["goodsBill"]["payment"].dump();
     EXPECT_EQ(paid["currencyAtypeTotal"], "4.58");
@@ -230,7 +230,7 @@ TEST_F(StoredValueScreensTest, ABillFoundSavedIsNamedWithTheTotalTheCashierSaw)
     tap(password->confirmButton());
     ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") == 1u && !dialog->submitting(); }));
     ASSERT_TRUE(checkoutOpen());
-    const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
+    const core::Json save = testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").json();
     ASSERT_EQ(save["storedValue"], "4.58");
 
     confirmCheckout(dialog);
@@ -265,13 +265,13 @@ TEST_F(StoredValueScreensTest, AMemberWithoutAPasswordSetsOneAndPays)
 
     const QString digest = digestOf(QStringLiteral("246810"));
     ASSERT_EQ(passwordCalls("updateVipPassword"), 1u);
-    const core::Json update = sim().requestsTo("/sale/shopsale/baseInfo/updateVipPassword")[0].json();
+    const core::Json update = testsupport::requestTo(sim(), "/sale/shopsale/baseInfo/updateVipPassword", 0).json();
     EXPECT_EQ(update["vipCardId"], "950002");
     EXPECT_EQ(update["password"], digest.toStdString());
     EXPECT_EQ(passwordCalls("validVipPassword"), 0u);
     EXPECT_TRUE(toastShown(QStringLiteral("支付密码设置成功")));
     // His record has no total: the balance is his principal, which pays all.
-    const core::Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
+    const core::Json save = testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").json();
     EXPECT_EQ(storedValuePayment(save)["currencyAtypeTotal"], "5.32");
     EXPECT_EQ(save["storedValue"], "5.32");
     EXPECT_EQ(paidBills(), 1u);
@@ -304,7 +304,7 @@ TEST_F(StoredValueScreensTest, AStoreThatChoosesSmsAsksForTheTextedCode)
     ASSERT_TRUE(settled()) << "the bill was not saved after the SMS check";
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/sendSMS").size(), 2u);
     EXPECT_EQ(passwordCalls("validVipPassword"), 0u);
-    EXPECT_TRUE(storedValuePayment(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json()).is_object());
+    EXPECT_TRUE(storedValuePayment(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").json()).is_object());
     EXPECT_EQ(paidBills(), 1u);
 }
 
@@ -331,7 +331,7 @@ TEST_F(StoredValueScreensTest, APasswordResetThroughSmsIsUsedByTheNextSubmit)
     typeInto(password->secondField(), QStringLiteral("135790"));
     enter(password->secondField());
     ASSERT_TRUE(waitUntil([&] { return !window->navigator()->contains(password); }));
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/baseInfo/updateVipPassword").back().json()["password"],
+    EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/baseInfo/updateVipPassword").json()["password"],
               digestOf(QStringLiteral("135790")).toStdString());
     QApplication::processEvents();
     EXPECT_TRUE(checkoutOpen()) << "a reset went on with the payment";
@@ -439,7 +439,7 @@ TEST_P(CheckoutSaveExceptionsTest, TheCashierSeesTheExceptionsAndDecides)
     if (c.saved) {
         ASSERT_TRUE(waitUntil([&] { return lines().empty() && !checkoutOpen(); }, 10000)) << "not saved after 继续";
         EXPECT_EQ(paidBills(), 1u);
-        EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json()["goodsBill"]["confirm"], true);
+        EXPECT_EQ(testsupport::lastRequestTo(sim(), "/sale/shopsale/bill/submitGoodsBill").json()["goodsBill"]["confirm"], true);
         EXPECT_TRUE(waitUntil([&] { return drawers() == 1u; })) << paper().dump().toStdString();
     } else {
         ASSERT_TRUE(waitUntil([&] { return !dialog->submitting(); }));

@@ -344,7 +344,7 @@ TEST_F(SubmitTest, ValidationAnswersAreShownAndOnlySuccessOrContinueGoOn)
         EXPECT_EQ(validate({goodsLine("500003", "1", "3", "4")}),
                   go ? sale::ValidationOutcome::Proceed : sale::ValidationOutcome::Stopped);
     }
-    EXPECT_EQ(screen_.confirms.size(), 2u);
+    ASSERT_EQ(screen_.confirms.size(), 2u);
     EXPECT_EQ(screen_.confirms[0].title, QStringLiteral("存在低于成本价销售的商品，是否继续？"));
 
     // Any other answer: the first exception's message; without exceptions

@@ -153,7 +153,7 @@ TEST_F(AnswerDroppedOnTheSaleScreensTest, AScanPaymentIsAskedAboutByItsTradeNumb
         const auto open = openFlights();
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(open[0].state, localdb::FlightState::Unknown);
-        const std::string outNo = sim().requestsTo("/sale/shopsale/bill/payOrderAndSaveBill")[0].json()["payInfo"]["outNo"];
+        const std::string outNo = testsupport::requestTo(sim(), "/sale/shopsale/bill/payOrderAndSaveBill", 0).json()["payInfo"]["outNo"];
         for (const auto& q : sim().requestsTo("/sale/shopsale/bill/queryPayStatus"))
             EXPECT_EQ(q.json()["outNo"], outNo);
 

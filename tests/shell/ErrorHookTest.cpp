@@ -123,7 +123,7 @@ TEST_F(ErrorHookTest, PostsTheWireTextToTheErrorLog)
     openWindow();
     BuglyPlugin::exceptionReport(std::logic_error("bad"));
     ASSERT_TRUE(waitUntil([&] { return !sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").empty(); }));
-    const auto posted = sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").front();
+    const auto posted = testsupport::requestTo(sim(), "/sale/shopsale/systemConfig/addPosErrorLog", 0);
     EXPECT_EQ(posted.body.front(), '"');
     EXPECT_EQ(posted.body.back(), '"');
     const auto record = core::Json::parse(core::Json::parse(posted.body).get<std::string>());
@@ -138,7 +138,7 @@ TEST_F(ErrorHookTest, AReportFromAnotherThreadIsPostedFromTheApplicationsThread)
     std::thread worker([] { BuglyPlugin::exceptionReport(std::runtime_error("in a worker")); });
     worker.join();
     ASSERT_TRUE(waitUntil([&] { return !sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").empty(); }));
-    const auto posted = sim().requestsTo("/sale/shopsale/systemConfig/addPosErrorLog").front();
+    const auto posted = testsupport::requestTo(sim(), "/sale/shopsale/systemConfig/addPosErrorLog", 0);
     EXPECT_EQ(core::Json::parse(core::Json::parse(posted.body).get<std::string>())["title"], "in a worker");
 }
 

@@ -11,6 +11,7 @@
 // save.
 #include "EscPosDecoder.h"
 #include "RecordingDisplay.h"
+#include "SentRequests.h"
 #include "TestSupport.h"
 #include "TillWiring.h"
 
@@ -247,7 +248,7 @@ TEST_F(MenuInterfacesTest, TheCashBoxBooksTheMoneyAndOpensTheDrawer)
     QTest::keyClicks(dialog->field(), QStringLiteral("20"));
     tap(dialog->depositButton());
     ASSERT_TRUE(waitUntil([&] { return sim().requestsTo("/sale/shopsale/cashbox/insertPayment").size() == 1; }));
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/cashbox/insertPayment")[0].json()["amount"], 20);
+    EXPECT_EQ(testsupport::requestTo(sim(), "/sale/shopsale/cashbox/insertPayment", 0).json()["amount"], 20);
     ASSERT_TRUE(waitUntil([&] {
         const auto paper = printed();
         return std::any_of(paper.lines.begin(), paper.lines.end(),

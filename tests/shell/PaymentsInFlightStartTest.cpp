@@ -694,7 +694,7 @@ TEST_F(PaymentsInFlightStartTest, EachKindOfBillGoesBackOnlyWhereItIsShown)
         if (!c.told) {
             tap(buttonShown(QStringLiteral("放回销售界面")));
             ASSERT_TRUE(waitUntil([&] { return onScreen.vchcode == left.vchcode && !onScreen.outDetail.empty(); }));
-            EXPECT_EQ(onScreen.outDetail.size(), 1u);
+            ASSERT_EQ(onScreen.outDetail.size(), 1u);
             EXPECT_EQ(onScreen.outDetail[0].unitQty, core::Decimal(2));
             EXPECT_TRUE(onScreen.payment.empty());
             EXPECT_TRUE(onScreen.inDetail.empty());

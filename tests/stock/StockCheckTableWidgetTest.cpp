@@ -46,7 +46,7 @@ TEST_F(StockCheckTableWidgetTest, LoadsTheRowsAndSendsACountOnce)
     table.resize(1400, 600);
     table.show();
     ASSERT_TRUE(waitUntil([&] { return table.rowCount() == 1 && !table.isLoading(); }));
-    const auto request = Json::parse(sim().requestsTo("/sale/shopsale/analysiscloud/getListStockCheckInfos").back().body);
+    const auto request = Json::parse(testsupport::lastRequestTo(sim(), "/sale/shopsale/analysiscloud/getListStockCheckInfos").body);
     EXPECT_EQ(request["queryParams"]["checkId"], created->checkId.toStdString());
     EXPECT_EQ(request["queryParams"]["ktypeId"], "600001");
 

@@ -12,11 +12,25 @@
 
 namespace testsupport {
 
+// The environment of a child run of this test program: the parent's, less
+// what tells GoogleTest how to run the parent. A shard index would make the
+// child run no test at all when its one test falls into another shard; an
+// output file would be overwritten by the child's report; a repeat, shuffle
+// or filter would change which test runs and how often.
+inline QProcessEnvironment childTestEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys())
+        if (name.startsWith(QStringLiteral("GTEST_")))
+            env.remove(name);
+    return env;
+}
+
 // Starts `test` of this program in `child`, with `var` set to `value` in its
 // environment.
 inline void startChildTest(QProcess& child, const char* var, const QString& value, const QString& test)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childTestEnvironment();
     env.insert(QString::fromLatin1(var), value);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),

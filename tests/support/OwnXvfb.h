@@ -5,6 +5,8 @@
 // server picks, and runs its own case again inside it on the xcb platform,
 // told so by an environment variable. Header only, for the GUI test programs.
 
+#include "ChildTest.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -62,13 +64,10 @@ private:
 inline void runCaseInside(const QString& xDisplay, const char* insideVar)
 {
     QProcess inside;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childTestEnvironment();
     env.insert(QStringLiteral("DISPLAY"), xDisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(insideVar), QStringLiteral("1"));
-    // The case alone, whatever shard this run is.
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     inside.setProcessEnvironment(env);
     inside.setProcessChannelMode(QProcess::MergedChannels);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -100,6 +100,7 @@ inline checkout::CheckoutDialog* checkoutShown(QWidget* window)
 // cash line as the cashier types it, and the keypad's confirm.
 inline void payCash(checkout::CheckoutDialog* dialog, const char* amount)
 {
+    ASSERT_NE(dialog, nullptr) << "no checkout to pay in";
     auto& rules = dialog->rules();
     ASSERT_FALSE(rules.paymentList.empty());
     if (!rules.paymentList[0].isSelected)

@@ -3,6 +3,7 @@
 // Header only: the support library does not link the simulator, the test
 // executables that include this do.
 
+#include "SentRequests.h"
 #include "TestSupport.h"
 #include "backend/HttpClientManager.h"
 #include "backend/HttpUtil.h"

@@ -1,0 +1,125 @@
+// A quantity still held in a line's field - typed, neither Enter nor a pause
+// nor leaving the field has applied it yet - goes onto its line before
+// anything reads the bill, whichever way the cashier reaches that reading:
+// by a key, which no press filter sees, the settling gate ends the edit;
+// by a tap on a control that passes no gate, the press ends it before the
+// control acts. On the real sale screen against the simulator, each case
+// asserting what the simulator booked.
+#include "BookedBill.h"
+#include "SaleScreensFixture.h"
+
+#include "checkout/AmountDialog.h"
+#include "kit/fields/PriceKeyBoard.h"
+#include "sale/BillEditSaleTable.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using core::Decimal;
+
+namespace {
+
+const QString kHeldShirt = QStringLiteral("6900000000059"); // 59.00, no promotion
+const QString kHeldShirtId = QStringLiteral("500005");
+
+} // namespace
+
+class HeldQuantityTest : public SaleScreensFixture {
+protected:
+    // The quantity field of row `row` of the normal screen's table.
+    QLineEdit* quantityField(int row)
+    {
+        sale::BillEditSaleTable* table = normal->billTable();
+        QWidget* shown = table && row < table->table()->rowCount() ? table->table()->row(row) : nullptr;
+        return shown ? shown->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
+    }
+    // One shirt scanned, its row drawn and the scan field back at the keyboard.
+    void scanShirt()
+    {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
+        QTest::keyClicks(normal->scanField(), kHeldShirt);
+        QTest::keyClick(normal->scanField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return lines().size() == 1 && quantityField(0) && quantityField(0)->text() == QStringLiteral("1")
+                && QApplication::focusWidget() == normal->scanField();
+        }));
+    }
+    // A tap into row 0's quantity, all of it selected, and the keys; nothing
+    // ends the edit.
+    void typeQuantity(const QString& keys)
+    {
+        const QPointer<QLineEdit> field = quantityField(0);
+        ASSERT_TRUE(field);
+        tap(field);
+        ASSERT_TRUE(waitUntil([&] { return field && QApplication::focusWidget() == field; }))
+            << "the quantity field never took the keyboard";
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, keys);
+        QApplication::processEvents();
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->text(), keys);
+        ASSERT_EQ(lines().size(), 1u);
+        ASSERT_EQ(lines()[0].unitQty, Decimal(1)) << "the keys were applied before the edit ended";
+    }
+    // The key of the amount board's pad labelled `label`.
+    static QWidget* padKey(checkout::InputBoardPage* board, const QString& label)
+    {
+        auto* pad = board ? board->findChild<kit::PriceKeyBoard*>() : nullptr;
+        for (int r = 0; pad && pad->keyWidget(r, 0); ++r)
+            for (int c = 0; QWidget* k = pad->keyWidget(r, c); ++c)
+                if (k->accessibleName() == label)
+                    return k;
+        return nullptr;
+    }
+    testsupport::BookedBill booked() { return testsupport::lastBookedBill(sim()); }
+};
+
+// 扫码支付 reached by its key (Alt+F) while 3 is held on the shirt: a key
+// press is no press the table's filter sees, so only the gate ends the edit
+// before the bill is copied for the payment.
+TEST_F(HeldQuantityTest, ScanPayByItsKeyBooksTheQuantityStillHeld)
+{
+    openNormal();
+    ASSERT_NO_FATAL_FAILURE(scanShirt());
+    ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("3")));
+
+    altKey(Qt::Key_F);
+    ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789011"))) << "no payment-code dialog";
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the payment";
+    const testsupport::BookedBill bill = booked();
+    EXPECT_EQ(bill.quantityOf(kHeldShirtId), Decimal(3)) << "the quantity held was not what was paid for";
+    EXPECT_EQ(bill.total, Decimal(177));
+    EXPECT_EQ(bill.paid(), Decimal(177));
+}
+
+// 总额优惠 tapped while 3 is held on the shirt: its board passes no gate
+// and reads the bill's total as its most at once. The press ends the edit
+// first, so 100 off a bill of 177 stands; read before, the most would be
+// the 59 of one shirt.
+TEST_F(HeldQuantityTest, TheWholeBillReductionTakesTheQuantityStillHeld)
+{
+    ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
+                                                                {"shopsalesalesettingeditOrderPreferential", true}})));
+    openNormal();
+    ASSERT_NO_FATAL_FAILURE(scanShirt());
+    ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("3")));
+
+    ASSERT_TRUE(normal->manualPreferentialButton() && normal->manualPreferentialButton()->isVisible());
+    tap(normal->manualPreferentialButton());
+    QPointer<checkout::InputBoardPage> board = routeShown<checkout::InputBoardPage>();
+    ASSERT_TRUE(board) << "no board for the reduction";
+    for (const char* key : {"1", "0", "0"})
+        tap(padKey(board, QString::fromLatin1(key)));
+    tap(board->confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return board.isNull() || !window->navigator()->contains(board.data()); }));
+    ASSERT_TRUE(waitUntil([&] { return normal->totalLabel()->text() == QStringLiteral("¥77"); }))
+        << "the screen asks " << normal->totalLabel()->text().toStdString();
+
+    tap(normal->totalButton());
+    ASSERT_NO_FATAL_FAILURE(testsupport::payCash(checkoutShown(), "1000"));
+    ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the checkout";
+    const testsupport::BookedBill bill = booked();
+    EXPECT_EQ(bill.quantityOf(kHeldShirtId), Decimal(3));
+    EXPECT_EQ(bill.total, Decimal(77)) << "the reduction was not the one typed";
+    EXPECT_EQ(bill.paid(), Decimal(77));
+}
