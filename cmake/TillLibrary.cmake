@@ -61,7 +61,7 @@ endfunction()
 # test. GUI tests get a QApplication, the others a QCoreApplication. LIBS names
 # the libraries of src/ (and backendsim) the tests include.
 function(till_test name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS;QT;EXTRA;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SHARDS" "LIBS;QT;EXTRA;UNITY_SKIP" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${name}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT sources)
@@ -85,7 +85,20 @@ function(till_test name)
   # comparison of that type in the translation unit: in a unity batch, before
   # the first file, not in whichever file happens to include it.
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"ValuePrinters.h\"")
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;TILL_TEST_ARTEFACTS=${PROJECT_BINARY_DIR}/artefacts")
+  set(env "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;TILL_TEST_ARTEFACTS=${PROJECT_BINARY_DIR}/artefacts")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}")
+    return()
+  endif()
+  # A long program runs as several parts, each a process of its own with the
+  # whole time limit: GoogleTest deals every case to exactly one part, so
+  # the parts together run each case once, and run side by side.
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR part "${i} + 1")
+    add_test(NAME ${name}_${part}of${ARG_SHARDS} COMMAND test_${name})
+    set_tests_properties(${name}_${part}of${ARG_SHARDS} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

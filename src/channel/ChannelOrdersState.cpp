@@ -280,7 +280,7 @@ QCoro::Task<bool> ChannelOrdersState::verifyPickup()
     emit changed();
     // The order is handed over: the list and the order shown beside it
     // follow, as after a verification from the detail panel.
-    if (verified && false)
+    if (verified)
         co_await initData();
     co_return verified;
 }

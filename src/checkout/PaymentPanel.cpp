@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QDebug>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -91,7 +90,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress) qWarning() << "DBG rowpress" << watched << field_ << (field_ ? field_->hasFocus() : false);
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && field_
             && !field_->hasFocus()) {
             field_->setFocus(Qt::MouseFocusReason);

@@ -142,7 +142,6 @@ void SaleBusinessPage::watchScans()
 
 void SaleBusinessPage::scanCode(const QString& code)
 {
-    qWarning() << "DBG scanCode" << code << scanFocusNode;
     endEdit();
     const QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(scanFocusNode.data());
     if (!field)

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
-#include <QDebug>
 
 #include <algorithm>
 
@@ -143,7 +142,6 @@ bool ScanDetector::goesOn(const QKeyEvent* key) const
 
 bool ScanDetector::keyPress(QWidget* receiver, QKeyEvent* key)
 {
-    qWarning() << "DBG key" << receiver << key->key() << key->text() << key->timestamp() << held_.size() << (watchOf(receiver) != nullptr);
     enterReleaseOf_ = nullptr;
     // Keys for another widget come after those held for this one.
     if (!held_.empty() && receiver != target_)
