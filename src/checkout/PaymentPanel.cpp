@@ -88,7 +88,7 @@ public:
     RowPress(kit::ZeltoTextField* field, QObject* parent) : QObject(parent), field_(field) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && field_
             && !field_->hasFocus()) {

@@ -25,9 +25,9 @@ using testsupport::KeysAtPace;
 
 namespace {
 
-const QString kShirt = QStringLiteral("6900000000059"); // 纯棉T恤, 59.00
-const QString kSpriteId = QStringLiteral("500002");
-const QString kShirtId = QStringLiteral("500005");
+const QString kScannedShirt = QStringLiteral("6900000000059"); // 纯棉T恤, 59.00
+const QString kScanSpriteId = QStringLiteral("500002");
+const QString kScannedShirtId = QStringLiteral("500005");
 
 } // namespace
 
@@ -132,22 +132,22 @@ protected:
     // before the edit ended.
     void quantityThenScan()
     {
-        ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
+        ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
         ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("5")));
         // The cashier takes up the scanner: the code comes well within the
         // pause that would end the edit.
         QTest::qWait(300);
         ASSERT_EQ(QApplication::focusWidget(), quantityField()) << "the quantity field let go before the scan";
-        KeysAtPace(window.get()).scan(kShirt);
+        KeysAtPace(window.get()).scan(kScannedShirt);
 
-        ASSERT_TRUE(waitUntil([&] { return quantityOf(kShirtId) == Decimal(1); })) << "the scanned goods never came";
-        EXPECT_EQ(quantityOf(kSpriteId), Decimal(5));
+        ASSERT_TRUE(waitUntil([&] { return quantityOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
+        EXPECT_EQ(quantityOf(kScanSpriteId), Decimal(5));
         EXPECT_FALSE(toastsShown().contains(QStringLiteral("已达最大值!")));
         EXPECT_EQ(page->business().sumPosTotal, QStringLiteral("74"));
 
         const testsupport::BookedBill booked = payInCash("100");
-        EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(5));
-        EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(1));
+        EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(5));
+        EXPECT_EQ(booked.quantityOf(kScannedShirtId), Decimal(1));
         EXPECT_EQ(booked.total, Decimal(74));
         EXPECT_EQ(booked.paid(), Decimal(74));
     }
@@ -179,7 +179,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
                                                                  {"recordsheetSaleBackBillcreate", true},
                                                                  {"recordsheetSaleChangeBillcreate", true}})));
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kShirt, kShirtId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kScannedShirt, kScannedShirtId));
     const testsupport::BookedBill sold = payInCash("100");
     ASSERT_FALSE(sold.vchcode.empty());
 
@@ -204,7 +204,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     ASSERT_TRUE(waitUntil([&] { return change->business().goodsBillDto.inDetail.size() == 1u; }));
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }));
     KeysAtPace(window.get()).scan(kSprite);
-    ASSERT_TRUE(waitUntil([&] { return outOf(kSpriteId) == Decimal(1); }));
+    ASSERT_TRUE(waitUntil([&] { return outOf(kScanSpriteId) == Decimal(1); }));
 
     QLineEdit* field = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -217,10 +217,10 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     KeysAtPace(window.get()).type(QStringLiteral("3"), KeysAtPace::kPersonGapMs, true);
     QTest::qWait(300);
-    KeysAtPace(window.get()).scan(kShirt);
+    KeysAtPace(window.get()).scan(kScannedShirt);
 
-    ASSERT_TRUE(waitUntil([&] { return outOf(kShirtId) == Decimal(1); })) << "the scanned goods never came";
-    EXPECT_EQ(outOf(kSpriteId), Decimal(3));
+    ASSERT_TRUE(waitUntil([&] { return outOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
+    EXPECT_EQ(outOf(kScanSpriteId), Decimal(3));
     EXPECT_FALSE(toastsShown().contains(QStringLiteral("已达最大值!")));
 
     tap(change->totalButton());
@@ -231,9 +231,9 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     ASSERT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); })) << "the exchange was not saved";
     const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
     ASSERT_NE(booked.vchcode, sold.vchcode);
-    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(3));
-    EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(1));
-    EXPECT_EQ(booked.returnedOf(kShirtId), Decimal(1));
+    EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(3));
+    EXPECT_EQ(booked.quantityOf(kScannedShirtId), Decimal(1));
+    EXPECT_EQ(booked.returnedOf(kScannedShirtId), Decimal(1));
     EXPECT_EQ(booked.total, Decimal(9));
     EXPECT_EQ(booked.paid(), Decimal(9));
 }
@@ -243,16 +243,16 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
 TEST_F(ScanAnywhereTest, APersonTypingAQuantityFastTypesAQuantity)
 {
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
     ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("1000")));
     KeysAtPace(window.get()).enter(KeysAtPace::kPersonGapMs, true);
 
-    ASSERT_TRUE(waitUntil([&] { return quantityOf(kSpriteId) == Decimal(1000); })) << "the quantity was not taken";
+    ASSERT_TRUE(waitUntil([&] { return quantityOf(kScanSpriteId) == Decimal(1000); })) << "the quantity was not taken";
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_FALSE(toastsShown().contains(QStringLiteral("未找到对应商品条码")));
 
     const testsupport::BookedBill booked = payInCash("3000");
-    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(1000));
+    EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(1000));
     EXPECT_EQ(booked.total, Decimal(3000));
 }
 
@@ -265,9 +265,9 @@ TEST_F(ScanAnywhereTest, TheWeighedScreenTakesAScanWithNoFieldFocused)
     ASSERT_EQ(window->focusWidget(), nullptr);
     KeysAtPace(window.get()).scan(kSprite);
 
-    ASSERT_TRUE(waitUntil([&] { return quantityOf(kSpriteId) == Decimal(1); })) << "the scan was lost";
+    ASSERT_TRUE(waitUntil([&] { return quantityOf(kScanSpriteId) == Decimal(1); })) << "the scan was lost";
     const testsupport::BookedBill booked = payInCash("10");
-    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(1));
+    EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(1));
     EXPECT_EQ(booked.total, Decimal(3));
 }
 
@@ -277,7 +277,7 @@ TEST_F(ScanAnywhereTest, TheWeighedScreenTakesAScanWithNoFieldFocused)
 TEST_F(ScanAnywhereTest, AScanIntoTheCashFieldIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
     tap(normal->totalButton());
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_NE(dialog, nullptr);
@@ -291,20 +291,20 @@ TEST_F(ScanAnywhereTest, AScanIntoTheCashFieldIsRefused)
     ASSERT_TRUE(waitUntil([&] { return cash->text() == QStringLiteral("10"); }));
 
     QTest::qWait(300);
-    keys.scan(kShirt);
+    keys.scan(kScannedShirt);
     EXPECT_TRUE(toastShown(checkout::PaymentPanel::kScanRefused));
     EXPECT_EQ(cash->text(), QStringLiteral("10"));
     EXPECT_EQ(dialog->panel()->rowNote(0)->text(), QStringLiteral("找 ¥ 7"));
     EXPECT_EQ(dialog->rules().inputTotal, Decimal(10));
     EXPECT_FALSE(toastsShown().contains(QStringLiteral("已达最大值!")));
-    EXPECT_EQ(quantityOf(kShirtId), Decimal(0));
+    EXPECT_EQ(quantityOf(kScannedShirtId), Decimal(0));
 
     const size_t before = sent("submitGoodsBill");
     tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); })) << "not saved";
     const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
     EXPECT_EQ(booked.total, Decimal(3));
-    EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(0));
+    EXPECT_EQ(booked.quantityOf(kScannedShirtId), Decimal(0));
     EXPECT_EQ(booked.paid(), Decimal(3));
     EXPECT_EQ(bookedHead(booked.vchcode)["pettyCash"], "7");
 }
@@ -326,8 +326,8 @@ protected:
     checkout::CheckoutDialog* openCombined()
     {
         EXPECT_NO_FATAL_FAILURE(openNormal());
-        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
-        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
+        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
+        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
         tap(normal->totalButton());
         checkout::CheckoutDialog* dialog = checkoutShown();
         EXPECT_NE(dialog, nullptr);

@@ -32,11 +32,11 @@ struct RecordingChannel : shell::CrashReportChannel {
     throw std::out_of_range("escaped");
 }
 
-class ErrorHookTest : public SimTest {
+class ErrorHookTest : public logintest::SimTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        logintest::SimTest::SetUp();
         shell::Application::debug = false;
         shell::setCrashReportChannel(&channel);
     }
@@ -46,7 +46,7 @@ protected:
         shell::setCrashReportChannel(nullptr);
         kit::Navigator::setGlobal(nullptr);
         window.reset();
-        SimTest::TearDown();
+        logintest::SimTest::TearDown();
     }
     void openWindow()
     {
