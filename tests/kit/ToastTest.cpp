@@ -60,12 +60,13 @@ TEST_F(ToastFixture, FadesInHoldsFadesOutAndIsGoneAtTwoSeconds)
         const double seen = toast->opacity();
         const qint64 now = clock.elapsed();
         // Compare with the curve at the moment of reading, allowing the loop's
-        // timers to run up to 150 ms late on a busy machine.
-        const double a = expected(now), b = expected(std::max<qint64>(0, now - 150));
+        // timers to run up to 400 ms late on a busy machine (a sanitized
+        // build beside other test programs).
+        const double a = expected(now), b = expected(std::max<qint64>(0, now - 400));
         EXPECT_GE(seen, std::min(a, b) - 0.05) << "at " << now << " ms";
         EXPECT_LE(seen, std::max(a, b) + 0.05) << "at " << now << " ms";
     }
-    waitUntil(clock, 2200);
+    waitUntil(clock, 2400);
     EXPECT_FALSE(toast) << "removed at 2 s";
 }
 

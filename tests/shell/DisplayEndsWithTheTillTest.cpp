@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -67,18 +69,30 @@ std::vector<ProcessFacts> displaysIn(const QString& runtime)
     return out;
 }
 
-// Whether a connection is up on the socket `path` (the display's end of it,
-// accepted from its listening socket, carries the name).
-bool connectedOn(const QString& path)
+// Whether the process `pid` holds a connected local socket bound in the
+// folder `runtime`: the display's end of its till's connection. Known by the
+// socket's inode and folder, as the name the table lists is where the server
+// first bound it (a hidden folder of `runtime` it then renames from), not the
+// name the till connects to.
+bool connectedIn(qint64 pid, const QString& runtime)
 {
+    QSet<QByteArray> inodes;
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith(QLatin1String("socket:[")))
+            inodes.insert(name.mid(8, name.size() - 9).toLatin1());
+    }
     QFile table(QStringLiteral("/proc/net/unix"));
-    if (!table.open(QIODevice::ReadOnly))
+    if (inodes.isEmpty() || !table.open(QIODevice::ReadOnly))
         return false;
     table.readLine(); // the heading
     while (!table.atEnd()) {
         const QList<QByteArray> f = table.readLine().simplified().split(' ');
         // Num RefCount Protocol Flags Type St Inode Path; St 03: connected.
-        if (f.size() >= 8 && f.at(5) == "03" && QString::fromLocal8Bit(f.at(7)) == path)
+        if (f.size() >= 8 && f.at(5) == "03" && inodes.contains(f.at(6))
+            && QString::fromLocal8Bit(f.at(7)).startsWith(runtime + QLatin1Char('/')))
             return true;
     }
     return false;
@@ -185,7 +199,7 @@ TEST_F(DisplayEndsWithTheTillTest, TheDisplayGoesWhenItsTillIsKilled)
         const std::optional<ProcessFacts> display = tillsDisplay();
         ASSERT_TRUE(display.has_value()) << "the till started no display";
         if (c.connected) {
-            ASSERT_TRUE(waitUntil([&] { return connectedOn(display->socket); }, kStartMs))
+            ASSERT_TRUE(waitUntil([&] { return connectedIn(display->pid, runtime()); }, kStartMs))
                 << "the till never connected to its display";
         }
         // The till recorded it for a later start.

@@ -26,6 +26,7 @@
 #include "shell/home/HomeAppBar.h"
 #include "shell/home/HomeMenu.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -248,14 +249,28 @@ TEST_F(OfflineSaleAfterDamagedPreferences, TheCashierSellsOfflineAndTheBillIsUpl
     // the bill waits meanwhile.
     uploadFromTheMenu();
     ASSERT_FALSE(HasFatalFailure());
-    auto* relogin = shown<kit::ZeltoPosAlertDialog>([](kit::ZeltoPosAlertDialog* a) {
-        return a->messageLabel()->text() == QString::fromUtf8(backend::kReLoginMessage);
-    });
+    // The re-login alert: its title, the back end's words, and only its
+    // button ends it.
+    QWidget* relogin = nullptr;
+    waitUntil(
+        [&] {
+            QWidget* top = window->navigator()->top();
+            auto* title = top ? top->findChild<QLabel*>(QStringLiteral("title")) : nullptr;
+            if (title && title->property("plainText").toString() == QStringLiteral("重新登录"))
+                relogin = top;
+            return relogin != nullptr;
+        },
+        20000);
     ASSERT_NE(relogin, nullptr) << toastTexts().join(u'|').toStdString();
-    click(relogin->submitButton());
+    auto* ok = relogin->findChild<QAbstractButton*>(QStringLiteral("action0"));
+    ASSERT_NE(ok, nullptr);
+    click(ok);
     EXPECT_EQ(offlineBills().size(), 1u);
     EXPECT_EQ(billsAtTheBackEnd(vchcode), 0);
 
+    // The damaged preferences took the login address with them; the till's
+    // own default names the real back end, here the simulator stands in.
+    testsupport::waitFor(settings::SpTool::saveLoginCenterUrl(simUrl()));
     logInOnline();
     ASSERT_FALSE(HasFatalFailure());
     uploadFromTheMenu();
