@@ -306,7 +306,10 @@ void CreditsExchangePage::rebuildGrid()
         const PromotionCreditsDTO& item = items[static_cast<std::size_t>(i)];
         auto* card = new CreditsCard([this, i] { tapCard(i); });
         const bool selected = state_.selected() == i;
-        card->setStyleSheet(selected ? QStringLiteral("background:white;border:2px solid #4679FC;border-radius:8px;")
+        // The frame is the card's own, not one around each of its texts.
+        card->setObjectName(QStringLiteral("creditsCard"));
+        card->setStyleSheet(selected ? QStringLiteral("*{background:white;border-radius:8px;}"
+                                                      "#creditsCard{border:2px solid #4679FC;}")
                                      : QStringLiteral("background:white;border-radius:8px;"));
         auto* column = new QVBoxLayout(card);
         column->addWidget(creditsPictureBox(item, 160), 0, Qt::AlignHCenter);

@@ -76,8 +76,13 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QUrl url, const QObj
 {
     const core::Alive alive(owner);
     const QString key = url.toString();
-    if (QImage* hit = memory_.object(key))
-        co_return *hit;
+    if (const QImage* hit = memory_.object(key)) {
+        // The answer is a copy of the kept picture. A non-const lvalue given
+        // to co_return is moved into the task's result by QCoro, which would
+        // leave the kept picture empty for every later hit.
+        std::optional<QImage> copy(*hit);
+        co_return copy;
+    }
     for (int attempt = 0; attempt <= retries; ++attempt) {
         if (attempt > 0) {
             QTimer timer;
