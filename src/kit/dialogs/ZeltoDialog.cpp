@@ -285,7 +285,10 @@ QCoro::Task<QVariant> DialogHandle::result() const
         co_return QVariant();
     if (!state->done)
         co_await qCoro(state.get(), &DialogState::closed);
-    co_return state->value;
+    // A copy: a non-const lvalue handed to co_return is moved into the
+    // task's result, which would leave the result empty for a second reader.
+    const QVariant value = state->value;
+    co_return value;
 }
 
 ZeltoDialog::ZeltoDialog(QWidget* context) : context_(context) {}
