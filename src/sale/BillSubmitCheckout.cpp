@@ -200,13 +200,22 @@ QString calculateStoreMoney(CheckoutRules& rules, GoodsBillDto& copy, const Atyp
         return QStringLiteral("0");
     }
     if (rules.isBack) {
+        if (kind == BillType::SaleChangeBill) {
+            // The give-back left on the new goods only the gift of the goods
+            // coming back that the member does not get back (the bill's
+            // "giftStore"); the rest goes back on the stored-value line.
+            // Sharing the whole gift of the goods coming back again would take
+            // what the member gets back off the new goods as well, and the
+            // payments would no longer add up to the bill.
+            const model::PreferentialDto* carried = copy.preferentialHelp.find(model::Preferential::giftStore);
+            setStoreTotalGiftTotal(copy, carried ? carried->total : kZero, kind, kZero);
+            return line->total.toQString();
+        }
         // A refund gives back the gift the bill carries.
         const Decimal gift = copy.currencyGivePreferentialTotal;
         model::PreferentialDto& entry =
             model::PreferentialHelper::setBillPreferential(copy, model::Preferential::giftStore, gift, QStringLiteral("0"));
         entry.type = 6;
-        if (kind == BillType::SaleChangeBill)
-            setStoreTotalGiftTotal(copy, gift, kind, copy.sumInDetailGiveTotal);
         return line->total.toQString();
     }
     const Decimal charge = asserts.chargeTotal.value_or(kZero);

@@ -156,10 +156,14 @@ VipGiveBack::Result VipGiveBack::forExchange(GoodsBillDto& bill, const model::Bi
     if (sumPosTotal < kGbZero) {
         const Decimal m = bill.originCurrencyAdvanceTotal + bill.originalCurrencyGivePreferentialTotal;
         if (m > kGbZero) {
-            const Decimal k = gbTotal(pricing::quotient(m, gbTotal(bill.originalTotal + bill.originalCurrencyGivePreferentialTotal)));
-            const Decimal c = gbTotal((sumPosTotal * k).abs());
-            const Decimal d = gbTotal(pricing::quotient(bill.originCurrencyAdvanceTotal, m));
-            const Decimal f = gbTotal((c * d).abs());
+            // The member's share of the refund and the paid-in part of it,
+            // each rounded once: ratios rounded to the total places on the
+            // way (50 of 102.3 read as 0.49) would give back more stored
+            // value than the sale took, and stored value, gift and cash
+            // would no longer add up to what the exchange books.
+            const Decimal whole = gbTotal(bill.originalTotal + bill.originalCurrencyGivePreferentialTotal);
+            const Decimal c = pricing::div(sumPosTotal.abs() * m, whole, Places::Total);
+            const Decimal f = pricing::div(c * bill.originCurrencyAdvanceTotal, m, Places::Total).abs();
             r.stored = f;
             given = gbTotal(c - f);
             r.gift = given;

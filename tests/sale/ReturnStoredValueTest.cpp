@@ -11,6 +11,7 @@
 #include "SaleScreensFixture.h"
 
 #include "BookedBill.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "member/VipPanel.h"
@@ -27,7 +28,8 @@ using core::Json;
 
 namespace {
 
-const QString kShirt = QStringLiteral("6900000000059");
+const QString kMemberShirt = QStringLiteral("6900000000059");
+const QString kOutSprite = QStringLiteral("6900000000028"); // 3.00 a bottle
 
 Decimal decimalOf(const Json& v)
 {
@@ -85,7 +87,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
             const Decimal before = lines().empty() ? Decimal(0) : lines()[0].unitQty;
-            QTest::keyClicks(normal->scanField(), kShirt);
+            QTest::keyClicks(normal->scanField(), kMemberShirt);
             QTest::keyClick(normal->scanField(), Qt::Key_Return);
             EXPECT_TRUE(waitUntil([&] { return !lines().empty() && lines()[0].unitQty > before; }));
         }
@@ -169,9 +171,17 @@ protected:
         EXPECT_EQ(rows.size(), 1u) << vchtype;
         return rows.size() == 1u ? rows[0]["vchcode"].get<std::string>() : std::string();
     }
-    // The refund's checkout: the stored-value line gives back 45.45 and the
-    // gift, the cash line the rest of what the screen refunds.
-    void expectRefundOffered(checkout::CheckoutDialog* dialog, const Decimal& refund)
+    // What goes back to the member's stored value: the principal and the
+    // gift.
+    struct GiveBack {
+        Decimal principal;
+        Decimal gift;
+    };
+    static GiveBack wholeSale() { return {Decimal::parseOr0(QStringLiteral("45.45")), Decimal::parseOr0(QStringLiteral("4.55"))}; }
+
+    // The refund's checkout: the stored-value line gives back the principal
+    // and the gift, the cash line the rest of what the screen refunds.
+    void expectRefundOffered(checkout::CheckoutDialog* dialog, const Decimal& refund, const GiveBack& back)
     {
         const auto& rules = dialog->rules();
         EXPECT_TRUE(rules.isBack);
@@ -180,17 +190,17 @@ protected:
         ASSERT_GE(stored, 0) << "no stored-value line";
         ASSERT_GE(cash, 0) << "no cash line";
         EXPECT_TRUE(rules.paymentList[stored].isSelected);
-        EXPECT_EQ(rules.paymentList[stored].total, Decimal::parseOr0(QStringLiteral("45.45")));
-        EXPECT_EQ(rules.paymentList[stored].realTotal, Decimal(50));
+        EXPECT_EQ(rules.paymentList[stored].total, back.principal);
+        EXPECT_EQ(rules.paymentList[stored].realTotal, back.principal + back.gift);
         EXPECT_TRUE(rules.paymentList[cash].isSelected);
-        EXPECT_EQ(rules.paymentList[cash].realTotal, refund - Decimal(50));
+        EXPECT_EQ(rules.paymentList[cash].realTotal, refund - back.principal - back.gift);
         EXPECT_EQ(rules.payTotal, refund);
         EXPECT_EQ(rules.inputTotal, refund);
     }
-    // The bill the simulator booked: payments adding up to its total, 45.45
-    // of them from the stored value; the member's stored value given back
-    // once, principal and gift.
-    void expectBookedWithStoredValueBack(const char* vchtype, const Decimal& total)
+    // The bill the simulator booked: its total, payments adding up to it,
+    // the principal of them from the stored value; the member's stored value
+    // given back once, principal and gift.
+    void expectBookedWithStoredValueBack(const char* vchtype, const Decimal& total, const GiveBack& back)
     {
         const std::string code = onlyBillOf(vchtype);
         ASSERT_FALSE(code.empty());
@@ -205,13 +215,21 @@ protected:
         for (const Json& p : payments)
             if (p["payway_type"] == 3)
                 stored += decimalOf(p["amount"]).abs();
-        EXPECT_EQ(stored, Decimal::parseOr0(QStringLiteral("45.45")));
+        EXPECT_EQ(stored, back.principal);
         const Json given = memberRows(vchtype);
         ASSERT_EQ(given.size(), 1u);
         EXPECT_EQ(given[0]["vchcode"], code);
         EXPECT_EQ(given[0]["vip_id"], "950001");
-        EXPECT_EQ(decimalOf(given[0]["principal"]), Decimal::parseOr0(QStringLiteral("45.45")));
-        EXPECT_EQ(decimalOf(given[0]["gift"]), Decimal::parseOr0(QStringLiteral("4.55")));
+        EXPECT_EQ(decimalOf(given[0]["principal"]), back.principal);
+        EXPECT_EQ(decimalOf(given[0]["gift"]), back.gift);
+    }
+
+    QStringList toastsShown() const
+    {
+        QStringList texts;
+        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+            texts << t->spec().message;
+        return texts;
     }
 
     // Whether the words of a sale whose member cannot be read are on screen.
@@ -249,7 +267,7 @@ TEST_F(ReturnStoredValueTest, TheReturnGivesTheStoredValueBackToTheMemberAndTheC
     tap(back->totalButton());
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectRefundOffered(dialog, saleTotal));
+    ASSERT_NO_FATAL_FAILURE(expectRefundOffered(dialog, saleTotal, wholeSale()));
     tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return back.isNull() || !back->isVisible(); }, 10000)) << "the return page stayed open";
 
@@ -261,30 +279,52 @@ TEST_F(ReturnStoredValueTest, TheReturnGivesTheStoredValueBackToTheMemberAndTheC
     ASSERT_EQ(save["VipAsserts"]["assertsBillDetailDtoList"].size(), 2u);
     EXPECT_EQ(save["VipAsserts"]["assertsBillDetailDtoList"][0]["qty"], "45.45");
     EXPECT_EQ(save["VipAsserts"]["assertsBillDetailDtoList"][1]["qty"], "-4.55");
-    ASSERT_NO_FATAL_FAILURE(expectBookedWithStoredValueBack("SaleBackBill", booked));
+    ASSERT_NO_FATAL_FAILURE(expectBookedWithStoredValueBack("SaleBackBill", booked, wholeSale()));
 }
 
+// An exchange needs goods going out: both T-shirts come back (118, of which
+// the sale took 50 from the stored value: 45.45 paid in, 4.55 gift) and a
+// sprite of 3 goes out, so the store refunds 115. The member's share of it
+// is 115 × 50 / 118 = 48.73, 48.73 × 45.45 / 50 = 44.30 of it paid in and
+// 4.43 gift; the 0.12 of gift she does not get back stays on the sprite
+// (booked at 2.88). So the exchange books -110.57 (2.88 - 113.45), paid
+// back 44.30 to her stored value and 66.27 in cash.
 TEST_F(ReturnStoredValueTest, TheExchangeRefundGoesTheSameRoad)
 {
     const std::string sold = sellWithStoredValue();
     ASSERT_FALSE(sold.empty());
-    const Decimal booked = saleTotal - Decimal::parseOr0(QStringLiteral("4.55"));
+    ASSERT_EQ(saleTotal, Decimal(118));
 
     QPointer<sale::BillEditSaleChangePage> change = openOn<sale::BillEditSaleChangePage>(sold);
-    ASSERT_TRUE(waitUntil([&] { return !change->business().goodsBillDto.inDetail.empty() && change->business().vip; }))
+    auto& bill = change->business().goodsBillDto;
+    ASSERT_TRUE(waitUntil([&] { return !bill.inDetail.empty() && change->business().vip; }))
         << "the sale's member was not found";
     EXPECT_EQ(memberShown(change), QStringLiteral("王芳"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }));
+    QTest::keyClicks(change->scanField(), kOutSprite);
+    QTest::keyClick(change->scanField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return bill.outDetail.size() == 1u; })) << "the sprite did not go out";
     EXPECT_EQ(change->totalTitle(), QStringLiteral("退款"));
+    EXPECT_EQ(change->totalAmount(), QStringLiteral("¥115"));
 
     tap(change->totalButton());
     checkout::CheckoutDialog* dialog = checkoutShown();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectRefundOffered(dialog, saleTotal));
+    ASSERT_NE(dialog, nullptr) << toastsShown().join(QStringLiteral(" / ")).toStdString();
+    const GiveBack back{Decimal::parseOr0(QStringLiteral("44.3")), Decimal::parseOr0(QStringLiteral("4.43"))};
+    ASSERT_NO_FATAL_FAILURE(expectRefundOffered(dialog, Decimal(115), back));
     tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return change.isNull() || !change->isVisible(); }, 10000))
-        << "the exchange page stayed open";
-    EXPECT_EQ(sent("submitGoodsBill"), 2u);
-    ASSERT_NO_FATAL_FAILURE(expectBookedWithStoredValueBack("SaleChangeBill", booked));
+        << "the exchange page stayed open: " << toastsShown().join(QStringLiteral(" / ")).toStdString();
+
+    EXPECT_EQ(sent("submitGoodsBill"), 2u); // the sale and the exchange, once each
+    const Json save = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json();
+    EXPECT_EQ(save["storedValue"], "44.3");
+    EXPECT_EQ(save["goodsBill"]["vipCardId"], "950001");
+    ASSERT_EQ(save["VipAsserts"]["assertsBillDetailDtoList"].size(), 2u);
+    EXPECT_EQ(save["VipAsserts"]["assertsBillDetailDtoList"][0]["qty"], "44.3");
+    EXPECT_EQ(save["VipAsserts"]["assertsBillDetailDtoList"][1]["qty"], "-4.43");
+    ASSERT_NO_FATAL_FAILURE(
+        expectBookedWithStoredValueBack("SaleChangeBill", Decimal::parseOr0(QStringLiteral("110.57")), back));
 }
 
 // The sale's member cannot be read: the cashier is told why and what to do

@@ -22,7 +22,8 @@
 //   sim_bill_vip as the back end keeps him with the bill: his id, and the
 //   phone and name he had when the bill was saved, the principal and gift of
 //   his stored value the bill moved (spent by a sale, given back by a return
-//   or a refunding exchange: the save's "storedValue" and "giveStoredValue"),
+//   or a refunding exchange: the lines of the asset change bill it sent, else
+//   the save's "storedValue" and "giveStoredValue"),
 //   and the bill's member asset change bill (a return's or an exchange's as
 //   the till sent it under "VipAsserts"; a sale's made here: "-<principal>"
 //   typed "1" and "<gift>" typed "2"). The sold-bill lookup of a return
@@ -234,11 +235,26 @@ std::string unsignedAmount(const Json& v)
 
 std::string negated(const std::string& amount) { return amount == "0" ? amount : "-" + amount; }
 
-// The principal and gift of stored value a bill moved: the save's
-// "storedValue" and "giveStoredValue", else the bill's own stored-value
-// payment and "giftStore" entry.
+// The principal and gift of stored value a bill moved: the lines of the
+// member asset change bill a return or an exchange sends ("VipAsserts",
+// typed "1" and "2"), else the save's "storedValue" and "giveStoredValue",
+// else the bill's own stored-value payment and "giftStore" entry. An
+// exchange's "giftStore" is the gift left on its new goods, not what its
+// member gets back: its asset lines say that.
 std::pair<std::string, std::string> storedValueMoved(const Json& bill, const Json& saveBody)
 {
+    if (const Json& lines = member(member(saveBody, "VipAsserts"), "assertsBillDetailDtoList");
+        lines.is_array() && !lines.empty()) {
+        std::string principal = "0", gift = "0";
+        for (const Json& l : lines) {
+            const std::string typed = textOf(member(l, "typed"));
+            if (typed == "1")
+                principal = unsignedAmount(member(l, "qty"));
+            else if (typed == "2")
+                gift = unsignedAmount(member(l, "qty"));
+        }
+        return {principal, gift};
+    }
     std::string principal = unsignedAmount(member(saveBody, "storedValue"));
     std::string gift = unsignedAmount(member(saveBody, "giveStoredValue"));
     if (principal == "0")
