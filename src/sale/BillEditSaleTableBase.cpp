@@ -164,11 +164,19 @@ kit::ZeltoCountStepper* BillEditSaleTableBase::lineStepper(LineKey key, kit::Zel
         if (!held && stepper->notifier())
             holdTyped(key, stepper->notifier()->number(), stepper->field());
     });
-    auto left = [this, onFocusOut = std::move(onFocusOut)] {
+    auto left = [this, key, self, onFocusOut = std::move(onFocusOut)] {
         // After the control's own handling: a button or Enter that took the
         // focus away reports its own value, which replaces what was held.
-        if (typed_)
-            QTimer::singleShot(0, this, [this] { applyHeldOnLeave(); });
+        // Only what this field held: keys typed meanwhile into the field
+        // the cashier went on to are that field's edit, still going on.
+        auto heldHere = [this, key, self] {
+            return typed_ && typed_->line == key && !(*self && (*self)->field()->hasFocus());
+        };
+        if (heldHere())
+            QTimer::singleShot(0, this, [this, heldHere] {
+                if (heldHere())
+                    applyHeldOnLeave();
+            });
         if (onFocusOut)
             onFocusOut();
     };

@@ -64,7 +64,20 @@ TEST(LineKey, ACopyNamesTheSameLineAndTheKeyIsNeverWritten)
     GoodsDetailDto renewed = a;
     renewed.renewLineKey();
     EXPECT_EQ(renewed.toJson(), a.toJson()) << "the key reached the written form";
-    EXPECT_EQ(model::GoodsBillDto::fromMap(bill.toJson()).toJson(), bill.toJson());
+    // Nor through the bill: the same lines under other keys write the same
+    // bill, and a bill read back names lines of its own.
+    model::GoodsBillDto rekeyed = bill;
+    for (auto& l : rekeyed.outDetail)
+        l.renewLineKey();
+    EXPECT_EQ(rekeyed.toJson(), bill.toJson()) << "a line's key reached the bill's written form";
+    const model::GoodsBillDto readBill = model::GoodsBillDto::fromMap(bill.toJson());
+    ASSERT_EQ(readBill.outDetail.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(readBill.outDetail[i].lineKey(), bill.outDetail[i].lineKey());
+        EXPECT_EQ(readBill.outDetail[i].ptypeId, bill.outDetail[i].ptypeId);
+        EXPECT_EQ(readBill.outDetail[i].unitQty, bill.outDetail[i].unitQty);
+    }
+    EXPECT_NE(readBill.outDetail[0].lineKey(), readBill.outDetail[1].lineKey());
 }
 
 TEST(LineKey, APieceAPromotionMakesFromALineIsANewLine)

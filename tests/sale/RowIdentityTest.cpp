@@ -11,6 +11,7 @@
 
 #include "checkout/CheckoutDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "pricing/lines/LineKinds.h"
 #include "sale/BillEditSaleBackPage.h"
 #include "sale/BillEditSaleChangePage.h"
 #include "sale/BillEditSaleTableBase.h"
@@ -39,12 +40,17 @@ bool rowGivenAway(const GoodsDetailDto& l) { return l.gift || (l.promotionGift &
 // The goods lines as the cashier reads them: name and quantity, in order.
 using Rows = std::vector<std::pair<QString, Decimal>>;
 
+// A goods name with its properties (纯棉T恤 红色:XL) as a row or a card
+// shows it, compared without the spaces the screens set apart.
+QString readName(QString shown) { return shown.remove(QLatin1Char(' ')); }
+
 Rows rowsOf(const std::vector<GoodsDetailDto>& lines, bool skipZero = false)
 {
     Rows out;
     for (const auto& l : lines)
         if (!skipZero || !l.unitQty.isZero())
-            out.emplace_back(l.pFullName.value_or(QString()), l.unitQty);
+            out.emplace_back(readName(l.pFullName.value_or(QString()) + pricing::BillTool::getPropName(l.prop)),
+                             l.unitQty);
     return out;
 }
 
@@ -78,7 +84,7 @@ protected:
         Rows out;
         for (int i = 0; i < table->table()->rowCount(); ++i) {
             auto* name = table->table()->row(i)->findChild<QLabel*>(QStringLiteral("goodsName"));
-            out.emplace_back(name ? name->text() : QString(), Decimal::parseOr0(rowQuantity(table, i)));
+            out.emplace_back(readName(name ? name->text() : QString()), Decimal::parseOr0(rowQuantity(table, i)));
         }
         return out;
     }
@@ -96,17 +102,26 @@ protected:
         return -1;
     }
     // The walk: `first` typed on the row of `firstId`, then at once
-    // `second` on the row of `secondId`, as both rows were drawn.
+    // `second` on the row of `secondId`, each tapped where the table shows
+    // it. The second row is still drawn where it was before the first
+    // quantity moved the lines: the table waits for the field.
     static void typeTwoRows(sale::BillEditSaleTable* table, const std::vector<GoodsDetailDto>& lines,
                             const QString& firstId, const char* first, const QString& secondId, const char* second,
                             Close close)
     {
-        const int firstRow = rowOf(lines, firstId);
-        const int secondRow = rowOf(lines, secondId);
-        ASSERT_GE(firstRow, 0);
-        ASSERT_GE(secondRow, 0);
-        ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(table, firstRow), QString::fromLatin1(first)));
+        const int firstLine = rowOf(lines, firstId);
+        const int secondLine = rowOf(lines, secondId);
+        ASSERT_GE(firstLine, 0);
+        ASSERT_GE(secondLine, 0);
+        const QString firstName = lines[size_t(firstLine)].pFullName.value_or(QString());
+        const QString secondName = lines[size_t(secondLine)].pFullName.value_or(QString());
+        testsupport::settle();
+        ASSERT_EQ(testsupport::rowShowing(table, secondName), secondLine) << "the table does not show the bill";
+        ASSERT_NO_FATAL_FAILURE(typeInto(quantityField(table, testsupport::rowShowing(table, firstName)),
+                                         QString::fromLatin1(first)));
         QTest::qWait(kBetweenRowsMs);
+        const int secondRow = testsupport::rowShowing(table, secondName);
+        ASSERT_EQ(secondRow, secondLine) << "the table was drawn anew while the first field had the keyboard";
         const QPointer<QLineEdit> field = quantityField(table, secondRow);
         ASSERT_NO_FATAL_FAILURE(typeInto(field, QString::fromLatin1(second)));
         if (close == Close::enterThenTotal && field)
@@ -134,8 +149,8 @@ TEST_F(RowIdentityTest, TheNormalScreenBooksTheQuantityTypedOnEachRow)
         {"sprite above water, Enter then 收银", {kRowSprite, kRowWater}, Close::enterThenTotal, "79.5"},
         {"water above sprite, 收银", {kRowWater, kRowSprite}, Close::tapTotal, "79.5"},
         {"water above sprite, Enter then 收银", {kRowWater, kRowSprite}, Close::enterThenTotal, "79.5"},
-        {"sprite, water, a shirt below, 收银", {kRowSprite, kRowWater, kRowShirt}, Close::tapTotal, "138.5"},
-        {"sprite, water, a shirt below, Enter then 收银", {kRowSprite, kRowWater, kRowShirt}, Close::enterThenTotal, "138.5"},
+        {"sprite, water, a shirt below, 收银", {kRowSprite, kRowWater, kRowShirt}, Close::tapTotal, "128.5"},
+        {"sprite, water, a shirt below, Enter then 收银", {kRowSprite, kRowWater, kRowShirt}, Close::enterThenTotal, "128.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,7 +360,7 @@ protected:
             QLabel* text = card->findChild<QLabel*>(QStringLiteral("quantityText"));
             auto* title = card->findChild<QLabel*>(QStringLiteral("freshTitle"));
             // "1.雪碧 " : the number and the property text apart.
-            QString name = title ? title->text().section(QLatin1Char('.'), 1).trimmed() : QString();
+            QString name = readName(title ? title->text().section(QLatin1Char('.'), 1) : QString());
             out.emplace_back(name, Decimal::parseOr0(field ? field->text() : text ? text->text() : QString()));
         }
         return out;
@@ -382,7 +397,7 @@ TEST_F(FreshRowIdentityTest, TheWeighedScreenBooksTheQuantityTypedOnEachCard)
         {"sprite above water, 收银", {kRowSprite, kRowWater}, End::tapTotal, "79.5"},
         {"water above sprite, 收银", {kRowWater, kRowSprite}, End::tapTotal, "79.5"},
         {"sprite above water, the typing pause", {kRowSprite, kRowWater}, End::pause, "79.5"},
-        {"sprite, water, a shirt below, 收银", {kRowSprite, kRowWater, kRowShirt}, End::tapTotal, "138.5"},
+        {"sprite, water, a shirt below, 收银", {kRowSprite, kRowWater, kRowShirt}, End::tapTotal, "128.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,8 +414,13 @@ TEST_F(FreshRowIdentityTest, TheWeighedScreenBooksTheQuantityTypedOnEachCard)
                 waterCard = i;
         }
 
+        const QString waterName = readName(lines()[size_t(waterCard)].pFullName.value_or(QString()));
+        testsupport::settle();
+        ASSERT_TRUE(showsItsLines());
         ASSERT_NO_FATAL_FAILURE(typeOnCard(spriteCard, "25"));
         QTest::qWait(kBetweenRowsMs);
+        // The cards stay as drawn while the sprite's field has the keyboard.
+        ASSERT_EQ(cardRows()[size_t(waterCard)].first, waterName) << "the cards were drawn anew";
         ASSERT_NO_FATAL_FAILURE(typeOnCard(waterCard, "3"));
         if (c.end == End::pause) {
             // Nothing more: the till's own pause ends the edit.

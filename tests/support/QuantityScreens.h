@@ -51,6 +51,29 @@ inline QLineEdit* quantityField(sale::BillEditSaleTable* table, int row)
     return shown ? shown->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
 }
 
+// The work the screen queued after the last change (the scan field taking
+// the keyboard back once a dialog closed, a redraw) runs, as it has by the
+// time a cashier's hand reaches the screen; a walk starts from there. What
+// one round queues runs in the next.
+inline void settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+}
+
+// The row of a sale table that shows `name` with a quantity field, as the
+// table is drawn now (the cashier taps what is on the screen); -1 when none.
+inline int rowShowing(sale::BillEditSaleTable* table, const QString& name)
+{
+    for (int i = 0; table && i < table->table()->rowCount(); ++i) {
+        QWidget* shown = table->table()->row(i);
+        auto* label = shown ? shown->findChild<QLabel*>(QStringLiteral("goodsName")) : nullptr;
+        if (label && label->text() == name && quantityField(table, i))
+            return i;
+    }
+    return -1;
+}
+
 // The quantity row `row` of a sale table shows, in its field or as red text.
 inline QString rowQuantity(sale::BillEditSaleTable* table, int row)
 {
@@ -159,11 +182,8 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.ktypeId = QStringLiteral("600001");
-        store.btypeId = QStringLiteral("700001");
-        ASSERT_TRUE(run(settings::SpTool::saveStoreInfo(store)));
+        // The store with its cash account: without one the checkout refuses.
+        ASSERT_NO_FATAL_FAILURE(testsupport::saveDemoStore({testsupport::demoPayway("W1", "P1", 0, "现金")}));
         ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true}})));
         settings::SettingDto s = settings::SpTool::getSetting();
         s.openFreshWight = false;
