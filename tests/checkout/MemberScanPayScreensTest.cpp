@@ -659,8 +659,8 @@ TEST_F(MemberScanPayScreensTest, ARenewalRefusedWhileItsRefusalWasLostEndsRefuse
         payCash();
         tapMemberPayButton(buttonShown(QStringLiteral("作废上一笔")));
         tapMemberPayButton(dialogButton(QStringLiteral("确定")));
-        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(route).size() == 2 && !paymentPage()->payment().busy(); }));
-        EXPECT_NE(paymentPage(), nullptr) << "a refused renewal keeps its page";
+        ASSERT_TRUE(waitUntil([&] { return sim().requestsTo(route).size() == 2 && !(paymentPage() && paymentPage()->payment().busy()); }));
+        ASSERT_NE(paymentPage(), nullptr) << "a refused renewal keeps its page";
         EXPECT_FALSE(paymentPage()->payment().postUnknown());
         EXPECT_EQ(bookedFees(), 0);
 

@@ -5,6 +5,13 @@
 // by a tap on a control that passes no gate, the press ends it before the
 // control acts. On the real sale screen against the simulator, each case
 // asserting what the simulator booked.
+//
+// A held 0 is the case only the gate can end in time: the typing pause
+// never applies a 0 (it would remove the line under a cashier still
+// typing "0.5"), and leaving the field applies it only after the payment
+// dialog has taken the keyboard, when the bill is already copied. A held
+// 3 may also be ended by the pause on a slow machine, so it shows the
+// common road but not the gate alone.
 #include "BookedBill.h"
 #include "SaleScreensFixture.h"
 
@@ -33,22 +40,36 @@ protected:
         QWidget* shown = table && row < table->table()->rowCount() ? table->table()->row(row) : nullptr;
         return shown ? shown->findChild<QLineEdit*>(QStringLiteral("stepperField")) : nullptr;
     }
-    // One shirt scanned, its row drawn and the scan field back at the keyboard.
-    void scanShirt()
+    // One more line scanned, its row drawn and the scan field back at the
+    // keyboard.
+    void scan(const QString& code)
     {
+        const std::size_t before = lines().size();
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
-        QTest::keyClicks(normal->scanField(), kHeldShirt);
+        QTest::keyClicks(normal->scanField(), code);
         QTest::keyClick(normal->scanField(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] {
-            return lines().size() == 1 && quantityField(0) && quantityField(0)->text() == QStringLiteral("1")
+            return lines().size() == before + 1 && quantityField(int(before))
                 && QApplication::focusWidget() == normal->scanField();
         }));
     }
-    // A tap into row 0's quantity, all of it selected, and the keys; nothing
-    // ends the edit.
+    void scanShirt() { scan(kHeldShirt); }
+    // The row the shirt is drawn in.
+    int shirtRow()
+    {
+        for (std::size_t i = 0; i < lines().size(); ++i)
+            if (lines()[i].ptypeId == kHeldShirtId)
+                return int(i);
+        return -1;
+    }
+    // A tap into the shirt's quantity, all of it selected, and the keys;
+    // nothing ends the edit.
     void typeQuantity(const QString& keys)
     {
-        const QPointer<QLineEdit> field = quantityField(0);
+        const int row = shirtRow();
+        ASSERT_GE(row, 0);
+        const std::size_t count = lines().size();
+        const QPointer<QLineEdit> field = quantityField(row);
         ASSERT_TRUE(field);
         tap(field);
         ASSERT_TRUE(waitUntil([&] { return field && QApplication::focusWidget() == field; }))
@@ -58,8 +79,8 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(field);
         ASSERT_EQ(field->text(), keys);
-        ASSERT_EQ(lines().size(), 1u);
-        ASSERT_EQ(lines()[0].unitQty, Decimal(1)) << "the keys were applied before the edit ended";
+        ASSERT_EQ(lines().size(), count);
+        ASSERT_EQ(lines()[std::size_t(row)].unitQty, Decimal(1)) << "the keys were applied before the edit ended";
     }
     // The key of the amount board's pad labelled `label`.
     static QWidget* padKey(checkout::InputBoardPage* board, const QString& label)
@@ -74,23 +95,49 @@ protected:
     testsupport::BookedBill booked() { return testsupport::lastBookedBill(sim()); }
 };
 
-// 扫码支付 reached by its key (Alt+F) while 3 is held on the shirt: a key
-// press is no press the table's filter sees, so only the gate ends the edit
-// before the bill is copied for the payment.
-TEST_F(HeldQuantityTest, ScanPayByItsKeyBooksTheQuantityStillHeld)
+// 扫码支付 reached by its key (Alt+F) while a quantity is held on the shirt:
+// a key press is no press the table's filter sees, so only the gate ends
+// the edit before the bill is copied for the payment.
+struct HeldAtTheGate {
+    const char* name;
+    const char* keys;           // typed into the shirt's quantity
+    bool withLemonade;          // a bottle (3.00) on the bill as well
+    const char* shirtsBooked;
+    const char* total;
+};
+
+void PrintTo(const HeldAtTheGate& c, std::ostream* os) { *os << c.name; }
+
+class HeldQuantityAtTheGate : public HeldQuantityTest, public ::testing::WithParamInterface<HeldAtTheGate> {};
+
+TEST_P(HeldQuantityAtTheGate, ScanPayByItsKeyBooksTheQuantityStillHeld)
 {
+    const HeldAtTheGate& c = GetParam();
     openNormal();
     ASSERT_NO_FATAL_FAILURE(scanShirt());
-    ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("3")));
+    if (c.withLemonade) {
+        ASSERT_NO_FATAL_FAILURE(scan(kSprite));
+    }
+    ASSERT_NO_FATAL_FAILURE(typeQuantity(QString::fromLatin1(c.keys)));
 
     altKey(Qt::Key_F);
     ASSERT_TRUE(testsupport::scanPaymentCode(window.get(), QStringLiteral("13456789011"))) << "no payment-code dialog";
     ASSERT_TRUE(waitUntil([&] { return lines().empty(); }, 10000)) << "no new bill after the payment";
     const testsupport::BookedBill bill = booked();
-    EXPECT_EQ(bill.quantityOf(kHeldShirtId), Decimal(3)) << "the quantity held was not what was paid for";
-    EXPECT_EQ(bill.total, Decimal(177));
-    EXPECT_EQ(bill.paid(), Decimal(177));
+    EXPECT_EQ(bill.quantityOf(kHeldShirtId), Decimal::parseOr0(c.shirtsBooked))
+        << "the quantity held was not what was paid for";
+    EXPECT_EQ(bill.total, Decimal::parseOr0(c.total));
+    EXPECT_EQ(bill.paid(), bill.total);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldQuantityAtTheGate,
+    ::testing::Values(
+        // Three shirts: 177.
+        HeldAtTheGate{"Three", "3", false, "3", "177"},
+        // The shirt taken off by a 0: only the bottle is paid for.
+        HeldAtTheGate{"ZeroTakesTheLineOff", "0", true, "0", "3"}),
+    [](const ::testing::TestParamInfo<HeldAtTheGate>& info) { return std::string(info.param.name); });
 
 // 总额优惠 tapped while 3 is held on the shirt: its board passes no gate
 // and reads the bill's total as its most at once. The press ends the edit
@@ -112,8 +159,12 @@ TEST_F(HeldQuantityTest, TheWholeBillReductionTakesTheQuantityStillHeld)
         tap(padKey(board, QString::fromLatin1(key)));
     tap(board->confirmButton());
     ASSERT_TRUE(waitUntil([&] { return board.isNull() || !window->navigator()->contains(board.data()); }));
-    ASSERT_TRUE(waitUntil([&] { return normal->totalLabel()->text() == QStringLiteral("¥77"); }))
-        << "the screen asks " << normal->totalLabel()->text().toStdString();
+    // The screen asks 177 once the edit ended, then 177 less the reduction.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString asked = normal->totalLabel()->text();
+        return asked != QStringLiteral("¥59") && asked != QStringLiteral("¥177");
+    })) << "the reduction never reached the screen";
+    ASSERT_EQ(normal->totalLabel()->text(), QStringLiteral("¥77"));
 
     tap(normal->totalButton());
     ASSERT_NO_FATAL_FAILURE(testsupport::payCash(checkoutShown(), "1000"));
