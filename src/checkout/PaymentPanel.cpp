@@ -13,6 +13,7 @@
 #include "pricing/DecimalDisplayHelper.h"
 #include "settings/SpTool.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,6 +139,21 @@ PaymentPanel::PaymentPanel(PaymentPanelInputs inputs, QWidget* parent, PaymentPa
     scans.covers = [this](QWidget* receiver) { return isVisible() && isAmountField(receiver); };
     scans.onCode = [this](const QString&) { kit::ZeltoToast::show(this, kScanRefused); };
     kit::ScanDetector::watch(this, std::move(scans));
+    // A press on the keypad's keys (which take no focus) hands the focus to
+    // the first widget above them that takes it, the checkout itself: the
+    // amount field that had the keyboard must keep it for the keys.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            return; // the window was left: the field keeps the keyboard
+        for (const auto& [line, row] : rows_) {
+            if (row.field == now) {
+                keyLine_ = line;
+                return;
+            }
+        }
+        if (!now->isAncestorOf(this))
+            keyLine_.reset();
+    });
 }
 
 PaymentPanel::~PaymentPanel() = default;
@@ -460,6 +476,7 @@ void PaymentPanel::focusLine(std::optional<int> line)
     // the rule's action: the focus goes there once the event loop is back.
     QTimer::singleShot(0, this, [this, line] {
         if (!line) {
+            keyLine_.reset();
             if (const auto current = focusedLine())
                 rows_.at(*current).field->clearFocus();
             return;
@@ -480,9 +497,27 @@ void PaymentPanel::showEvent(QShowEvent* event)
     focusLine(rules_.initialFocus());
 }
 
+std::optional<int> PaymentPanel::keypadLine() const
+{
+    if (const auto line = focusedLine())
+        return line;
+    // The press on a key took the focus up to the checkout: the field that
+    // held the keyboard before it still does.
+    const QWidget* focus = window()->focusWidget();
+    if (keyLine_ && rows_.count(*keyLine_) && (!focus || focus->isAncestorOf(this)))
+        return keyLine_;
+    return std::nullopt;
+}
+
 void PaymentPanel::applyKey(const QString& text)
 {
-    auto line = focusedLine();
+    auto line = keypadLine();
+    if (line && !rows_.at(*line).field->hasFocus()) {
+        auto* field = rows_.at(*line).field;
+        const int cursor = field->cursorPosition();
+        field->setFocus(Qt::OtherFocusReason);
+        field->setCursorPosition(cursor);
+    }
     if (!line || rows_.at(*line).field->isReadOnly()) {
         // No field that takes the key holds the focus: the cash line's does.
         line = rules_.keypadFallback();

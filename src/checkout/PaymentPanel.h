@@ -82,6 +82,9 @@ private:
     void refreshButtons();
     void refreshRows();
     Row makeRow(int line);
+    // The line the keypad types into: the focused one, or the one that held
+    // the keyboard until a press on the keypad took the focus up.
+    std::optional<int> keypadLine() const;
     void applyKey(const QString& text);
     static bool holdsFocus(const QWidget* field);
     void focusLine(std::optional<int> line);
@@ -92,6 +95,9 @@ private:
     PaymentPanelRules rules_;
     KeypadTimerFactory timers_;
     bool focusedOnce_ = false;
+    // The line whose field last held the keyboard, until the focus goes to
+    // a widget outside the panel's own parents.
+    std::optional<int> keyLine_;
     QWidget* etypeBox_ = nullptr;
     QLabel* etypeName_ = nullptr;
     kit::ZeltoPosSwitch* combiSwitch_ = nullptr;

@@ -170,9 +170,15 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
             showEffect(rows_.enterCount(index, field->text(), submitted));
     };
     // Both report one edit; the rows handle it once. Leaving the field (Tab,
-    // a click elsewhere) checks it as Enter does.
+    // a click elsewhere) checks it as Enter does. The field also loses the
+    // focus when its window is left or closed, or the screen is covered or
+    // hidden: the cashier did not leave it then, what is typed stays typed
+    // (the save checks it), and no message speaks of a screen out of sight.
     connect(field, &QLineEdit::returnPressed, this, [handle] { handle(true); });
-    connect(field, &QLineEdit::editingFinished, this, [handle] { handle(false); });
+    connect(field, &QLineEdit::editingFinished, this, [handle, field] {
+        if (field->isVisible() && field->window()->isActiveWindow())
+            handle(false);
+    });
     connect(field, &QLineEdit::textEdited, this, [this, index](const QString& text) { rows_.edited(index, text); });
     cells.push_back(countCell);
 

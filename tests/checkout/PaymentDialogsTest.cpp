@@ -124,7 +124,7 @@ TEST(PaymentDialogsTest, AmountBoardEnterKeepsItOpenAndConfirmClosesItFirst)
 
 TEST(PaymentDialogsTest, AmountBoardClosesWithoutCallingBack)
 {
-    for (const char* how : {"取消", "close icon", "outside", "empty tips"}) {
+    for (const char* how : {"取消", "close icon", "Escape", "empty tips"}) {
         SCOPED_TRACE(how);
         DialogScreen screen;
         int calls = 0;
@@ -135,13 +135,41 @@ TEST(PaymentDialogsTest, AmountBoardClosesWithoutCallingBack)
         EXPECT_EQ(page->tipLabel(), nullptr);
         if (QString(how) == "close icon")
             DialogScreen::click(page->findChild<QWidget*>("dialogClose"));
-        else if (QString(how) == "outside")
-            QTest::mouseClick(page->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+        else if (QString(how) == "Escape")
+            QTest::keyClick(screen.window.windowHandle(), Qt::Key_Escape);
         else
             DialogScreen::click(page->cancelButton());
+        QApplication::processEvents();
         EXPECT_FALSE(screen.isOpen(page));
         EXPECT_EQ(calls, 0);
     }
+}
+
+// A tap beside the board (on the screen behind it, "收银" there) neither
+// closes it nor reaches that screen: the amount typed stays, and "确定"
+// still hands it over.
+TEST(PaymentDialogsTest, AmountBoardStaysOpenWithWhatWasTypedAtATapOutside)
+{
+    DialogScreen screen;
+    QStringList submitted;
+    auto options = amountBoard(2, "100");
+    options.onSubmit = [&](const QString& text) { submitted << text; };
+    QPointer<InputBoardPage> page = InputBoardPage::showAlertDialog(&screen.window, options);
+    QApplication::processEvents();
+    page->field()->setFocus();
+    page->field()->selectAll();
+    QTest::keyClicks(page->field(), "7");
+    ASSERT_EQ(page->field()->text(), QString("7"));
+
+    QTest::mouseClick(page->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.isOpen(page)) << "the tap outside closed the board";
+    EXPECT_EQ(page->field()->text(), QString("7"));
+    EXPECT_TRUE(submitted.isEmpty());
+
+    DialogScreen::click(page->confirmButton());
+    EXPECT_EQ(submitted, QStringList{"7"});
+    EXPECT_FALSE(screen.isOpen(page));
 }
 
 TEST(PaymentDialogsTest, RemarkDialogKeepsAtMost250CharactersAndCancelLeavesTheRemark)

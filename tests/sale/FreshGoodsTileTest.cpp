@@ -33,10 +33,12 @@ struct TileCase {
     kit::ZeltoImage::State state;
 };
 
+// Goods a tap adds at once (no batch, serial or property to choose first),
+// each on two tiles with different pictures.
 const TileCase kTiles[] = {
     {"雪碧", "/images/sprite.svg", kit::ZeltoImage::State::loaded},
-    {"可乐", "", kit::ZeltoImage::State::failed},                     // no picture: the placeholder
-    {"纯棉T恤", "/images/tile-missing.svg", kit::ZeltoImage::State::failed}, // the error picture
+    {"雪碧", "", kit::ZeltoImage::State::failed},                      // no picture: the placeholder
+    {"散装苹果", "/images/tile-missing.svg", kit::ZeltoImage::State::failed}, // the error picture
     {"散装苹果", "/images/tile-slow.svg", kit::ZeltoImage::State::loading},
 };
 
@@ -130,6 +132,15 @@ protected:
     }
 
     std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
+    // How many of the goods the bill holds, over all its lines.
+    core::Decimal quantityOf(const QString& ptypeId)
+    {
+        core::Decimal sum{0};
+        for (const auto& l : lines())
+            if (l.ptypeId == ptypeId)
+                sum += l.unitQty;
+        return sum;
+    }
 
     std::unique_ptr<kit::MainWindow> window;
     sale::BillEditSaleFreshPage* page = nullptr;
@@ -163,10 +174,11 @@ TEST_F(FreshGoodsTileTest, ATapOnAGoodsPictureAddsTheGoodsWhateverThePictureShow
         kit::ZeltoImage* shown = picture(i);
         ASSERT_NE(shown, nullptr);
         ASSERT_EQ(shown->state(), c.state) << "the picture changed before the tap";
-        const size_t before = lines().size();
+        const QString goods = page->goodsPanel()->panel().dataList().at(size_t(i)).id;
+        const core::Decimal before = quantityOf(goods);
         testsupport::ClickSequence(shown).click();
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == before + 1; }, 3000)) << "the tap added nothing";
-        EXPECT_EQ(lines().back().ptypeId, page->goodsPanel()->panel().dataList().at(size_t(i)).id);
+        ASSERT_TRUE(waitUntil([&] { return quantityOf(goods) == before + core::Decimal(1); }, 3000))
+            << "the tap added nothing";
         // A failed picture was not loaded again by the tap.
         if (c.state == kit::ZeltoImage::State::failed) {
             EXPECT_EQ(picture(i)->state(), kit::ZeltoImage::State::failed);

@@ -377,13 +377,17 @@ TEST_F(CombinedPaymentTapTest, ATapOnTheNameOfTheCashLineTypesIntoIt)
     ASSERT_NE(dialog, nullptr);
     tap(dialog->panel()->wayButton(Cash));
     tap(dialog->panel()->wayButton(Bank)); // the bank card's amount takes the keyboard
+    // Not used: while chosen it would hold what the others leave, and the
+    // bank card could take nothing.
+    tap(dialog->panel()->wayButton(Aggregated));
     ASSERT_NE(caption(dialog, Cash), nullptr);
     tap(caption(dialog, Cash));
     key(dialog, "2");
     ASSERT_NE(caption(dialog, Bank), nullptr);
+    // The keypad's keys take no focus: the press on "2" left the keyboard
+    // with the cash line until this tap on the bank card's name.
     tap(caption(dialog, Bank));
     key(dialog, "4");
-    tap(dialog->panel()->wayButton(Aggregated)); // not used
     EXPECT_EQ(dialog->panel()->amountField(Cash)->text(), QStringLiteral("2"));
     EXPECT_EQ(dialog->panel()->amountField(Bank)->text(), QStringLiteral("4"));
 
