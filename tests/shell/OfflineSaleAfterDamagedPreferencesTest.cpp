@@ -273,6 +273,7 @@ TEST_F(OfflineSaleAfterDamagedPreferences, TheCashierSellsOfflineAndTheBillIsUpl
     testsupport::waitFor(settings::SpTool::saveLoginCenterUrl(simUrl()));
     logInOnline();
     ASSERT_FALSE(HasFatalFailure());
+    const std::size_t uploadsBefore = sim().requestsTo("/sale/shopsale/bill/submitGoodsBillList").size();
     uploadFromTheMenu();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] { return offlineBills().empty(); }, 20000)) << toastTexts().join(u'|').toStdString();
@@ -280,7 +281,9 @@ TEST_F(OfflineSaleAfterDamagedPreferences, TheCashierSellsOfflineAndTheBillIsUpl
         << toastTexts().join(u'|').toStdString();
     screenshot(QStringLiteral("offline-after-damage-3-uploaded.png"));
     EXPECT_EQ(billsAtTheBackEnd(vchcode), 1);
-    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBillList").size(), 1u);
+    // One upload for the one press after the login (the press before it was
+    // turned away for want of a login, and booked nothing).
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBillList").size(), uploadsBefore + 1);
 }
 
 } // namespace offlinesaleafterdamagetest
