@@ -6,6 +6,7 @@
 // the middle of the screen, and a click of the X server's own pointer on
 // "现金" reaches the checkout, not the display.
 #include "OwnXvfb.h"
+#include "ProbedDisplay.h"
 #include "SaleScreensFixture.h"
 
 #include "checkout/CheckoutDialog.h"
@@ -31,9 +32,7 @@ class DisplayOverTheTillTest : public SaleScreensFixture {
 protected:
     void TearDown() override
     {
-        SecondaryWindows::setFacility(nullptr);
-        SecondaryWindows::resetForTests();
-        display.reset();
+        display.uninstall();
         SaleScreensFixture::TearDown();
     }
 
@@ -41,25 +40,9 @@ protected:
     // X server of this program.
     void startDisplay()
     {
-        ASSERT_TRUE(displayHome.isValid());
-        display = std::make_shared<DisplayProcess>();
-        display->setProgram(QStringLiteral(TILL_EXECUTABLE));
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TILL_DISPLAY_PROBE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), displayHome.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), displayHome.filePath(QStringLiteral("cache")));
-        display->setExtraEnvironment(env);
-        SecondaryWindows::setFacility(display);
-        SecondaryWindows::resetForTests();
+        ASSERT_NO_FATAL_FAILURE(display.install());
     }
-    core::Json probe()
-    {
-        QSignalSpy replies(display.get(), &DisplayProcess::replied);
-        display->invoke(QStringLiteral("_probe"), core::Json::object());
-        if (!replies.wait(10000))
-            return core::Json::object();
-        return replies.takeFirst().at(0).value<core::Json>();
-    }
+    core::Json probe() { return display.probe(); }
     // The display's window as the X server has it: mapped and viewable.
     bool displayMapped()
     {
@@ -69,8 +52,7 @@ protected:
         return search.waitForFinished(10000) && search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
     }
 
-    QTemporaryDir displayHome;
-    std::shared_ptr<DisplayProcess> display;
+    testsupport::ProbedDisplay display;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 // notice's button reaches it. The case starts its own Xvfb (no window
 // manager) and runs itself again inside it.
 #include "OwnXvfb.h"
+#include "ProbedDisplay.h"
 #include "ScanPayScreens.h"
 #include "TillWiring.h"
 
@@ -70,9 +71,7 @@ class NoticeOverTheDisplayTest : public TillWiringTest {
 protected:
     void TearDown() override
     {
-        SecondaryWindows::setFacility(nullptr);
-        SecondaryWindows::resetForTests();
-        display.reset();
+        display.uninstall();
         TillWiringTest::TearDown();
     }
 
@@ -80,28 +79,12 @@ protected:
     // this program's X server and shows when the home frame opens.
     void installDisplay()
     {
-        ASSERT_TRUE(displayHome.isValid());
-        display = std::make_shared<DisplayProcess>();
-        display->setProgram(QStringLiteral(TILL_EXECUTABLE));
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TILL_DISPLAY_PROBE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), displayHome.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), displayHome.filePath(QStringLiteral("cache")));
-        display->setExtraEnvironment(env);
-        SecondaryWindows::setFacility(display);
-        SecondaryWindows::resetForTests();
+        ASSERT_NO_FATAL_FAILURE(display.install());
         settings::SettingDto s = settings::SpTool::getSetting();
         s.enableSecondScreen = true;
         ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(s)));
     }
-    core::Json probe()
-    {
-        QSignalSpy replies(display.get(), &DisplayProcess::replied);
-        display->invoke(QStringLiteral("_probe"), core::Json::object());
-        if (!replies.wait(10000))
-            return core::Json::object();
-        return replies.takeFirst().at(0).value<core::Json>();
-    }
+    core::Json probe() { return display.probe(); }
     // xdotool's answer (trimmed), or "" when it failed.
     static QString xdotool(const QStringList& arguments)
     {
@@ -146,8 +129,7 @@ protected:
                          .isEmpty());
     }
 
-    QTemporaryDir displayHome;
-    std::shared_ptr<DisplayProcess> display;
+    testsupport::ProbedDisplay display;
 };
 
 } // namespace
