@@ -59,6 +59,11 @@ bool SaleHotkeys::onHotkeyCall(HotkeyType type)
         return false;
     if (!ask(targets_.isCurrent))
         return true;
+    // A key passes no press filter: the edit in progress ends here before the
+    // action reads the bill. Scan pay ends it at the settling gate every
+    // payment passes.
+    if (type != HotkeyType::scanPay)
+        runIf(true, targets_.endEdit);
     const PermissionDto rights = settings::SpTool::getPermission();
     const auto& t = targets_;
     switch (type) {

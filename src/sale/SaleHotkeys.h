@@ -17,6 +17,11 @@ struct SaleHotkeyTargets {
     std::function<bool()> isCurrent;
     std::function<bool()> hasLines;
     std::function<bool()> hasMember;
+    // Ends the edit in progress (a quantity still held in its field goes onto
+    // its line) before an action of a key reads the bill: a key, unlike a
+    // press, passes no press filter. Not for scan pay, which passes the
+    // settling gate.
+    std::function<void()> endEdit;
 
     std::function<void()> selectGoods;
     std::function<void()> saveDraft;

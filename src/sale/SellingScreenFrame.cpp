@@ -84,6 +84,7 @@ void SellingScreenFrame::installHotkeys(std::function<void()> selectGoods)
     keys.hasMember = [this] { return business().vip.has_value(); };
     const bool withSelectGoods = bool(selectGoods);
     keys.selectGoods = std::move(selectGoods);
+    keys.endEdit = [this] { endEdit(); };
     keys.saveDraft = [this] { doSaveDraft(); };
     keys.getDraft = [this] { doGetDraft(); };
     keys.openCashBox = [this] {

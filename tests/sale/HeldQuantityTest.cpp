@@ -139,12 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         HeldAtTheGate{"ZeroTakesTheLineOff", "0", true, "0", "3"}),
     [](const ::testing::TestParamInfo<HeldAtTheGate>& info) { return std::string(info.param.name); });
 
-// 总额优惠 tapped while 3 is held on the shirt: its board passes no gate
-// and reads the bill's total as its most at once. The press ends the edit
-// first, so 100 off a bill of 177 stands; read before, the most would be
+// 总额优惠 reached while 3 is held on the shirt: its board passes no gate
+// and reads the bill's total as its most at once. A tap ends the edit by
+// the press filter, its key (Alt+Y) by the hotkeys' own end of the edit, so
+// 100 off a bill of 177 stands either way; read before, the most would be
 // the 59 of one shirt.
-TEST_F(HeldQuantityTest, TheWholeBillReductionTakesTheQuantityStillHeld)
+class HeldQuantityReduction : public HeldQuantityTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldQuantityReduction, TheWholeBillReductionTakesTheQuantityStillHeld)
 {
+    const bool byKey = GetParam();
     ASSERT_TRUE(run(settings::SpTool::savePermission(core::Json{{"recordsheetSaleBillcreate", true},
                                                                 {"shopsalesalesettingeditOrderPreferential", true}})));
     openNormal();
@@ -152,7 +156,10 @@ TEST_F(HeldQuantityTest, TheWholeBillReductionTakesTheQuantityStillHeld)
     ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("3")));
 
     ASSERT_TRUE(normal->manualPreferentialButton() && normal->manualPreferentialButton()->isVisible());
-    tap(normal->manualPreferentialButton());
+    if (byKey)
+        altKey(Qt::Key_Y);
+    else
+        tap(normal->manualPreferentialButton());
     QPointer<checkout::InputBoardPage> board = routeShown<checkout::InputBoardPage>();
     ASSERT_TRUE(board) << "no board for the reduction";
     for (const char* key : {"1", "0", "0"})
@@ -174,3 +181,8 @@ TEST_F(HeldQuantityTest, TheWholeBillReductionTakesTheQuantityStillHeld)
     EXPECT_EQ(bill.total, Decimal(77)) << "the reduction was not the one typed";
     EXPECT_EQ(bill.paid(), Decimal(77));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldQuantityReduction, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ByItsKey" : "ByATap");
+                         });
