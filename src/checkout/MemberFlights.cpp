@@ -212,6 +212,8 @@ Json memberFlightPayload(const QString& title, const member::MemberPost& post, c
 
 bool isBookedUntold(const PaymentInFlight& record) { return bookedOf(record) != nullptr; }
 
+bool isKnownBooked(const PaymentInFlight& record) { return isBookedUntold(record) || cashBoxSent(record); }
+
 void markMemberFlightTold(qint64 id)
 {
     const FlightRead now = currentFlight(id);

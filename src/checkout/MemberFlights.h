@@ -98,6 +98,9 @@ QCoro::Task<MemberFlightEnd> completeMemberFlight(QObject* context, localdb::Pay
 
 // Whether the record was recorded and booked and only waits to be told.
 bool isBookedUntold(const localdb::PaymentInFlight& record);
+// Whether the record is known booked: held to be told, or found booked and
+// its cash already on its way to the cash box.
+bool isKnownBooked(const localdb::PaymentInFlight& record);
 // Ends a record held "booked" as it was to end (the cashier has seen it).
 void markMemberFlightTold(qint64 id);
 

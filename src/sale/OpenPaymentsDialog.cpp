@@ -276,6 +276,8 @@ QCoro::Task<void> runStartUpFlights(StartUpFlights* flights)
     const core::Alive alive(flights);
     co_await flights->check.atStart();
     if (alive)
+        co_await flights->check.questionsEnded();
+    if (alive)
         flights->deleteLater();
 }
 

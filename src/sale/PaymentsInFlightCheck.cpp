@@ -184,12 +184,34 @@ PaymentsInFlightCheck::askAll(std::vector<PaymentInFlight> open)
 
 QCoro::Task<void> PaymentsInFlightCheck::askInto(std::shared_ptr<AnswerBoard> board, size_t index, PaymentInFlight record)
 {
+    const core::Alive alive(this);
+    ++questionsOut_;
     Answer answer = co_await ask(std::move(record));
+    if (!alive)
+        co_return;
+    if (--questionsOut_ == 0 && questionsWake_)
+        questionsWake_->start(0);
     if (board->closed)
         co_return;
     board->answers[index] = std::move(answer);
     if (--board->left == 0 && board->wake)
         board->wake->start(0);
+}
+
+QCoro::Task<void> PaymentsInFlightCheck::questionsEnded()
+{
+    const core::Alive alive(this);
+    while (alive && questionsOut_ > 0) {
+        // Belongs to no one, as the limit's timer: a check deleted meanwhile
+        // is still resumed and finds itself gone. Each question ends by its
+        // own call's bound; the wake only spares looking every moment.
+        auto* wake = new QTimer;
+        wake->setSingleShot(true);
+        questionsWake_ = wake;
+        wake->start(1000);
+        co_await wake;
+        wake->deleteLater();
+    }
 }
 
 QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::beforeSettling(QString vchcode)
@@ -286,10 +308,11 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
         }
         std::vector<PaymentInFlight>& open = read.value();
         // A member payment found booked whose notice is still before the
-        // cashier is no unknown outcome: listing it beside its notice would
+        // cashier, or still on its way to the cashier behind its cash box
+        // record, is no unknown outcome: listing it beside its notice would
         // tell the cashier both, and its notice ends it.
         std::erase_if(open, [&](const PaymentInFlight& r) {
-            return beingTold.contains(r.id) && checkout::isBookedUntold(r);
+            return beingTold.contains(r.id) && checkout::isKnownBooked(r);
         });
         if (open.empty())
             co_return saved ? Gate::Settled : Gate::Clear;

@@ -12,7 +12,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +56,10 @@ public:
     // payment is finished by its own flow; what stays open is
     // listed in "未完成的支付" until the cashier resolves it or puts it off.
     QCoro::Task<void> atStart();
+    // Once every question the start asked has ended. A member payment's
+    // question goes on past the limit and tells the cashier itself when it
+    // is found booked: the check must outlive it.
+    QCoro::Task<void> questionsEnded();
 
     // Before another payment, save, clear, hold or replacement of the bill
     // `vchcode`. Records that cannot be read keep the gate closed (said).
@@ -126,6 +132,9 @@ private:
     PaymentsInFlightUi& ui_;
     Services services_;
     bool running_ = false;
+    // Questions of the start still out, and what wakes questionsEnded.
+    int questionsOut_ = 0;
+    QPointer<QTimer> questionsWake_;
 };
 
 } // namespace sale

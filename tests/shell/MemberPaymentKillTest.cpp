@@ -185,6 +185,9 @@ TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnc
         ASSERT_TRUE(waitUntil([&] { return count(what->booked) == before + 1; }, 10000));
         EXPECT_EQ(count("SELECT 1 FROM sim_cashbox"), cashRows) << "cash booked before the payment was known";
 
+        // The found payment's cash box record is answered after the start's
+        // limit: the payment is known booked all the same.
+        sim().setFault("/sale/shopsale/cashbox/insertPayment", testsupport::lateAnswer(1000));
         nextStart();
         const bool recharge = what == &kRecharge;
         QAbstractButton* answer = buttonShown(recharge ? QStringLiteral("打印小票") : QStringLiteral("知道了"));
