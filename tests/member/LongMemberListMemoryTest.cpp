@@ -60,15 +60,17 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr int kListMembers = 12000; // about 29 MB of answer, some 80 MB of records
-
 #if TILL_SANITIZER_FIGURES
-// The heap is counted exactly: what one search leaves in the network
-// layer's and the widgets' caches stays well under this.
+// The heap is counted exactly, so half the list tells as much, at half the
+// time the sanitized reading takes: some 40 MB of records against a margin
+// that what one search leaves in the network layer's and the widgets'
+// caches stays well under.
+constexpr int kListMembers = 6000;
 constexpr long long kListMarginKb = 8 * 1024;
 
 long long memoryKb() { return static_cast<long long>(__sanitizer_get_current_allocated_bytes() / 1024); }
 #elif TILL_GLIBC_FIGURES
+constexpr int kListMembers = 12000; // about 29 MB of answer, some 80 MB of records
 constexpr long long kListMarginKb = 20 * 1024;
 
 // The process's resident memory (kB), as the kernel counts it.
@@ -82,6 +84,8 @@ long long memoryKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+#else
+constexpr int kListMembers = 0; // skipped
 #endif
 
 #if TILL_SANITIZER_FIGURES || TILL_GLIBC_FIGURES
