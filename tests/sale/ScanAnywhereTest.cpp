@@ -115,9 +115,12 @@ protected:
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return {};
+        const QPointer<checkout::CheckoutDialog> shown = dialog;
         testsupport::payCash(dialog, amount);
         EXPECT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); }))
-            << "the bill was not saved";
+            << "the bill was not saved; toasts: " << toastsShown().join(QStringLiteral(" | ")).toStdString()
+            << "; cash typed: " << (shown ? shown->panel()->amountField(0)->text().toStdString() : "(closed)")
+            << "; posts: " << sent("submitGoodsBill") - before;
         return testsupport::lastBookedBill(sim());
     }
     // The head of the bill `vchcode` as the simulator keeps it.
