@@ -349,10 +349,11 @@ Simulator::Simulator(Options options)
     d->server.Delete(".*", h);
     d->server.Patch(".*", h);
     // A kept connection stays open well past the till's gaps between calls,
-    // as a real server's does: one closed by the server at the moment the
-    // till sends on it leaves that call without an answer until its
-    // time-out. Each kept connection holds a thread while it waits, so there
-    // are enough for every connection the till and its tests open.
+    // as a real server's does: a call the till sends on a connection the
+    // server is closing at that moment fails without an answer (the till
+    // never sends a call twice), which a test would read as a fault of its
+    // own. Each kept connection holds a thread while it waits, so there are
+    // enough for every connection the till and its tests open.
     d->server.set_keep_alive_timeout(30);
     d->server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 }
