@@ -133,6 +133,43 @@ TEST_F(SoldBillMemberTest, AMemberSalePaidWithStoredValueAnswersTheMemberAndTheS
     EXPECT_EQ(d.preferentialBills[0].vchcode, QString::fromStdString(sold));
 }
 
+// The return-source picker lists a member's sale with the member's name and
+// phone, and a sale without member with neither.
+TEST_F(SoldBillMemberTest, ThePickersListNamesTheSalesMember)
+{
+    const std::string member = save(storedValueSale("950001", false), false);
+    const std::string walkIn = save(storedValueSale("", false), false);
+    ASSERT_FALSE(member.empty());
+    ASSERT_FALSE(walkIn.empty());
+    model::BillListScreenFilter f;
+    const auto listed = run(BillModelOther::orderBillAllList(nullptr, model::BillListQuery::returnPicker(1, f, QStringLiteral("300001"))));
+    ASSERT_TRUE(listed.ok());
+    const auto rowOf = [&](const std::string& vchcode) -> const model::OrderBillItem* {
+        for (const model::OrderBillItem& r : listed.value())
+            if (r.vchcode == QString::fromStdString(vchcode))
+                return &r;
+        return nullptr;
+    };
+    const model::OrderBillItem* withMember = rowOf(member);
+    const model::OrderBillItem* without = rowOf(walkIn);
+    ASSERT_NE(withMember, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(withMember->vipName, QStringLiteral("王芳"));
+    EXPECT_EQ(withMember->vipPhone, QStringLiteral("13800000001"));
+    EXPECT_FALSE(without->vipName.has_value() && !without->vipName->isEmpty());
+    EXPECT_FALSE(without->vipPhone.has_value() && !without->vipPhone->isEmpty());
+
+    // The member chosen in the picker narrows the list to her sales.
+    f.phone = QStringLiteral("13800000001");
+    const auto hers = run(BillModelOther::orderBillAllList(nullptr, model::BillListQuery::returnPicker(1, f, QStringLiteral("300001"))));
+    ASSERT_TRUE(hers.ok());
+    QStringList codes;
+    for (const model::OrderBillItem& r : hers.value())
+        codes << r.vchcode;
+    EXPECT_TRUE(codes.contains(QString::fromStdString(member))) << codes.join(' ').toStdString();
+    EXPECT_FALSE(codes.contains(QString::fromStdString(walkIn))) << codes.join(' ').toStdString();
+}
+
 struct NoStoredValueCase {
     const char* name;
     const char* vipId;

@@ -861,7 +861,9 @@ Reply allBillList(Call& call)
                 continue;
             if (!number.empty() && row["number"].get<std::string>().find(number) == std::string::npos)
                 continue;
-            const Json vipInfo = head.value("vipBillInfo", Json::object());
+            // The sale's member as the back end keeps it (the saved head
+            // names him by id alone).
+            const Json vipInfo = soldMember(call, row["vchcode"].get<std::string>()).first;
             if (!phone.empty() && (!vipInfo.is_object() || vipInfo.value("phone", Json()) != phone))
                 continue;
             if (n++ < (pageIndex - 1) * pageSize || static_cast<long long>(list.size()) >= pageSize)
@@ -880,6 +882,9 @@ Reply allBillList(Call& call)
             r["createEfullname"] = head.value("createEfullname", Json());
             r["memo"] = head.value("memo", Json(""));
             r["postState"] = 8;
+            // The sale's member, as the picker's 会员 column shows it.
+            r["vipName"] = vipInfo.is_object() ? vipInfo.value("name", Json()) : Json();
+            r["vipPhone"] = vipInfo.is_object() ? vipInfo.value("phone", Json()) : Json();
             list.push_back(r);
         }
     }
