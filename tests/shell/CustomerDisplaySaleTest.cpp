@@ -4,6 +4,7 @@
 // test reads back what the window shows, with a picture of it for the
 // artefacts.
 #include "LoginSimFixture.h"
+#include "ProbedDisplay.h"
 #include "TestSupport.h"
 
 #include "devices/display/DisplayProcess.h"
@@ -22,13 +23,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using core::Json;
-using devices::display::DisplayProcess;
 using devices::display::SecondaryScreenPlugin;
 using devices::display::SecondaryWindows;
 
@@ -81,7 +79,6 @@ protected:
     void SetUp() override
     {
         logintest::SimTest::SetUp();
-        ASSERT_TRUE(displayHome.isValid());
         loginAs();
         chooseDemoStore();
         ASSERT_TRUE(testsupport::waitFor(settings::SpTool::savePermission(Json{{"recordsheetSaleBillcreate", true}})));
@@ -95,9 +92,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SecondaryWindows::setFacility(nullptr);
-        SecondaryWindows::resetForTests();
-        display.reset();
+        display.uninstall();
         kit::Navigator::setGlobal(nullptr);
         kit::HotkeyManager::resetForTests();
         localdb::DatabaseHelper::instance().close();
@@ -108,7 +103,7 @@ protected:
     // own data folder holding the store's advertising picture.
     void startDisplay()
     {
-        const QString media = displayHome.filePath(QStringLiteral("till/secondaryScreen/300001/image"));
+        const QString media = display.homePath(QStringLiteral("till/secondaryScreen/300001/image"));
         ASSERT_TRUE(QDir().mkpath(media));
         const QString ad = QDir(media).filePath(QStringLiteral("store-ad.png"));
         ASSERT_TRUE(advertisingPicture().save(ad));
@@ -116,16 +111,7 @@ protected:
         setting.secondaryScreenPictureUrls = {ad};
         ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveSetting(setting)));
 
-        display = std::make_shared<DisplayProcess>();
-        display->setProgram(QStringLiteral(TILL_EXECUTABLE));
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TILL_DISPLAY_PROBE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), displayHome.path());
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), displayHome.filePath(QStringLiteral("cache")));
-        display->setExtraEnvironment(env);
-        SecondaryWindows::setFacility(display);
-        SecondaryWindows::resetForTests();
+        ASSERT_NO_FATAL_FAILURE(display.install(/*offscreen=*/true));
     }
 
     // Waits until the display listens, then shows it as the home screen does
@@ -136,14 +122,7 @@ protected:
         SecondaryWindows::showSecondaryWindow();
     }
 
-    Json probe(bool screenshot = false)
-    {
-        QSignalSpy replies(display.get(), &DisplayProcess::replied);
-        display->invoke(QStringLiteral("_probe"), Json{{"screenshot", screenshot}});
-        if (!replies.wait(10000))
-            return Json::object();
-        return replies.takeFirst().at(0).value<Json>();
-    }
+    Json probe(bool screenshot = false) { return display.probe(screenshot); }
 
     // Asks the display again and again until it shows what `holds` wants.
     bool displayShows(const std::function<bool(const Json&)>& holds, Json* last, int ms = 20000)
@@ -177,8 +156,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir displayHome;
-    std::shared_ptr<DisplayProcess> display;
+    testsupport::ProbedDisplay display;
     std::unique_ptr<kit::MainWindow> window;
 };
 
