@@ -7,6 +7,7 @@
 // notice's button reaches it; so does the login screen's privacy notice
 // ("温馨提示"). Each case starts its own Xvfb (no window manager) and runs
 // itself again inside it.
+#include "DamagedFile.h"
 #include "OwnXvfb.h"
 #include "ProbedDisplay.h"
 #include "ScanPayScreens.h"
@@ -15,6 +16,8 @@
 #include "checkout/MemberFlights.h"
 #include "devices/display/DisplayProcess.h"
 #include "devices/display/SecondaryScreen.h"
+#include "localdb/GoodsSearchWorker.h"
+#include "shell/home/LocalFilesScreens.h"
 #include "backend/LoginUtil.h"
 #include "login/SafeTipWidget.h"
 #include "login/sync/InfoSyncRun.h"
@@ -257,4 +260,35 @@ TEST_F(NoticeOverTheDisplayTest, ThePrivacyNoticeComesToTheFrontOverTheDisplay)
         EXPECT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }, 5000)) << "the notice stayed";
         settle();
     }
+}
+
+// The report of the profile's database found damaged and mended as a home
+// opens: it comes unasked, as the start's other notices do.
+TEST_F(NoticeOverTheDisplayTest, TheMendReportComesToTheFrontOverTheDisplay)
+{
+    if (qEnvironmentVariableIsEmpty(kNoticeInsideXvfb)) {
+        testsupport::OwnXvfb server;
+        const QString why = server.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        testsupport::runCaseInside(server.display(), kNoticeInsideXvfb);
+        return;
+    }
+    QRect displayAt;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(displayAt));
+    ASSERT_NO_FATAL_FAILURE(putDisplayOnTop());
+
+    // The next home finds the profile's database damaged on the disk.
+    localdb::GoodsSearchWorker::instance().close();
+    localdb::DatabaseHelper::instance().close();
+    const QString path = localdb::DatabaseHelper::filePath(QStringLiteral("100001"));
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    ASSERT_NO_FATAL_FAILURE(testsupport::damageFile(path, testsupport::Damage::RandomBytes));
+    openHome();
+    QAbstractButton* button = testsupport::buttonShown(window.get(), shell::LocalFilesScreens::kReportButton);
+    ASSERT_NE(button, nullptr) << "no report came";
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 5000)) << "the till's window has no keyboard";
+    QSignalSpy pressed(button, &QAbstractButton::clicked);
+    ASSERT_NO_FATAL_FAILURE(clickWithThePointer(button, displayAt));
+    EXPECT_TRUE(waitUntil([&] { return pressed.count() == 1; }, 5000)) << "the click landed on the display";
 }
