@@ -260,11 +260,14 @@ void LoginPage::build()
     offlineRow_ = new QWidget(card);
     auto* off = new QHBoxLayout(offlineRow_);
     off->setContentsMargins(0, 0, 0, 0);
-    auto* offLabel = new QLabel(QStringLiteral("离线登录"), offlineRow_);
-    offLabel->setFont(pixelFont(font(), 26));
+    // The words are the switch's too, as "我已阅读并同意" is its box's: a
+    // cashier taps "离线登录" as often as the small switch beside it.
+    offlineText_ = new TapLabel(QStringLiteral("离线登录"), offlineRow_);
+    offlineText_->setFont(pixelFont(font(), 26));
+    connect(offlineText_, &TapLabel::tapped, this, [this] { setOffline(!form_->offLine); });
     offlineSwitch_ = new kit::ZeltoPosSwitch(false, [this](bool on) { setOffline(on); }, ScreenAdapter::w(73),
                                              ScreenAdapter::w(40), offlineRow_);
-    off->addWidget(offLabel);
+    off->addWidget(offlineText_);
     off->addWidget(offlineSwitch_);
     buttonRow->addWidget(offlineRow_);
     col->addLayout(buttonRow);

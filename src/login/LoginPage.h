@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/nav/BringToFront.h"
 #include "kit/nav/Navigator.h"
 #include "login/LoginForm.h"
 #include "login/LoginSequence.h"
@@ -63,6 +64,7 @@ public:
     QWidget* phoneBlock() const { return phoneBlock_; }
     QWidget* offlineRow() const { return offlineRow_; }
     kit::ZeltoPosSwitch* offlineSwitch() const { return offlineSwitch_; }
+    TapLabel* offlineText() const { return offlineText_; }
     kit::ZeltoCheckBox* privacyBox() const { return privacyBox_; }
     TapLabel* privacyText() const { return privacyText_; }
     QLabel* versionLabel() const { return version_; }
@@ -103,6 +105,10 @@ private:
     // The offline switch and the mode it sets.
     void setOffline(bool on);
 
+    // The login screen is a start (the program's, or a new one after a
+    // logout): what it opens comes to the front, over the customer display
+    // too.
+    kit::DialogsToFront toFront_;
     LoginForm* form_;
     SmsCountdown* countdown_;
     LoginSequence* sequence_;
@@ -126,6 +132,7 @@ private:
     kit::ZeltoButton* loginButton_ = nullptr;
     QWidget* offlineRow_ = nullptr;
     kit::ZeltoPosSwitch* offlineSwitch_ = nullptr;
+    TapLabel* offlineText_ = nullptr;
     kit::ZeltoCheckBox* privacyBox_ = nullptr;
     TapLabel* privacyText_ = nullptr;
     QLabel* version_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/StringUtil.h"
 #include "login/OfflineLoginStore.h"
 #include "model/support/TotalRounding.h"
+#include "settings/SellingValues.h"
 #include "settings/SpCustomUtil.h"
 #include "settings/SpTool.h"
 
@@ -323,18 +324,40 @@ QCoro::Task<void> LoginSequence::loginOffLine()
         co_return;
     }
     // The user first: the values below are kept per login user, and must land
-    // under this user's keys, not under the previous one's.
+    // under this user's keys, not under the previous one's. What it replaces
+    // comes back if this login cannot sell.
+    std::optional<settings::LoginUserModel> before;
+    try {
+        before = SpTool::getLoginUser();
+    } catch (const std::exception& e) {
+        qWarning("offline login: the saved login user cannot be read: %s", e.what());
+    }
     co_await SpTool::saveLoginUser(users.front());
     if (!alive)
         co_return;
-    co_await SpTool::saveLoginTime(QDateTime::currentMSecsSinceEpoch());
-    SpTool::saveEtypeInfo(QString(), QString());
-    SpTool::saveAutoLogin(false);
-    co_await SpTool::savePromotionList({});
     // The store, the register, the rights and the configuration the sale
     // reads, from the copy where the preferences lost them with their backup:
     // without them the home screen sells nothing.
     co_await offlineLoginStore().putBackSellingValues(form_->company, form_->user);
+    if (!alive)
+        co_return;
+    // A copy kept before it carried those values cannot make good a
+    // preference file lost with its backup: the home would name no register
+    // and refuse every bill for a right the cashier has. The cashier is told
+    // what to do instead, and the saved login is the one it was.
+    const QStringList missing = settings::SellingValues::missingForSale();
+    if (!missing.isEmpty()) {
+        qWarning("offline login refused: neither the preferences nor the offline copy hold %s",
+                 qPrintable(missing.join(QStringLiteral(", "))));
+        co_await SpTool::saveLoginUser(before.value_or(settings::LoginUserModel()));
+        if (alive && ui_->isShown())
+            co_await ui_->showNotice(QString::fromUtf8(kOfflineCannotSellMessage));
+        co_return;
+    }
+    co_await SpTool::saveLoginTime(QDateTime::currentMSecsSinceEpoch());
+    SpTool::saveEtypeInfo(QString(), QString());
+    SpTool::saveAutoLogin(false);
+    co_await SpTool::savePromotionList({});
     if (!alive)
         co_return;
     model::TotalRounding::configureFromSettings();

@@ -43,6 +43,11 @@ inline constexpr const char* kNoStoreMessage =
     "无法找到允许Pondix登录的门店， 请检查在QXR资料-门店中是否存在开启【门店登录】的门店且登录职员的拥有该部分门店的店铺数据权限";
 inline constexpr const char* kUpdateCheckFailedMessage = "升级验证失败，请联系管理员！";
 inline constexpr const char* kNoOfflineUserMessage = "无此用户离线数据或账号密码错误";
+// An offline login whose copy and preferences hold no store, register or
+// rights for the account (a copy kept by an earlier version, the preference
+// file lost with its backup).
+inline constexpr const char* kOfflineCannotSellMessage =
+    "本机没有保存此账号离线开单所需的门店、收银机和权限信息，离线登录后无法开单。请连接网络后在线登录一次，之后即可离线登录。";
 inline constexpr const char* kSecretsNotKeptMessage = "系统凭据库拒绝保存登录凭据，下次启动不会自动登录";
 
 // The way from the tap on "登录" (or from a start with a saved login) to the

@@ -107,4 +107,25 @@ QCoro::Task<QStringList> SellingValues::putBack(Json kept)
     co_return restored;
 }
 
+QStringList SellingValues::missingForSale()
+{
+    QStringList missing;
+    const auto lacks = [&missing](const auto& key, auto&& holds) {
+        try {
+            if (holds())
+                return;
+        } catch (const std::exception&) {
+            // No login to form the key, or a text that cannot be read.
+        }
+        missing << QString::fromUtf8(key.name);
+    };
+    lacks(keys::storeInfo, [] {
+        const auto store = SpTool::getStoreInfo();
+        return store && !core::StringUtil::isEmpty(store->otypeId);
+    });
+    lacks(keys::cashierInfo, [] { return !core::StringUtil::isEmpty(SpTool::getCashierInfo().id); });
+    lacks(keys::permission, [] { return storedObject(keys::permission).has_value(); });
+    return missing;
+}
+
 } // namespace settings

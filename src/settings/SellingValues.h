@@ -25,6 +25,12 @@ public:
     // profile or employee puts nothing back, nor does a value its record
     // cannot read. Gives the key names put back.
     static QCoro::Task<QStringList> putBack(core::Json kept);
+    // What a sale cannot do without and the preferences do not hold for the
+    // logged-in user (key names): the store and the cash register, each with
+    // its id, and the rights. Their fallbacks would open a home that names
+    // no register and refuses every bill for want of a right. Empty when a
+    // sale has them all. Throws nothing.
+    static QStringList missingForSale();
 };
 
 } // namespace settings

@@ -3,7 +3,10 @@
 #include "login/LoginForm.h"
 #include "login/LoginSequence.h"
 #include "login/StoreSelectorModel.h"
+#include "login/sync/InfoSyncDialog.h"
+#include "login/sync/InfoSyncRun.h"
 #include "settings/CredentialStore.h"
+#include "settings/PreferenceKeys.h"
 #include "settings/SpCustomUtil.h"
 
 #include <QFile>
@@ -101,6 +104,14 @@ protected:
         form.privacyCheck = true;
     }
     void click() { testsupport::waitFor(sequence.doLoginClick()); }
+    // The rights, as the data sync after the store choice keeps them (the
+    // recording screen's sync dialog runs no step): an offline login sells
+    // with the store, the register and the rights of the last online one.
+    void syncRights()
+    {
+        const auto synced = testsupport::waitFor(login::syncSteps().syncInfo(&context, SyncInfoType::permissionConfig));
+        ASSERT_EQ(synced.status, login::SyncStepOutcome::Status::Done) << synced.error.toStdString();
+    }
 };
 
 const std::vector<SyncInfoType> kFourKinds{SyncInfoType::storeInfo, SyncInfoType::permissionConfig,
@@ -409,6 +420,7 @@ TEST_F(LoginSequenceTest, OfflineLogin)
     typeAccount();
     click();
     ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
+    ASSERT_NO_FATAL_FAILURE(syncRights());
     testsupport::waitFor(SpTool::savePromotionList({core::Json{{"id", "1"}}}));
     // The copy is in the file, not in memory: it is found after the file is
     // closed, as after a restart.
@@ -427,9 +439,43 @@ TEST_F(LoginSequenceTest, OfflineLogin)
     EXPECT_EQ(screen.homes, homesBefore + 1);
     EXPECT_EQ(sim().requests().size(), sent); // nothing sent offline
     EXPECT_FALSE(SpTool::getAutoLogin());
-    EXPECT_TRUE(SpTool::getPromotionList().empty());
+    // As stored: the running ones alone would be none for a list without dates.
+    EXPECT_TRUE(settings::prefs::get(settings::keys::promotionList).empty());
     EXPECT_EQ(SpTool::getLoginUser().profileId, QStringLiteral("100001"));
     EXPECT_FALSE(SpTool::getLoginUser().authorization.has_value() && !SpTool::getLoginUser().authorization->isEmpty());
+}
+
+// An online login whose rights never came (its sync ended before them),
+// then the offline login: the password matches, but the home would refuse
+// every bill. The login says why and what to do, opens no home, and the
+// saved login is the online one still, with its token and its automatic
+// login, as if the offline login had not been tried.
+TEST_F(LoginSequenceTest, AnOfflineLoginWithoutTheRightsSaysWhyAndKeepsTheSavedLogin)
+{
+    typeAccount();
+    click();
+    ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
+    ASSERT_EQ(screen.homes, 1);
+    ASSERT_TRUE(SpTool::getAutoLogin());
+    const QString token = SpTool::getLoginUser().authorization.value_or(QString());
+    ASSERT_FALSE(token.isEmpty());
+    testsupport::waitFor(SpTool::savePromotionList({core::Json{{"id", "1"}}}));
+    localdb::DatabaseHelper::instance().close();
+
+    backend::OfflineMode::setOffline(true);
+    click();
+    EXPECT_EQ(screen.notices, QStringList{QString::fromUtf8(login::kOfflineCannotSellMessage)});
+    EXPECT_EQ(screen.homes, 1);
+    EXPECT_EQ(SpTool::getLoginUser().authorization, token);
+    EXPECT_TRUE(SpTool::getAutoLogin());
+    EXPECT_FALSE(settings::prefs::get(settings::keys::promotionList).empty());
+
+    // Once a sync online keeps the rights, the same offline login sells.
+    backend::OfflineMode::setOffline(false);
+    ASSERT_NO_FATAL_FAILURE(syncRights());
+    backend::OfflineMode::setOffline(true);
+    click();
+    EXPECT_EQ(screen.homes, 2);
 }
 
 TEST_F(LoginSequenceTest, OfflineLoginFromThePhoneTabUsesTheAccountFields)
@@ -437,6 +483,7 @@ TEST_F(LoginSequenceTest, OfflineLoginFromThePhoneTabUsesTheAccountFields)
     typeAccount();
     click();
     ASSERT_TRUE(waitUntil([&] { return !storedLogins().empty(); }));
+    ASSERT_NO_FATAL_FAILURE(syncRights());
     backend::OfflineMode::setOffline(true);
     // The switch was turned on the account tab; the flag stays on the phone tab.
     form.selectTab(true);

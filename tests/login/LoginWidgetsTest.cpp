@@ -1,4 +1,6 @@
+#include "KeysAtPace.h"
 #include "LoginSimFixture.h"
+#include "WindowInput.h"
 
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoLabel.h"
@@ -218,6 +220,46 @@ TEST_F(LoginPageTest, OfflineSwitchOnlyOnTheAccountTabAndItsFlagStays)
     EXPECT_FALSE(page->offlineRow()->isVisible());
     EXPECT_TRUE(backend::OfflineMode::isOffline());
     EXPECT_TRUE(page->form()->offLine);
+}
+
+// The cashier types the password key by key into the real field, then taps
+// "离线登录" with the pointer, on the switch or on its words: the first tap
+// turns offline login on, the next one off again.
+TEST_F(LoginPageTest, TheFirstTapOnOfflineLoginAfterTypingThePasswordActs)
+{
+    const struct {
+        const char* what;
+        QWidget* (*target)(LoginPage*);
+    } cases[] = {
+        {"the switch", [](LoginPage* p) -> QWidget* { return p->offlineSwitch(); }},
+        {"its words", [](LoginPage* p) -> QWidget* { return p->offlineText(); }},
+    };
+    auto* page = open();
+    window->activateWindow();
+    page->tab()->passwordItem()->tapped();
+    settle();
+    type(page->companyEdit(), QStringLiteral("演示超市"));
+    type(page->userEdit(), QStringLiteral("zhangsan"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ClickSequence(page->pwdEdit()).click();
+        ASSERT_EQ(QApplication::focusWidget(), page->pwdEdit());
+        page->pwdEdit()->selectAll();
+        testsupport::KeysAtPace(window.get()).type(QStringLiteral("demo123"), testsupport::KeysAtPace::kPersonGapMs, true);
+        ASSERT_EQ(page->form()->pwd, QStringLiteral("demo123"));
+        ASSERT_FALSE(page->form()->offLine);
+
+        QWidget* target = c.target(page);
+        ASSERT_TRUE(target->isVisible());
+        testsupport::ClickSequence(target).click();
+        EXPECT_TRUE(page->form()->offLine) << "the first tap did nothing";
+        EXPECT_TRUE(backend::OfflineMode::isOffline());
+        EXPECT_TRUE(page->offlineSwitch()->value());
+        testsupport::ClickSequence(target).click();
+        EXPECT_FALSE(page->form()->offLine);
+        EXPECT_FALSE(backend::OfflineMode::isOffline());
+        EXPECT_FALSE(page->offlineSwitch()->value());
+    }
 }
 
 TEST_F(LoginPageTest, TypingEnablesTheButtonAndThePasswordEyeFollowsOwnText)

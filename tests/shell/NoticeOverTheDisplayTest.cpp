@@ -4,8 +4,10 @@
 // the start's notice of a member payment found booked, and its list of
 // payments whose outcome is unknown ("未完成的支付"), raise the till's window
 // and give it the keyboard, and a click of the X server's own pointer on the
-// notice's button reaches it. The case starts its own Xvfb (no window
-// manager) and runs itself again inside it.
+// notice's button reaches it; so does the login screen's privacy notice
+// ("温馨提示"). Each case starts its own Xvfb (no window manager) and runs
+// itself again inside it.
+#include "DamagedFile.h"
 #include "OwnXvfb.h"
 #include "ProbedDisplay.h"
 #include "ScanPayScreens.h"
@@ -14,6 +16,11 @@
 #include "checkout/MemberFlights.h"
 #include "devices/display/DisplayProcess.h"
 #include "devices/display/SecondaryScreen.h"
+#include "localdb/GoodsSearchWorker.h"
+#include "shell/home/LocalFilesScreens.h"
+#include "backend/LoginUtil.h"
+#include "login/SafeTipWidget.h"
+#include "login/sync/InfoSyncRun.h"
 #include "member/MemberPosts.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/SpCustomUtil.h"
@@ -72,6 +79,7 @@ protected:
     void TearDown() override
     {
         display.uninstall();
+        login::InfoSyncRun::setDefaultCloseDelayMsForTests(3000);
         TillWiringTest::TearDown();
     }
 
@@ -129,6 +137,23 @@ protected:
                          .isEmpty());
     }
 
+    // The display started by a first home and shown over the middle of the
+    // screen: where it lies.
+    void startDisplay(QRect& displayAt)
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is not installed";
+        ASSERT_NO_FATAL_FAILURE(installDisplay());
+        window->move(0, 0);
+        openHome();
+        ASSERT_TRUE(waitUntil([&] { return display->connected(); }, 30000)) << "the display did not start";
+        core::Json shown;
+        ASSERT_TRUE(waitUntil([&] { return (shown = probe()).value("visible", false); }, 20000)) << shown.dump();
+        ASSERT_TRUE(waitUntil([&] { return !displayWindow().isEmpty(); }, 20000)) << "the X server has no display window";
+        const core::Json at = shown["geometry"];
+        displayAt = QRect(at[0].get<int>(), at[1].get<int>(), at[2].get<int>(), at[3].get<int>());
+    }
+
     testsupport::ProbedDisplay display;
 };
 
@@ -144,21 +169,10 @@ TEST_F(NoticeOverTheDisplayTest, AStartNoticeComesToTheFrontOverTheDisplay)
         testsupport::runCaseInside(server.display(), kNoticeInsideXvfb);
         return;
     }
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is not installed";
     // The unknown one is listed once the start's questions are over.
     ASSERT_TRUE(testsupport::waitFor(settings::prefs::save(settings::keys::flightCheckLimitMs, 300)));
-
-    // A first home starts the display and shows it, over the middle of the screen.
-    ASSERT_NO_FATAL_FAILURE(installDisplay());
-    window->move(0, 0);
-    openHome();
-    ASSERT_TRUE(waitUntil([&] { return display->connected(); }, 30000)) << "the display did not start";
-    core::Json shown;
-    ASSERT_TRUE(waitUntil([&] { return (shown = probe()).value("visible", false); }, 20000)) << shown.dump();
-    ASSERT_TRUE(waitUntil([&] { return !displayWindow().isEmpty(); }, 20000)) << "the X server has no display window";
-    const core::Json at = shown["geometry"];
-    const QRect displayAt(at[0].get<int>(), at[1].get<int>(), at[2].get<int>(), at[3].get<int>());
+    QRect displayAt;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(displayAt));
 
     const struct {
         const char* what;
@@ -200,4 +214,81 @@ TEST_F(NoticeOverTheDisplayTest, AStartNoticeComesToTheFrontOverTheDisplay)
         }
         settle();
     }
+}
+
+// The privacy notice of a login screen opened while the display lies on top
+// with the keyboard (after a logout), and of one that logs in by itself: its
+// notice stays over the home frame the login opens.
+TEST_F(NoticeOverTheDisplayTest, ThePrivacyNoticeComesToTheFrontOverTheDisplay)
+{
+    if (qEnvironmentVariableIsEmpty(kNoticeInsideXvfb)) {
+        testsupport::OwnXvfb server;
+        const QString why = server.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        testsupport::runCaseInside(server.display(), kNoticeInsideXvfb);
+        return;
+    }
+    login::InfoSyncRun::setDefaultCloseDelayMsForTests(10);
+    QRect displayAt;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(displayAt));
+
+    const struct {
+        const char* what;
+        bool autoLogin;
+    } cases[] = {
+        {"a login screen", false},
+        {"an automatic login", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::waitFor(settings::SpTool::saveAutoLogin(c.autoLogin)));
+        ASSERT_NO_FATAL_FAILURE(putDisplayOnTop());
+        // The login screen in place of everything, as a logout opens it.
+        backend::LoginUtil::loginOut(window.get());
+        const QPointer<login::SafeTipWidget> notice = waitFor<login::SafeTipWidget>(20000);
+        ASSERT_TRUE(notice) << "no privacy notice";
+        if (c.autoLogin) {
+            ASSERT_TRUE(waitUntil([&] { return qobject_cast<shell::HomeFrame*>(window->navigator()->topPage()); }, 30000))
+                << toasts().join(u'|').toStdString();
+            ASSERT_TRUE(notice && notice->isVisible()) << "the notice went with the login screen";
+        }
+        EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 5000)) << "the till's window has no keyboard";
+        QSignalSpy pressed(notice->agreeButton(), &QAbstractButton::clicked);
+        ASSERT_NO_FATAL_FAILURE(clickWithThePointer(notice->agreeButton(), displayAt));
+        EXPECT_TRUE(waitUntil([&] { return pressed.count() == 1; }, 5000)) << "the click landed on the display";
+        EXPECT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }, 5000)) << "the notice stayed";
+        settle();
+    }
+}
+
+// The report of the profile's database found damaged and mended as a home
+// opens: it comes unasked, as the start's other notices do.
+TEST_F(NoticeOverTheDisplayTest, TheMendReportComesToTheFrontOverTheDisplay)
+{
+    if (qEnvironmentVariableIsEmpty(kNoticeInsideXvfb)) {
+        testsupport::OwnXvfb server;
+        const QString why = server.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        testsupport::runCaseInside(server.display(), kNoticeInsideXvfb);
+        return;
+    }
+    QRect displayAt;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(displayAt));
+    ASSERT_NO_FATAL_FAILURE(putDisplayOnTop());
+
+    // The next home finds the profile's database damaged on the disk.
+    localdb::GoodsSearchWorker::instance().close();
+    localdb::DatabaseHelper::instance().close();
+    const QString path = localdb::DatabaseHelper::filePath(QStringLiteral("100001"));
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    ASSERT_NO_FATAL_FAILURE(testsupport::damageFile(path, testsupport::Damage::RandomBytes));
+    openHome();
+    QAbstractButton* button = testsupport::buttonShown(window.get(), shell::LocalFilesScreens::kReportButton);
+    ASSERT_NE(button, nullptr) << "no report came";
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 5000)) << "the till's window has no keyboard";
+    QSignalSpy pressed(button, &QAbstractButton::clicked);
+    ASSERT_NO_FATAL_FAILURE(clickWithThePointer(button, displayAt));
+    EXPECT_TRUE(waitUntil([&] { return pressed.count() == 1; }, 5000)) << "the click landed on the display";
 }

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using settings::SpCustomUtil;
@@ -285,5 +287,95 @@ TEST_F(OfflineSaleAfterDamagedPreferences, TheCashierSellsOfflineAndTheBillIsUpl
     // turned away for want of a login, and booked nothing).
     EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBillList").size(), uploadsBefore + 1);
 }
+
+// An offline copy kept before the copies carried what a sale reads of the
+// preferences (its "settings" empty), the network off at the next start.
+// With the preference file intact the offline login sells as the last
+// online login left it; with the file and its backup damaged nothing can
+// put back the store, the register or the rights: the login says so and
+// what to do, and opens no home that would name no register and refuse
+// every bill "for want of a right".
+class OfflineLoginWithAnOldCopy : public OfflineSaleAfterDamagedPreferences,
+                                  public ::testing::WithParamInterface<bool> {
+protected:
+    // The copy as an earlier version kept it.
+    static void forgetWhatTheCopiesKeep()
+    {
+        QSqlDatabase db = localdb::DatabaseHelper::instance().database(kProfile);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE login_user SET settings = NULL"))) << q.lastError().text().toStdString();
+        ASSERT_GT(q.numRowsAffected(), 0) << "no offline copy was kept";
+        localdb::DatabaseHelper::instance().close();
+    }
+    kit::ZeltoPosAlertDialog* alertSaying(const QString& text, int ms = 20000)
+    {
+        return shown<kit::ZeltoPosAlertDialog>(
+            [&](kit::ZeltoPosAlertDialog* a) { return a->messageLabel()->text() == text; }, ms);
+    }
+};
+
+TEST_P(OfflineLoginWithAnOldCopy, SellsOnlyWithWhatASaleNeedsAndOtherwiseSaysWhy)
+{
+    const bool damaged = GetParam();
+    startAndLogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    closeTill();
+    forgetWhatTheCopiesKeep();
+    ASSERT_FALSE(HasFatalFailure());
+    if (damaged) {
+        SpCustomUtil::close();
+        testsupport::damageFile(SpCustomUtil::preferencesPath(), testsupport::Damage::RandomBytes);
+        testsupport::damageFile(SpCustomUtil::backupPath(), testsupport::Damage::RandomBytes);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    setNetwork("offline");
+    ASSERT_FALSE(HasFatalFailure());
+
+    openWiredTill();
+    ASSERT_FALSE(HasFatalFailure());
+    if (damaged) {
+        auto* alert = alertSaying(SpCustomUtil::kDefaultsInUseMessage);
+        ASSERT_NE(alert, nullptr) << toastTexts().join(u'|').toStdString();
+        click(alert->submitButton());
+    }
+    login::OfflineDialog* offer = offlineNotice(login::OfflineDialogType::useOffline);
+    ASSERT_NE(offer, nullptr) << "no offer of offline work at the start";
+    click(offer->submitButton());
+    const QPointer<login::LoginPage> page = loginPage();
+    ASSERT_TRUE(page);
+    testsupport::logInOffline(page, QStringLiteral("演示超市"), QStringLiteral("zhangsan"), QStringLiteral("demo123"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The login ends on a home or on the refusal, whichever it comes to.
+    const QString cannotSell = QString::fromUtf8(login::kOfflineCannotSellMessage);
+    kit::ZeltoPosAlertDialog* refused = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (refused = alertSaying(cannotSell, 0)) != nullptr || home() != nullptr; }, 20000))
+        << toastTexts().join(u'|').toStdString();
+    if (!damaged) {
+        EXPECT_EQ(refused, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return home() && saleScreen(); }, 20000)) << toastTexts().join(u'|').toStdString();
+        EXPECT_EQ(home()->appBar()->registerText(), QStringLiteral("收银机:一号收银台"));
+        const QWidget* refusal = saleScreen()->findChild<QWidget*>(QStringLiteral("noSaleRightText"));
+        EXPECT_TRUE(refusal == nullptr || !refusal->isVisible()) << "the sale screen refuses to make bills";
+        return;
+    }
+    ASSERT_NE(refused, nullptr) << "a home opened that cannot sell: "
+                                << (home() ? home()->appBar()->registerText().toStdString() : std::string());
+    screenshot(QStringLiteral("offline-old-copy-refused.png"));
+    EXPECT_EQ(home(), nullptr) << "a home opened that cannot sell";
+    click(refused->submitButton());
+    // The login ends there: still the login screen, offline, and no login
+    // saved in its place.
+    ASSERT_TRUE(waitUntil([&] { return !page || !page->sequence()->running(); }, 20000));
+    EXPECT_EQ(home(), nullptr) << "a home opened after the notice";
+    EXPECT_EQ(loginPage(), page.data());
+    EXPECT_TRUE(page && page->form()->offLine);
+    EXPECT_TRUE(settings::SpTool::getLoginUser().user.value_or(QString()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Preferences, OfflineLoginWithAnOldCopy, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DamagedWithTheirBackup" : "Intact");
+                         });
 
 } // namespace offlinesaleafterdamagetest

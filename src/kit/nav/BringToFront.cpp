@@ -10,7 +10,15 @@ namespace {
 // A refused activation is asked for once more after this.
 constexpr int kActivateAgainMs = 100;
 
+int g_dialogsToFront = 0;
+
 } // namespace
+
+DialogsToFront::DialogsToFront() { ++g_dialogsToFront; }
+
+DialogsToFront::~DialogsToFront() { --g_dialogsToFront; }
+
+bool DialogsToFront::held() { return g_dialogsToFront > 0; }
 
 void bringToFront(QWidget* inside)
 {

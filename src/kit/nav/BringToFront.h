@@ -13,4 +13,22 @@ namespace kit {
 // after. Nothing when `inside` is null or its window is not shown.
 void bringToFront(QWidget* inside);
 
+// The start's dialogs come to the front. While one of these lives, every
+// dialog a navigator opens first brings its window to the front
+// (bringToFront). The login screen holds one: it is a start, and what it
+// opens comes unasked or while another window may lie over the till's (the
+// damaged-settings notice, the privacy notice, what an automatic login
+// shows: an update offer, the data sync, a notice). Several may live at
+// once.
+class DialogsToFront {
+public:
+    DialogsToFront();
+    ~DialogsToFront();
+    DialogsToFront(const DialogsToFront&) = delete;
+    DialogsToFront& operator=(const DialogsToFront&) = delete;
+
+    // Whether one lives now.
+    static bool held();
+};
+
 } // namespace kit

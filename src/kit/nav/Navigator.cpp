@@ -1,5 +1,6 @@
 #include "kit/nav/Navigator.h"
 
+#include "kit/nav/BringToFront.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/widgets/PressGuard.h"
 
@@ -187,6 +188,10 @@ QCoro::Task<QVariant> Navigator::showDialog(QWidget* box, DialogOptions options)
     new PressGuard(barrier);
     routes_.push_back(Route{box, barrier, nullptr, completion});
     box->setFocus(Qt::OtherFocusReason);
+    // A dialog of the start: another window may lie over the till's and
+    // hold the keyboard, and the dialog's buttons must be reachable.
+    if (DialogsToFront::held())
+        bringToFront(host);
     emit routesChanged();
     return awaitCompletion(completion);
 }

@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/BringToFront.h"
 
 namespace shell {
 
@@ -29,6 +30,9 @@ QCoro::Task<void> LocalFilesScreens::showReport(const QString& title, const QStr
 {
     if (!home_)
         co_return;
+    // It comes unasked (at the start, or at any later read of the damaged
+    // file), while another window may lie over the till's.
+    kit::bringToFront(home_);
     kit::AlertDialogOptions o;
     o.title = title;
     o.content = text;
