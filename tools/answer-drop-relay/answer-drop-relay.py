@@ -2,7 +2,7 @@
 """A relay between the till and the back-end simulator that loses answers.
 
     answer-drop-relay.py LISTEN_PORT UPSTREAM_PORT [--drop PATH]... [--hold PATH]...
-                         [--delay PATH=SECONDS]...
+                         [--delay PATH=SECONDS]... [--idle-close SECONDS]
 
 Listens on 127.0.0.1:LISTEN_PORT and forwards every HTTP/1.1 request to
 127.0.0.1:UPSTREAM_PORT. The first request to each PATH given with --drop
@@ -15,13 +15,18 @@ is read and never forwarded: the back end never sees it, and the till's
 connection stays open without an answer until the till closes it (a relay
 that hangs before the back end). The answer to every request to a PATH
 given with --delay is read whole and sent only after SECONDS (a slow back
-end, for leaving a look-up and seeing where its answer lands). Each request is logged on stdout as
-"<method> <path> -> <status>", "-> DROPPED" or "-> HELD".
+end, for leaving a look-up and seeing where its answer lands). With
+--idle-close, a connection of the till on which no request starts within
+SECONDS of its last answer (or of its opening) is closed, as a web server or
+a load balancer in front of a back end closes an idle kept connection; a
+request the till sends at that moment meets the close. Each request is logged on stdout as
+"<method> <path> -> <status>", "-> DROPPED" or "-> HELD", each idle close as "idle close".
 
 Only for trying the till on this machine: it speaks plain HTTP on the
 loopback and reads bodies by Content-Length or chunks.
 """
 import argparse
+import select
 import socket
 import sys
 import threading
@@ -114,11 +119,16 @@ def read_message(sock, buf, is_answer, method=b""):
     return head, buf
 
 
-def serve(client, upstream_port, drops, holds, delays):
+def serve(client, upstream_port, drops, holds, delays, idle_close):
     upstream = None
     buf = b""
     try:
         while True:
+            if idle_close is not None and not buf:
+                ready, _, _ = select.select([client], [], [], idle_close)
+                if not ready:
+                    log(f"idle close after {idle_close} s")
+                    return
             request, buf = read_message(client, buf, False)
             if request is None:
                 return
@@ -178,6 +188,8 @@ def main():
                         help="requests to this path never reach the back end and get no answer")
     parser.add_argument("--delay", action="append", default=[], metavar="PATH=SECONDS",
                         help="the answer to every request to this path is held that long, then sent")
+    parser.add_argument("--idle-close", type=float, default=None, metavar="SECONDS",
+                        help="a kept connection idle that long after its last answer is closed")
     args = parser.parse_args()
     delays = {}
     for item in args.delay:
@@ -192,10 +204,10 @@ def main():
     server.bind(("127.0.0.1", args.listen_port))
     server.listen(64)
     log(f"relay 127.0.0.1:{args.listen_port} -> 127.0.0.1:{args.upstream_port}, dropping once: {sorted(drops)}, "
-        f"holding: {sorted(holds)}, delaying: {delays}")
+        f"holding: {sorted(holds)}, delaying: {delays}, idle close: {args.idle_close}")
     while True:
         client, _ = server.accept()
-        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds, delays), daemon=True).start()
+        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds, delays, args.idle_close), daemon=True).start()
 
 
 if __name__ == "__main__":
