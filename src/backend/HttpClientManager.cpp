@@ -593,10 +593,10 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
     const bool closed = reply->error() == QNetworkReply::ContentReSendError
         || reply->error() == QNetworkReply::RemoteHostClosedError;
     // A read has no outcome to lose: a close before its answer is a look-up
-    // that did not finish, sent once more when no byte of the answer came
-    // (a GET has been by Qt already).
-    if (closed && bounds.read) {
-        out.closedUnanswered = hop.method != NetMethod::GET && !status.isValid() && receivedBytes == 0;
+    // that did not finish, sent once more when no byte of the answer came.
+    // (A GET Qt has sent again itself, and its close is told as such.)
+    if (closed && bounds.read && hop.method != NetMethod::GET) {
+        out.closedUnanswered = !status.isValid() && receivedBytes == 0;
         out.error = failure(RequestError::Kind::Other, QString::fromUtf8(kLookupBrokenMessage));
         out.error->network = RequestError::NetworkFault::Closed;
         out.error->detail = reply->errorString();

@@ -1,14 +1,16 @@
 #include "backend/ReadCalls.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 
 namespace backend {
 
 namespace {
 
-// Each entry is one call's path; an entry that ends with "/" stands for
-// every path under it (the rest is an id). A call belongs here only when
+// Each entry is one call's path. The GETs (the store list, the rights, the
+// version, the points rules) are reads by their method: Qt sends them again
+// itself and they are not listed. A call belongs here only when
 // it plainly changes nothing on the back end: a look-up, a list, a page, a
 // check of a bill before it is saved. Not here, though they read: a check
 // of a payment's state, which may book the bill it carries once it finds
@@ -41,11 +43,10 @@ constexpr std::array kReadCalls = {
     "shopsale/posptype/getFullBarcodeList",
     "shopsale/posptype/getPtypeXcodeList",
     "shopsale/posptype/getPtypeAllInfoByIds",
-    // Promotions and points rules.
+    // Promotions and points.
     "shopsale/promotionExecute/getFullPromotionList",
     "shopsale/promotion/getPromotionAutomation",
     "shopsale/promotion/getPromtionCredits",
-    "member/scoreConfiguration/getScoreConfiguration",
     // Bills: the check before a save, and the bills already kept.
     "shopsale/bill/validationGoodsBill",
     "shopsale/bill/getGoodsBill",
@@ -79,25 +80,17 @@ constexpr std::array kReadCalls = {
     "shopsale/verificate/queryVerificateHeaderInfo",
     "shopsale/verificate/queryVerificateBillInfo",
     "shopsale/verificate/queryBillInfoByNumber",
-    // The store, the company's settings and rights, the version.
+    // The store.
     "shopsale/store/getUsingFullStoreInfo",
     "shopsale/store/getPaymentListByOtypeIdMap",
-    "shopsale/store/getStoreNameList/",
-    "shopsale/systemConfig/getModelSwitchAndVersion",
-    "shopsale/systemConfig/getPermission",
-    "shopsale/appVersion/getAppVersion",
 };
 
 } // namespace
 
 bool isReadCall(QStringView path)
 {
-    for (const char* entry : kReadCalls) {
-        const QLatin1StringView read(entry);
-        if (read.endsWith(QLatin1Char('/')) ? path.startsWith(read) && path.size() > read.size() : path == read)
-            return true;
-    }
-    return false;
+    return std::any_of(kReadCalls.begin(), kReadCalls.end(),
+                       [path](const char* read) { return path == QLatin1StringView(read); });
 }
 
 } // namespace backend
