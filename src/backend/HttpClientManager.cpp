@@ -27,6 +27,9 @@ struct HttpClientManager::Sent {
     // A redirect: its status and its target as sent (possibly relative).
     int redirectStatus = 0;
     std::optional<QUrl> redirect;
+    // A read whose connection closed before any byte of its answer came:
+    // it may be sent once more.
+    bool closedUnanswered = false;
 };
 
 // One exchange of a call: the address, method and body of this step, and
@@ -67,6 +70,9 @@ struct HttpClientManager::Bounds {
     std::shared_ptr<CallLeave> leave;
     // Where a 200 reply's body goes as it arrives (the call's stream).
     ReplyStream* stream = nullptr;
+    // The call is a read (Call::read), and whether it was sent once more.
+    bool read = false;
+    bool sentAgain = false;
 
     bool left() const { return leave && leave->left; }
 };
@@ -104,7 +110,9 @@ constexpr qint64 kReadWindowBytes = 256 * 1024;
 // that is once the request has started going out; a request found unsent
 // on a connection that had closed still goes. An empty body gives no sign
 // of going out and never rewinds. (HTTP/2 never sends a request again, and
-// redirects come back here to be sent as new requests.)
+// redirects come back here to be sent as new requests.) A read with a body
+// goes this way too: the manager itself sends it once more when it met a
+// closed connection (Call::read), Qt never does.
 class SentOnceBody : public QIODevice {
 public:
     explicit SentOnceBody(QByteArray data)
@@ -306,6 +314,12 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::send(RequestOptions& o, 
     Hop hop{o.url, o.method, o.body, true};
     for (int redirects = 0;; ++redirects) {
         Sent sent = co_await sendHop(o, hop, bounds);
+        // A kept connection the back end (or a relay) closed just as the
+        // read went out on it: asked once more, on a new connection.
+        if (sent.closedUnanswered && !bounds.sentAgain && !bounds.left()) {
+            bounds.sentAgain = true;
+            sent = co_await sendHop(o, hop, bounds);
+        }
         if (bounds.left()) {
             // Whatever came meanwhile is dropped: the cashier has moved on.
             Sent left;
@@ -576,12 +590,22 @@ QCoro::Task<HttpClientManager::Sent> HttpClientManager::sendHop(const RequestOpt
         }
         co_return out;
     }
+    const bool closed = reply->error() == QNetworkReply::ContentReSendError
+        || reply->error() == QNetworkReply::RemoteHostClosedError;
+    // A read has no outcome to lose: a close before its answer is a look-up
+    // that did not finish, sent once more when no byte of the answer came.
+    // (A GET Qt has sent again itself, and its close is told as such.)
+    if (closed && bounds.read && hop.method != NetMethod::GET) {
+        out.closedUnanswered = !status.isValid() && receivedBytes == 0;
+        out.error = failure(RequestError::Kind::Other, QString::fromUtf8(kLookupBrokenMessage));
+        out.error->network = RequestError::NetworkFault::Closed;
+        out.error->detail = reply->errorString();
+        co_return out;
+    }
     // The connection closed after the request went out and before the
     // whole answer came (Qt refused to send it again, or gave up): whatever
     // the back end did is not known, and the request is not sent again.
-    const bool answerLost = hop.method != NetMethod::GET
-        && (reply->error() == QNetworkReply::ContentReSendError
-            || reply->error() == QNetworkReply::RemoteHostClosedError);
+    const bool answerLost = hop.method != NetMethod::GET && closed;
     if (answerLost) {
         out.error = failure(RequestError::Kind::AnswerLost, QString::fromUtf8(kAnswerLostMessage));
         co_return out;
@@ -620,6 +644,7 @@ QCoro::Task<Result<ResponseModel>> HttpClientManager::request(Call call)
     o.screen = core::Alive(call.context);
     Bounds bounds;
     bounds.stream = call.stream.get();
+    bounds.read = call.read;
     if (call.leavable) {
         bounds.leave = std::make_shared<CallLeave>();
         o.leave = [leave = bounds.leave] { leave->leave(); };

@@ -88,6 +88,12 @@ public:
         // `reported` (nothing to tell), and its answer, should it come, is
         // dropped. A post that changes something runs on to its answer.
         bool leavable = false;
+        // A read that changes nothing on the back end (ReadCalls.h): met by
+        // a connection that closes before any byte of its answer, it is sent
+        // once more on a new connection, and a close it meets is told as a
+        // look-up that failed (kLookupBrokenMessage), never as a lost
+        // answer. Every other call is sent once.
+        bool read = false;
     };
 
     // Completes with the envelope of a successful reply, or with the failure.

@@ -2,6 +2,7 @@
 
 #include "backend/HttpInterceptor.h"
 #include "backend/OfflineMode.h"
+#include "backend/ReadCalls.h"
 #include "backend/RequestUi.h"
 #include "core/Alive.h"
 #include "settings/SpCustomUtil.h"
@@ -82,6 +83,7 @@ QCoro::Task<Result<ResponseModel>> HttpUtil::request(QObject* context, QString p
     call.callerTellsLostAnswer = options.callerTellsLostAnswer;
     call.kind = options.callKind;
     call.leavable = options.leavable;
+    call.read = isReadCall(path);
     call.headers = {{QByteArrayLiteral("authorization"), user.authorization.value_or(QString()).toUtf8()}};
     const HttpClientConfig& cfg = options.config ? *options.config : HttpClientManager::instance().config();
     call.receiveTimeout = cfg.receiveTimeout;

@@ -18,6 +18,10 @@ inline constexpr const char* kConnectionRefusedMessage = "无法连接服务器�
 inline constexpr const char* kHostNotFoundMessage = "找不到服务器，请检查网络后重试；仍无法连接请联系管理员！";
 inline constexpr const char* kUnreachableMessage = "网络不通，请检查网线或无线网络后重试！";
 inline constexpr const char* kConnectionClosedMessage = "与服务器的连接已断开，请检查网络后重试！";
+// A read whose connection closed before its answer came, and again when it
+// was sent once more: nothing was submitted, the look-up is to be tried
+// again (see ReadCalls.h).
+inline constexpr const char* kLookupBrokenMessage = "网络连接中断，查询未完成，请重试";
 
 // The failure of one back-end request, and of reading a record at the edge
 // of an action. Every call and every record read completes with a Result<T>:

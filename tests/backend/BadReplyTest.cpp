@@ -72,7 +72,8 @@ protected:
 TEST_F(BadReplyTest, EveryBadReplyTellsTheCashierOnce)
 {
     const QString storeCall = QStringLiteral("shopsale/store/getUsingFullStoreInfo");
-    for (const BadReply& c : testsupport::badReplies()) {
+    // The store record is a read.
+    for (const BadReply& c : testsupport::badReplies(true)) {
         SCOPED_TRACE(c.name);
         sim().setFault("/sale/" + storeCall.toStdString(), c.fault);
 

@@ -60,7 +60,8 @@ TEST_F(GoodsSyncReasonsTest, AFailedGoodsDownloadSaysWhy)
         if (c.offline)
             network.current = backend::Connectivity::State::None;
         backendsim::Fault f = c.fault;
-        f.times = 1;
+        // A page is a read: met by a close, it is asked once more.
+        f.times = c.fault.dropAnswer ? 2 : 1;
         sim().setFault("/sale/shopsale/posptype/getPtypeList", f);
         login::InfoSyncRun run(login::backendSyncSteps());
         testsupport::waitFor(run.start({SyncInfoType::pType}));

@@ -53,7 +53,9 @@ inline QString serverErrorText(int status) { return QString::fromUtf8(backend::k
 
 // Every kind of bad reply, for a table test of a real call: the call must
 // fail, tell the cashier once, and keep what the screen holds.
-inline std::vector<BadReply> badReplies()
+// `read`: the calls tried are reads (backend/ReadCalls.h), whose answer cut
+// off is a look-up to try again rather than an outcome not known.
+inline std::vector<BadReply> badReplies(bool read = false)
 {
     const char* html = "<html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>";
     const char* whole = R"({"code":200,"message":"成功","data":{"resultType":"SUCCESS","message":"保存成功"}})";
@@ -72,10 +74,11 @@ inline std::vector<BadReply> badReplies()
         {"200 with an HTML page", badAnswer(200, html, "text/html"), serverErrorText(200)},
         {"200 with JSON cut short", badAnswer(200, R"({"code":200,"message":"成功","data":{"list":[{"id":"1"},{"id)"),
          serverErrorText(200)},
-        // The calls are posts: the save may have been done, the cashier is
-        // told it is not known (the interceptor's text, whatever the caller
-        // asked).
-        {"200 cut off on the wire", cut, QString::fromUtf8(backend::kAnswerLostMessage), true},
+        // A save may have been done: the cashier is told it is not known; a
+        // read is told to be tried again (the interceptor's text, whatever
+        // the caller asked).
+        {"200 cut off on the wire", cut,
+         QString::fromUtf8(read ? backend::kLookupBrokenMessage : backend::kAnswerLostMessage), true},
         {"200 with an empty body", badAnswer(200, ""), serverErrorText(200)},
         {"200 that is not UTF-8", badAnswer(200, "{\"code\":200,\"message\":\"\xff\xfe\",\"data\":null}"),
          serverErrorText(200)},

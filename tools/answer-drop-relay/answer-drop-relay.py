@@ -2,7 +2,8 @@
 """A relay between the till and the back-end simulator that loses answers.
 
     answer-drop-relay.py LISTEN_PORT UPSTREAM_PORT [--drop PATH]... [--hold PATH]...
-                         [--delay PATH=SECONDS]...
+                         [--delay PATH=SECONDS]... [--idle-close SECONDS]
+                         [--close-as-sent SECONDS]
 
 Listens on 127.0.0.1:LISTEN_PORT and forwards every HTTP/1.1 request to
 127.0.0.1:UPSTREAM_PORT. The first request to each PATH given with --drop
@@ -15,13 +16,23 @@ is read and never forwarded: the back end never sees it, and the till's
 connection stays open without an answer until the till closes it (a relay
 that hangs before the back end). The answer to every request to a PATH
 given with --delay is read whole and sent only after SECONDS (a slow back
-end, for leaving a look-up and seeing where its answer lands). Each request is logged on stdout as
-"<method> <path> -> <status>", "-> DROPPED" or "-> HELD".
+end, for leaving a look-up and seeing where its answer lands). With
+--idle-close, a connection of the till on which no request starts within
+SECONDS of its last answer (or of its opening) is closed, as a web server or
+a load balancer in front of a back end closes an idle kept connection; a
+request the till sends at that moment meets the close. With
+--close-as-sent, that moment is met every time: a request that starts on a
+kept connection idle at least SECONDS since its last answer is not read and
+its connection is closed (the back end's close and the till's request
+crossed on the way), logged as "CLOSED AS SENT"; the back end never sees
+it. Each request is logged on stdout, after the time in seconds, as
+"<method> <path> -> <status>", "-> DROPPED" or "-> HELD", each idle close as "idle close".
 
 Only for trying the till on this machine: it speaks plain HTTP on the
 loopback and reads bodies by Content-Length or chunks.
 """
 import argparse
+import select
 import socket
 import sys
 import threading
@@ -32,7 +43,7 @@ lock = threading.Lock()
 
 def log(text):
     with lock:
-        print(text, flush=True)
+        print(f"{time.time():.3f} {text}", flush=True)
 
 
 def read_head(sock, buf):
@@ -114,11 +125,26 @@ def read_message(sock, buf, is_answer, method=b""):
     return head, buf
 
 
-def serve(client, upstream_port, drops, holds, delays):
+def serve(client, upstream_port, drops, holds, delays, idle_close, close_as_sent):
     upstream = None
     buf = b""
+    answered_at = None
     try:
         while True:
+            if idle_close is not None and not buf:
+                ready, _, _ = select.select([client], [], [], idle_close)
+                if not ready:
+                    log(f"idle close after {idle_close} s")
+                    return
+            if close_as_sent is not None and not buf and answered_at is not None:
+                select.select([client], [], [])
+                idle = time.time() - answered_at
+                if idle >= close_as_sent:
+                    peeked = client.recv(65536, socket.MSG_PEEK)
+                    if peeked:
+                        first = peeked.split(b"\r\n", 1)[0].decode("latin-1")
+                        log(f"{first} -> CLOSED AS SENT (idle {idle:.3f} s)")
+                    return
             request, buf = read_message(client, buf, False)
             if request is None:
                 return
@@ -158,6 +184,7 @@ def serve(client, upstream_port, drops, holds, delays):
             else:
                 log(f"{method} {path} -> {status}")
             client.sendall(answer)
+            answered_at = time.time()
             if (header(answer, b"connection") or b"").lower() == b"close":
                 return
     except (ConnectionError, OSError) as e:
@@ -178,6 +205,10 @@ def main():
                         help="requests to this path never reach the back end and get no answer")
     parser.add_argument("--delay", action="append", default=[], metavar="PATH=SECONDS",
                         help="the answer to every request to this path is held that long, then sent")
+    parser.add_argument("--idle-close", type=float, default=None, metavar="SECONDS",
+                        help="a kept connection idle that long after its last answer is closed")
+    parser.add_argument("--close-as-sent", type=float, default=None, metavar="SECONDS",
+                        help="a request on a kept connection idle that long meets its close")
     args = parser.parse_args()
     delays = {}
     for item in args.delay:
@@ -192,10 +223,12 @@ def main():
     server.bind(("127.0.0.1", args.listen_port))
     server.listen(64)
     log(f"relay 127.0.0.1:{args.listen_port} -> 127.0.0.1:{args.upstream_port}, dropping once: {sorted(drops)}, "
-        f"holding: {sorted(holds)}, delaying: {delays}")
+        f"holding: {sorted(holds)}, delaying: {delays}, idle close: {args.idle_close}, "
+        f"close as sent: {args.close_as_sent}")
     while True:
         client, _ = server.accept()
-        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds, delays), daemon=True).start()
+        threading.Thread(target=serve, args=(client, args.upstream_port, drops, holds, delays, args.idle_close,
+                                                 args.close_as_sent), daemon=True).start()
 
 
 if __name__ == "__main__":

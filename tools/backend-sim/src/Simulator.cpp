@@ -22,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -155,6 +156,9 @@ struct Simulator::Impl {
 
     std::mutex faultMutex;
     std::map<std::string, Fault> faults;
+    // The client ports of the connections that carried a request: a
+    // request from one of them came on a kept connection.
+    std::set<int> keptPorts;
 
     std::mutex stopMutex;
     std::condition_variable stopCv;
@@ -196,13 +200,23 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
     std::optional<Fault> fault;
     {
         std::lock_guard lock(faultMutex);
+        const bool kept = !keptPorts.insert(req.remote_port).second;
         auto it = faults.find(r.path);
         if (it != faults.end() && it->second.times != 0
-            && r.body.find(it->second.whenBodyHas) != std::string::npos) {
+            && r.body.find(it->second.whenBodyHas) != std::string::npos && (kept || !it->second.closeKept)) {
             fault = it->second;
             if (it->second.times > 0)
                 --it->second.times;
         }
+    }
+    if (fault && fault->closeKept) {
+        {
+            // The port may come back with a new connection.
+            std::lock_guard lock(faultMutex);
+            keptPorts.erase(req.remote_port);
+        }
+        dropConnection(port, req.remote_port);
+        return;
     }
     if (fault && !fault->answerLate && !fault->dropAnswer && fault->padDataBytes <= 0) {
         if (fault->delayMs > 0 && !waitDelay(fault->delayMs))

@@ -89,6 +89,13 @@ struct Fault {
     // booked), then the connection is closed without a byte of answer: a
     // relay or a back end that went down between the work and the answer.
     bool dropAnswer = false;
+    // The request came on a kept connection (one that carried an earlier
+    // request) and the connection is closed at once, the request neither
+    // handled nor answered: a back end, or a relay in front of it, that
+    // closes an idle connection just as the till sends on it. The request
+    // is recorded (requestsTo shows it). A request on a new connection is
+    // handled as usual and does not count against `times`.
+    bool closeKept = false;
     // When positive: the route handles the request and answers as usual,
     // but its data (an object) carries one more key, "padding", holding a
     // list of small records of about this many bytes that the till has no
