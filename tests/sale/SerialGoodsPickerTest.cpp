@@ -67,6 +67,7 @@ protected:
         page = fresh;
         fresh->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(fresh, &fresh->submitUi()));
         show(fresh);
+        ASSERT_TRUE(waitUntil([&] { return fresh->hotkeys().registered(); }));
     }
 
     // The weighed screen's tile of the goods `ptypeId` in the unit
@@ -82,7 +83,7 @@ protected:
                     continue;
                 QWidget* row = fresh->goodsPanel()->grid()->row(int(i) / 4);
                 const auto cells = row ? row->findChildren<QWidget*>(QStringLiteral("goodsCell")) : QList<QWidget*>();
-                if (int(i) % 4 < cells.size())
+                if (int(i) % 4 < cells.size() && cells[int(i) % 4]->isVisible() && cells[int(i) % 4]->width() > 0)
                     found = cells[int(i) % 4];
                 return found != nullptr;
             }
@@ -128,7 +129,9 @@ protected:
     void answerPickers(Leave how)
     {
         auto* batches = routeShown<goods::GoodsBindBatchPage>();
-        ASSERT_NE(batches, nullptr) << "no batch picker";
+        ASSERT_NE(batches, nullptr) << "no batch picker; on top: "
+                                    << (window->navigator()->top() ? window->navigator()->top()->metaObject()->className() : "none")
+                                    << "; lines " << lines().size() << "; toasts: " << toastsShown().join(u'|').toStdString();
         if (how == Leave::BatchByClose)
             return close(batches);
         QWidget* row = batchRow(batches, kColaBatch);
@@ -138,15 +141,21 @@ protected:
         ASSERT_NE(serials, nullptr) << "no serial-number picker after the batch";
         if (how == Leave::SerialByClose)
             return close(serials);
-        // The serial number typed where the picker holds the keyboard, as a
-        // scanner does; then "确定".
+        // The serial number typed into the picker's field, which holds the
+        // keyboard; then "确定".
+        QLineEdit* field = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             return field && serials->isAncestorOf(field);
         })) << "the serial-number picker does not hold the keyboard";
-        testsupport::scanInto(window.get(), kColaSerial);
+        QTest::keyClicks(field, kColaSerial);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(waitUntil([&] { return serials->findChild<QWidget*>(QStringLiteral("snRow")) != nullptr; }))
-            << "the serial number was not taken; toasts: " << toastsShown().join(u'|').toStdString();
+            << "the serial number was not taken; toasts: " << toastsShown().join(u'|').toStdString()
+            << "; field: " << field->text().toStdString() << "; checks sent: "
+            << sim().requestsTo("/sale/shopsale/bill/getGoodsInfoBySnWithoutPrice").size();
         QWidget* confirm = serials->findChild<QWidget*>(QStringLiteral("confirm"));
         ASSERT_NE(confirm, nullptr);
         testsupport::ClickSequence(confirm).click();
@@ -185,19 +194,23 @@ TEST_F(SerialGoodsPickerTest, TheWeighedScreenKeepsSerialGoodsLeftWithoutNumbers
 {
     struct Case {
         const char* what;
+        const char* unit; // the tile's unit
         Leave how;
     };
+    // The simulator keeps SN0001 on the bottle.
     const Case cases[] = {
-        {"× on the batch picker", Leave::BatchByClose},
-        {"× on the serial-number picker", Leave::SerialByClose},
-        {"batch and serial number chosen", Leave::Chosen},
+        {"× on the batch picker", "箱", Leave::BatchByClose},
+        {"× on the serial-number picker", "箱", Leave::SerialByClose},
+        {"batch and serial number chosen", "瓶", Leave::Chosen},
     };
+    // One screen for every case: each ends with its bill paid.
+    openFresh();
+    ASSERT_FALSE(HasFatalFailure());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        openFresh();
-        ASSERT_FALSE(HasFatalFailure());
-        QWidget* colaCase = tile(kColaId, QStringLiteral("箱"));
-        ASSERT_NE(colaCase, nullptr) << "no 可乐 箱 tile";
+        ASSERT_TRUE(lines().empty());
+        QWidget* colaCase = tile(kColaId, QString::fromUtf8(c.unit));
+        ASSERT_NE(colaCase, nullptr) << "no 可乐 tile in " << c.unit;
         testsupport::ClickSequence(colaCase).click();
         answerPickers(c.how);
         ASSERT_FALSE(HasFatalFailure());
@@ -225,8 +238,6 @@ TEST_F(SerialGoodsPickerTest, TheWeighedScreenKeepsSerialGoodsLeftWithoutNumbers
             ASSERT_EQ(cola.serialNoList.size(), 1u);
             EXPECT_EQ(cola.serialNoList.front().snno.value_or(QString()), kColaSerial);
         }
-        window->navigator()->pop();
-        ASSERT_TRUE(waitUntil([&] { return window->navigator()->top() != fresh; }));
     }
 }
 
