@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "model/calls/BillModelOther.h"
+#include "pricing/lines/LineKinds.h"
 #include "settings/SpTool.h"
 
 #include <QDateTime>
@@ -177,7 +178,7 @@ std::optional<GoodsDetailDto> GoodsBindSn::confirm(BindSnPrompts& ui) const
 
 std::optional<GoodsDetailDto> GoodsBindSn::closed() const
 {
-    if (isStrict() && line_.serialNoList.empty())
+    if (pricing::GoodsTool::lacksRequiredSerialNumbers(line_))
         return std::nullopt;
     return line_;
 }

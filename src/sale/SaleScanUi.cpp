@@ -43,13 +43,11 @@ QCoro::Task<std::optional<GoodsDetailDto>> SaleScanUi::bindBatch(GoodsDetailDto 
     const bool pick = kind == BillType::SaleBill || kind == BillType::SaleChangeBill;
     auto asking = pick ? goods::GoodsBindBatchPage::open(screen_, line) : goods::BackGoodsBindBatchPage::open(screen_, line);
     auto bound = co_await std::move(asking);
+    // Closed without a batch, by its × or the back key alike: the line as it
+    // was. What may then go on the bill is the scan's rule, the same on
+    // every screen.
     if (bound)
         co_return bound;
-    // Closed without a batch: the line goes on as it was, and no serial
-    // numbers are asked for then; goods that must carry their serial numbers
-    // stay off the bill instead.
-    if (line.snenabled == 1)
-        co_return std::nullopt;
     co_return line;
 }
 

@@ -29,8 +29,8 @@ public:
     void playFailure() override;
     QCoro::Task<std::optional<model::PtypeListModel>> chooseGoods(QString code,
                                                                  std::vector<model::PtypeListModel> records) override;
-    // A closed batch dialog gives the line unchanged, except for goods
-    // that must carry serial numbers (none: they are not added).
+    // A closed batch dialog gives the line unchanged (ScanTool keeps goods
+    // that must carry serial numbers off the bill then).
     QCoro::Task<std::optional<model::GoodsDetailDto>> bindBatch(model::GoodsDetailDto line,
                                                                 model::BillType kind) override;
     QCoro::Task<std::optional<model::GoodsDetailDto>> bindSerialNumbers(model::GoodsDetailDto line,

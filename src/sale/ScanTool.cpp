@@ -4,6 +4,7 @@
 #include "core/HalfWidth.h"
 #include "core/Json.h"
 #include "core/StringUtil.h"
+#include "goods/GoodsBindSn.h"
 #include "goods/PtypeModel.h"
 #include "goods/SelectGoodsAndCombo.h"
 #include "model/calls/BillModelOther.h"
@@ -88,6 +89,14 @@ QCoro::Task<std::optional<GoodsDetailDto>> checkBatch(QObject* context, ScanUi& 
     if (!needsBatchDialog(one.front()) || !ui.isShown())
         co_return std::move(one.front());
     co_return co_await ui.bindBatch(std::move(one.front()), kind);
+}
+
+// Goods that must carry serial numbers were left without them: nothing
+// goes on the bill, and the cashier reads why.
+void refuseWithoutSerialNumbers(ScanUi& ui)
+{
+    if (ui.isShown())
+        ui.toast(goods::GoodsBindSn::noneSetText);
 }
 
 QCoro::Task<std::optional<GoodsDetailDto>> checkSerialNumbers(ScanUi& ui, BillType kind, std::vector<QString> inUse,
@@ -197,16 +206,31 @@ QCoro::Task<std::optional<GoodsLines>> ScanTool::handleScanResult(QObject* conte
     if (!alive || !batched)
         co_return std::nullopt;
     // The cashier closed the batch choice: the line as it is, and no serial
-    // numbers asked for.
-    if (needsBatchDialog(*batched))
+    // numbers asked for. Goods that must carry serial numbers then stay off
+    // the bill, as they do when their serial numbers are left unset.
+    if (needsBatchDialog(*batched)) {
+        if (pricing::GoodsTool::lacksRequiredSerialNumbers(*batched)) {
+            refuseWithoutSerialNumbers(ui);
+            co_return std::nullopt;
+        }
         co_return GoodsLines{std::move(*batched)};
+    }
 
     if (!ui.isShown())
         co_return std::nullopt;
+    const bool strictWithout = pricing::GoodsTool::lacksRequiredSerialNumbers(*batched);
     auto withSn = co_await checkSerialNumbers(ui, kind, serialNumbersInUse(lines), std::move(*batched),
                                               snLimitGoodsCount);
-    if (!alive || !withSn)
+    if (!alive)
         co_return std::nullopt;
+    // Left without a number, the serial-number picker gives nothing back for
+    // goods that must carry one (or the line still without any): they stay
+    // off the bill, and the cashier is told why.
+    if (!withSn || pricing::GoodsTool::lacksRequiredSerialNumbers(*withSn)) {
+        if (strictWithout)
+            refuseWithoutSerialNumbers(ui);
+        co_return std::nullopt;
+    }
     if (withSn->unitQty <= Decimal(0))
         withSn->unitQty = Decimal(1);
     if (!withSn->skuPrice)

@@ -72,6 +72,11 @@ public:
                                                        GoodsLines lines, QString code, bool isCheckBatch = true,
                                                        QString skuBarCode = QString());
 
+    // With `handleBatch` the batch and serial-number pickers are asked where
+    // the line needs them; goods that must carry serial numbers and come out
+    // of them without any give nothing (the cashier is told "还未设置任何序列号"),
+    // whichever screen asked and whether the goods were found online or in
+    // the local goods database.
     static QCoro::Task<std::optional<GoodsLines>> handleScanResult(QObject* context, ScanUi& ui, Found found,
                                                                    GoodsLines lines, model::BillType kind,
                                                                    bool handleBatch = true,

@@ -28,7 +28,9 @@ using sale::GoodsLines;
 namespace {
 
 // Answers the scan's dialogs the same way on both roads: batches and serial
-// numbers are left as found.
+// numbers are left as found, except for goods that must carry serial
+// numbers, which never go on without them: those get the cola's batch and
+// one of its numbers.
 class SameAnswersUi : public sale::ScanUi {
 public:
     QStringList toasts;
@@ -38,10 +40,20 @@ public:
     {
         co_return records.front();
     }
-    QCoro::Task<std::optional<GoodsDetailDto>> bindBatch(GoodsDetailDto line, BillType) override { co_return line; }
+    QCoro::Task<std::optional<GoodsDetailDto>> bindBatch(GoodsDetailDto line, BillType) override
+    {
+        if (line.snenabled == 1)
+            line.batchNo = QStringLiteral("20261201");
+        co_return line;
+    }
     QCoro::Task<std::optional<GoodsDetailDto>> bindSerialNumbers(GoodsDetailDto line, std::vector<QString>, BillType,
                                                                  bool) override
     {
+        if (line.snenabled == 1) {
+            model::PtypeSerialNoDto number;
+            number.snno = QStringLiteral("SN0001");
+            line.serialNoList = {number};
+        }
         co_return line;
     }
     QCoro::Task<void> bindComboBatches(GoodsLines&, GoodsDetailDto&) override { co_return; }

@@ -112,37 +112,54 @@ TEST_F(ScanResultTest, ComboCountsAndKeys)
 
 TEST_F(ScanResultTest, BatchAndSerialSteps)
 {
-    PtypeListModel batched = record("p1");
-    batched.batchenabled = true;
-    batched.snenabled = 1;
-
     // Batch choice on a sale, entry on a return; closing it skips the serial
-    // numbers and keeps the line.
-    for (BillType kind : {BillType::SaleBill, BillType::SaleBackBill}) {
+    // numbers and keeps the line, except for goods that must carry serial
+    // numbers (strict, 1): those give nothing, and the cashier reads why.
+    struct Mode {
+        long long snenabled;
+        bool kept;
+    };
+    for (const Mode mode : {Mode{0, true}, Mode{2, true}, Mode{1, false}})
+        for (BillType kind : {BillType::SaleBill, BillType::SaleBackBill}) {
+            SCOPED_TRACE(testing::Message() << "serial mode " << mode.snenabled << ", kind " << int(kind));
+            ui = ClosingUi();
+            PtypeListModel batched = record("p1");
+            batched.batchenabled = true;
+            batched.snenabled = mode.snenabled;
+            const auto lines = handle(batched, {}, kind);
+            EXPECT_EQ(bool(lines), mode.kept);
+            EXPECT_EQ(ui.batchKinds, std::vector<BillType>{kind});
+            EXPECT_EQ(ui.snDialogs, 0);
+            EXPECT_EQ(ui.toasts.size(), mode.kept ? 0u : 1u);
+        }
+
+    // Serial goods without numbers ask for them; closing that dialog keeps
+    // loose serial goods (the quantity 0 becomes 1), never strict ones.
+    for (const Mode mode : {Mode{2, true}, Mode{1, false}}) {
+        SCOPED_TRACE(testing::Message() << "serial mode " << mode.snenabled);
         ui = ClosingUi();
-        const auto lines = handle(batched, {}, kind);
-        ASSERT_TRUE(lines);
-        EXPECT_EQ(ui.batchKinds, std::vector<BillType>{kind});
-        EXPECT_EQ(ui.snDialogs, 0);
+        PtypeListModel serialGoods = record("p2");
+        serialGoods.snenabled = mode.snenabled;
+        serialGoods.count = Decimal(0);
+        const auto lines = handle(serialGoods);
+        EXPECT_EQ(ui.snDialogs, 1);
+        ASSERT_EQ(bool(lines), mode.kept);
+        EXPECT_EQ(ui.toasts.size(), mode.kept ? 0u : 1u);
+        if (!lines)
+            continue;
+        EXPECT_EQ(lines->front().unitQty, Decimal(1));
+        EXPECT_EQ(lines->front().skuPrice, 0);
     }
 
-    // Serial goods without numbers ask for them; the quantity 0 becomes 1.
+    // Without the batch step nothing is asked and nothing corrected.
     ui = ClosingUi();
     PtypeListModel serialGoods = record("p2");
     serialGoods.snenabled = 1;
     serialGoods.count = Decimal(0);
-    auto lines = handle(serialGoods);
-    ASSERT_TRUE(lines);
-    EXPECT_EQ(ui.snDialogs, 1);
-    EXPECT_EQ(lines->front().unitQty, Decimal(1));
-    EXPECT_EQ(lines->front().skuPrice, 0);
-
-    // Without the batch step nothing is asked and nothing corrected.
-    ui = ClosingUi();
-    lines = handle(serialGoods, {}, BillType::SaleBill, false);
-    ASSERT_TRUE(lines);
+    const auto unchecked = handle(serialGoods, {}, BillType::SaleBill, false);
+    ASSERT_TRUE(unchecked);
     EXPECT_EQ(ui.snDialogs, 0);
-    EXPECT_EQ(lines->front().unitQty, Decimal(0));
+    EXPECT_EQ(unchecked->front().unitQty, Decimal(0));
 
     // A line found by a serial number already in use on the bill.
     ui = ClosingUi();

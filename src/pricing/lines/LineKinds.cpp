@@ -173,6 +173,11 @@ bool GoodsTool::isGoodsBindWithBatch(const GoodsDetailDto& line)
         && line.protectDays && *line.protectDays > Decimal(0);
 }
 
+bool GoodsTool::lacksRequiredSerialNumbers(const GoodsDetailDto& line)
+{
+    return line.snenabled == 1 && line.serialNoList.empty();
+}
+
 LineList GoodsTool::filterGoodsListAndGetCombo(std::vector<GoodsDetailDto>& lines, const ComboSort& sort)
 {
     LineList accepted;

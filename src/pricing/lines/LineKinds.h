@@ -66,6 +66,9 @@ public:
     // A batch-managed line that already names its batch (a number, or a
     // production and expiry date with a shelf life).
     static bool isGoodsBindWithBatch(const model::GoodsDetailDto& line);
+    // Goods under strict serial numbers that carry none: such a line never
+    // goes on a bill, whichever picker was left without a choice.
+    static bool lacksRequiredSerialNumbers(const model::GoodsDetailDto& line);
 
     struct ComboSort {
         ComboDetailMap* details = nullptr; // where details go; none: not sorted out
