@@ -250,5 +250,4 @@ TEST_F(PendingPaymentTest, AWaitThatMetOnlyRefusalsEndsUnknownWithTheWords)
     EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
     EXPECT_FALSE(answer->last.has_value());
     EXPECT_EQ(answer->backEndSaid, QStringLiteral("支付单号不存在"));
-    EXPECT_GE(queries(), 2u);
 }

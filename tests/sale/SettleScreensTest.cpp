@@ -779,7 +779,7 @@ TEST_F(AScanPaymentTheBackEndNeverSaw, AskedAgainInTheOpenPaymentsItShowsTheBack
     list = openPaymentsShown();
     ASSERT_NE(list, nullptr) << "the choice did not stay open";
     tap(list->laterButton());
-    ASSERT_TRUE(waitUntil([&] { return !openPaymentsShown(0); }));
+    ASSERT_TRUE(waitUntil([&] { return !routeShown<sale::OpenPaymentsDialog>(0); }));
     EXPECT_FALSE(checkoutOpen());
     EXPECT_EQ(sent("updateBillPayState"), 0u);
     EXPECT_EQ(paidBills(), 0u);
