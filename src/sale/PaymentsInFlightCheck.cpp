@@ -352,10 +352,12 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
             // A refund is marked done as a payment is marked received: the
             // bill posted paid, the record ended saved.
             const bool back = paysBack(record);
+            // Named before the await: a temporary inside an awaited call's
+            // arguments is not safe with GCC 12.
             const auto said = backEndSaid_.find(record.id);
-            const bool sure = co_await ui_.confirmFlightChoice(
-                confirmNamingBackEnd(back ? kConfirmRefunded : kConfirmReceived,
-                                     said == backEndSaid_.end() ? QString() : said->second));
+            const QString confirm = confirmNamingBackEnd(back ? kConfirmRefunded : kConfirmReceived,
+                                                         said == backEndSaid_.end() ? QString() : said->second);
+            const bool sure = co_await ui_.confirmFlightChoice(confirm);
             if (!alive)
                 co_return Gate::Blocked;
             if (!sure)
