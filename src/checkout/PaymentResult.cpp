@@ -77,4 +77,21 @@ PaymentResult::FailedSave PaymentResult::readFailedSave(const backend::RequestEr
     return out;
 }
 
+QString PaymentResult::refusalOf(const backend::RequestError& error)
+{
+    using Kind = backend::RequestError::Kind;
+    if (!error.reply || error.isNetworkFault())
+        return {};
+    if (error.kind == Kind::Other)
+        return error.message.trimmed();
+    if (error.kind != Kind::Response)
+        return {};
+    // A status error whose body is still the back end's envelope.
+    const auto body = core::parseJson(error.reply->body);
+    if (!body || !body->is_object())
+        return {};
+    const core::Json* m = core::find(*body, "message");
+    return m && m->is_string() ? core::qstr(m->get<std::string>()).trimmed() : QString();
+}
+
 } // namespace checkout

@@ -48,6 +48,14 @@ public:
     };
     static FailedSave readFailedSave(const backend::RequestError& error);
 
+    // What the back end said when it answered a question about a payment
+    // with a refusal in its own words (an error code and a message:
+    // "支付单号不存在" for a payment it never saw). Empty when no such answer
+    // came: a network fault, a lost answer, a status error or a reply without
+    // words of its own. Such a refusal settles nothing by itself: the payment
+    // stays unknown, and the cashier, who decides, is shown the words.
+    static QString refusalOf(const backend::RequestError& error);
+
     static inline const QString tradeFailed = QStringLiteral("交易失败");
     static inline const QString unknownError = QStringLiteral("支付失败-未知错误");
     static inline const QString unreadable = QStringLiteral("支付结果无法识别");

@@ -113,14 +113,25 @@ QCoro::Task<PendingPaymentPoller::Answer> PendingPaymentPoller::poll(PaymentWait
         // is not taken: the payment stays unknown, as leaving said.
         if (leave_)
             break;
-        if (reply && reply->ok())
+        if (reply && reply->ok()) {
             answer.last = reply->value();
+            answer.backEndSaid.clear();
+        } else if (reply) {
+            // A refusal is an answer: the back end knows nothing of the
+            // payment now, which the cashier has to weigh. Nothing is read
+            // into it here; the payment stays unknown.
+            const QString said = PaymentResult::refusalOf(reply->error());
+            if (!said.isEmpty()) {
+                answer.last.reset();
+                answer.backEndSaid = said;
+            }
+        }
         if (answer.outcome() == PayOutcome::Paid)
             model::BillModel::speakPaidScan(billMap);
         if (answer.outcome() != PayOutcome::Pending || pace_.nowMs() - start + interval > limit)
             break;
         if (waiting)
-            waiting->paymentAsked(asked);
+            waiting->paymentAsked(asked, answer.backEndSaid);
         co_await pause(interval);
         if (!alive)
             co_return answer;

@@ -38,8 +38,10 @@ public:
     virtual void showPaymentWaiting(std::function<void()> leave, PayDirection direction) = 0;
     virtual void hidePaymentWaiting() = 0;
     // The provider was asked `times` times so far and the payment is still
-    // not known; the next question follows after the pause.
-    virtual void paymentAsked(int /*times*/) {}
+    // not known; the next question follows after the pause. `backEndSaid`:
+    // the back end's own words refusing the questions ("支付单号不存在"),
+    // empty while it gave none.
+    virtual void paymentAsked(int /*times*/, const QString& /*backEndSaid*/) {}
 };
 
 // The clock and the pause between two questions; tests put their own in.
@@ -69,14 +71,20 @@ public:
         std::optional<model::PayResultDtoEntity> last;
         // The cashier stopped waiting.
         bool left = false;
+        // The back end's own words when it refused the last question it
+        // answered ("支付单号不存在"): the payment stays unknown, the cashier
+        // is shown them. Empty once it answered with a state, or while it
+        // gave no words (a question without answer keeps what it said).
+        QString backEndSaid;
         // Pending while there is no answer or it still says "9".
         PayOutcome outcome() const;
     };
 
     // Asks about the payment `outNo` at once, then every intervalMs() until
     // its outcome is known, the cashier leaves or limitMs() have passed;
-    // `waiting` (may be null) shows meanwhile. A question that fails is
-    // asked again at the next turn. `billMap` is the bill the payment is for
+    // `waiting` (may be null) shows meanwhile. A question that fails, or
+    // that the back end refuses, leaves the payment unknown and is asked
+    // again at the next turn. `billMap` is the bill the payment is for
     // (an empty map for a payment without bill).
     QCoro::Task<Answer> poll(PaymentWaitingUi* waiting, QString outNo, QString paywayId, core::Json billMap,
                              PayDirection direction = PayDirection::Payment);

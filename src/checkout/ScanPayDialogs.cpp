@@ -30,7 +30,10 @@ QWidget* PaymentWaitingDialog::buildContent()
     auto* asking = new QLabel(askingText(direction_), body);
     asking->setObjectName(QStringLiteral("paymentWaitingAsking"));
     asking->setStyleSheet(QStringLiteral("font-size:20px;color:#999999;"));
-    column->addWidget(asking, 0, Qt::AlignHCenter);
+    // The back end's own words may follow: the line wraps within the dialog.
+    asking->setWordWrap(true);
+    asking->setAlignment(Qt::AlignCenter);
+    column->addWidget(asking);
     asking_ = asking;
     auto* leave = new QPushButton(kLeave, body);
     leave->setObjectName(QStringLiteral("paymentWaitingLeave"));
@@ -48,11 +51,11 @@ QString PaymentWaitingDialog::waitingText() const { return waiting_ ? waiting_->
 
 QString PaymentWaitingDialog::askingText() const { return asking_ ? asking_->text() : QString(); }
 
-void PaymentWaitingDialog::setAsked(int times)
+void PaymentWaitingDialog::setAsked(int times, const QString& backEndSaid)
 {
     ensureBuilt();
     if (asking_)
-        asking_->setText(askedText(times, direction_));
+        asking_->setText(askedText(times, direction_, backEndSaid));
 }
 
 void PaymentWaitingDialog::onCloseButtonClick()
@@ -75,10 +78,10 @@ void ScreenPaymentWaiting::showPaymentWaiting(std::function<void()> leave, PayDi
     dialog->show(over_).then([](const QVariant&) {});
 }
 
-void ScreenPaymentWaiting::paymentAsked(int times)
+void ScreenPaymentWaiting::paymentAsked(int times, const QString& backEndSaid)
 {
     if (dialog_)
-        dialog_->setAsked(times);
+        dialog_->setAsked(times, backEndSaid);
 }
 
 void ScreenPaymentWaiting::hidePaymentWaiting()

@@ -31,7 +31,7 @@ public:
     QString waitingText() const;
     // The second line: asking, then how often the provider was asked.
     QString askingText() const;
-    void setAsked(int times);
+    void setAsked(int times, const QString& backEndSaid = QString());
 
     static QString waitingText(PayDirection direction)
     {
@@ -41,9 +41,16 @@ public:
     {
         return QStringLiteral("正在查询%1结果，请稍候").arg(resultWord(direction));
     }
-    static QString askedText(int times, PayDirection direction = PayDirection::Payment)
+    // With the back end's own words when it refused the questions: the
+    // cashier sees what it said while still waiting.
+    static QString askedText(int times, PayDirection direction = PayDirection::Payment,
+                             const QString& backEndSaid = QString())
     {
-        return QStringLiteral("已查询%1次，仍在等待%2结果").arg(times).arg(resultWord(direction));
+        if (backEndSaid.isEmpty())
+            return QStringLiteral("已查询%1次，仍在等待%2结果").arg(times).arg(resultWord(direction));
+        return QStringLiteral("已查询%1次，后台答复：%2，仍在等待%3结果")
+            .arg(times)
+            .arg(backEndSaid, resultWord(direction));
     }
     static inline const QString kLeave = QStringLiteral("停止等待");
 
@@ -79,7 +86,7 @@ public:
     void setOver(QWidget* over) { over_ = over; }
     void showPaymentWaiting(std::function<void()> leave, PayDirection direction) override;
     void hidePaymentWaiting() override;
-    void paymentAsked(int times) override;
+    void paymentAsked(int times, const QString& backEndSaid) override;
 
 private:
     QPointer<QWidget> over_;

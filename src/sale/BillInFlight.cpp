@@ -211,9 +211,17 @@ QCoro::Task<BillFlight::Found> BillFlight::ask(QObject* context, PaymentInFlight
     if (!trade.isEmpty()) {
         auto state = co_await model::BillModel::queryPayStatus(context, trade, record.paywayId, bill.toJson(), true);
         if (!state) {
+            const QString said = checkout::PaymentResult::refusalOf(state.error());
+            if (!said.isEmpty()) {
+                // Refused, not settled: the cashier is shown the words.
+                out.backEndSaid = said;
+                out.note = QStringLiteral("trade %1 refused by the back end: %2").arg(trade, said);
+                co_return out;
+            }
             out.note = QStringLiteral("no answer about trade %1: %2").arg(trade, state.error().message);
             co_return out;
         }
+        out.backEndSaid = QString();
         switch (checkout::PaymentResult::outcomeOf(state.value().status)) {
         case checkout::PayOutcome::Pending:
             out.note = QStringLiteral("trade %1 still waiting").arg(trade);
@@ -271,6 +279,13 @@ QCoro::Task<bool> PaymentsInFlightUi::confirmFlightChoice(QString) { co_return f
 QCoro::Task<bool> PaymentsInFlightUi::tellBillSaved(QString) { co_return false; }
 QCoro::Task<bool> PaymentsInFlightUi::offerBillBack(QString) { co_return false; }
 QCoro::Task<void> PaymentsInFlightUi::tellBillNotBack(QString) { co_return; }
+
+QString confirmNamingBackEnd(const QString& confirm, const QString& backEndSaid)
+{
+    if (backEndSaid.isEmpty())
+        return confirm;
+    return QStringLiteral("后台答复“%1”，").arg(backEndSaid) + confirm;
+}
 
 QString flightStateCaption(FlightState state)
 {

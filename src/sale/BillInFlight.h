@@ -81,6 +81,10 @@ public:
         std::optional<model::GoodsBillDto> saved;
         // What was found, for the record's resolution and the log.
         QString note;
+        // What the back end said of the payment: its own words when it
+        // refused the question ("支付单号不存在"), empty when it answered
+        // with a state; none when no answer came.
+        std::optional<QString> backEndSaid;
     };
     // Asks the back end: a scan payment's state by its own trade number (a
     // paid one whose bill is not saved paid is posted with its payment, as
@@ -125,5 +129,10 @@ public:
 
 // The state of a record as the cashier reads it.
 QString flightStateCaption(localdb::FlightState state);
+
+// The second question before a payment of unknown outcome counts as
+// received (`confirm`), naming what the back end answered about it
+// (`backEndSaid`, "支付单号不存在"); `confirm` alone when it said nothing.
+QString confirmNamingBackEnd(const QString& confirm, const QString& backEndSaid);
 
 } // namespace sale

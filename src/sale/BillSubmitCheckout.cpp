@@ -888,7 +888,8 @@ QCoro::Task<bool> CheckoutSubmit::pollPending(QObject* screen, CheckoutRules& ru
     // saved bill is kept on "取消" and the record stays open: no other
     // payment is taken for this bill until it is resolved.
     const bool told = answer.last && answer.last->tradeResult;
-    const FailedScanPayment unknown{told ? answer.last->tradeResult->error_msg : QString(), false, false};
+    const FailedScanPayment unknown{told ? answer.last->tradeResult->error_msg : QString(), false, false,
+                                    answer.backEndSaid};
     co_return co_await showErrorInfo(screen, rules, unknown, std::move(copy));
 }
 
@@ -983,7 +984,7 @@ public:
         waiting_.showPaymentWaiting(std::move(leave), direction);
     }
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
-    void paymentAsked(int times) override { waiting_.paymentAsked(times); }
+    void paymentAsked(int times, const QString& backEndSaid) override { waiting_.paymentAsked(times, backEndSaid); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content, QString received) override
     {
         const bool seen =

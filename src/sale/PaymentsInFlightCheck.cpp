@@ -271,6 +271,11 @@ QCoro::Task<PaymentsInFlightCheck::Settled> PaymentsInFlightCheck::act(PaymentIn
     }
     const BillFlight::Found& found = answer.found;
     log(QStringLiteral("payment %1 asked about: %2").arg(record.id).arg(found.note));
+    // A question without answer leaves what the back end said before.
+    if (found.backEndSaid && found.backEndSaid->isEmpty())
+        backEndSaid_.erase(record.id);
+    else if (found.backEndSaid)
+        backEndSaid_[record.id] = *found.backEndSaid;
     switch (found.finding) {
     case BillFlight::Finding::Saved:
         if (const auto ended = PaymentsInFlight::resolve(record.id, FlightState::Saved, found.note); !ended)
@@ -334,8 +339,10 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
             const Settled settled = co_await settle(record, start);
             if (!alive)
                 co_return Gate::Blocked;
-            if (settled == Settled::Open)
-                ui_.toast(kStillUnknown);
+            if (settled == Settled::Open) {
+                const auto said = backEndSaid_.find(record.id);
+                ui_.toast(stillUnknown(said == backEndSaid_.end() ? QString() : said->second));
+            }
             saved = saved || settled == Settled::Saved;
             break;
         }
@@ -345,7 +352,12 @@ QCoro::Task<PaymentsInFlightCheck::Gate> PaymentsInFlightCheck::resolveOpen(std:
             // A refund is marked done as a payment is marked received: the
             // bill posted paid, the record ended saved.
             const bool back = paysBack(record);
-            const bool sure = co_await ui_.confirmFlightChoice(back ? kConfirmRefunded : kConfirmReceived);
+            // Named before the await: a temporary inside an awaited call's
+            // arguments is not safe with GCC 12.
+            const auto said = backEndSaid_.find(record.id);
+            const QString confirm = confirmNamingBackEnd(back ? kConfirmRefunded : kConfirmReceived,
+                                                         said == backEndSaid_.end() ? QString() : said->second);
+            const bool sure = co_await ui_.confirmFlightChoice(confirm);
             if (!alive)
                 co_return Gate::Blocked;
             if (!sure)

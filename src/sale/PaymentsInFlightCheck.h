@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -88,6 +89,13 @@ public:
 
     static inline const QString kTitle = QStringLiteral("未完成的支付");
     static inline const QString kStillUnknown = QStringLiteral("支付结果仍未确认，请稍后再次查询");
+    // "再次查询" left it open and the back end refused the question in its
+    // own words: they are shown (kStillUnknown when it gave none).
+    static QString stillUnknown(const QString& backEndSaid)
+    {
+        return backEndSaid.isEmpty() ? kStillUnknown
+                                     : QStringLiteral("支付结果仍未确认，后台答复：%1").arg(backEndSaid);
+    }
     static inline const QString kConfirmReceived = QStringLiteral("请再次确认已收到顾客的钱款");
     static inline const QString kConfirmRefunded = QStringLiteral("请再次确认顾客已收到退款");
     static inline const QString kConfirmGiveUp =
@@ -132,6 +140,10 @@ private:
     PaymentsInFlightUi& ui_;
     Services services_;
     bool running_ = false;
+    // What the back end last said of each open record's payment when it
+    // refused the question about it, by record id: shown at "再次查询" and
+    // named by the second question before "已收到钱款".
+    std::map<qint64, QString> backEndSaid_;
     // Questions of the start still out, and what wakes questionsEnded.
     int questionsOut_ = 0;
     QPointer<QTimer> questionsWake_;

@@ -37,7 +37,7 @@ public:
         waiting_.showPaymentWaiting(std::move(leave), direction);
     }
     void hidePaymentWaiting() override { waiting_.hidePaymentWaiting(); }
-    void paymentAsked(int times) override { waiting_.paymentAsked(times); }
+    void paymentAsked(int times, const QString& backEndSaid) override { waiting_.paymentAsked(times, backEndSaid); }
     QCoro::Task<FailedPayment> paymentFailed(QString title, QString content, QString received) override;
     QCoro::Task<bool> confirmPaymentReceived(QString text) override;
 

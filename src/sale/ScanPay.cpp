@@ -115,6 +115,10 @@ FailedPaymentWords FailedPaymentWords::of(const FailedScanPayment& failed, bool 
     w.content = refund ? ScanPay::kRefundUnknownContent : ScanPay::kUnknownContent;
     if (!failed.message.isEmpty())
         w.content += ScanPay::kErrorInfo + failed.message;
+    if (!failed.backEndSaid.isEmpty()) {
+        w.content += ScanPay::kBackEndSaid + failed.backEndSaid;
+        w.confirm = confirmNamingBackEnd(w.confirm, failed.backEndSaid);
+    }
     return w;
 }
 
@@ -393,7 +397,8 @@ QCoro::Task<void> ScanPay::pollPending(GoodsBillDto copy, GoodsBillDto saved)
         // the saved bill must not be dropped on "取消", and the record stays
         // open: nothing else settles this bill until it is resolved.
         const bool told = answer.last && answer.last->tradeResult;
-        const FailedScanPayment unknown{told ? answer.last->tradeResult->error_msg : QString(), false, false};
+        const FailedScanPayment unknown{told ? answer.last->tradeResult->error_msg : QString(), false, false,
+                                        answer.backEndSaid};
         co_await showErrorInfo(unknown, saved);
         break;
     }

@@ -42,6 +42,10 @@ struct FailedScanPayment {
     // The provider said the payment did not go through, so "取消" drops the
     // saved bill; an unknown outcome (still pending, no answer) keeps it.
     bool finalFailure = true;
+    // The back end's own words refusing the last question about an unknown
+    // payment ("支付单号不存在"): the dialog names them, and so does the
+    // second question before the money counts as received.
+    QString backEndSaid;
 };
 
 // Whether the money of `bill` goes back to the customer: a return, or an
@@ -131,6 +135,7 @@ public:
     static inline const QString kRefundUnknownContent =
         QStringLiteral("未能确认退款是否已到账，如果确认顾客已收到退款，可以手动选择！");
     static inline const QString kErrorInfo = QStringLiteral("错误信息：");
+    static inline const QString kBackEndSaid = QStringLiteral("后台答复：");
     static inline const QString kReceived = QStringLiteral("已收到钱款");
     static inline const QString kRefunded = QStringLiteral("已完成退款");
     static inline const QString kCancelledSpeech = QStringLiteral("顾客取消扫码支付");

@@ -3,7 +3,8 @@
 // fresh preference store per test):
 // it asks again after a pause until the payment is known, the cashier's
 // "停止等待" during a pause or while a question hangs ends the wait at once,
-// and the time limit ends it.
+// and the time limit ends it. What the back end answers to a question
+// reaches the waiting dialog: its own words when it refuses one.
 #include "DemoStore.h"
 #include "SimFixture.h"
 
@@ -26,14 +27,17 @@ struct WaitingRecorder : checkout::PaymentWaitingUi {
         leaveNow = std::move(leave);
     }
     void hidePaymentWaiting() override { ++hidden; }
-    void paymentAsked(int times) override
+    void paymentAsked(int times, const QString& backEndSaid) override
     {
+        said.push_back(backEndSaid);
         if (onAsked)
             onAsked(times);
     }
     int shown = 0;
     int hidden = 0;
     std::function<void()> leaveNow;
+    // What the back end said, as the waiting dialog was told at each pause.
+    std::vector<QString> said;
     // Told when a question got its answer and the pause begins.
     std::function<void(int)> onAsked;
 };
@@ -180,4 +184,70 @@ TEST_F(PendingPaymentTest, APollerDeletedDuringItsPauseResumesItsCallerWithoutTo
     poller.reset();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
+}
+
+// A question the back end refuses, or that gets no answer, leaves the payment
+// unknown and is asked again; the waiting dialog is told the back end's own
+// words, and only those (a gateway's page or a closed connection is no word
+// of the back end). Here the second question finds the payment paid.
+TEST_F(PendingPaymentTest, AFailedQuestionIsAskedAgainAndTheBackEndsWordsAreShown)
+{
+    struct Case {
+        const char* what;
+        backendsim::Fault first; // what the first question meets
+        QString said;            // what the waiting dialog is told after it
+    };
+    const QString unknownNo = QStringLiteral("支付单号不存在");
+    backendsim::Fault closed{200, R"({"code":200,"data":{"status":"9"}})"};
+    closed.cutAfterBytes = 0; // the connection closes as the answer starts
+    const Case cases[] = {
+        {"a refusal in its own words", {200, R"({"code":500,"message":"支付单号不存在"})"}, unknownNo},
+        {"a status error carrying its words", {500, R"({"code":500,"message":"支付单号不存在"})"}, unknownNo},
+        {"a refusal without words", {200, R"({"code":500})"}, QString()},
+        {"a gateway's error page", {502, "<html><body>Bad Gateway</body></html>", 0, -1, "text/html"}, QString()},
+        {"a connection closed as it answers", closed, QString()},
+    };
+    const std::string query = "/sale/shopsale/bill/queryPayStatus";
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 40));
+    int n = 0;
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().clearFaults();
+        sim().clearRequests();
+        answer.reset();
+        const std::string outNo = "T6-" + std::to_string(++n);
+        keepPayment(outNo.c_str(), "waiting");
+        c.first.times = 1;
+        sim().setFault(query, c.first);
+        PendingPaymentPoller poller;
+        WaitingRecorder waiting;
+        waiting.onAsked = [&](int times) {
+            if (times == 1) // the customer confirms meanwhile
+                setPayment(outNo.c_str(), "9");
+        };
+        startPoll(poller, waiting, outNo.c_str());
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10000)) << "the wait did not end";
+        ASSERT_FALSE(waiting.said.empty()) << "the first question ended the wait";
+        EXPECT_EQ(waiting.said.front(), c.said);
+        EXPECT_EQ(answer->outcome(), PayOutcome::Paid) << "the question was not asked again";
+        // The state answer is the back end's last word: nothing of the
+        // refusal stays.
+        EXPECT_TRUE(answer->backEndSaid.isEmpty()) << answer->backEndSaid.toStdString();
+    }
+}
+
+// Every question refused: the wait ends at its limit with the payment
+// unknown, and the answer carries the back end's words for the dialog at
+// the end.
+TEST_F(PendingPaymentTest, AWaitThatMetOnlyRefusalsEndsUnknownWithTheWords)
+{
+    run(settings::prefs::save(settings::keys::payQueryIntervalMs, 30));
+    run(settings::prefs::save(settings::keys::payQueryLimitMs, 300));
+    PendingPaymentPoller poller;
+    WaitingRecorder waiting;
+    startPoll(poller, waiting, "T7-never-sent"); // the simulator never saw it
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10000));
+    EXPECT_EQ(answer->outcome(), PayOutcome::Pending);
+    EXPECT_FALSE(answer->last.has_value());
+    EXPECT_EQ(answer->backEndSaid, QStringLiteral("支付单号不存在"));
 }

@@ -466,7 +466,8 @@ TEST_F(ReturnBillTest, AScanRefundOfUnknownOutcomeIsToldAsARefund)
             const auto all = window->findChildren<checkout::PaymentWaitingDialog*>();
             waiting = all.isEmpty() ? nullptr : all.last();
             return waiting && waiting->askingText()
-                                  == checkout::PaymentWaitingDialog::askedText(1, checkout::PayDirection::Refund);
+                                  == checkout::PaymentWaitingDialog::askedText(1, checkout::PayDirection::Refund,
+                                                                               QStringLiteral("服务繁忙"));
         })) << "no waiting dialog for the refund";
         EXPECT_EQ(waiting->waitingText(), checkout::PaymentWaitingDialog::waitingText(checkout::PayDirection::Refund));
         EXPECT_NE(waiting->waitingText(), checkout::PaymentWaitingDialog::waitingText(checkout::PayDirection::Payment));
@@ -550,7 +551,7 @@ TEST_F(ReturnBillTest, AnOpenRefundIsListedAndMarkedDoneAsARefund)
     ASSERT_TRUE(waitUntil([&] {
         for (auto* d : window->findChildren<kit::CustomDialog*>())
             if (d->isVisible() && d->descLabel()
-                && d->descLabel()->property("plainText") == sale::PaymentsInFlightCheck::kConfirmRefunded)
+                && d->descLabel()->property("plainText").toString().endsWith(sale::PaymentsInFlightCheck::kConfirmRefunded))
                 for (auto* b : d->findChildren<QAbstractButton*>())
                     if (b->text() == QStringLiteral("确定") && b->isVisible())
                         sure = b;

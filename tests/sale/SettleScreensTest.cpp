@@ -621,6 +621,173 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateAnswerAfterLeaving, ::testing::Values(false,
                              return std::string(info.param ? "Checkout" : "QuickScanPay");
                          });
 
+// ---- a scan payment the back end never saw
+
+// The save with the payment is lost on its way (its connection closes before
+// the back end reads it), so the back end refuses every question about the
+// payment: "支付单号不存在". The cashier sees its words while waiting, in the
+// dialog at the end and in the second question before "已收到钱款", whose
+// "取消" books nothing and leaves the choice open.
+class AScanPaymentTheBackEndNeverSaw : public SettleScreensTest {
+protected:
+    static inline const QString kSaid = QStringLiteral("支付单号不存在");
+
+    // The save goes out and its connection closes as the answer starts: the
+    // route never ran, nothing of the bill or the payment is kept.
+    void loseTheSave()
+    {
+        backendsim::Fault lost{200, R"({"code":200})"};
+        lost.cutAfterBytes = 0;
+        lost.times = 1;
+        sim().setFault("/sale/shopsale/bill/payOrderAndSaveBill", lost);
+    }
+    // The shown dialog whose content holds `part`; none once `ended` says
+    // the flow that would show it is over.
+    kit::CustomDialog* dialogSaying(const QString& part, const std::function<bool()>& ended)
+    {
+        kit::CustomDialog* found = nullptr;
+        waitUntil([&] {
+            for (auto* d : window->findChildren<kit::CustomDialog*>())
+                if (d->isVisible() && d->descLabel() && d->descLabel()->property("plainText").toString().contains(part))
+                    found = d;
+            return found != nullptr || ended();
+        });
+        return found;
+    }
+    static QAbstractButton* actionOf(kit::CustomDialog* dialog, const QString& text)
+    {
+        for (QAbstractButton* b : dialog->actions())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    // The payment is sent, lost, and asked about at the till's own pace;
+    // `running` tells whether its flow still runs. Ends with the dialog of
+    // the unknown outcome shown, its words checked.
+    void payAndWaitUnknown(const std::function<bool()>& running)
+    {
+        scanPaymentCode(QStringLiteral("13456789011"));
+        QPointer<checkout::PaymentWaitingDialog> waiting = waitingShown();
+        ASSERT_TRUE(waiting) << "no waiting dialog for the payment without answer";
+        // The back end's words while it is still waited for.
+        ASSERT_TRUE(waitUntil([&] { return !waiting || waiting->askingText().contains(kSaid); }));
+        ASSERT_TRUE(waiting) << "the wait ended before the back end's answer was shown";
+        // And at its end, in the dialog that leaves the choice to the cashier.
+        kit::CustomDialog* end = dialogSaying(sale::ScanPay::kUnknownContent, [&] { return !running(); });
+        ASSERT_NE(end, nullptr) << "the wait ended without the dialog of an unknown outcome";
+        EXPECT_EQ(end->titleLabel()->property("plainText").toString(), sale::ScanPay::kUnknownTitle);
+        EXPECT_TRUE(end->descLabel()->property("plainText").toString().contains(kSaid))
+            << end->descLabel()->property("plainText").toString().toStdString();
+        EXPECT_GE(sent("queryPayStatus"), 2u) << "not asked again after the pause";
+    }
+    // "已收到钱款" asks once more, naming the back end's answer; "取消" there
+    // books nothing and the dialog of the unknown outcome comes back.
+    void receivedThenCancelled(const std::function<bool()>& running)
+    {
+        kit::CustomDialog* end = dialogSaying(sale::ScanPay::kUnknownContent, [&] { return !running(); });
+        ASSERT_NE(end, nullptr);
+        tap(actionOf(end, sale::ScanPay::kReceived));
+        kit::CustomDialog* confirm = dialogSaying(sale::ScanPay::kConfirmReceived, [&] { return !running(); });
+        ASSERT_NE(confirm, nullptr) << "\"已收到钱款\" was not asked about again";
+        EXPECT_TRUE(confirm->descLabel()->property("plainText").toString().contains(kSaid))
+            << confirm->descLabel()->property("plainText").toString().toStdString();
+        tap(actionOf(confirm, QStringLiteral("取消")));
+        end = dialogSaying(sale::ScanPay::kUnknownContent, [&] { return !running(); });
+        ASSERT_NE(end, nullptr) << "the choice did not stay open";
+        EXPECT_EQ(sent("updateBillPayState"), 0u);
+        EXPECT_EQ(paidBills(), 0u);
+        tap(actionOf(end, QStringLiteral("取消")));
+        ASSERT_TRUE(waitUntil([&] { return !running(); }));
+        EXPECT_EQ(sent("updateBillPayState"), 0u);
+        EXPECT_EQ(sent("logicalDeleteBill"), 0u);
+        EXPECT_EQ(paidBills(), 0u);
+        EXPECT_EQ(lines().size(), 1u);
+        ASSERT_EQ(openFlights().size(), 1u);
+        EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+    }
+};
+
+// Quick scan pay at the till's own pace, a question every 3 s; the limit
+// (an installation setting) lets two or three questions go.
+TEST_F(AScanPaymentTheBackEndNeverSaw, QuickScanPayShowsWhatTheBackEndAnswered)
+{
+    const int interval = checkout::PendingPaymentPoller::kIntervalMs;
+    paceQuestions(interval, 2 * interval + 1000);
+    loseTheSave();
+    openNormal();
+    ringUp();
+    altKey(Qt::Key_F);
+    const auto running = [&] { return normal->scanPay().running(); };
+    payAndWaitUnknown(running);
+    receivedThenCancelled(running);
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+}
+
+TEST_F(AScanPaymentTheBackEndNeverSaw, TheCheckoutShowsWhatTheBackEndAnswered)
+{
+    paceQuestions(300, 1500);
+    loseTheSave();
+    openNormal();
+    ringUp();
+    checkoutByScan();
+    QPointer<checkout::CheckoutDialog> dialog = checkoutShown();
+    ASSERT_TRUE(dialog);
+    const auto running = [&] { return dialog && dialog->submitting(); };
+    payAndWaitUnknown(running);
+    receivedThenCancelled(running);
+    EXPECT_TRUE(checkoutOpen());
+    EXPECT_EQ(sent("payOrderAndSaveBill"), 1u);
+}
+
+// Left open, the payment is listed in "未完成的支付" before the bill is
+// settled: "再次查询" shows what the back end answered, and "已收到钱款" asks
+// once more, naming it; "取消" there books nothing.
+TEST_F(AScanPaymentTheBackEndNeverSaw, AskedAgainInTheOpenPaymentsItShowsTheBackEndsWords)
+{
+    paceQuestions(300, 1500);
+    loseTheSave();
+    openNormal();
+    ringUp();
+    altKey(Qt::Key_F);
+    const auto running = [&] { return normal->scanPay().running(); };
+    payAndWaitUnknown(running);
+    kit::CustomDialog* end = dialogSaying(sale::ScanPay::kUnknownContent, [&] { return !running(); });
+    ASSERT_NE(end, nullptr);
+    tap(actionOf(end, QStringLiteral("取消")));
+    ASSERT_TRUE(waitUntil([&] { return !running(); }));
+    ASSERT_EQ(openFlights().size(), 1u);
+    const qint64 id = openFlights()[0].id;
+    using Choice = sale::PaymentsInFlightUi::FlightChoice;
+
+    tap(normal->totalButton());
+    sale::OpenPaymentsDialog* list = openPaymentsShown();
+    ASSERT_NE(list, nullptr) << "the payment in flight was not shown";
+    const size_t asked = sent("queryPayStatus");
+    tap(list->choiceButton(id, Choice::AskAgain));
+    EXPECT_TRUE(toastShown(sale::PaymentsInFlightCheck::stillUnknown(kSaid)));
+    EXPECT_GT(sent("queryPayStatus"), asked);
+
+    list = openPaymentsShown();
+    ASSERT_NE(list, nullptr);
+    tap(list->choiceButton(id, Choice::Received));
+    const auto booked = [&] { return sent("updateBillPayState") > 0; };
+    kit::CustomDialog* confirm = dialogSaying(sale::PaymentsInFlightCheck::kConfirmReceived, booked);
+    ASSERT_NE(confirm, nullptr) << "\"已收到钱款\" was not asked about again";
+    EXPECT_TRUE(confirm->descLabel()->property("plainText").toString().contains(kSaid))
+        << confirm->descLabel()->property("plainText").toString().toStdString();
+    tap(actionOf(confirm, QStringLiteral("取消")));
+    list = openPaymentsShown();
+    ASSERT_NE(list, nullptr) << "the choice did not stay open";
+    tap(list->laterButton());
+    ASSERT_TRUE(waitUntil([&] { return !routeShown<sale::OpenPaymentsDialog>(0); }));
+    EXPECT_FALSE(checkoutOpen());
+    EXPECT_EQ(sent("updateBillPayState"), 0u);
+    EXPECT_EQ(paidBills(), 0u);
+    EXPECT_EQ(lines().size(), 1u);
+    ASSERT_EQ(openFlights().size(), 1u);
+    EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+}
+
 // After "取消" on a scan payment of unknown outcome the checkout stays open,
 // but its cash save shows the payment first: put off, nothing is saved;
 // asked again, it is still unknown; given up (confirmed, logged), the cash
