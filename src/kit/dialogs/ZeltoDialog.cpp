@@ -367,6 +367,7 @@ DialogHandle ZeltoDialog::showDetached()
     DialogOptions options;
     options.barrierDismissible = dismissOnTouchOutside;
     options.barrierColor = barrierColor.value_or(QColor::fromRgba(0x8A000000u));
+    options.takesKeyboard = !isShowProgress;
     deliverWhenClosed(nav->showDialog(frame, options), state);
     return DialogHandle(frame, state);
 }

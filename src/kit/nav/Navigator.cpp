@@ -1,6 +1,7 @@
 #include "kit/nav/Navigator.h"
 
 #include "kit/nav/BringToFront.h"
+#include "kit/nav/CodeBox.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/widgets/PressGuard.h"
 
@@ -186,8 +187,14 @@ QCoro::Task<QVariant> Navigator::showDialog(QWidget* box, DialogOptions options)
             removeRoute(content, {});
     });
     new PressGuard(barrier);
-    routes_.push_back(Route{box, barrier, nullptr, completion});
-    box->setFocus(Qt::OtherFocusReason);
+    routes_.push_back(Route{box, barrier, nullptr, completion, options.takesKeyboard});
+    if (!options.takesKeyboard && had && codeBoxUnderLoading(had)) {
+        // Codes go on into the box while the dialog waits.
+    } else if (QWidget* field = options.takesKeyboard ? CodeBox::within(box) : nullptr) {
+        field->setFocus(Qt::OtherFocusReason);
+    } else {
+        box->setFocus(Qt::OtherFocusReason);
+    }
     // A dialog of the start: another window may lie over the till's and
     // hold the keyboard, and the dialog's buttons must be reachable.
     if (DialogsToFront::held())
@@ -221,7 +228,13 @@ void Navigator::finish(std::size_t index, const QVariant& result)
 {
     Route route = routes_[index];
     const bool wasTop = index + 1 == routes_.size();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool heldKeyboard = route.barrier && focused && holds(route, focused);
     routes_.erase(routes_.begin() + std::ptrdiff_t(index));
+    // Handed back before the dialog hides: hiding it would pass the
+    // keyboard on to whatever field comes next in the window.
+    if (wasTop && heldKeyboard)
+        handBackKeyboard();
     if (route.barrier) {
         route.barrier->hide();
         route.barrier->deleteLater();
@@ -283,11 +296,43 @@ bool Navigator::holds(const Route& route, const QWidget* w)
     return root && w && (root == w || root->isAncestorOf(w));
 }
 
+bool Navigator::codeBoxUnderLoading(const QWidget* w) const
+{
+    if (!CodeBox::isMarked(w))
+        return false;
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+        if (holds(*it, w))
+            return true;
+        if (!it->barrier || it->takesKeyboard)
+            return false;
+    }
+    return false;
+}
+
+void Navigator::handBackKeyboard()
+{
+    if (routes_.empty())
+        return;
+    if (routes_.back().barrier) {
+        focusTopDialog();
+        return;
+    }
+    const Route& top = routes_.back();
+    QWidget* box = CodeBox::within(top.content);
+    if (!box)
+        return;
+    QWidget* had = top.focus;
+    QWidget* back = had && had->isVisible() && had->isEnabled() && holds(top, had) ? had : box;
+    back->setFocus(Qt::OtherFocusReason);
+}
+
 void Navigator::keepFocus(QWidget* old, QWidget* now)
 {
     if (keepingFocus_ || routes_.empty() || !routes_.back().barrier)
         return;
     const Route& top = routes_.back();
+    if (now && codeBoxUnderLoading(now))
+        return;
     if (now) {
         // Only a screen or dialog under it is behind the dialog: not a popup,
         // another window of the program, or an overlay of the dialog's own.
