@@ -11,6 +11,7 @@ namespace kit {
 namespace {
 
 constexpr const char* kMarked = "kitCodeBox";
+constexpr const char* kLeavesKeyboard = "kitLeavesKeyboard";
 
 // Gives the field the keyboard each time it shows. Asked after the show, so
 // that the screen or dialog that shows it is in place (a dialog that keeps
@@ -40,6 +41,17 @@ void CodeBox::mark(QWidget* field)
         return;
     field->setProperty(kMarked, true);
     new TakesKeyboardOnShow(field);
+}
+
+void CodeBox::leaveKeyboardUnder(QWidget* dialogBox)
+{
+    if (dialogBox)
+        dialogBox->setProperty(kLeavesKeyboard, true);
+}
+
+bool CodeBox::leavesKeyboard(const QWidget* dialogBox)
+{
+    return dialogBox && dialogBox->property(kLeavesKeyboard).toBool();
 }
 
 bool CodeBox::isMarked(const QWidget* widget) { return widget && widget->property(kMarked).toBool(); }

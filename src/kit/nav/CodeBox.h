@@ -25,6 +25,13 @@ public:
     static QWidget* within(const QWidget* root);
     // Whether `field` can take keys now.
     static bool canType(const QWidget* field);
+
+    // A dialog with nothing to type into (a loading dialog) leaves the
+    // keyboard to a code box under it; any other widget under it loses the
+    // keyboard as under every dialog. Set on the dialog's box before it is
+    // shown.
+    static void leaveKeyboardUnder(QWidget* dialogBox);
+    static bool leavesKeyboard(const QWidget* dialogBox);
 };
 
 } // namespace kit

@@ -80,6 +80,23 @@ private:
     std::function<void()> dismiss_;
 };
 
+// Whether `w` may hold the keyboard under the dialogs on top: a code box
+// (kit::CodeBox) under dialogs that all leave it the keyboard.
+template <class Routes>
+bool codeBoxUnderLoading(const Routes& routes, const QWidget* w)
+{
+    if (!CodeBox::isMarked(w))
+        return false;
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        const QWidget* root = it->barrier ? it->barrier.data() : it->content.data();
+        if (root && (root == w || root->isAncestorOf(w)))
+            return true;
+        if (!it->barrier || !it->content || !CodeBox::leavesKeyboard(it->content))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 void RouteCompletion::complete(const QVariant& v)
@@ -187,10 +204,11 @@ QCoro::Task<QVariant> Navigator::showDialog(QWidget* box, DialogOptions options)
             removeRoute(content, {});
     });
     new PressGuard(barrier);
-    routes_.push_back(Route{box, barrier, nullptr, completion, options.takesKeyboard});
-    if (!options.takesKeyboard && had && codeBoxUnderLoading(had)) {
+    routes_.push_back(Route{box, barrier, nullptr, completion});
+    const bool takesKeyboard = !CodeBox::leavesKeyboard(box);
+    if (!takesKeyboard && had && codeBoxUnderLoading(routes_, had)) {
         // Codes go on into the box while the dialog waits.
-    } else if (QWidget* field = options.takesKeyboard ? CodeBox::within(box) : nullptr) {
+    } else if (QWidget* field = takesKeyboard ? CodeBox::within(box) : nullptr) {
         field->setFocus(Qt::OtherFocusReason);
     } else {
         box->setFocus(Qt::OtherFocusReason);
@@ -233,8 +251,18 @@ void Navigator::finish(std::size_t index, const QVariant& result)
     routes_.erase(routes_.begin() + std::ptrdiff_t(index));
     // Handed back before the dialog hides: hiding it would pass the
     // keyboard on to whatever field comes next in the window.
-    if (wasTop && heldKeyboard)
-        handBackKeyboard();
+    if (wasTop && heldKeyboard && !routes_.empty()) {
+        if (routes_.back().barrier) {
+            focusTopDialog();
+        } else if (QWidget* box = CodeBox::within(routes_.back().content)) {
+            // A screen that starts with a code: the field that had the
+            // keyboard, or its code box.
+            const Route& top = routes_.back();
+            QWidget* had = top.focus;
+            QWidget* back = had && had->isVisible() && had->isEnabled() && holds(top, had) ? had : box;
+            back->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (route.barrier) {
         route.barrier->hide();
         route.barrier->deleteLater();
@@ -296,42 +324,12 @@ bool Navigator::holds(const Route& route, const QWidget* w)
     return root && w && (root == w || root->isAncestorOf(w));
 }
 
-bool Navigator::codeBoxUnderLoading(const QWidget* w) const
-{
-    if (!CodeBox::isMarked(w))
-        return false;
-    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
-        if (holds(*it, w))
-            return true;
-        if (!it->barrier || it->takesKeyboard)
-            return false;
-    }
-    return false;
-}
-
-void Navigator::handBackKeyboard()
-{
-    if (routes_.empty())
-        return;
-    if (routes_.back().barrier) {
-        focusTopDialog();
-        return;
-    }
-    const Route& top = routes_.back();
-    QWidget* box = CodeBox::within(top.content);
-    if (!box)
-        return;
-    QWidget* had = top.focus;
-    QWidget* back = had && had->isVisible() && had->isEnabled() && holds(top, had) ? had : box;
-    back->setFocus(Qt::OtherFocusReason);
-}
-
 void Navigator::keepFocus(QWidget* old, QWidget* now)
 {
     if (keepingFocus_ || routes_.empty() || !routes_.back().barrier)
         return;
     const Route& top = routes_.back();
-    if (now && codeBoxUnderLoading(now))
+    if (now && codeBoxUnderLoading(routes_, now))
         return;
     if (now) {
         // Only a screen or dialog under it is behind the dialog: not a popup,

@@ -48,10 +48,6 @@ struct RouteAwaiter {
 struct DialogOptions {
     bool barrierDismissible = false;
     QColor barrierColor = QColor(0, 0, 0, 138);
-    // A dialog with nothing to type into (a loading dialog) leaves the
-    // keyboard to a code box under it (kit::CodeBox); any other widget
-    // under it loses the keyboard as under every dialog.
-    bool takesKeyboard = true;
 };
 
 // The stack of the main window: full-screen pages in a stacked widget and,
@@ -62,10 +58,7 @@ struct DialogOptions {
 // A dialog on top holds the keyboard: no widget of the routes under it takes
 // the focus while it is open (keys and scanned codes reach the dialog, never
 // the screen behind), and when it closes the dialog under it gets back the
-// widget that had its focus. A dialog that opens with a code box
-// (kit::CodeBox) gives it the keyboard; one that closes over a screen with a
-// code box gives the keyboard back to the field that had it, or to the code
-// box. Its presses are guarded (kit::PressGuard).
+// widget that had its focus. Its presses are guarded (kit::PressGuard).
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -107,7 +100,6 @@ private:
         QPointer<QWidget> barrier; // set for dialog routes
         QPointer<QWidget> focus;   // what had the focus in it when a dialog covered it
         std::shared_ptr<RouteCompletion> completion;
-        bool takesKeyboard = true;
     };
     std::shared_ptr<RouteCompletion> addPage(QWidget* page);
     void finish(std::size_t index, const QVariant& result);
@@ -116,12 +108,6 @@ private:
     static bool holds(const Route& route, const QWidget* w);
     // Keeps the focus inside a dialog on top.
     void keepFocus(QWidget* old, QWidget* now);
-    // Whether `w` may hold the keyboard under the dialogs on top: a code box
-    // under dialogs that all leave it the keyboard.
-    bool codeBoxUnderLoading(const QWidget* w) const;
-    // After the route on top closed while it held the keyboard: the route
-    // now on top gets it back (a screen only when it has a code box).
-    void handBackKeyboard();
     void focusTopDialog();
 
     QPointer<QStackedWidget> pages_;
