@@ -273,7 +273,8 @@ void Navigator::finish(std::size_t index, const QVariant& result)
         route.content->deleteLater();
     }
     showTopPage();
-    if (wasTop)
+    // A code box under a loading dialog keeps the keyboard it has.
+    if (wasTop && !codeBoxUnderLoading(routes_, QApplication::focusWidget()))
         focusTopDialog();
     emit routesChanged();
     // Completed last: the awaiting coroutine may push again right away.
