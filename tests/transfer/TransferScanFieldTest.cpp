@@ -72,11 +72,13 @@ TEST_F(TransferScanFieldTest, ACodeGoesIntoTheGoodsFieldWithNoTapFirst)
 
         testsupport::KeysAtPace keys(&window);
         for (int i = 1; i <= 2; ++i) {
-            keys.scan(QStringLiteral("6900000000035"));
+            keys.scan(QStringLiteral("6900000000028")); // 雪碧: no batch to choose
             // A code the field took is being looked up at once, under the
             // loading dialog; one that went nowhere left nothing to wait for.
             ASSERT_TRUE(!settled() || page->session().total() == Decimal(i)) << "scan " << i << " went nowhere";
-            ASSERT_TRUE(waitUntil([&] { return settled() && page->session().total() == Decimal(i); })) << "scan " << i;
+            ASSERT_TRUE(waitUntil([&] { return settled() && page->session().total() == Decimal(i); }))
+                << "scan " << i << " on top: " << window.navigator()->top()->metaObject()->className() << " "
+                << ui_.ui.toasts.join(" | ").toStdString();
             EXPECT_EQ(QApplication::focusWidget(), page->goodsField()) << "after scan " << i;
         }
         EXPECT_EQ(page->session().lines().size(), 1u);
