@@ -4,6 +4,7 @@
 #include "backend/HttpUtil.h"
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/CodeBox.h"
 #include "model/calls/BillModelOther.h"
 
 #include <QHBoxLayout>
@@ -354,6 +355,9 @@ QWidget* StorePayDialog::buildContent()
     column->addWidget(error_);
     first_ = boxField(rules_.hint(), true, content);
     first_->setObjectName(QStringLiteral("storePayFirst"));
+    // The password may come from a card reader: the box holds the keyboard
+    // as the dialog opens.
+    kit::CodeBox::mark(first_);
     connect(first_, &QLineEdit::textChanged, this, [this](const QString& t) { rules_.firstChanged(t); });
     connect(first_, &QLineEdit::returnPressed, this, [this] {
         if (rules_.hasConfirm())

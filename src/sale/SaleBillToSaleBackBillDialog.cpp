@@ -5,6 +5,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterTimeRange.h"
 #include "kit/icons/IconFont.h"
+#include "kit/nav/CodeBox.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/ZeltoButton.h"
@@ -280,6 +281,9 @@ QWidget* SaleBillToSaleBackBillDialog::buildContent()
     billNumber_->setFont(numberFont);
     billNumber_->setPlaceholderText(QStringLiteral("输入单据编号查询"));
     connect(billNumber_, &QLineEdit::returnPressed, this, [this] { detachPicker(search()); });
+    // The original bill's code is scanned from its receipt: the box holds
+    // the keyboard from the start.
+    kit::CodeBox::mark(billNumber_);
     searchRow->addWidget(billNumber_, 1);
     searchRow->addWidget(pickerLabel(QStringLiteral("商品"), 24));
     searchRow->addWidget(chooserBox(goodsBox_, [this] { detachPicker(chooseGoods()); }, [this] { clearGoods(); }), 1);

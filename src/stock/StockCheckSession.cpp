@@ -176,6 +176,24 @@ QCoro::Task<void> StockCheckSession::scan(QString text)
 {
     if (!editable_ || !scanSendable(text))
         co_return;
+    if (scanning_) {
+        scans_.push_back(std::move(text));
+        co_return;
+    }
+    const core::Alive alive(this);
+    scanning_ = true;
+    co_await scanOne(std::move(text));
+    while (alive && !scans_.empty()) {
+        QString next = std::move(scans_.front());
+        scans_.pop_front();
+        co_await scanOne(std::move(next));
+    }
+    if (alive)
+        scanning_ = false;
+}
+
+QCoro::Task<void> StockCheckSession::scanOne(QString text)
+{
     const core::Alive alive(this);
     auto hits = co_await StockCheckModel::searchPtypeByScan(this, text);
     if (!alive || !hits)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QCoro/QCoroTask>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,7 +63,15 @@ public:
     // them on their rows.
     const std::shared_ptr<UnsentCounts>& unsent() const { return unsent_; }
     QCoro::Task<void> chooseGoods(std::vector<StockCheckInfoEntity> rows);
+    // A scanned code. Codes are handled one after the other, in the order
+    // they came: one that comes while another is being looked up or sent
+    // waits its turn (the task then ends at once), so fast scans are all
+    // counted and never race to create the stocktaking twice. The task of
+    // the code that found the queue empty ends when the queue is empty again.
     QCoro::Task<void> scan(QString text);
+    // Whether a code is being handled; codes waiting behind it.
+    bool scanning() const { return scanning_; }
+    int scansWaiting() const { return int(scans_.size()); }
     // "全仓盘点": the whole warehouse, counted into a new stocktaking.
     void wholeWarehouse();
     QCoro::Task<void> deleteDetail(QString detailId, bool whole);
@@ -83,6 +92,7 @@ signals:
 
 private:
     void reloadTab(bool isScanPtype, bool needLoad);
+    QCoro::Task<void> scanOne(QString text);
     QCoro::Task<SendResult> sendUnsent();
     void letGo();
 
@@ -97,6 +107,8 @@ private:
     CheckTableType mode_ = CheckTableType::select;
     bool editable_ = true;
     bool creating_ = false;
+    bool scanning_ = false;
+    std::deque<QString> scans_;
     std::shared_ptr<UnsentCounts> unsent_ = std::make_shared<UnsentCounts>();
 };
 

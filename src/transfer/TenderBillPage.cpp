@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/fields/ZeltoCountStepper.h"
+#include "kit/nav/CodeBox.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "kit/pages/EtypeSelector.h"
@@ -206,6 +207,8 @@ QWidget* TenderBillPage::buildTopBody()
     goodsField_ = new QLineEdit;
     goodsField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));
     goodsField_->setMinimumWidth(460);
+    // Goods come by scan: the field holds the keyboard.
+    kit::CodeBox::mark(goodsField_);
     connect(goodsField_, &QLineEdit::returnPressed, this, [this] {
         const QString code = goodsField_->text();
         goodsField_->clear();

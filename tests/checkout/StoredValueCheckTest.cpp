@@ -1,6 +1,7 @@
 // The member's stored-value password dialog and SMS check against the
 // simulator (texts, the digest sent, refusals, the countdown, nothing secret
 // in the log), and the cash box dialog's deposit and take-out.
+#include "KeysAtPace.h"
 #include "SimFixture.h"
 
 #include "checkout/CashBoxDialog.h"
@@ -338,4 +339,41 @@ TEST_F(CashBoxDialogTest, NothingIsBookedWithoutAmountOrCashRegister)
     EXPECT_EQ(sent("cashbox/insertPayment"), 0u);
     EXPECT_FALSE(result->isReady());
     dialog->closeDialog();
+}
+
+// The password may come from a card reader, typed as a scanner types: the
+// dialog opens with the keyboard in its first box, so the code and its
+// Enter need no tap first.
+TEST_F(StoredValueCheckTest, ThePasswordBoxTakesACodeWithNoTapFirst)
+{
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window_));
+    struct Case {
+        const char* name;
+        StorePayType mode;
+    };
+    const Case cases[] = {{"check", StorePayType::validPwd}, {"set", StorePayType::setPwd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new StorePayDialog(c.mode, "950002", "13800000002");
+        auto result = dialog->show(&*window_);
+        ASSERT_EQ(shown<StorePayDialog>(), dialog);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), dialog->firstField()) << "the dialog opened without the keyboard in its box";
+        testsupport::KeysAtPace keys(&*window_);
+        keys.scan(QStringLiteral("123456"));
+        // The check's answer comes later: what was typed is still there.
+        ASSERT_EQ(dialog->firstField()->text(), "123456") << "the code went nowhere";
+        if (c.mode == StorePayType::validPwd) {
+            // Sent at once: the check's request is under way.
+            ASSERT_TRUE(waitUntil([&] { return sent("baseInfo/validVipPassword") == 1u; }));
+            EXPECT_EQ(lastSent("baseInfo/validVipPassword")["password"], digestOf("100001123456").toStdString());
+            ASSERT_TRUE(waitUntil([&] { return result.isReady() || !dialog->errorLine()->isHidden(); }));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), dialog->secondField()) << "Enter did not lead on to the confirm box";
+        }
+        if (!result.isReady())
+            dialog->closeDialog();
+        ASSERT_TRUE(waitUntil([&] { return result.isReady(); }));
+    }
 }

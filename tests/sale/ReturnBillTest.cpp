@@ -27,6 +27,7 @@
 #include "sale/BillEditSaleChangePage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillEditSaleTableSelect.h"
+#include "kit/dialogs/KitRequestUi.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "sale/BillSubmitCheckout.h"
 #include "sale/OpenPaymentsDialog.h"
@@ -38,6 +39,8 @@
 #include "settings/SpTool.h"
 #include "ScanPayScreens.h"
 #include "DemoStore.h"
+#include "KeysAtPace.h"
+#include "backend/RequestUi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -765,4 +768,50 @@ TEST_F(ReturnBillTest, ASearchWhileAPageLoadsWinsAndTheOldPageNeverShows)
     EXPECT_EQ(shown, QStringList{QStringLiteral("XSD-20261210-0002")});
     EXPECT_EQ(picker->countLabel()->text(), QStringLiteral("匹配到1条记录"));
     screenshot("return-picker-1920x1080.png");
+}
+
+// The original bill's number is scanned from its receipt: the picker of the
+// return and of the exchange opens with the keyboard in its number box,
+// under the till's own loading dialog of its first page, and the code
+// searches with no tap first.
+TEST_F(ReturnBillTest, ThePickersNumberBoxTakesAScannedNumberWithNoTapFirst)
+{
+    struct Case {
+        const char* name;
+        model::BillType kind;
+    };
+    const Case cases[] = {{"return", model::BillType::SaleBackBill}, {"exchange", model::BillType::SaleChangeBill}};
+    const std::string listPath = "/sale/shopsale/orderbill/getAllBillList";
+    kit::KitRequestUi spinner{std::function<QWidget*()>{}, window->navigator()};
+    backend::setRequestUi(&spinner);
+    const std::shared_ptr<void> restore(nullptr, [this](void*) { backend::setRequestUi(&ui_.ui); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().clearRequests();
+        auto flow = c.kind == model::BillType::SaleChangeBill ? sale::ReturnFlows::openSaleChange(salePage)
+                                                               : sale::ReturnFlows::openSaleBack(salePage);
+        sale::SaleBillToSaleBackBillDialog* picker = nullptr;
+        const auto onTop = [&] {
+            const QWidget* top = window->navigator()->top();
+            return picker && top && top->isAncestorOf(picker) && !picker->rules().loading();
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            const auto all = window->findChildren<sale::SaleBillToSaleBackBillDialog*>();
+            picker = all.isEmpty() ? nullptr : all.last();
+            return onTop() && sim().requestsTo(listPath).size() == 1u;
+        }));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), picker->billNumberField())
+            << "the picker opened without the keyboard in its number box";
+
+        testsupport::KeysAtPace keys(window.get());
+        keys.scan(QStringLiteral("XSD-20261210-0002"));
+        ASSERT_TRUE(picker->rules().loading() || sim().requestsTo(listPath).size() == 2u) << "the code went nowhere";
+        ASSERT_TRUE(waitUntil([&] { return onTop() && sim().requestsTo(listPath).size() == 2u; }));
+        EXPECT_EQ(core::Json::parse(testsupport::requestTo(sim(), listPath, 1).body)["queryParams"]["billNumber"],
+                  "XSD-20261210-0002");
+        EXPECT_EQ(QApplication::focusWidget(), picker->billNumberField()) << "the box lost the keyboard to its search";
+        picker->closeDialog();
+        ASSERT_TRUE(waitUntil([&] { return flow.isReady(); }));
+    }
 }

@@ -107,8 +107,7 @@ TEST_F(StockCheckCallsTest, AStocktakingFromItsNumberToItsFinish)
     StockCreateEntity add;
     add.checkId = id.toLongLong();
     add.checkBatchStock = true;
-    add.scanMode = "barcode";
-    add.scanPtypeFilter = "6900000000011";
+    // Added as chosen goods: a scan would count them on their rows.
     add.checkPtypes.push_back(row(R"({"ptypeId":"500002","id":"500002"})"));
     auto one = run(StockCheckModel::insertCheckDetail(nullptr, add));
     ASSERT_TRUE(one.ok());

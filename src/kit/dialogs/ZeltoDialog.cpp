@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/CodeBox.h"
 #include "kit/nav/Navigator.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
@@ -367,6 +368,8 @@ DialogHandle ZeltoDialog::showDetached()
     DialogOptions options;
     options.barrierDismissible = dismissOnTouchOutside;
     options.barrierColor = barrierColor.value_or(QColor::fromRgba(0x8A000000u));
+    if (isShowProgress)
+        CodeBox::leaveKeyboardUnder(frame);
     deliverWhenClosed(nav->showDialog(frame, options), state);
     return DialogHandle(frame, state);
 }

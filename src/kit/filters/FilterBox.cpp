@@ -1,6 +1,7 @@
 #include "kit/filters/FilterBox.h"
 
 #include "kit/filters/FilterTimeRange.h"
+#include "kit/nav/CodeBox.h"
 
 #include <algorithm>
 
@@ -11,8 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QTimer>
 #include <QWidgetAction>
 
 namespace kit {
@@ -104,10 +103,8 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
         controller_->setAttribute(Qt::WA_InputMethodEnabled, false);
         connect(controller_, &QLineEdit::returnPressed, this, &FilterBox::submitScan);
         row->addWidget(controller_, 1);
-        QTimer::singleShot(0, controller_, [field = QPointer<QLineEdit>(controller_)] {
-            if (field && field->isVisible())
-                field->setFocus();
-        });
+        // The screen's work starts here: the box holds the keyboard.
+        CodeBox::mark(controller_);
         break;
     case FilterBoxType::drop: {
         drop_ = new QComboBox;
@@ -220,9 +217,9 @@ void FilterBox::submitScan()
         return;
     if (options_.onSubmitted)
         options_.onSubmitted(controller_->text());
-    // Give the focus up and take it again, so the next scan lands here too.
-    controller_->clearFocus();
-    controller_->setFocus();
+    // The box keeps the keyboard (a loading dialog the submission opened
+    // leaves it too): the next code, however soon it comes, is typed into
+    // the emptied box.
     controller_->clear();
 }
 

@@ -1,6 +1,7 @@
 #include "kit/nav/Navigator.h"
 
 #include "kit/nav/BringToFront.h"
+#include "kit/nav/CodeBox.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/widgets/PressGuard.h"
 
@@ -78,6 +79,23 @@ private:
     DialogOptions options_;
     std::function<void()> dismiss_;
 };
+
+// Whether `w` may hold the keyboard under the dialogs on top: a code box
+// (kit::CodeBox) under dialogs that all leave it the keyboard.
+template <class Routes>
+bool codeBoxUnderLoading(const Routes& routes, const QWidget* w)
+{
+    if (!CodeBox::isMarked(w))
+        return false;
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        const QWidget* root = it->barrier ? it->barrier.data() : it->content.data();
+        if (root && (root == w || root->isAncestorOf(w)))
+            return true;
+        if (!it->barrier || !it->content || !CodeBox::leavesKeyboard(it->content))
+            return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -187,7 +205,14 @@ QCoro::Task<QVariant> Navigator::showDialog(QWidget* box, DialogOptions options)
     });
     new PressGuard(barrier);
     routes_.push_back(Route{box, barrier, nullptr, completion});
-    box->setFocus(Qt::OtherFocusReason);
+    const bool takesKeyboard = !CodeBox::leavesKeyboard(box);
+    if (!takesKeyboard && had && codeBoxUnderLoading(routes_, had)) {
+        // Codes go on into the box while the dialog waits.
+    } else if (QWidget* field = takesKeyboard ? CodeBox::within(box) : nullptr) {
+        field->setFocus(Qt::OtherFocusReason);
+    } else {
+        box->setFocus(Qt::OtherFocusReason);
+    }
     // A dialog of the start: another window may lie over the till's and
     // hold the keyboard, and the dialog's buttons must be reachable.
     if (DialogsToFront::held())
@@ -221,7 +246,23 @@ void Navigator::finish(std::size_t index, const QVariant& result)
 {
     Route route = routes_[index];
     const bool wasTop = index + 1 == routes_.size();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool heldKeyboard = route.barrier && focused && holds(route, focused);
     routes_.erase(routes_.begin() + std::ptrdiff_t(index));
+    // Handed back before the dialog hides: hiding it would pass the
+    // keyboard on to whatever field comes next in the window.
+    if (wasTop && heldKeyboard && !routes_.empty()) {
+        if (routes_.back().barrier) {
+            focusTopDialog();
+        } else if (QWidget* box = CodeBox::within(routes_.back().content)) {
+            // A screen that starts with a code: the field that had the
+            // keyboard, or its code box.
+            const Route& top = routes_.back();
+            QWidget* had = top.focus;
+            QWidget* back = had && had->isVisible() && had->isEnabled() && holds(top, had) ? had : box;
+            back->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (route.barrier) {
         route.barrier->hide();
         route.barrier->deleteLater();
@@ -232,7 +273,8 @@ void Navigator::finish(std::size_t index, const QVariant& result)
         route.content->deleteLater();
     }
     showTopPage();
-    if (wasTop)
+    // A code box under a loading dialog keeps the keyboard it has.
+    if (wasTop && !codeBoxUnderLoading(routes_, QApplication::focusWidget()))
         focusTopDialog();
     emit routesChanged();
     // Completed last: the awaiting coroutine may push again right away.
@@ -288,6 +330,8 @@ void Navigator::keepFocus(QWidget* old, QWidget* now)
     if (keepingFocus_ || routes_.empty() || !routes_.back().barrier)
         return;
     const Route& top = routes_.back();
+    if (now && codeBoxUnderLoading(routes_, now))
+        return;
     if (now) {
         // Only a screen or dialog under it is behind the dialog: not a popup,
         // another window of the program, or an overlay of the dialog's own.

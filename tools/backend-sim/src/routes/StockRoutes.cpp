@@ -81,6 +81,85 @@ std::vector<std::string> stockAddRows(Call& call, const std::string& checkId, co
     return ids;
 }
 
+// A scan counts what it found: one piece of the goods per code, or the
+// serial number scanned. Goods already on the stocktaking are counted on
+// their row; a second row of the same goods is never made. The rows
+// counted this way, as they now stand; `repeats` gets those that were
+// already there.
+std::vector<std::string> stockCountScanned(Call& call, const std::string& checkId, const Json& rows,
+    const std::string& scanMode, const std::string& scanned, Json& repeats)
+{
+    std::vector<std::string> ids;
+    if (!rows.is_array())
+        return ids;
+    auto same = [](const Json& a, const Json& b, const char* key) {
+        const Json& x = member(a, key);
+        const Json& y = member(b, key);
+        const auto text = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump(); };
+        return text(x) == text(y);
+    };
+    for (const Json& r : rows) {
+        std::optional<std::string> found;
+        Json row;
+        for (const Json& kept : call.store.query(
+                 "SELECT id, row FROM sim_stock_check_row WHERE profile_id = ? AND check_id = ? ORDER BY id",
+                 {call.session->profileId, checkId})) {
+            Json k = stockParsed(kept, "row");
+            if (same(k, r, "ptypeId") && same(k, r, "skuId") && same(k, r, "batchno")) {
+                found = stockIdText(kept["id"]);
+                row = std::move(k);
+                break;
+            }
+        }
+        const bool repeat = found.has_value();
+        if (!repeat) {
+            call.store.run("INSERT INTO sim_stock_check_row(profile_id, check_id, row) VALUES(?, ?, '{}')",
+                {call.session->profileId, checkId});
+            found = std::to_string(call.store.lastInsertId());
+            row = r;
+            row["detailId"] = *found;
+            row["stockCheckId"] = checkId;
+            row["checkSnList"] = Json::array();
+            row["checked"] = false;
+        }
+        double counted = 0;
+        if (scanMode == "snno") {
+            Json serials = member(row, "checkSnList").is_array() ? member(row, "checkSnList") : Json::array();
+            const bool listed = std::any_of(serials.begin(), serials.end(),
+                [&](const Json& sn) { return member(sn, "snno") == scanned || sn == scanned; });
+            if (!listed) {
+                Json sn = Json::object();
+                sn["snno"] = scanned;
+                serials.push_back(std::move(sn));
+            }
+            row["checkSnList"] = serials;
+            counted = double(serials.size());
+        } else {
+            const Json& before = member(row, "checkQty");
+            counted = (row.value("checked", false) && before.is_number() ? before.get<double>() : 0.0) + 1;
+        }
+        row["checkQty"] = counted;
+        row["checked"] = true;
+        const Json& stock = member(row, "stockQty");
+        row["adjustQty"] = stock.is_number() ? Json(counted - stock.get<double>()) : Json(nullptr);
+        call.store.run("UPDATE sim_stock_check_row SET row = ? WHERE id = ?", {row.dump(), *found});
+        if (repeat)
+            repeats.push_back(row);
+        ids.push_back(*found);
+    }
+    return ids;
+}
+
+// Rows as sent, or counted when a scan sent them.
+std::vector<std::string> stockTakeRows(Call& call, const std::string& checkId, const Json& body, Json& repeats)
+{
+    const std::string scanMode = body.value("scanMode", "");
+    if (scanMode.empty())
+        return stockAddRows(call, checkId, member(body, "checkPtypes"));
+    return stockCountScanned(call, checkId, member(body, "checkPtypes"), scanMode, body.value("scanPtypeFilter", ""),
+        repeats);
+}
+
 Json stockRowsOf(Call& call, const std::string& checkId)
 {
     Json out = Json::array();
@@ -201,7 +280,8 @@ Reply stockCreate(Call& call)
     call.store.run(
         "INSERT INTO sim_stock_check(profile_id, head) VALUES(?, ?)", {call.session->profileId, head.dump()});
     const long long id = call.store.lastInsertId();
-    const auto rows = stockAddRows(call, std::to_string(id), member(body, "checkPtypes"));
+    Json repeats = Json::array();
+    const auto rows = stockTakeRows(call, std::to_string(id), body, repeats);
     Json data = Json::object();
     data["message"] = nullptr;
     data["checkId"] = id;
@@ -215,12 +295,13 @@ Reply stockInsertRows(Call& call)
     const Json body = call.bodyObject();
     const std::string checkId = stockIdText(member(body, "checkId"));
     stockOpenHead(call, checkId);
-    const auto rows = stockAddRows(call, checkId, member(body, "checkPtypes"));
+    Json repeats = Json::array();
+    const auto rows = stockTakeRows(call, checkId, body, repeats);
     Json data = Json::object();
     data["message"] = "";
     data["checkId"] = checkId;
     data["detailId"] = rows.size() == 1 ? Json(rows.front()) : Json(nullptr);
-    data["repeatDetails"] = Json::array();
+    data["repeatDetails"] = repeats;
     return Reply::ok(data);
 }
 

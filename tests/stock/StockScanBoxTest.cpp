@@ -1,0 +1,192 @@
+// The stocktaking screen's scan box as a scanner uses it, with the till's
+// own loading dialogs over the screen: the screen opens with the keyboard in
+// the box, and codes that come 150 ms apart, while the look-ups of the ones
+// before are under way, are each counted in order without a tap between;
+// the box keeps the keyboard after each code and after the table reloads.
+// And what the back end counts when the same goods or serial number is
+// scanned again.
+#include "KeysAtPace.h"
+#include "SimFixture.h"
+#include "backend/RequestUi.h"
+#include "backendsim/Store.h"
+#include "kit/dialogs/KitRequestUi.h"
+#include "kit/filters/FilterBox.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
+#include "settings/SpTool.h"
+#include "stock/StockCheckPage.h"
+#include "stock/StockCheckSession.h"
+#include "stock/StockCheckTableWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <map>
+
+using core::Json;
+
+namespace {
+
+settings::StoreInfo demoStore()
+{
+    settings::StoreInfo store;
+    store.otypeId = QStringLiteral("300001");
+    store.ktypeId = QStringLiteral("600001");
+    settings::StoreEtype e;
+    e.etypeId = QStringLiteral("200001");
+    e.etypeName = QStringLiteral("店长");
+    store.etypeList = {e};
+    return store;
+}
+
+stock::RecordRights allRights()
+{
+    stock::RecordRights r;
+    r.view = r.create = r.modify = r.remove = true;
+    return r;
+}
+
+// What the back end holds for the stocktaking, one entry per row: the goods
+// id, its count and its serial numbers.
+struct CountedRow {
+    std::string ptypeId;
+    double count = -1;
+    std::vector<std::string> serials;
+};
+
+} // namespace
+
+class StockScanBoxTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        loginAs();
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(demoStore()));
+    }
+    void TearDown() override
+    {
+        backend::setRequestUi(&ui_.ui);
+        SimTest::TearDown();
+    }
+    std::vector<CountedRow> counted(const QString& checkId)
+    {
+        std::vector<CountedRow> out;
+        sim().withStore([&](backendsim::Store& s) {
+            for (const Json& r : s.query("SELECT row FROM sim_stock_check_row WHERE check_id = ? ORDER BY id",
+                                         {checkId.toStdString()})) {
+                const Json row = Json::parse(r["row"].get<std::string>());
+                CountedRow c;
+                c.ptypeId = row.value("ptypeId", "");
+                c.count = row.value("checked", false) && row["checkQty"].is_number() ? row["checkQty"].get<double>()
+                                                                                       : -1;
+                for (const Json& sn : row.value("checkSnList", Json::array()))
+                    c.serials.push_back(sn.value("snno", ""));
+                out.push_back(std::move(c));
+            }
+        });
+        return out;
+    }
+    std::vector<std::string> scannedTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : sim().requestsTo("/sale/shopsale/analysiscloud/searchPtypeByScan"))
+            texts.push_back(Json::parse(r.body).value("filterValue", ""));
+        return texts;
+    }
+};
+
+TEST_F(StockScanBoxTest, FiveCodesAtAScannersPaceAreEachCountedAndTheBoxKeepsTheKeyboard)
+{
+    kit::MainWindow window;
+    window.navigator()->push(new QLabel("records"));
+    window.resize(1920, 1080);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The till's own loading dialogs, which lie over the screen while a
+    // look-up is under way.
+    kit::KitRequestUi spinner{std::function<QWidget*()>{}, window.navigator()};
+    backend::setRequestUi(&spinner);
+
+    auto* page = new stock::StockCheckPage(std::nullopt, allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    auto closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
+    const auto settled = [&] {
+        return page->scanBox() && !page->session().scanning() && window.navigator()->top() == page
+            && !page->table()->isLoading();
+    };
+    ASSERT_TRUE(waitUntil([&] { return settled() && !page->numberBox()->controller()->text().isEmpty(); }));
+    QApplication::processEvents();
+    QLineEdit* box = page->scanBox()->controller();
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the screen did not open with the keyboard in its scan box";
+
+    // 矿泉水 three times, 雪碧 twice, each code 150 ms after the one before.
+    const QStringList codes = {"6900000000035", "P002", "6900000000035", "P002", "6900000000035"};
+    testsupport::KeysAtPace keys(&window);
+    for (int i = 0; i < codes.size(); ++i) {
+        if (i > 0)
+            QTest::qWait(150);
+        keys.scan(codes[i]);
+    }
+    ASSERT_TRUE(waitUntil(settled));
+    QApplication::processEvents();
+
+    std::vector<std::string> expected;
+    for (const QString& c : codes)
+        expected.push_back(c.toStdString());
+    EXPECT_EQ(scannedTexts(), expected) << "a code did not reach the look-up, or not in its order";
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the scan box lost the keyboard";
+    EXPECT_TRUE(box->text().isEmpty());
+    const QString checkId = page->session().checkId();
+    ASSERT_FALSE(checkId.isEmpty());
+    std::map<std::string, double> byGoods;
+    for (const CountedRow& r : counted(checkId))
+        byGoods[r.ptypeId] += r.count;
+    EXPECT_EQ(counted(checkId).size(), 2u) << "goods scanned again made a row of its own";
+    EXPECT_EQ(byGoods, (std::map<std::string, double>{{"500002", 2.0}, {"500003", 3.0}}));
+    EXPECT_EQ(sim().requestsTo("/sale/shopsale/analysiscloud/createCheck").size(), 1u);
+    EXPECT_EQ(page->table()->rowCount(), 2);
+
+    // A code typed slowly afterwards, with no tap, still lands in the box.
+    keys.typeLine(QStringLiteral("P002"), testsupport::KeysAtPace::kPersonGapMs);
+    ASSERT_TRUE(waitUntil(settled));
+    EXPECT_EQ(scannedTexts().size(), 6u);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+}
+
+// The back end counts a scan: one piece of the goods per code, the serial
+// number for a serial number's code; goods scanned again are counted on
+// their row, never as a second one.
+TEST_F(StockScanBoxTest, GoodsScannedAgainAreCountedOnTheirOwnRow)
+{
+    struct Case {
+        const char* name;
+        QStringList codes;
+        std::vector<CountedRow> rows;
+    };
+    const Case cases[] = {
+        {"the same barcode twice", {"6900000000035", "6900000000035"}, {{"500003", 2, {}}}},
+        {"a barcode, another goods, the first again",
+         {"6900000000035", "P002", "6900000000035"},
+         {{"500003", 2, {}}, {"500002", 1, {}}}},
+        {"the same serial number twice", {"SN0001", "SN0001"}, {{"500001", 1, {"SN0001"}}}},
+        {"two serial numbers of the same goods", {"SN0001", "SN0002"}, {{"500001", 2, {"SN0001", "SN0002"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stock::StockCheckSession session(std::nullopt, allRights(), demoStore(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        run(session.start());
+        for (const QString& code : c.codes)
+            run(session.scan(code));
+        ASSERT_FALSE(session.checkId().isEmpty());
+        const auto rows = counted(session.checkId());
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].ptypeId, c.rows[i].ptypeId) << i;
+            EXPECT_EQ(rows[i].count, c.rows[i].count) << i;
+            EXPECT_EQ(rows[i].serials, c.rows[i].serials) << i;
+        }
+    }
+}
