@@ -80,6 +80,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return quantityOf(ptypeId) == before + Decimal(1); }))
             << "the scan field's code found nothing";
     }
+    // A scanner's code wherever the keyboard is. The screen takes the code
+    // into its scan field as the last key comes, and looks it up from
+    // there; a code that went elsewhere (typed into the field that had the
+    // keyboard, or lost) is told at once, not after the look-up's wait.
+    static void scanWhereTheKeyboardIs(QWidget* window, QLineEdit* scanField, const QString& code)
+    {
+        QWidget* before = QApplication::focusWidget();
+        KeysAtPace(window).scan(code);
+        ASSERT_EQ(QApplication::focusWidget(), scanField)
+            << "the scanner's code did not reach the scan field; the keyboard was in "
+            << (before ? before->metaObject()->className() : "nothing") << " and is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
     // The quantity field of the first line, on either screen.
     QLineEdit* quantityField()
     {
@@ -141,7 +154,7 @@ protected:
         // pause that would end the edit.
         QTest::qWait(300);
         ASSERT_EQ(QApplication::focusWidget(), quantityField()) << "the quantity field let go before the scan";
-        KeysAtPace(window.get()).scan(kScannedShirt);
+        ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), scanField(), kScannedShirt));
 
         ASSERT_TRUE(waitUntil([&] { return quantityOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
         EXPECT_EQ(quantityOf(kScanSpriteId), Decimal(5));
@@ -220,7 +233,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     KeysAtPace(window.get()).type(QStringLiteral("3"), KeysAtPace::kPersonGapMs, true);
     QTest::qWait(300);
-    KeysAtPace(window.get()).scan(kScannedShirt);
+    ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), change->scanField(), kScannedShirt));
 
     ASSERT_TRUE(waitUntil([&] { return outOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
     EXPECT_EQ(outOf(kScanSpriteId), Decimal(3));
@@ -266,7 +279,7 @@ TEST_F(ScanAnywhereTest, TheWeighedScreenTakesAScanWithNoFieldFocused)
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField(); }));
     scanField()->clearFocus();
     ASSERT_EQ(window->focusWidget(), nullptr);
-    KeysAtPace(window.get()).scan(kSprite);
+    ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), scanField(), kSprite));
 
     ASSERT_TRUE(waitUntil([&] { return quantityOf(kScanSpriteId) == Decimal(1); })) << "the scan was lost";
     const testsupport::BookedBill booked = payInCash("10");
