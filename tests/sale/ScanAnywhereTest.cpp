@@ -80,10 +80,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return quantityOf(ptypeId) == before + Decimal(1); }))
             << "the scan field's code found nothing";
     }
-    // A scanner's code wherever the keyboard is. The screen takes the code
-    // into its scan field as the last key comes, and looks it up from
-    // there; a code that went elsewhere (typed into the field that had the
-    // keyboard, or lost) is told at once, not after the look-up's wait.
+    // A scanner's code where no field holds the keyboard. The screen takes
+    // the code into its scan field as the last key comes, and looks it up
+    // from there; a code that went nowhere is told at once, not after the
+    // look-up's wait.
     static void scanWhereTheKeyboardIs(QWidget* window, QLineEdit* scanField, const QString& code)
     {
         QWidget* before = QApplication::focusWidget();
@@ -154,7 +154,7 @@ protected:
         // pause that would end the edit.
         QTest::qWait(300);
         ASSERT_EQ(QApplication::focusWidget(), quantityField()) << "the quantity field let go before the scan";
-        ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), scanField(), kScannedShirt));
+        KeysAtPace(window.get()).scan(kScannedShirt);
 
         ASSERT_TRUE(waitUntil([&] { return quantityOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
         EXPECT_EQ(quantityOf(kScanSpriteId), Decimal(5));
@@ -233,7 +233,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     KeysAtPace(window.get()).type(QStringLiteral("3"), KeysAtPace::kPersonGapMs, true);
     QTest::qWait(300);
-    ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), change->scanField(), kScannedShirt));
+    KeysAtPace(window.get()).scan(kScannedShirt);
 
     ASSERT_TRUE(waitUntil([&] { return outOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
     EXPECT_EQ(outOf(kScanSpriteId), Decimal(3));
