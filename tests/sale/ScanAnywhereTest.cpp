@@ -155,6 +155,9 @@ protected:
         QTest::qWait(300);
         ASSERT_EQ(QApplication::focusWidget(), quantityField()) << "the quantity field let go before the scan";
         KeysAtPace(window.get()).scan(kScannedShirt);
+        // The edit ended as the code's last key came: the line holds what was
+        // typed, not the code typed on as more digits of its quantity.
+        ASSERT_EQ(quantityOf(kScanSpriteId), Decimal(5)) << "the scanner's code went into the quantity";
 
         ASSERT_TRUE(waitUntil([&] { return quantityOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
         EXPECT_EQ(quantityOf(kScanSpriteId), Decimal(5));
@@ -234,6 +237,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     KeysAtPace(window.get()).type(QStringLiteral("3"), KeysAtPace::kPersonGapMs, true);
     QTest::qWait(300);
     KeysAtPace(window.get()).scan(kScannedShirt);
+    ASSERT_EQ(outOf(kScanSpriteId), Decimal(3)) << "the scanner's code went into the quantity";
 
     ASSERT_TRUE(waitUntil([&] { return outOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
     EXPECT_EQ(outOf(kScanSpriteId), Decimal(3));
