@@ -152,6 +152,10 @@ QCoro::Task<void> PaymentsInFlightCheck::atStart()
             co_return;
     }
     co_await resolveOpen(std::nullopt, true, std::move(stillAsked));
+    // What the start found is all before the cashier now: told, listed, or
+    // still being asked by its own flow.
+    if (alive)
+        log(QStringLiteral("the start's check of payments in flight is through"));
 }
 
 QCoro::Task<std::vector<std::optional<PaymentsInFlightCheck::Answer>>>

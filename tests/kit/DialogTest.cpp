@@ -206,6 +206,31 @@ TEST_F(DialogFixture, NoActionsAndNoDismissalLeavesOnlyTheOpener)
     EXPECT_EQ(out.value.toString(), "done");
 }
 
+// Every holder of a dialog hears how it closed: two that awaited it while it
+// was open and one that asks after it closed. The result is shared, not
+// handed over to whoever reads it first.
+TEST_F(DialogFixture, EveryReaderHearsTheTappedAction)
+{
+    ZeltoDialog d(page);
+    d.desc = "是否删除该商品?";
+    const DialogHandle handle = d.showDetached();
+    const DialogHandle copy = handle;
+    Outcome* opener = open(handle.result());
+    Outcome* other = open(copy.result());
+    tap(action(1));
+    Outcome* later = open(handle.result());
+    settle();
+    const struct {
+        const char* who;
+        Outcome* out;
+    } readers[] = {{"the opener", opener}, {"a copy of its handle", other}, {"a reader after the close", later}};
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.who);
+        EXPECT_TRUE(r.out->done);
+        EXPECT_EQ(r.out->value, QVariant(1));
+    }
+}
+
 TEST_F(DialogFixture, TheBackKeyClosesWithNothingWhenAllowed)
 {
     Outcome* out = open(ZeltoDialog(page).show());

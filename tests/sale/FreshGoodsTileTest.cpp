@@ -19,6 +19,7 @@
 #include "settings/SpTool.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -176,7 +177,13 @@ TEST_F(FreshGoodsTileTest, ATapOnAGoodsPictureAddsTheGoodsWhateverThePictureShow
         ASSERT_EQ(shown->state(), c.state) << "the picture changed before the tap";
         const QString goods = page->goodsPanel()->panel().dataList().at(size_t(i)).id;
         const core::Decimal before = quantityOf(goods);
+        // A picture that keeps the tap starts loading again at once, and the
+        // tile never hears of it.
+        QSignalSpy loadedAgain(shown, &kit::ZeltoImage::stateChanged);
         testsupport::ClickSequence(shown).click();
+        if (c.state == kit::ZeltoImage::State::failed) {
+            ASSERT_EQ(loadedAgain.count(), 0) << "the picture took the tap and loaded again";
+        }
         ASSERT_TRUE(waitUntil([&] { return quantityOf(goods) == before + core::Decimal(1); }, 3000))
             << "the tap added nothing";
         // A failed picture was not loaded again by the tap.

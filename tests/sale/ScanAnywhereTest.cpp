@@ -80,6 +80,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return quantityOf(ptypeId) == before + Decimal(1); }))
             << "the scan field's code found nothing";
     }
+    // A scanner's code where no field holds the keyboard. The screen takes
+    // the code into its scan field as the last key comes, and looks it up
+    // from there; a code that went nowhere is told at once, not after the
+    // look-up's wait.
+    static void scanWhereTheKeyboardIs(QWidget* window, QLineEdit* scanField, const QString& code)
+    {
+        QWidget* before = QApplication::focusWidget();
+        KeysAtPace(window).scan(code);
+        ASSERT_EQ(QApplication::focusWidget(), scanField)
+            << "the scanner's code did not reach the scan field; the keyboard was in "
+            << (before ? before->metaObject()->className() : "nothing") << " and is in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
     // The quantity field of the first line, on either screen.
     QLineEdit* quantityField()
     {
@@ -142,6 +155,9 @@ protected:
         QTest::qWait(300);
         ASSERT_EQ(QApplication::focusWidget(), quantityField()) << "the quantity field let go before the scan";
         KeysAtPace(window.get()).scan(kScannedShirt);
+        // The edit ended as the code's last key came: the line holds what was
+        // typed, not the code typed on as more digits of its quantity.
+        ASSERT_EQ(quantityOf(kScanSpriteId), Decimal(5)) << "the scanner's code went into the quantity";
 
         ASSERT_TRUE(waitUntil([&] { return quantityOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
         EXPECT_EQ(quantityOf(kScanSpriteId), Decimal(5));
@@ -221,6 +237,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     KeysAtPace(window.get()).type(QStringLiteral("3"), KeysAtPace::kPersonGapMs, true);
     QTest::qWait(300);
     KeysAtPace(window.get()).scan(kScannedShirt);
+    ASSERT_EQ(outOf(kScanSpriteId), Decimal(3)) << "the scanner's code went into the quantity";
 
     ASSERT_TRUE(waitUntil([&] { return outOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
     EXPECT_EQ(outOf(kScanSpriteId), Decimal(3));
@@ -266,7 +283,7 @@ TEST_F(ScanAnywhereTest, TheWeighedScreenTakesAScanWithNoFieldFocused)
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField(); }));
     scanField()->clearFocus();
     ASSERT_EQ(window->focusWidget(), nullptr);
-    KeysAtPace(window.get()).scan(kSprite);
+    ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), scanField(), kSprite));
 
     ASSERT_TRUE(waitUntil([&] { return quantityOf(kScanSpriteId) == Decimal(1); })) << "the scan was lost";
     const testsupport::BookedBill booked = payInCash("10");

@@ -3,7 +3,10 @@
 #include "devices/display/DisplayProcess.h"
 #include "devices/display/DisplayRecords.h"
 
+#include "BoundedWait.h"
+
 #include <QFile>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,4 +118,31 @@ TEST(DisplayProcessTest, theWindowNeverLiesOverTheTillOnItsScreen)
     EXPECT_EQ(reply.value("below", false), true);
     EXPECT_EQ(reply.value("takesFocus", true), false);
     process.close();
+}
+
+// A till that lets go of its display's connection while it still runs (its
+// display object gone wrong, a hang that ends in a closed socket) is no
+// longer driving the window: the display ends by itself, with no signal
+// from the till and no parent's death to end it.
+TEST(DisplayProcessTest, theWindowEndsWhenItsTillClosesTheConnectionAlive)
+{
+    QTemporaryDir home;
+    DisplayProcess process;
+    process.setProgram(QStringLiteral(TILL_EXECUTABLE));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    process.setExtraEnvironment(env);
+    QSignalSpy connected(&process, &DisplayProcess::connectedToWindow);
+    ASSERT_TRUE(process.createWindow(Json::object()));
+    ASSERT_TRUE(connected.wait(20000));
+
+    // The till's end of the connection, closed as a socket is closed; the
+    // till itself goes on.
+    auto* socket = process.findChild<QLocalSocket*>();
+    ASSERT_NE(socket, nullptr);
+    socket->disconnectFromServer();
+    // The display ends within the time a killed till's display takes.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !process.hasWindow(); }, 2000))
+        << "the display runs on without its till's connection";
 }

@@ -11,6 +11,7 @@
 #include "KilledTill.h"
 #include "MemberRecharge.h"
 #include "ScanPayScreens.h"
+#include "TestSupport.h"
 #include "TillWiring.h"
 
 #include "backendsim/Store.h"
@@ -188,13 +189,20 @@ TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnc
         // The found payment's cash box record is answered after the start's
         // limit: the payment is known booked all the same.
         sim().setFault("/sale/shopsale/cashbox/insertPayment", testsupport::lateAnswer(1000));
+        const testsupport::CapturedLog checkLog(QStringLiteral("till.sale.flightcheck"));
         nextStart();
         const bool recharge = what == &kRecharge;
         QAbstractButton* answer = buttonShown(recharge ? QStringLiteral("打印小票") : QStringLiteral("知道了"));
         ASSERT_NE(answer, nullptr) << "no notice of the found payment";
         // The notice is read slowly: the payment it tells of is never listed
-        // beside it as of unknown outcome.
-        EXPECT_EQ(waitFor<sale::OpenPaymentsDialog>(1500), nullptr) << "a booked payment listed as unknown";
+        // beside it as of unknown outcome. The start's check either lists
+        // it or goes through without listing it, whatever the machine's pace.
+        const auto checkThrough = [&] {
+            return !checkLog.linesWith(QStringLiteral("the start's check of payments in flight is through")).isEmpty();
+        };
+        ASSERT_TRUE(waitUntil([&] { return checkThrough() || shown<sale::OpenPaymentsDialog>() != nullptr; }, 60000))
+            << "the start's check never went through";
+        EXPECT_EQ(shown<sale::OpenPaymentsDialog>(), nullptr) << "a booked payment listed as unknown";
         // A recharge's slip is offered with the notice; the cashier takes it.
         tap(answer);
         ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
