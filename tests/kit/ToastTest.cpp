@@ -213,8 +213,13 @@ public:
     using QWidget::QWidget;
     ~SaysSomethingAsItGoes() override
     {
+        if (!raised)
+            say(this);
+    }
+    static void say(QWidget* from)
+    {
         raised = true;
-        toast = ZeltoToast::showError(this, QStringLiteral("该商品按件盘点，盘点数量不能有小数"));
+        toast = ZeltoToast::showError(from, QStringLiteral("该商品按件盘点，盘点数量不能有小数"));
         shownOn = toast ? toast->parentWidget() : nullptr;
     }
     static inline bool raised = false;
@@ -243,6 +248,16 @@ TEST(ToastOverAGoingWindow, ShowsNowhereAndCrashesNothing)
         std::function<QWidget*(QWidget* content)> make;
     };
     const Case cases[] = {
+        {"the till's window, its page's route ending as the window goes",
+         [](QWidget* content) {
+             auto* w = new MainWindow;
+             const QPointer<QWidget> page(content);
+             w->navigator()->push(content).then([page](const QVariant&) {
+                 if (page)
+                     SaysSomethingAsItGoes::say(page);
+             });
+             return w;
+         }},
         {"the till's window, its page going with it",
          [](QWidget* content) {
              auto* w = new MainWindow;
