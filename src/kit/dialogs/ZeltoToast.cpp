@@ -1,6 +1,6 @@
 #include "kit/dialogs/ZeltoToast.h"
 
-#include "kit/dialogs/WindowGoing.h"
+#include "kit/nav/WindowGoing.h"
 
 #include "kit/nav/Navigator.h"
 #include "kit/theme/AppColorHelper.h"
@@ -64,23 +64,6 @@ QString toString(ToastType t)
     case ToastType::INFO: return QStringLiteral("_ToastType.INFO");
     }
     return {};
-}
-
-namespace {
-
-const char* const kWindowGoing = "kitWindowGoing";
-
-} // namespace
-
-void markWindowGoing(QWidget* window)
-{
-    if (window)
-        window->setProperty(kWindowGoing, true);
-}
-
-bool windowGoing(const QWidget* widget)
-{
-    return widget && widget->window()->property(kWindowGoing).toBool();
 }
 
 QWidget* overlayWindow(const QWidget* context)

@@ -1,6 +1,6 @@
 #include "kit/nav/MainWindow.h"
 
-#include "kit/dialogs/WindowGoing.h"
+#include "kit/nav/WindowGoing.h"
 #include "kit/nav/Navigator.h"
 
 #include <QKeyEvent>
