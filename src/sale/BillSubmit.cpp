@@ -303,11 +303,13 @@ QCoro::Task<void> BillSubmit::submitBill()
     // The checkout works on its own copy of the bill, and the page's bill is
     // fixed while it is open: what the customer pays for is what the
     // checkout shows, whatever answer or refresh comes meanwhile.
-    GoodsBillDto paying = sale_.goodsBillDto;
+    // Shared with the checkout: a save still running when the page or this
+    // task is gone writes its answer into a bill that is still there.
+    const auto paying = std::make_shared<GoodsBillDto>(sale_.goodsBillDto);
     BillFix fixed = sale_.fix();
     CheckoutRequest request;
     request.billType = BillType::SaleBill;
-    request.bill = &paying;
+    request.bill = paying;
     request.payways = std::move(ways.offered);
     request.vip = sale_.vip;
     request.scoreNum = sale_.scoreNum;
@@ -319,7 +321,7 @@ QCoro::Task<void> BillSubmit::submitBill()
     if (!saved) {
         // Closed without saving: the bill is as the checkout left it (its
         // code once it went to the back end, the remark, the change).
-        sale_.goodsBillDto = std::move(paying);
+        sale_.goodsBillDto = *paying;
         co_return;
     }
     // The checkout stored an offline bill before it answered; only now is

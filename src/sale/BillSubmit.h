@@ -17,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,10 +84,12 @@ public:
 // What the checkout is handed. The bill is the page's copy, which the page
 // keeps fixed while the checkout is open and takes back when it closes
 // without saving: the checkout fills its payments and the back end's
-// identity into it.
+// identity into it. The copy is shared, not lent: a save under way keeps it
+// until its answer is written into it, whether or not the page, its task
+// or the checkout are still there by then.
 struct CheckoutRequest {
     model::BillType billType = model::BillType::SaleBill;
-    model::GoodsBillDto* bill = nullptr;
+    std::shared_ptr<model::GoodsBillDto> bill;
     std::vector<settings::StorePayway> payways;
     std::optional<Member> vip;
     long long scoreNum = 0;

@@ -942,7 +942,7 @@ checkout::CheckoutRequest CheckoutDialogOpener::checkoutRequestOf(const Checkout
 {
     checkout::CheckoutRequest r;
     r.billType = request.billType;
-    r.goodsBill = request.bill;
+    r.goodsBill = request.bill.get();
     r.paywayList = request.payways;
     r.scoreConfiguration = request.scoreConfiguration;
     r.vipInfo = request.vip;
@@ -960,10 +960,17 @@ namespace {
 // promotion update.
 class CheckoutScreenUi : public SubmitUi {
 public:
-    explicit CheckoutScreenUi(SubmitUi* page) : page_(page) {}
+    // `page` belongs to `pageWidget`: once that is gone, so is the page's
+    // side, and a save that outlives it asks nothing of it.
+    CheckoutScreenUi(SubmitUi* page, QWidget* pageWidget) : page_(page), pageWidget_(pageWidget) {}
     QPointer<QWidget> over;
 
-    bool pageShown() override { return page_ ? page_->pageShown() : true; }
+    bool pageShown() override
+    {
+        if (!page_)
+            return true;
+        return pageWidget_ && page_->pageShown();
+    }
     void toast(const QString& text) override { kit::ZeltoToast::show(over, text); }
     void errorToast(const QString& text) override { kit::ZeltoToast::showError(over, text); }
     QCoro::Task<void> alert(QString title, QString content, std::vector<SaveExceptionEntry> entries) override
@@ -1029,17 +1036,23 @@ public:
     }
     QCoro::Task<bool> updatePromotions() override
     {
-        if (!page_)
+        if (!page_ || !pageWidget_)
             co_return false;
         co_return co_await page_->updatePromotions();
     }
 
 private:
     SubmitUi* page_;
+    QPointer<QWidget> pageWidget_;
     checkout::ScreenPaymentWaiting waiting_;
 };
 
+// What one open checkout's submit works with. The checkout's rules point
+// into `bill`; the dialog's submit step and every submit under way hold
+// this, so a save whose answer comes after its page, the page's task or the
+// dialog itself went still writes into a bill that exists.
 struct OpenCheckout {
+    std::shared_ptr<model::GoodsBillDto> bill;
     std::unique_ptr<CheckoutScreenUi> ui;
     std::unique_ptr<CheckoutSubmit> submit;
 };
@@ -1063,8 +1076,11 @@ QCoro::Task<bool> CheckoutDialogOpener::openCheckout(CheckoutRequest request)
 {
     if (!context_)
         co_return false;
+    if (!request.bill)
+        co_return false;
     auto open = std::make_shared<OpenCheckout>();
-    open->ui = std::make_unique<CheckoutScreenUi>(page_);
+    open->bill = request.bill;
+    open->ui = std::make_unique<CheckoutScreenUi>(page_, context_.data());
     open->submit = std::make_unique<CheckoutSubmit>(*open->ui, services_);
     checkout::CheckoutDialog::Submit step = [open](checkout::CheckoutDialog& dialog) {
         return runCheckoutSubmit(open, QPointer<checkout::CheckoutDialog>(&dialog));

@@ -194,7 +194,9 @@ QCoro::Task<void> ReturnScreenFrame::submit()
         showToast(error);
         co_return;
     }
-    model::GoodsBillDto copy = returnSubmitCopy(bill);
+    // Shared with the checkout: a save still running when this screen or
+    // this task is gone writes its answer into a bill that is still there.
+    const auto copy = std::make_shared<model::GoodsBillDto>(returnSubmitCopy(bill));
     if (!paywaysUsable(*offered))
         co_return;
     CheckoutOpener* checkout = submission_.checkout();
@@ -202,7 +204,7 @@ QCoro::Task<void> ReturnScreenFrame::submit()
         co_return;
     CheckoutRequest request;
     request.billType = kind;
-    request.bill = &copy;
+    request.bill = copy;
     request.payways = *offered;
     request.vip = business().vip;
     request.vipAssertsBill = vipAssertsBill_;
@@ -213,7 +215,7 @@ QCoro::Task<void> ReturnScreenFrame::submit()
     const bool saved = co_await checkout->openCheckout(std::move(request));
     if (!alive)
         co_return;
-    bill.tips = copy.tips;
+    bill.tips = copy->tips;
     if (!saved)
         co_return;
     if (kit::Navigator* nav = kit::Navigator::of(this))

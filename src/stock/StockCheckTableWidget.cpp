@@ -7,6 +7,7 @@
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/icons/IconFont.h"
+#include "kit/nav/WindowGoing.h"
 #include "settings/SpTool.h"
 #include "stock/StockCheckModel.h"
 #include "stock/StockDialogs.h"
@@ -172,11 +173,12 @@ kit::TableRowCells StockCheckTableWidget::rowCells(int index)
     // Both report one edit; the rows handle it once. Leaving the field (Tab,
     // a click elsewhere) checks it as Enter does. The field also loses the
     // focus when its window is left or closed, or the screen is covered or
-    // hidden: the cashier did not leave it then, what is typed stays typed
-    // (the save checks it), and no message speaks of a screen out of sight.
+    // hidden, or its window is being destroyed: the cashier did not leave it
+    // then, what is typed stays typed (the save checks it), and no message
+    // speaks of a screen out of sight.
     connect(field, &QLineEdit::returnPressed, this, [handle] { handle(true); });
     connect(field, &QLineEdit::editingFinished, this, [handle, field] {
-        if (field->isVisible() && field->window()->isActiveWindow())
+        if (field->isVisible() && field->window()->isActiveWindow() && !kit::windowGoing(field))
             handle(false);
     });
     connect(field, &QLineEdit::textEdited, this, [this, index](const QString& text) { rows_.edited(index, text); });

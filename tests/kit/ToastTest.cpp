@@ -1,6 +1,9 @@
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/nav/MainWindow.h"
+#include "kit/nav/Navigator.h"
 #include "kit/theme/AppColorHelper.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTextLayout>
 #include <QTextOption>
@@ -198,5 +201,96 @@ TEST_F(ToastFixture, TheWholeMessageFitsItsCard)
                 delete toast;
             }
         }
+    }
+}
+
+namespace {
+
+// A widget that has something to say as it goes, as a field that checks
+// what was typed when it loses the keyboard to its window's end.
+class SaysSomethingAsItGoes : public QWidget {
+public:
+    using QWidget::QWidget;
+    ~SaysSomethingAsItGoes() override
+    {
+        if (!raised)
+            say(this);
+    }
+    static void say(QWidget* from)
+    {
+        raised = true;
+        toast = ZeltoToast::showError(from, QStringLiteral("该商品按件盘点，盘点数量不能有小数"));
+        shownOn = toast ? toast->parentWidget() : nullptr;
+    }
+    static inline bool raised = false;
+    static inline QPointer<ZeltoToastView> toast;
+    static inline const QWidget* shownOn = nullptr;
+};
+
+int toastsAlive()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<ZeltoToastView*>(w))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+// A toast raised while its window is being destroyed shows nowhere and
+// crashes nothing: not on the half-destroyed window, not on a window that
+// only looks active for a moment longer.
+TEST(ToastOverAGoingWindow, ShowsNowhereAndCrashesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget* content)> make;
+    };
+    const Case cases[] = {
+        {"the till's window, its page's route ending as the window goes",
+         [](QWidget* content) {
+             auto* w = new MainWindow;
+             const QPointer<QWidget> page(content);
+             w->navigator()->push(content).then([page](const QVariant&) {
+                 if (page)
+                     SaysSomethingAsItGoes::say(page);
+             });
+             return w;
+         }},
+        {"the till's window, its page going with it",
+         [](QWidget* content) {
+             auto* w = new MainWindow;
+             w->navigator()->push(content).then([](const QVariant&) {});
+             return w;
+         }},
+        {"a plain window",
+         [](QWidget* content) {
+             auto* w = new QWidget;
+             content->setParent(w);
+             return w;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaysSomethingAsItGoes::raised = false;
+        SaysSomethingAsItGoes::shownOn = nullptr;
+        auto* content = new SaysSomethingAsItGoes;
+        QWidget* window = c.make(content);
+        window->resize(800, 600);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        content->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(toastsAlive(), 0);
+
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(SaysSomethingAsItGoes::raised);
+        EXPECT_EQ(SaysSomethingAsItGoes::shownOn, nullptr) << "shown over a window that was going";
+        EXPECT_TRUE(SaysSomethingAsItGoes::toast.isNull());
+        EXPECT_EQ(toastsAlive(), 0);
     }
 }

@@ -458,7 +458,7 @@ TEST_F(NormalSalePageTest, QuantityChangesInTheTableReachTheScreen)
 // Records what the checkout is handed and settles the bill.
 class CheckoutDouble : public sale::CheckoutOpener {
 public:
-    explicit CheckoutDouble(std::vector<model::GoodsBillDto*>& bills)
+    explicit CheckoutDouble(std::vector<std::shared_ptr<model::GoodsBillDto>>& bills)
         : bills_(bills)
     {
     }
@@ -469,12 +469,12 @@ public:
     }
 
 private:
-    std::vector<model::GoodsBillDto*>& bills_;
+    std::vector<std::shared_ptr<model::GoodsBillDto>>& bills_;
 };
 
 TEST_F(NormalSalePageTest, TheTotalButtonHandsTheBillToTheCheckout)
 {
-    std::vector<model::GoodsBillDto*> handed;
+    std::vector<std::shared_ptr<model::GoodsBillDto>> handed;
     open();
     page->setCheckoutOpener(std::make_unique<CheckoutDouble>(handed));
 
@@ -487,7 +487,7 @@ TEST_F(NormalSalePageTest, TheTotalButtonHandsTheBillToTheCheckout)
     scan(sprite);
     QTest::mouseClick(page->totalButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
-    EXPECT_NE(handed.front(), &page->business().goodsBillDto) << "the checkout works on a copy of the page's bill";
+    EXPECT_NE(handed.front().get(), &page->business().goodsBillDto) << "the checkout works on a copy of the page's bill";
     // Settled: a new empty bill.
     EXPECT_TRUE(waitUntil([&] { return lines().empty(); }));
     EXPECT_EQ(page->summaryText(), QStringLiteral("共计0件，原金额¥0，已优惠 ¥0"));

@@ -41,12 +41,14 @@
 #include "DemoStore.h"
 #include "KeysAtPace.h"
 #include "backend/RequestUi.h"
+#include "backend/HttpClientManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,58 @@ protected:
             return !content.isEmpty();
         });
         return content;
+    }
+
+    // ---- a save that outlives its screen
+
+    // The back end keeps the answers of the next bill saves back until
+    // `hold->released`.
+    std::shared_ptr<backendsim::AnswerHold> holdSaves()
+    {
+        backendsim::Fault held;
+        held.hold = std::make_shared<backendsim::AnswerHold>();
+        sim().setFault("/sale/shopsale/bill/submitGoodsBill", held);
+        return held.hold;
+    }
+    // The till's save on its way, once the back end has it.
+    QPointer<QNetworkReply> saveUnderWay(const backendsim::AnswerHold& hold)
+    {
+        if (!waitUntil([&] { return hold.reached.load(); }))
+            return nullptr;
+        for (QNetworkReply* r : backend::HttpClientManager::instance().network().findChildren<QNetworkReply*>())
+            if (r->isRunning() && r->url().path().endsWith(QStringLiteral("/submitGoodsBill")))
+                return r;
+        return nullptr;
+    }
+    // The screen closes with the checkout over it, as when the till goes
+    // back to its home; with `deleted`, its widgets are gone at once, else
+    // they are still on their way out when the answer comes.
+    void closeScreen(QWidget* screen, bool deleted)
+    {
+        kit::Navigator* nav = window->navigator();
+        while (nav->top() != screen && nav->pop()) {
+        }
+        ASSERT_TRUE(nav->removeRoute(screen));
+        if (deleted)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Lets the held answer go and waits until the till has read it and
+    // done with it what it does.
+    void answer(backendsim::AnswerHold& hold, const QPointer<QNetworkReply>& save)
+    {
+        hold.released = true;
+        ASSERT_TRUE(waitUntil([&] { return !save || save->isFinished(); })) << "the save was never answered";
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    size_t booked(const char* vchtype)
+    {
+        size_t n = 0;
+        sim().withStore([&](backendsim::Store& s) {
+            n = s.query("SELECT vchcode FROM sim_bill WHERE vchtype = ? AND deleted = 0", {std::string(vchtype)}).size();
+        });
+        return n;
     }
 
     // A picture of the window for a reviewer.
@@ -813,5 +867,70 @@ TEST_F(ReturnBillTest, ThePickersNumberBoxTakesAScannedNumberWithNoTapFirst)
         EXPECT_EQ(QApplication::focusWidget(), picker->billNumberField()) << "the box lost the keyboard to its search";
         picker->closeDialog();
         ASSERT_TRUE(waitUntil([&] { return flow.isReady(); }));
+    }
+}
+
+// The cashier confirms the cash, and while the back end still holds the
+// save's answer the screen closes with its checkout. The answer then comes:
+// the bill is booked once, sent once, and the save reads nothing that went
+// with the screen, whether the screen is gone already or still on its way
+// out when the answer is read (the sanitizer stops the test at a read of
+// freed memory).
+TEST_F(ReturnBillTest, ASaveWhoseScreenClosesUnderItBooksOnceAndTouchesNothingGone)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the screens gone before the answer" : "the screens on their way out at the answer");
+
+        // A sale on the sale screen.
+        if (!salePage) {
+            salePage = new sale::BillEditSaleNormalPage;
+            saleOpener = std::make_unique<sale::CheckoutDialogOpener>(salePage, nullptr, services);
+            salePage->setCheckoutOpener(saleOpener.get());
+            window->navigator()->push(salePage).then([](const QVariant&) {});
+            QApplication::processEvents();
+        }
+        QPointer<sale::BillEditSaleNormalPage> sold = salePage;
+        scan(kReturnShirtCode);
+        const size_t sales = booked("SaleBill");
+        const size_t saves = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size();
+        auto hold = holdSaves();
+        salePage->doSubmit();
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        ASSERT_NE(dialog, nullptr);
+        typeCash(dialog, "59");
+        QPointer<QNetworkReply> save = saveUnderWay(*hold);
+        ASSERT_FALSE(save.isNull()) << "the sale was not sent";
+        ASSERT_NO_FATAL_FAILURE(closeScreen(salePage, deleted));
+        salePage = nullptr;
+        ASSERT_NO_FATAL_FAILURE(answer(*hold, save));
+        EXPECT_TRUE(sold.isNull());
+        EXPECT_EQ(booked("SaleBill"), sales + 1);
+        EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), saves + 1);
+        sim().clearFaults();
+
+        // Its return on the return screen, over a sale screen of its own.
+        salePage = new sale::BillEditSaleNormalPage;
+        saleOpener = std::make_unique<sale::CheckoutDialogOpener>(salePage, nullptr, services);
+        salePage->setCheckoutOpener(saleOpener.get());
+        window->navigator()->push(salePage).then([](const QVariant&) {});
+        QApplication::processEvents();
+        const std::string code = sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").back().json()["goodsBill"]["vchcode"].get<std::string>();
+        QPointer<sale::BillEditSaleBackPage> back = openReturn(code);
+        ASSERT_TRUE(waitUntil([&] { return back && back->business().goodsBillDto.inDetail.size() == 1u; }));
+        const size_t returns = booked("SaleBackBill");
+        hold = holdSaves();
+        tapReturn(back->totalButton());
+        dialog = checkoutShown();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->rules().isBack);
+        typeCash(dialog, "59");
+        save = saveUnderWay(*hold);
+        ASSERT_FALSE(save.isNull()) << "the return was not sent";
+        ASSERT_NO_FATAL_FAILURE(closeScreen(back, deleted));
+        ASSERT_NO_FATAL_FAILURE(answer(*hold, save));
+        EXPECT_TRUE(back.isNull());
+        EXPECT_EQ(booked("SaleBackBill"), returns + 1);
+        EXPECT_EQ(sim().requestsTo("/sale/shopsale/bill/submitGoodsBill").size(), saves + 2);
+        sim().clearFaults();
     }
 }

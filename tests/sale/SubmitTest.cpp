@@ -211,7 +211,7 @@ TEST_F(SubmitTest, TheCheckoutGetsThePageBillAndEveryWayAndASavedBillMakesWayFor
     // The checkout works on its own copy: nothing from outside changes
     // what it takes money for. Closed without saving, the copy comes back.
     ASSERT_NE(r.bill, nullptr);
-    EXPECT_NE(r.bill, &sale_->goodsBillDto);
+    EXPECT_NE(r.bill.get(), &sale_->goodsBillDto);
     EXPECT_EQ(typesOf(r.payways), (std::vector<long long>{0, 2, 3}));
     ASSERT_TRUE(sale_->goodsBillDto.vchcode.has_value());
     const QString code = *sale_->goodsBillDto.vchcode;

@@ -69,11 +69,11 @@ protected:
         chooseDemoStore();
         ASSERT_TRUE(run(settings::SpTool::saveAllSystemConfig(
             Json{{"sysDigitalQty", 2}, {"sysGlobalDecimalMax", 99999999}})));
-        window.navigator()->push(new QLabel("records"));
-        window.resize(1920, 1080);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window->navigator()->push(new QLabel("records"));
+        window->resize(1920, 1080);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     // A new stocktaking of three goods counted by the piece.
@@ -82,7 +82,7 @@ protected:
         stock::RecordRights rights;
         rights.view = rights.create = rights.modify = rights.remove = true;
         page = new stock::StockCheckPage(std::nullopt, rights, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
-        closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page.data());
+        closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(window.get()), page.data());
         ASSERT_TRUE(waitUntil([&] { return page->table() != nullptr; })) << "the screen was not built";
         std::vector<stock::StockCheckInfoEntity> rows;
         for (const auto& [id, name] : {std::pair{"500001", "可乐 500ml"}, std::pair{"500002", "雪碧 500ml"},
@@ -157,14 +157,16 @@ protected:
     QStringList toasts() const
     {
         QStringList texts;
-        for (auto* toast : window.findChildren<kit::ZeltoToastView*>())
-            texts << toast->spec().message;
+        if (window)
+            for (auto* toast : window->findChildren<kit::ZeltoToastView*>())
+                texts << toast->spec().message;
         return texts;
     }
     void dropToasts()
     {
-        for (auto* toast : window.findChildren<kit::ZeltoToastView*>())
-            delete toast;
+        if (window)
+            for (auto* toast : window->findChildren<kit::ZeltoToastView*>())
+                delete toast;
     }
     // The reason shown under the count of a row, empty when none shows.
     QString shownRefusal(int index) const
@@ -173,7 +175,8 @@ protected:
         return label && label->isVisible() ? label->text() : QString();
     }
 
-    kit::MainWindow window;
+    // Destroyed by a test that ends the window itself.
+    std::unique_ptr<kit::MainWindow> window = std::make_unique<kit::MainWindow>();
     QPointer<stock::StockCheckPage> page;
     QCoro::Task<QVariant> closed;
     std::string checkId;
@@ -338,4 +341,33 @@ TEST_F(StockCountLeaveTest, ASaveRefusedForATypedCountSaysSoOnce)
         // The cashier is back in the refused count, all of it chosen.
         EXPECT_EQ(QApplication::focusWidget(), page->table()->countField(2));
     }
+}
+
+// The stocktaking window ends (the till quits) while a count the goods
+// refuse still has the keyboard: leaving it that way is no leaving by the
+// cashier, so nothing is checked, nothing is said over the going window or
+// any other, nothing is sent, and nothing crashes.
+TEST_F(StockCountLeaveTest, AWindowEndingUnderARefusedCountChecksAndSaysNothing)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QLineEdit* field = page->table()->countField(2);
+    type(field, QStringLiteral("0.5"));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QWidget bystander; // where a toast that found no window of its own would go
+    bystander.resize(400, 300);
+    bystander.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bystander));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const size_t updates = sim().requests().size();
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(bystander.findChildren<kit::ZeltoToastView*>().isEmpty());
+    for (QWidget* w : QApplication::allWidgets())
+        EXPECT_EQ(qobject_cast<kit::ZeltoToastView*>(w), nullptr) << "a toast outlived its window";
+    EXPECT_EQ(sim().requests().size(), updates);
 }

@@ -1,5 +1,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 
+#include "kit/nav/WindowGoing.h"
+
 #include "kit/nav/Navigator.h"
 #include "kit/theme/AppColorHelper.h"
 
@@ -66,21 +68,27 @@ QString toString(ToastType t)
 
 QWidget* overlayWindow(const QWidget* context)
 {
+    QWidget* own = nullptr;
     if (context) {
-        // A widget not (or no longer) on screen has no overlay of its own.
-        QWidget* own = const_cast<QWidget*>(context)->window();
+        own = const_cast<QWidget*>(context)->window();
+        if (windowGoing(own))
+            return nullptr;
         if (own->isVisible())
             return own;
     }
-    if (QWidget* w = QApplication::activeWindow())
+    // A widget not (or no longer) on screen has no overlay of its own. Its
+    // own window, hidden, is no place either: a window that is being closed
+    // or destroyed may still be the active one for a moment.
+    const auto usable = [own](QWidget* w) { return w && w != own && w->isVisible() && !windowGoing(w); };
+    if (QWidget* w = QApplication::activeWindow(); usable(w))
         return w;
     // Offscreen or before activation: the till's main window, if there is one.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && qobject_cast<QMainWindow*>(w))
+        if (usable(w) && qobject_cast<QMainWindow*>(w))
             return w;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
+        if (usable(w))
             return w;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "kit/nav/MainWindow.h"
 
+#include "kit/nav/WindowGoing.h"
 #include "kit/nav/Navigator.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // What the pages raise while they go (a field that checks its value as
+    // it loses the keyboard) shows nowhere: this window is half gone.
+    markWindowGoing(this);
     // Complete waiting routes while the pages still exist.
     delete navigator_;
     navigator_ = nullptr;

@@ -218,7 +218,7 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         dropConnection(port, req.remote_port);
         return;
     }
-    if (fault && !fault->answerLate && !fault->dropAnswer && fault->padDataBytes <= 0) {
+    if (fault && !fault->answerLate && !fault->dropAnswer && fault->padDataBytes <= 0 && !fault->hold) {
         if (fault->delayMs > 0 && !waitDelay(fault->delayMs))
             return;
         res.status = fault->status;
@@ -344,6 +344,12 @@ void Simulator::Impl::handle(const httplib::Request& req, httplib::Response& res
         // Whatever the server then writes goes nowhere.
         dropConnection(port, req.remote_port);
         return;
+    }
+    if (fault && fault->hold) {
+        fault->hold->reached = true;
+        while (!fault->hold->released)
+            if (!waitDelay(5))
+                return;
     }
     if (fault && fault->padDataBytes > 0)
         padData(reply, fault->padDataBytes);

@@ -46,6 +46,14 @@ struct ChunkedPause {
     int ms = 0;
 };
 
+// An answer the simulator keeps back until the test lets it go
+// (Fault::hold): the test waits on `reached`, does what must happen while
+// the call is under way, then sets `released`.
+struct AnswerHold {
+    std::atomic<bool> reached{false};  // the request was handled; its answer waits
+    std::atomic<bool> released{false}; // set by the test: the answer goes out
+};
+
 // A reply forced on a path (tests use it for errors, time-outs, redirects,
 // bodies that are no envelope and replies cut off): the status and body are
 // sent instead of the route's answer, after the delay.
@@ -96,6 +104,11 @@ struct Fault {
     // is recorded (requestsTo shows it). A request on a new connection is
     // handled as usual and does not count against `times`.
     bool closeKept = false;
+    // When set: the route handles the request as usual (a save is stored),
+    // and its own answer waits until `hold->released` is set (or the
+    // simulator stops); status and body are not used. A back end that
+    // answers exactly when the test says so.
+    std::shared_ptr<AnswerHold> hold;
     // When positive: the route handles the request and answers as usual,
     // but its data (an object) carries one more key, "padding", holding a
     // list of small records of about this many bytes that the till has no
