@@ -29,7 +29,7 @@ using core::Json;
 
 namespace {
 
-settings::StoreInfo demoStore()
+settings::StoreInfo scanBoxStore()
 {
     settings::StoreInfo store;
     store.otypeId = QStringLiteral("300001");
@@ -41,7 +41,7 @@ settings::StoreInfo demoStore()
     return store;
 }
 
-stock::RecordRights allRights()
+stock::RecordRights scanBoxRights()
 {
     stock::RecordRights r;
     r.view = r.create = r.modify = r.remove = true;
@@ -64,7 +64,7 @@ protected:
     {
         SimTest::SetUp();
         loginAs();
-        testsupport::waitFor(settings::SpTool::saveStoreInfo(demoStore()));
+        testsupport::waitFor(settings::SpTool::saveStoreInfo(scanBoxStore()));
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ TEST_F(StockScanBoxTest, FiveCodesAtAScannersPaceAreEachCountedAndTheBoxKeepsThe
     kit::KitRequestUi spinner{std::function<QWidget*()>{}, window.navigator()};
     backend::setRequestUi(&spinner);
 
-    auto* page = new stock::StockCheckPage(std::nullopt, allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    auto* page = new stock::StockCheckPage(std::nullopt, scanBoxRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     auto closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
     const auto settled = [&] {
         return page->scanBox() && !page->session().scanning() && window.navigator()->top() == page
@@ -176,7 +176,7 @@ TEST_F(StockScanBoxTest, GoodsScannedAgainAreCountedOnTheirOwnRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stock::StockCheckSession session(std::nullopt, allRights(), demoStore(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        stock::StockCheckSession session(std::nullopt, scanBoxRights(), scanBoxStore(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         run(session.start());
         for (const QString& code : c.codes)
             run(session.scan(code));
