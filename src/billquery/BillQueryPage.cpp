@@ -6,6 +6,7 @@
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterTimeRange.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/nav/Navigator.h"
 #include "localdb/DatabaseHelper.h"
@@ -81,6 +82,8 @@ QWidget* BillQueryPage::buildTopBody()
         auto* e = new QLineEdit(bar);
         e->setObjectName(QLatin1String(name));
         e->setStyleSheet(QStringLiteral("font-size:18px;"));
+        // A bill's number, a phone, a payment's serial: each may be scanned.
+        kit::declareCodes(e, kit::ScannedCode::typed);
         row->addWidget(e, 1);
         return e;
     };

@@ -9,6 +9,7 @@
 #include "goods/GoodsBindSnPage.h"
 #include "kit/dialogs/DialogUtil.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/lists/ZeltoList.h"
 #include "kit/nav/Navigator.h"
@@ -154,6 +155,7 @@ QWidget* BillChannelScan::buildContent()
     line->addWidget(icon);
     input_ = new QLineEdit(row);
     input_->setObjectName(QStringLiteral("pickupCode"));
+    kit::declareCodes(input_, kit::ScannedCode::typed);
     input_->setFrame(false);
     connect(input_, &QLineEdit::returnPressed, this, &BillChannelScan::submit);
     line->addWidget(input_, 1);
@@ -576,6 +578,7 @@ QWidget* BillChannelOrdersQuery::buildLeftBody()
 
     search_ = new QLineEdit(left);
     search_->setObjectName(QStringLiteral("searchBox"));
+    kit::declareCodes(search_, kit::ScannedCode::typed);
     search_->setPlaceholderText(QStringLiteral("扫描或搜索单据"));
     connect(search_, &QLineEdit::returnPressed, this, [this] { state_.search(search_->text()).then([] {}); });
     col->addWidget(search_);

@@ -4,6 +4,7 @@
 #include "kit/fields/DecimalScaleInputFormatter.h"
 #include "kit/fields/PriceKeyBoard.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/Navigator.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,8 @@ void AmountBoardFrame::addAmountField(QWidget* content, QVBoxLayout* column, con
     amountRow->addWidget(text);
     field_ = new kit::ZeltoTextField(12, 22, options, content);
     field_->setObjectName(objectName);
+    // An amount: a scanner's code is no amount, and its Enter confirms nothing.
+    kit::declareCodes(field_, kit::ScannedCode::refused);
     field_->setText(QStringLiteral("0"));
     // Whatever gives the board the focus (its opening, the navigator handing
     // the keyboard back to it) gives it to the amount: keys typed on the

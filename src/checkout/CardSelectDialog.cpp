@@ -1,6 +1,7 @@
 #include "checkout/CardSelectDialog.h"
 
 #include "core/Alive.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "member/VipModel.h"
 #include "settings/SpTool.h"
@@ -171,6 +172,7 @@ QWidget* CardSelectDialog::buildContent()
     column->setContentsMargins(ScreenAdapter::wi(20), ScreenAdapter::hi(10), ScreenAdapter::wi(20), ScreenAdapter::hi(16));
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("cardSearch"));
+    kit::declareCodes(search_, kit::ScannedCode::typed);
     search_->setPlaceholderText(QStringLiteral("扫描或输入优惠券码"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         rules_.setSearch(text);

@@ -3,6 +3,7 @@
 #include "devices/voice/NotifyVoice.h"
 #include "kit/icons/IconFont.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/Navigator.h"
 #include "model/pay/PayCode.h"
 
@@ -41,6 +42,8 @@ ScanCodeMonitor::ScanCodeMonitor(std::function<void(const QString&)> onCode, QWi
     : QWidget(parent), onCode_(std::move(onCode)), pause_(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The customer's pay code: its keys and Enter are this monitor's.
+    kit::declareCodes(this, kit::ScannedCode::typed);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     clock_ = [started] { return started->elapsed(); };

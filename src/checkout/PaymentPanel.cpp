@@ -6,7 +6,7 @@
 #include "kit/fields/ChoiceControls.h"
 #include "kit/fields/DecimalScaleInputFormatter.h"
 #include "kit/fields/ZeltoTextField.h"
-#include "kit/hotkeys/ScanDetector.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/pages/EtypeSelector.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -133,12 +133,6 @@ PaymentPanel::PaymentPanel(PaymentPanelInputs inputs, QWidget* parent, PaymentPa
 {
     build();
     refresh();
-    // A scanner's code in an amount field would be taken for money (change
-    // of millions): it is refused and the field keeps what was typed.
-    kit::ScanDetector::Watch scans;
-    scans.covers = [this](QWidget* receiver) { return isVisible() && isAmountField(receiver); };
-    scans.onCode = [this](const QString&) { kit::ZeltoToast::show(this, kScanRefused); };
-    kit::ScanDetector::watch(this, std::move(scans));
     // A press on the keypad's keys (which take no focus) hands the focus to
     // the first widget above them that takes it, the checkout itself: the
     // amount field that had the keyboard must keep it for the keys.
@@ -319,6 +313,9 @@ PaymentPanel::Row PaymentPanel::makeRow(int line)
     options.onChanged = [this, line](const QString& text) { onFieldEdited(line, text); };
     row.field = new kit::ZeltoTextField(0, panelFontPx(kAmountFont, this), options, row.box);
     row.field->setObjectName(QStringLiteral("amountField"));
+    // A scanner's code here would be taken for money (change of millions):
+    // it is refused and the field keeps what was typed.
+    kit::declareCodes(row.field, kit::ScannedCode::refused);
     row.field->setMinimumHeight(kit::ScreenAdapter::hi(kAmountRowHeight, this));
     boxRow->addWidget(row.field, 1);
     row.note = new QLabel(row.box);
@@ -421,14 +418,6 @@ QLabel* PaymentPanel::refundHint(int line) const
 bool PaymentPanel::holdsFocus(const QWidget* field)
 {
     return field->window()->focusWidget() == field;
-}
-
-bool PaymentPanel::isAmountField(const QWidget* widget) const
-{
-    for (const auto& [line, row] : rows_)
-        if (row.field == widget)
-            return true;
-    return false;
 }
 
 std::optional<int> PaymentPanel::focusedLine() const

@@ -2,6 +2,7 @@
 
 #include "checkout/PaymentPanelRules.h"
 #include "checkout/SettlementKeypad.h"
+#include "kit/hotkeys/ScannedCode.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,8 +57,8 @@ public:
     std::optional<int> focusedLine() const;
 
     // A scanner's code typed into an amount field: refused, the field keeps
-    // what the cashier typed.
-    static inline const QString kScanRefused = QStringLiteral("正在支付，请稍候");
+    // what the cashier typed, with the till's word for a refused code.
+    static inline const QString kScanRefused = kit::kCodeRefused;
 
     // Ways are tapped, the switch flipped and a salesman chosen through
     // these, as the widgets do.
@@ -88,7 +89,6 @@ private:
     void applyKey(const QString& text);
     static bool holdsFocus(const QWidget* field);
     void focusLine(std::optional<int> line);
-    bool isAmountField(const QWidget* widget) const;
     void onFieldEdited(int line, const QString& text);
     void openEtypeSelector();
 

@@ -1,6 +1,7 @@
 #include "checkout/RemarkDialog.h"
 
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/Navigator.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ QWidget* AddTipsPage::buildContent()
     options.onSubmitted = [this](const QString&) { doSubmit(); };
     field_ = new kit::ZeltoTextField(12, 20, options, content);
     field_->setObjectName(QStringLiteral("remarkField"));
+    // Words, not a code: a scan joins nothing and its Enter closes nothing.
+    kit::declareCodes(field_, kit::ScannedCode::refused);
     field_->setText(kept_);
     column->addWidget(field_, 1);
 

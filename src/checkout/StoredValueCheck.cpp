@@ -4,6 +4,7 @@
 #include "backend/HttpUtil.h"
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/CodeBox.h"
 #include "model/calls/BillModelOther.h"
 
@@ -51,6 +52,7 @@ QLineEdit* boxField(const QString& hint, bool hidden, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(hint);
+    kit::declareCodes(field, kit::ScannedCode::typed);
     field->setFixedHeight(50);
     field->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #CCCCCC;border-radius:4px;font-size:20px;padding:0 8px;}"));
     if (hidden)

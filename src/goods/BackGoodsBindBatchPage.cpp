@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/pickers/DatePicker.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
@@ -54,6 +55,7 @@ QWidget* BackGoodsBindBatchPage::buildContent()
     options.onChanged = [this](const QString& text) { rules_.setBatchNo(text); };
     auto* batchNo = new kit::ZeltoTextField(kit::ScreenAdapter::w(12), kit::ScreenAdapter::w(22), options);
     batchNo->setObjectName(QStringLiteral("batchNo"));
+    kit::declareCodes(batchNo, kit::ScannedCode::typed);
     rows->addWidget(new QLabel(QStringLiteral("批次号")), 0, 0);
     rows->addWidget(batchNo, 0, 1);
 

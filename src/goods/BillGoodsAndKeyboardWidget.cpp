@@ -1,8 +1,11 @@
 #include "goods/BillGoodsAndKeyboardWidget.h"
 
+#include "kit/hotkeys/ScannedCode.h"
+
 #include "goods/GoodsChoiceTexts.h"
 #include "goods/UnitSkuSelectDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/images/ZeltoImage.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
@@ -44,6 +47,8 @@ BillGoodsAndKeyboardWidget::BillGoodsAndKeyboardWidget(OnGoodsSelected onGoodsSe
     , field_(focusField ? focusField : new QLineEdit)
 {
     setObjectName(QStringLiteral("BillGoodsAndKeyboardWidget"));
+    // The goods search: a scanner's code is typed into it as a search.
+    kit::declareCodes(field_, kit::ScannedCode::typed);
     GoodsPanel::Hooks hooks;
     hooks.onGoodsSelected = [this](const PtypeListModel& record) {
         if (onGoodsSelected_)

@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ZeltoCountStepper.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/images/ZeltoImage.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -61,6 +62,7 @@ GiftPageWidget::GiftPageWidget(GiftPage page, std::function<void()> onChange, QW
     searchRow->addWidget(icon);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("giftSearch"));
+    kit::declareCodes(search_, kit::ScannedCode::typed);
     search_->setPlaceholderText(GiftPage::searchHint);
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         const QString text = search_->text();

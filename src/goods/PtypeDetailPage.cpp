@@ -12,6 +12,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/fields/ZeltoCountStepper.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/images/ZeltoImage.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -66,6 +67,8 @@ PtypeDetailPage::PtypeDetailPage(int index, const model::GoodsBillDto& bill, mod
              PtypeDetailRights::of(settings::SpTool::getPermission(), billType), settings::SpTool::getSystemConfig())
 {
     setObjectName(QStringLiteral("ptypeDetailPage"));
+    // Price, discount, total, quantity: no code is a value here.
+    kit::declareCodes(this, kit::ScannedCode::refused);
     rules_.toast = [this](const QString& text) { kit::ZeltoToast::show(this, text); };
 }
 

@@ -12,6 +12,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/ChoiceControls.h"
 #include "kit/fields/FocusTextField.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/theme/AppColorHelper.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -86,6 +87,8 @@ kit::FocusTextField* loginRow(LoginRowSpec spec)
     o.onChanged = std::move(spec.onChanged);
     auto* field = new kit::FocusTextField(std::move(o));
     field->setFixedHeight(ScreenAdapter::wi(88));
+    // A company, an account or a password may come from a card reader.
+    kit::declareCodes(field, kit::ScannedCode::typed);
     field->input()->setStyleSheet(QStringLiteral("border:none;background:transparent"));
     return field;
 }

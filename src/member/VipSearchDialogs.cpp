@@ -8,6 +8,7 @@
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/fields/PriceKeyBoard.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 #include "kit/widgets/TapArea.h"
@@ -57,6 +58,8 @@ QWidget* SearchVipDialog::buildContent()
     fo.onSubmitted = [this](const QString&) { submit(); };
     field_ = new kit::ZeltoTextField(kit::ScreenAdapter::w(16), kit::ScreenAdapter::sp(28), fo);
     field_->setObjectName(QStringLiteral("phoneField"));
+    // A member card's code is searched as a phone is.
+    kit::declareCodes(field_, kit::ScannedCode::typed);
     field_->setFixedHeight(kit::ScreenAdapter::hi(72));
     field_->addAction(QIcon(kit::IconFont::pixmap(kit::IconNames::sousuo, kit::ScreenAdapter::sp(28), "#999999")),
                       QLineEdit::LeadingPosition);

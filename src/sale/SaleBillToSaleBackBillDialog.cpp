@@ -4,6 +4,7 @@
 #include "goods/GoodsAndComboSelectListPage.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterTimeRange.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/nav/CodeBox.h"
 #include "kit/nav/Navigator.h"
@@ -275,6 +276,7 @@ QWidget* SaleBillToSaleBackBillDialog::buildContent()
     searchRow->addWidget(pickerLabel(QStringLiteral("单据编号:"), 24));
     billNumber_ = new QLineEdit;
     billNumber_->setObjectName(QStringLiteral("returnPickerBillNumber"));
+    kit::declareCodes(billNumber_, kit::ScannedCode::typed);
     // The size of the words around it, not the system's small default.
     QFont numberFont = billNumber_->font();
     numberFont.setPixelSize(qMax(1, qRound(ScreenAdapter::sp(24))));

@@ -8,7 +8,7 @@
 #include "sale/BillEditSaleTableBase.h"
 #include "sale/BillSubmit.h"
 #include "kit/dialogs/ZeltoToast.h"
-#include "kit/hotkeys/ScanDetector.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/Navigator.h"
 
 #include <QApplication>
@@ -89,6 +89,7 @@ QLineEdit* SaleBusinessPage::makeScanField(const QString& objectName, const QStr
         field->clear();
         onCode(code);
     });
+    kit::declareCodes(field, kit::ScannedCode::typed);
     scanFocusNode = field;
     return field;
 }
@@ -127,17 +128,9 @@ bool SaleBusinessPage::shownOnTop() const
 
 void SaleBusinessPage::watchScans()
 {
-    kit::ScanDetector::Watch watch;
-    watch.covers = [this](QWidget* receiver) {
-        const QWidget* scanField = scanFocusNode.data();
-        if (!scanField || !scanField->isVisible() || receiver == scanField || !shownOnTop())
-            return false;
-        // A control of the screen, or the window itself while nothing holds
-        // the keyboard.
-        return isAncestorOf(receiver) || (receiver == window() && !window()->focusWidget());
-    };
-    watch.onCode = [this](const QString& code) { scanCode(code); };
-    kit::ScanDetector::watch(this, std::move(watch));
+    // A code typed on any control of the screen, or on nothing at all, is a
+    // scan; the scan field takes its own keys.
+    kit::sendCodesToScan(this, [this](const QString& code) { scanCode(code); });
 }
 
 void SaleBusinessPage::scanCode(const QString& code)

@@ -98,7 +98,8 @@ protected:
     // A scanner's code is a scan wherever the keyboard is on the screen
     // while it is shown on top: in a quantity field, on any other control,
     // or on nothing at all (kit::ScanDetector tells it from typing). The
-    // screens that scan call it once; the scan field takes its keys itself.
+    // screens that scan call it once; the scan field is declared a code
+    // field where it is made and takes its keys itself.
     void watchScans();
     // A code scanned elsewhere on the screen: the edit in progress ends
     // first (a quantity typed goes onto its own line), then the code goes

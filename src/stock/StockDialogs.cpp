@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ZeltoLabel.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/pickers/ZeltoDateTimePicker.h"
 #include "kit/widgets/ZeltoButton.h"
@@ -121,6 +122,7 @@ QWidget* StockAddBatchDialog::buildBody()
     auto* inputs = new QHBoxLayout;
     batch_ = new QLineEdit;
     batch_->setObjectName(QStringLiteral("batchno"));
+    kit::declareCodes(batch_, kit::ScannedCode::typed);
     quantity_ = new QLineEdit;
     quantity_->setObjectName(QStringLiteral("quantity"));
     quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -239,6 +241,7 @@ void StockAddSnDialog::rebuildRows()
         rows_->addWidget(actions, i, 1);
         auto* field = new QLineEdit(lines[i], rowsHost_);
         field->setObjectName(QStringLiteral("sn%1").arg(i));
+        kit::declareCodes(field, kit::ScannedCode::typed);
         field->setAlignment(Qt::AlignCenter);
         field->setReadOnly(viewOnly_);
         connect(field, &QLineEdit::textChanged, this, [this, i](const QString& t) { list_.setLine(i, t); });

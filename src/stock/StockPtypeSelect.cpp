@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "goods/PtypeModel.h"
 #include "kit/dialogs/ZeltoLabel.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "model/item/PtypeListModel.h"
 #include "stock/StockCheckModel.h"
 #include "stock/StockPtypeChoiceRules.h"
@@ -69,6 +70,7 @@ QWidget* StockPtypeSelect::buildContent()
     auto* col = new QVBoxLayout(content);
     search_ = new QLineEdit(content);
     search_->setObjectName(QStringLiteral("goodsSearch"));
+    kit::declareCodes(search_, kit::ScannedCode::typed);
     search_->setPlaceholderText(QStringLiteral("输入商品名称/商品编号/SKU条码查询"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {

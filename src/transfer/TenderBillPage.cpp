@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/fields/ZeltoCountStepper.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/CodeBox.h"
 #include "kit/nav/Navigator.h"
 #include "kit/pages/BaseCommonDialog.h"
@@ -62,6 +63,7 @@ protected:
         auto* col = new QVBoxLayout(w);
         auto* field = new QLineEdit;
         field->setPlaceholderText(QStringLiteral("输入商品名称或条码"));
+        kit::declareCodes(field, kit::ScannedCode::typed);
         col->addWidget(field);
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
@@ -206,6 +208,7 @@ QWidget* TenderBillPage::buildTopBody()
     auto* row = new QHBoxLayout(band);
     goodsField_ = new QLineEdit;
     goodsField_->setPlaceholderText(QStringLiteral("扫描或输入商品条码"));
+    kit::declareCodes(goodsField_, kit::ScannedCode::typed);
     goodsField_->setMinimumWidth(460);
     // Goods come by scan: the field holds the keyboard.
     kit::CodeBox::mark(goodsField_);

@@ -2,6 +2,7 @@
 
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterTimeRange.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/pages/BaseCommonDialog.h"
 #include "transfer/TenderDetail.h"
 #include "transfer/TransferUi.h"
@@ -43,6 +44,7 @@ ManageFilterBar::ManageFilterBar(std::function<QDateTime()> latestEnd, std::func
     row_->addWidget(range_);
     row_->addWidget(new QLabel(QStringLiteral("单据编号:")));
     number_ = new QLineEdit;
+    kit::declareCodes(number_, kit::ScannedCode::typed);
     connect(number_, &QLineEdit::returnPressed, this, [search] { search(); });
     row_->addWidget(number_);
     auto* button = filledButton(QStringLiteral("查询"));

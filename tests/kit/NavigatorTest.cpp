@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "kit/widgets/PressGuard.h"
@@ -150,6 +151,7 @@ protected:
         auto* column = new QVBoxLayout(screen);
         column->setContentsMargins(0, 0, 0, 0);
         scan = new QLineEdit(screen);
+        kit::declareCodes(scan, kit::ScannedCode::typed); // the screen's scan field
         scan->setFixedHeight(40);
         column->addWidget(scan);
         opener = new QPushButton(QStringLiteral("收银"), screen);
@@ -173,6 +175,7 @@ protected:
         box->resize(400, 300);
         auto* column = new QVBoxLayout(box);
         auto* field = new QLineEdit(box);
+        kit::declareCodes(field, kit::ScannedCode::typed); // a search: codes are searched for
         column->addWidget(field);
         auto* button = new QPushButton(QStringLiteral("确定"), box);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

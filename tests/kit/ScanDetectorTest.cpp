@@ -5,6 +5,7 @@
 #include "kit/hotkeys/ScanDetector.h"
 
 #include "KeysAtPace.h"
+#include "kit/hotkeys/ScannedCode.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -44,7 +45,10 @@ protected:
         QObject::connect(quantity, &QLineEdit::returnPressed, [this] { ++enters; });
         QObject::connect(button, &QPushButton::pressed, [this] { seenByButton = quantity->text(); });
         // The quantity field and the window with nothing focused are
-        // watched; the scan field and the other field take their keys.
+        // watched; the scan field and the other field are code fields and
+        // take their keys.
+        kit::declareCodes(scanField, kit::ScannedCode::typed);
+        kit::declareCodes(other, kit::ScannedCode::typed);
         ScanDetector::Watch watch;
         watch.covers = [this](QWidget* receiver) {
             return receiver == quantity || (receiver == &window && !window.focusWidget());

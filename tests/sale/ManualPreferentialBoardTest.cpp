@@ -8,6 +8,7 @@
 #include "WindowInput.h"
 
 #include "checkout/AmountDialog.h"
+#include "kit/hotkeys/ScanDetector.h"
 #include "sale/BillActions.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ protected:
         for (const char* k = keys; *k; ++k)
             QTest::keyClick(window->windowHandle(), *k);
         QApplication::processEvents();
+        // Keys this fast could begin a scanner's code, which the amount
+        // refuses: they are held until they cannot, one key gap at most.
+        EXPECT_TRUE(QTest::qWaitFor([] { return kit::ScanDetector::heldKeys() == 0; }, 2000));
     }
 };
 

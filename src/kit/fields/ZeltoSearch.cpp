@@ -1,5 +1,6 @@
 #include "kit/fields/ZeltoSearch.h"
 
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/theme/ZeltoScreenUtil.h"
 
@@ -42,6 +43,8 @@ ZeltoSearch::ZeltoSearch(ZeltoSearchOptions options, QWidget* parent)
     fo.onSubmitted = fo.onChanged;
     field_ = new ZeltoTextField(1.0, options_.textFontSize.value_or(ScreenAdapter::sp(28)), fo);
     field_->setObjectName(QStringLiteral("searchField"));
+    // A search: a scanned code is searched for as typed.
+    declareCodes(field_, ScannedCode::typed);
     field_->setFrame(false);
     field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 

@@ -1,6 +1,7 @@
 #include "kit/filters/FilterBox.h"
 
 #include "kit/filters/FilterTimeRange.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/CodeBox.h"
 
 #include <algorithm>
@@ -90,6 +91,8 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
         break;
     case FilterBoxType::text:
         controller_->setReadOnly(!options_.enabled);
+        // A filter's value (a bill's number): a scanned code is searched for.
+        declareCodes(controller_, ScannedCode::typed);
         row->addWidget(controller_, 1);
         if (!options_.enabled) {
             connect(controller_, &QLineEdit::textChanged, this, [this] { fitShownText(); });
@@ -101,6 +104,7 @@ FilterBox::FilterBox(FilterBoxOptions options, QWidget* parent) : QFrame(parent)
         controller_->setReadOnly(!options_.enabled);
         // Scanners type codes; an input method would only stand in the way.
         controller_->setAttribute(Qt::WA_InputMethodEnabled, false);
+        declareCodes(controller_, ScannedCode::typed);
         connect(controller_, &QLineEdit::returnPressed, this, &FilterBox::submitScan);
         row->addWidget(controller_, 1);
         // The screen's work starts here: the box holds the keyboard.

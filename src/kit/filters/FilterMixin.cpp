@@ -3,6 +3,7 @@
 #include "kit/dialogs/ZeltoPopWindow.h"
 #include "kit/fields/ZeltoTextField.h"
 #include "kit/filters/FilterTimeRange.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/widgets/ZeltoButton.h"
 
 #include <QApplication>
@@ -107,6 +108,8 @@ QWidget* FilterMixin::buildFilterValueQuery(QWidget*)
     ZeltoTextFieldOptions options;
     options.onSubmitted = [this](const QString&) { onSearchPressed(); };
     auto* field = new ZeltoTextField(0, 24, options);
+    // A search value: a bill's number may be scanned.
+    declareCodes(field, ScannedCode::typed);
     row->addWidget(field, 1);
     value_ = field;
     return box;

@@ -1,15 +1,40 @@
 #include "kit/hotkeys/ScanDetector.h"
 
+#include "kit/dialogs/ZeltoToast.h"
+#include "kit/hotkeys/ScannedCode.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace kit {
 
 namespace {
+
+// A press, a move or a release of the mouse, a touch or a pen.
+bool isPointer(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool isEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
@@ -67,16 +92,37 @@ void ScanDetector::watch(QObject* owner, Watch watch)
     all.insert(all.begin(), Entry{owner, std::make_shared<Watch>(std::move(watch))});
 }
 
+void ScanDetector::listen() { instance(); }
+
 void ScanDetector::handOver() { instance().send(); }
 
 int ScanDetector::heldKeys() { return int(instance().held_.size()); }
 
-std::shared_ptr<ScanDetector::Watch> ScanDetector::watchOf(QWidget* receiver)
+ScanDetector::Found ScanDetector::watchOf(QWidget* receiver)
 {
     for (const Entry& e : watches_)
         if (e.owner && e.watch->covers && e.watch->covers(receiver))
-            return e.watch;
-    return nullptr;
+            return {e.watch, e.owner};
+    // What the field that holds the keyboard, or its screen, declared.
+    CodeUse declared = codeUseOf(receiver);
+    auto watch = std::make_shared<Watch>();
+    switch (declared.use) {
+    case ScannedCode::typed:
+        return {};
+    case ScannedCode::refused:
+        // The code's keys never reach the field: it keeps what was typed.
+        watch->onCode = [field = QPointer<QWidget>(receiver)](const QString&) {
+            if (field)
+                ZeltoToast::show(field, kCodeRefused);
+        };
+        return {watch, receiver};
+    case ScannedCode::scanned:
+        if (!declared.onCode)
+            return {};
+        watch->onCode = std::move(declared.onCode);
+        return {watch, declared.declaredAt};
+    }
+    return {};
 }
 
 bool ScanDetector::eventFilter(QObject* watched, QEvent* event)
@@ -98,6 +144,13 @@ bool ScanDetector::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         return type == QEvent::KeyPress ? keyPress(receiver, key) : keyRelease(receiver, key);
     }
+    // A press that ended held keys is on its way again: what follows it from
+    // its window comes after it.
+    if (!replay_.empty() && watched == replayTo_ && isPointer(type)) {
+        replay_.push_back(std::unique_ptr<QEvent>(event->clone()));
+        event->accept();
+        return true;
+    }
     if (held_.empty())
         return false;
     switch (type) {
@@ -105,9 +158,23 @@ bool ScanDetector::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-    case QEvent::Wheel:
         // Before the press reaches anything (its window's copy comes first):
-        // what it does may read what was typed.
+        // what it does may read what was typed. The keys may redraw what lies
+        // under the finger (a quantity's line, the rows after it, once the
+        // work they queued has run): the window's press goes on only after
+        // that, to whatever is under it then, so that it still does what it
+        // was aimed at.
+        if (!watched->isWidgetType()) {
+            replayTo_ = watched;
+            replay_.push_back(std::unique_ptr<QEvent>(event->clone()));
+            send();
+            QMetaObject::invokeMethod(this, &ScanDetector::replay, Qt::QueuedConnection);
+            event->accept();
+            return true;
+        }
+        send();
+        break;
+    case QEvent::Wheel:
         send();
         break;
     case QEvent::FocusAboutToChange:
@@ -184,14 +251,12 @@ bool ScanDetector::keyPress(QWidget* receiver, QKeyEvent* key)
         if (!held_.empty() && !ScannerSpeed::continues(lastAt_, at))
             send();
         if (held_.empty()) {
-            std::shared_ptr<Watch> watch = watchOf(receiver);
-            if (!watch)
+            Found found = watchOf(receiver);
+            if (!found.watch)
                 return false;
             target_ = receiver;
-            targetWatch_ = std::move(watch);
-            for (const Entry& e : watches_)
-                if (e.watch == targetWatch_)
-                    targetOwner_ = e.owner;
+            targetWatch_ = std::move(found.watch);
+            targetOwner_ = found.owner;
         }
         hold(key);
         code_ += key->text();
@@ -243,6 +308,21 @@ void ScanDetector::send()
         QCoreApplication::sendEvent(to, key.get());
     }
     sending_ = false;
+}
+
+void ScanDetector::replay()
+{
+    std::vector<std::unique_ptr<QEvent>> events = std::move(replay_);
+    replay_.clear();
+    const QPointer<QObject> to = replayTo_;
+    replayTo_ = nullptr;
+    const bool wasSending = std::exchange(sending_, true);
+    for (const auto& e : events) {
+        if (!to)
+            break;
+        QCoreApplication::sendEvent(to, e.get());
+    }
+    sending_ = wasSending;
 }
 
 void ScanDetector::clear()

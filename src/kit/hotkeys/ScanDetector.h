@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -38,10 +39,14 @@ struct ScannerSpeed {
 };
 
 // Tells a scanner's code from typing wherever it is aimed, so that the code
-// reaches the scan and never lands in a quantity or an amount field. Owners
-// name the widgets whose keys are watched (`watch`); the keys typed into one
-// of them are held back while they come at a scanner's speed. A code and its
-// Enter at that speed go to the owner's `onCode` in place of the keys; any
+// reaches the scan and never lands in a quantity or an amount field. What a
+// code means is the focused widget's declaration (ScannedCode.h), in every
+// window of the till: the keys typed into a widget whose code is refused or
+// scanned are held back while they come at a scanner's speed; a code field
+// takes its keys as typed. Owners may also name the widgets they watch
+// (`watch`), before any declaration. A code and its Enter at that speed go to
+// the watch's `onCode` (the screen's scan, or the refusal) in place of the
+// keys, and the Enter reaches nothing; any
 // other keys reach their widget as typed, in their order, as soon as they
 // cannot be a code: at a pause of `ScannerSpeed::maxKeyGap`, at a key of
 // another kind (a slow one, a key held down, Backspace, a shortcut), at a
@@ -62,6 +67,10 @@ public:
         std::function<void(const QString& code)> onCode;
     };
 
+    // Starts watching the application's keys, once: every declaration of
+    // what a code means (ScannedCode.h) does, so the till listens from its
+    // first field on (the login's).
+    static void listen();
     // Watches for `owner`'s life. A newer watch comes before older ones.
     static void watch(QObject* owner, Watch watch);
     // Hands over at once what is held back.
@@ -85,9 +94,16 @@ private:
     bool goesOn(const QKeyEvent* key) const;
     bool keyPress(QWidget* receiver, QKeyEvent* key);
     bool keyRelease(QWidget* receiver, QKeyEvent* key);
-    std::shared_ptr<Watch> watchOf(QWidget* receiver);
+    struct Found {
+        std::shared_ptr<Watch> watch;
+        QPointer<QObject> owner;
+    };
+    // The explicit watch that covers `receiver`, else what the widget that
+    // holds the keyboard declared (kit/hotkeys/ScannedCode.h).
+    Found watchOf(QWidget* receiver);
     void hold(QKeyEvent* key);
     void send();
+    void replay();
     void clear();
 
     std::vector<Entry> watches_;
@@ -102,6 +118,10 @@ private:
     QPointer<QWidget> enterReleaseOf_;
     bool sending_ = false;
     QTimer pause_;
+    // A window's press that handed held keys over, and what followed it
+    // from there, to go on once the keys' own work has run.
+    QPointer<QObject> replayTo_;
+    std::vector<std::unique_ptr<QEvent>> replay_;
 };
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/hotkeys/ScannerKeys.h"
 
+#include "kit/hotkeys/ScannedCode.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -18,8 +20,11 @@ ScannerKeys::ScannerKeys(QWidget* screen, std::function<void(QString code)> onCo
 
 ScannerKeys::~ScannerKeys()
 {
-    if (window_)
-        window_->removeEventFilter(this);
+    if (!window_)
+        return;
+    window_->removeEventFilter(this);
+    if (holds_ > 0)
+        undeclareCodes(window_);
 }
 
 ScannerKeys::Hold ScannerKeys::hold()
@@ -34,6 +39,9 @@ ScannerKeys::Hold ScannerKeys::hold()
             window_ = window;
             window_->installEventFilter(this);
         }
+        // The keys of a code typed while held are this screen's to gather,
+        // whatever of the window holds the keyboard.
+        declareCodes(window_, ScannedCode::typed);
     }
     QPointer<ScannerKeys> self(this);
     return Hold(nullptr, [self](void*) {
@@ -47,6 +55,7 @@ void ScannerKeys::released()
     if (--holds_ > 0)
         return;
     holds_ = 0;
+    undeclareCodes(window_);
     // A code cut short by the release is no code.
     typed_.clear();
     if (!waiting_.isEmpty())

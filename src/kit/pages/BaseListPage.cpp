@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "core/DateUtil.h"
 #include "kit/fields/ZeltoTextField.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/icons/IconFont.h"
 #include "kit/images/ZeltoImage.h"
 #include "kit/theme/ZeltoScreenUtil.h"
@@ -165,6 +166,7 @@ QWidget* BaseListPageBase::buildLeftBody()
         o.textInputAction = TextInputAction::done;
         o.onSubmitted = [this](const QString&) { filterValue(); };
         filter_ = new ZeltoTextField(0, ScreenAdapter::sp(26, this), o, filterBar_);
+        declareCodes(filter_, ScannedCode::typed);
         row->addWidget(filter_, 1);
         column->addWidget(filterBar_);
     }
