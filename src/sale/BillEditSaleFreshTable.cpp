@@ -177,11 +177,17 @@ QWidget* BillEditSaleFreshTable::card(int index) const
 void BillEditSaleFreshTable::refresh()
 {
     // A quantity being typed keeps its field until the cashier leaves it.
-    if (typing() || quantityFieldFocused()) {
+    if (typing() || quantityFieldFocused() || pressHeld()) {
         rebuildPending_ = true;
         return;
     }
     rebuild();
+}
+
+void BillEditSaleFreshTable::pressEnded()
+{
+    if (rebuildPending_)
+        refresh();
 }
 
 void BillEditSaleFreshTable::reported(bool requestSearchFocus)

@@ -79,6 +79,7 @@ private:
     QWidget* buildCount(std::size_t index);
     void reported(bool requestSearchFocus) override;
     void act(const std::function<void()>& action) override;
+    void pressEnded() override;
 
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* cards_ = nullptr;

@@ -138,12 +138,18 @@ void BillEditSaleTable::refresh()
     rebuildPending_ = true;
     // A redraw from inside a cell's own event, or while a quantity is being
     // typed, would delete the control at work: it waits.
-    if (handling_ > 0 || quantityFieldFocused()) {
+    if (handling_ > 0 || quantityFieldFocused() || pressHeld()) {
         if (handling_ > 0)
             scheduleRebuild();
         return;
     }
     rebuildNow();
+}
+
+void BillEditSaleTable::pressEnded()
+{
+    if (rebuildPending_)
+        scheduleRebuild();
 }
 
 void BillEditSaleTable::scheduleRebuild()
@@ -154,7 +160,7 @@ void BillEditSaleTable::scheduleRebuild()
     rebuildQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         rebuildQueued_ = false;
-        if (rebuildPending_ && !quantityFieldFocused())
+        if (rebuildPending_ && !quantityFieldFocused() && !pressHeld())
             rebuildNow();
     });
 }

@@ -76,6 +76,7 @@ protected:
     void reported(bool requestSearchFocus) override;
     // The redraw follows once the control's event is over.
     void act(const std::function<void()>& action) override;
+    void pressEnded() override;
 
     BaseTableWidget* table_ = nullptr;
     bool rebuildPending_ = false;

@@ -52,13 +52,17 @@ private:
 // that then reads the bill. The screen's buttons take no focus, so leaving
 // the field would apply it only after their action. The table's own row
 // controls end it themselves (act), then find their line.
-class EndEditOnPress : public QObject {
+// It also tells the table while a press that landed on it waits for its
+// release (see BillEditSaleTableBase::pressHeld).
+class PressWatch : public QObject {
 public:
-    EndEditOnPress(QWidget* table, std::function<bool()> held, std::function<void()> end)
+    PressWatch(QWidget* table, std::function<bool()> held, std::function<void()> end,
+               std::function<void(bool)> pressed)
         : QObject(table)
         , table_(table)
         , held_(std::move(held))
         , end_(std::move(end))
+        , pressed_(std::move(pressed))
     {
     }
 
@@ -66,14 +70,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const auto type = event->type();
+        if (type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd || type == QEvent::TouchCancel) {
+            pressed_(false);
+            return false;
+        }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::TouchBegin)
             return false;
         // The window's own copy of the press comes before the widget's: only
         // the widget tells where the press lands.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !held_())
+        if (!widget)
             return false;
-        if (widget != table_ && !table_->isAncestorOf(widget))
+        const bool onTable = widget == table_ || table_->isAncestorOf(widget);
+        if (onTable)
+            pressed_(true);
+        else if (held_())
             end_();
         return false;
     }
@@ -82,6 +93,7 @@ private:
     QWidget* table_;
     std::function<bool()> held_;
     std::function<void()> end_;
+    std::function<void(bool)> pressed_;
 };
 
 } // namespace
@@ -98,7 +110,20 @@ BillEditSaleTableBase::BillEditSaleTableBase(std::unique_ptr<BillEditSaleTableRu
     pause_->setSingleShot(true);
     pause_->setInterval(typingPause);
     connect(pause_, &QTimer::timeout, this, &BillEditSaleTableBase::typingPaused);
-    qApp->installEventFilter(new EndEditOnPress(this, [this] { return typed_.has_value(); }, [this] { endEdit(); }));
+    qApp->installEventFilter(new PressWatch(
+        this, [this] { return typed_.has_value(); }, [this] { endEdit(); },
+        [this](bool down) {
+            if (pressHeld_ == down)
+                return;
+            pressHeld_ = down;
+            // After the release has done its work (the tapped control's
+            // action redraws too).
+            if (!down)
+                QTimer::singleShot(0, this, [this] {
+                    if (!pressHeld_)
+                        pressEnded();
+                });
+        }));
 }
 
 BillEditSaleTableBase::~BillEditSaleTableBase() = default;

@@ -101,6 +101,13 @@ protected:
     bool typing() const { return typed_.has_value(); }
     // Whether the keyboard is in the quantity field of one of the lines.
     bool quantityFieldFocused() const;
+    // Whether a press that landed on the table (a row's "+") waits for its
+    // release. The press may end a held quantity (the field loses the
+    // keyboard to it), and a redraw before the release would take the
+    // pressed control away: the tap would do nothing. Redraws wait for it.
+    bool pressHeld() const { return pressHeld_; }
+    // The press ended: a redraw that waited for it may run.
+    virtual void pressEnded() = 0;
     // Called before drawing: every line has a key no other line of the
     // table has.
     void keysBeforeDrawing() { rules_->keepKeysDistinct(); }
@@ -132,6 +139,7 @@ private:
 
     std::optional<TypedQuantity> typed_;
     QTimer* pause_ = nullptr;
+    bool pressHeld_ = false;
 };
 
 // After a retail price change on a line: asks whether the store's price book

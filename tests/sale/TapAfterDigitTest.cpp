@@ -1,16 +1,22 @@
-// A tap on another row's "+" right after a digit typed into a quantity, on
-// the normal sale screen against the simulator: the digit is still held
-// back (it could be the start of a scanner's code) when the finger lands.
-// The digit goes onto its line and the tap steps its own row; the simulator
-// books both.
+// A tap on another row's "+" while a quantity typed into a line is still
+// being held, on the normal and the weighed sale screen against the
+// simulator: right after the digit (the digit itself still held back, it
+// could be the start of a scanner's code) and a moment later (the digit in
+// the field, the quantity held until the cashier goes on). The press takes
+// the keyboard from the quantity and ends its edit; the redraw that follows
+// must not take the pressed "+" away before the finger lifts. The digit goes
+// onto its line and the tap steps its own row; the simulator books both.
 #include "BookedBill.h"
 #include "KeysAtPace.h"
 #include "SaleScreensFixture.h"
 
 #include "kit/hotkeys/ScanDetector.h"
 #include "sale/BaseTableWidget.h"
+#include "sale/BillEditSaleFreshPage.h"
+#include "sale/BillEditSaleFreshTable.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillEditSaleTableRules.h"
+#include "goods/BillGoodsAndKeyboardWidget.h"
 
 #include <QLabel>
 #include <QWindow>
@@ -24,27 +30,69 @@ const QString kTapShirt = QStringLiteral("6900000000059"); // 纯棉T恤, 59.00
 const QString kTapShirtId = QStringLiteral("500005");
 const QString kTapSpriteId = QStringLiteral("500002");
 
+struct TapCase {
+    const char* name;
+    bool weighed;
+    // The tap lands while the digit is held back by the scanner watch (an
+    // instant after it), or once it is in the field.
+    bool digitHeld;
+};
+
+const TapCase kTapCases[] = {
+    {"NormalRightAfterTheDigit", false, true},
+    {"NormalAMomentAfterTheDigit", false, false},
+    {"WeighedRightAfterTheDigit", true, true},
+    {"WeighedAMomentAfterTheDigit", true, false},
+};
+
 } // namespace
 
-class TapAfterDigitTest : public SaleScreensFixture {
+class TapAfterDigitTest : public SaleScreensFixture, public ::testing::WithParamInterface<TapCase> {
 protected:
     void SetUp() override
     {
         SaleScreensFixture::SetUp();
+        // The weighed screen without a scale: a scanned goods goes on as one piece.
+        ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
+            settings::SettingDto s = settings::SpTool::getSetting();
+            s.openFreshWight = false;
+            return s;
+        }())));
         sim().withStore([](backendsim::Store& s) {
             s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500005')");
         });
     }
+    void openScreen()
+    {
+        if (!GetParam().weighed) {
+            openNormal();
+            return;
+        }
+        fresh = new sale::BillEditSaleFreshPage;
+        page = fresh;
+        fresh->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(fresh, &fresh->submitUi()));
+        show(fresh);
+        ASSERT_TRUE(waitUntil([&] { return fresh->hotkeys().registered(); }));
+    }
+    QLineEdit* scanField() const { return fresh ? fresh->goodsPanel()->searchField() : normal->scanField(); }
     void scanIn(const QString& code, size_t linesAfter)
     {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField(); }));
         KeysAtPace(window.get()).scan(code);
         ASSERT_TRUE(waitUntil([&] { return lines().size() == linesAfter; })) << "the scan found nothing";
     }
-    // The row of the table that shows the line of `ptypeId`, found by the
-    // name the row shows for that line (its full name and its properties).
+    // The row (the card on the weighed screen) that shows the line of
+    // `ptypeId`: found by the line, never by its place.
     QWidget* rowOf(const QString& ptypeId)
     {
+        if (fresh) {
+            sale::BillEditSaleFreshTable* table = fresh->billTable();
+            const sale::SaleLines& shown = table->rules().dataSource();
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                if (shown[i].ptypeId == ptypeId && !shown[i].comboRow)
+                    return table->card(int(i));
+            return nullptr;
+        }
         sale::BillEditSaleTableRules& rules = normal->billTable()->rules();
         QString name;
         const sale::SaleLines& shown = rules.dataSource();
@@ -70,11 +118,24 @@ protected:
                 q += l.unitQty;
         return q;
     }
+    void endEdit()
+    {
+        if (fresh)
+            fresh->billTable()->endEdit();
+        else
+            normal->endEdit();
+    }
+    QWidget* totalButton()
+    {
+        return fresh ? fresh->findChild<QWidget*>(QStringLiteral("payBox")) : static_cast<QWidget*>(normal->totalButton());
+    }
+
+    sale::BillEditSaleFreshPage* fresh = nullptr;
 };
 
-TEST_F(TapAfterDigitTest, ATapRightAfterADigitStepsItsRow)
+TEST_P(TapAfterDigitTest, TheTapStepsItsRowAndTheDigitStaysOnItsLine)
 {
-    ASSERT_NO_FATAL_FAILURE(openNormal());
+    ASSERT_NO_FATAL_FAILURE(openScreen());
     ASSERT_NO_FATAL_FAILURE(scanIn(kSprite, 1));
     ASSERT_NO_FATAL_FAILURE(scanIn(kTapShirt, 2));
 
@@ -86,8 +147,14 @@ TEST_F(TapAfterDigitTest, ATapRightAfterADigitStepsItsRow)
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == quantity; }));
     QTest::keyClick(quantity, Qt::Key_A, Qt::ControlModifier);
     KeysAtPace(window.get()).type(QStringLiteral("4"), KeysAtPace::kPersonGapMs, true);
-    // The finger lands while the digit could still begin a code.
-    ASSERT_GT(kit::ScanDetector::heldKeys(), 0);
+    if (GetParam().digitHeld) {
+        // The finger lands while the digit could still begin a code.
+        ASSERT_GT(kit::ScanDetector::heldKeys(), 0);
+    } else {
+        ASSERT_TRUE(waitUntil([] { return kit::ScanDetector::heldKeys() == 0; }, 2000));
+        ASSERT_EQ(quantity->text(), QStringLiteral("4"));
+        ASSERT_EQ(quantityOf(kTapSpriteId), Decimal(1)) << "the typed quantity went on before the cashier went on";
+    }
 
     QWidget* shirtRow = rowOf(kTapShirtId);
     ASSERT_NE(shirtRow, nullptr);
@@ -103,14 +170,14 @@ TEST_F(TapAfterDigitTest, ATapRightAfterADigitStepsItsRow)
     QTest::mouseRelease(glass, Qt::LeftButton, {}, at);
     QApplication::processEvents();
     ASSERT_TRUE(waitUntil([] { return kit::ScanDetector::heldKeys() == 0; }, 2000));
-    testsupport::waitUntil([&] { return quantityOf(kTapShirtId) == Decimal(2); }, 2000);
+    // The tap's work is done by its release, the digit's edit ended by the press.
+    QApplication::processEvents();
     EXPECT_EQ(quantityOf(kTapShirtId), Decimal(2)) << "the tap on + was lost";
-    // The digit's edit ends when the cashier goes on: it is on its line.
-    normal->endEdit();
+    endEdit();
     EXPECT_EQ(quantityOf(kTapSpriteId), Decimal(4)) << "the digit was lost";
 
     const size_t before = sent("submitGoodsBill");
-    tap(normal->totalButton());
+    tap(totalButton());
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_NE(dialog, nullptr);
     testsupport::payCash(dialog, "130");
@@ -121,3 +188,6 @@ TEST_F(TapAfterDigitTest, ATapRightAfterADigitStepsItsRow)
     EXPECT_EQ(booked.total, Decimal(130));
     EXPECT_EQ(booked.paid(), Decimal(130));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, TapAfterDigitTest, ::testing::ValuesIn(kTapCases),
+                         [](const ::testing::TestParamInfo<TapCase>& info) { return std::string(info.param.name); });
