@@ -31,15 +31,7 @@ protected:
     void SetUp() override
     {
         SaleScreensFixture::SetUp();
-        sim().withStore([](backendsim::Store& s) {
-            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500005')");
-        });
-    }
-    void scanIn(const QString& code, size_t linesAfter)
-    {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
-        KeysAtPace(window.get()).scan(code);
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == linesAfter; })) << "the scan found nothing";
+        stockLemonadeAndShirt();
     }
     // The row of the table that shows the line of `ptypeId`, found by the
     // name the row shows for that line (its full name and its properties).
@@ -62,21 +54,13 @@ protected:
         }
         return nullptr;
     }
-    Decimal quantityOf(const QString& ptypeId)
-    {
-        Decimal q;
-        for (const auto& l : lines())
-            if (l.ptypeId == ptypeId)
-                q += l.unitQty;
-        return q;
-    }
 };
 
 TEST_F(TapAfterDigitTest, ATapRightAfterADigitStepsItsRow)
 {
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIn(kSprite, 1));
-    ASSERT_NO_FATAL_FAILURE(scanIn(kTapShirt, 2));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kTapSpriteId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kTapShirt, kTapShirtId));
 
     QWidget* spriteRow = rowOf(kTapSpriteId);
     ASSERT_NE(spriteRow, nullptr);
