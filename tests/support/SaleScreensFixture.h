@@ -175,25 +175,20 @@ protected:
         window->activateWindow();
         QApplication::processEvents();
     }
-    // The normal sale page with the real checkout behind its total button.
-    void openNormal()
+    // A sale screen shown with the real checkout behind its total button (the
+    // pay box on the weighed screen), once its hotkeys are in place.
+    void openSelling(sale::SellingScreenFrame* shown)
     {
-        normal = new sale::BillEditSaleNormalPage;
-        page = normal;
-        normal->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(normal, &normal->submitUi()));
-        show(normal);
-        ASSERT_TRUE(waitUntil([&] { return normal->hotkeys().registered(); }));
+        page = shown;
+        shown->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(shown, &shown->submitUi()));
+        show(shown);
+        ASSERT_TRUE(waitUntil([&] { return shown->hotkeys().registered(); }));
     }
+    // The normal sale page.
+    void openNormal() { openSelling(normal = new sale::BillEditSaleNormalPage); }
 
-    // The weighed goods screen with the real checkout behind its pay box.
-    void openFresh()
-    {
-        fresh = new sale::BillEditSaleFreshPage;
-        page = fresh;
-        fresh->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(fresh, &fresh->submitUi()));
-        show(fresh);
-        ASSERT_TRUE(waitUntil([&] { return fresh->hotkeys().registered(); }));
-    }
+    // The weighed goods screen.
+    void openFresh() { openSelling(fresh = new sale::BillEditSaleFreshPage); }
     // The weighed screen without a scale: a goods goes on as one piece.
     void weighWithoutScale()
     {
