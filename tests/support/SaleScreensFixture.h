@@ -186,7 +186,6 @@ protected:
     }
     // The normal sale page.
     void openNormal() { openSelling(normal = new sale::BillEditSaleNormalPage); }
-
     // The weighed goods screen.
     void openFresh() { openSelling(fresh = new sale::BillEditSaleFreshPage); }
     // The weighed screen without a scale: a goods goes on as one piece.
