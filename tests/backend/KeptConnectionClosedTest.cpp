@@ -12,17 +12,9 @@
 using namespace backend;
 
 using testsupport::answerDropped;
+using testsupport::closedAsSent;
 
 namespace {
-
-// The request comes on a kept connection, which the back end closes at once.
-backendsim::Fault closedAsSent()
-{
-    backendsim::Fault f;
-    f.closeKept = true;
-    f.times = 1;
-    return f;
-}
 
 struct Read {
     const char* name;

@@ -30,10 +30,6 @@ using testsupport::KeysAtPace;
 
 namespace {
 
-const QString kBoardsShirt = QStringLiteral("6900000000059"); // 纯棉T恤, 59.00
-const QString kBoardsShirtId = QStringLiteral("500005");
-const QString kBoardsSpriteId = QStringLiteral("500002");
-
 // The retail price board as the till installs it for the line detail.
 QCoro::Task<std::optional<QString>> askBoardRetailPrice(QWidget* from, QString start, int places)
 {
@@ -62,9 +58,7 @@ protected:
                                                                      {"shopsalesalesettingeditDetailPrice", true},
                                                                      {"shopsalesalesettingeditRetailPrice", true},
                                                                      {"recordsheetSaleBillmodifyPrice", true}})));
-        sim().withStore([](backendsim::Store& s) {
-            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500005')");
-        });
+        stockLemonadeAndShirt();
         goods::PtypeDetailPage::setRetailPriceInput(&askBoardRetailPrice);
     }
     void TearDown() override
@@ -76,9 +70,7 @@ protected:
     // The shirt on the bill, scanned where the scanner types.
     void ringUpShirt()
     {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == normal->scanField(); }));
-        KeysAtPace(window.get()).scan(kBoardsShirt);
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == 1u; })) << "the shirt never came";
+        ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kShirt, kShirtId));
         ASSERT_EQ(page->business().goodsBillDto.currencyBillTotal, QStringLiteral("59"));
     }
     QWidget* top() const { return window->navigator()->top(); }
@@ -109,16 +101,7 @@ protected:
     // Cash for the whole bill: the bill the simulator booked.
     testsupport::BookedBill payAll()
     {
-        const size_t before = sent("submitGoodsBill");
-        tap(normal->totalButton());
-        checkout::CheckoutDialog* dialog = checkoutShown();
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog)
-            return {};
-        testsupport::payCash(dialog, page->business().goodsBillDto.currencyBillTotal.toUtf8().constData());
-        EXPECT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); }))
-            << "the bill was not saved";
-        return testsupport::lastBookedBill(sim());
+        return payInCash(page->business().goodsBillDto.currencyBillTotal.toUtf8().constData());
     }
 };
 
@@ -254,7 +237,7 @@ TEST_F(CodesInBoardsTest, ACodeInABoardIsRefusedAndWhatWasTypedStays)
         const testsupport::BookedBill booked = payAll();
         EXPECT_EQ(booked.total, Decimal::parseOr0(QString::fromUtf8(c.total)));
         EXPECT_EQ(booked.paid(), booked.total);
-        EXPECT_EQ(booked.quantityOf(kBoardsShirtId), Decimal(1));
-        EXPECT_EQ(booked.quantityOf(kBoardsSpriteId), Decimal(0));
+        EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(1));
+        EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(0));
     }
 }

@@ -224,14 +224,6 @@ protected:
         EXPECT_EQ(decimalOf(given[0]["gift"]), back.gift);
     }
 
-    QStringList toastsShown() const
-    {
-        QStringList texts;
-        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-            texts << t->spec().message;
-        return texts;
-    }
-
     // Whether the words of a sale whose member cannot be read are on screen.
     bool wordsOpen()
     {

@@ -23,63 +23,15 @@
 using core::Decimal;
 using testsupport::KeysAtPace;
 
-namespace {
-
-const QString kScannedShirt = QStringLiteral("6900000000059"); // 纯棉T恤, 59.00
-const QString kScanSpriteId = QStringLiteral("500002");
-const QString kScannedShirtId = QStringLiteral("500005");
-
-} // namespace
-
 class ScanAnywhereTest : public SaleScreensFixture {
 protected:
     void SetUp() override
     {
         SaleScreensFixture::SetUp();
-        // The weighed screen without a scale: a goods goes on as one piece.
-        ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
-            settings::SettingDto s = settings::SpTool::getSetting();
-            s.openFreshWight = false;
-            return s;
-        }())));
-        // Stock for every quantity typed here.
-        sim().withStore([](backendsim::Store& s) {
-            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500005')");
-        });
+        ASSERT_NO_FATAL_FAILURE(weighWithoutScale());
+        stockLemonadeAndShirt();
     }
 
-    void openFresh()
-    {
-        fresh = new sale::BillEditSaleFreshPage;
-        page = fresh;
-        fresh->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(fresh, &fresh->submitUi()));
-        show(fresh);
-        ASSERT_TRUE(waitUntil([&] { return fresh->hotkeys().registered(); }));
-    }
-    // The field the screen's scanner types into (the goods panel's search
-    // field on the weighed screen).
-    QLineEdit* scanField() const
-    {
-        return fresh ? fresh->goodsPanel()->searchField() : normal->scanField();
-    }
-    Decimal quantityOf(const QString& ptypeId)
-    {
-        Decimal q;
-        for (const auto& l : lines())
-            if (l.ptypeId == ptypeId)
-                q += l.unitQty;
-        return q;
-    }
-    // A code scanned where the scanner types while the scan field has the
-    // keyboard: one piece more on the bill.
-    void scanIntoScanField(const QString& code, const QString& ptypeId)
-    {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField(); }));
-        const Decimal before = quantityOf(ptypeId);
-        KeysAtPace(window.get()).scan(code);
-        ASSERT_TRUE(waitUntil([&] { return quantityOf(ptypeId) == before + Decimal(1); }))
-            << "the scan field's code found nothing";
-    }
     // A scanner's code where no field holds the keyboard. The screen takes
     // the code into its scan field as the last key comes, and looks it up
     // from there; a code that went nowhere is told at once, not after the
@@ -111,31 +63,6 @@ protected:
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         KeysAtPace(window.get()).type(keys, KeysAtPace::kPersonGapMs, true);
     }
-    QStringList toastsShown() const
-    {
-        QStringList texts;
-        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-            texts << t->spec().message;
-        return texts;
-    }
-    // "收银", cash, `amount` typed, "确定": the bill the simulator then booked.
-    testsupport::BookedBill payInCash(const char* amount)
-    {
-        const size_t before = sent("submitGoodsBill");
-        tap(fresh ? static_cast<QWidget*>(fresh->findChild<QWidget*>(QStringLiteral("payBox")))
-                  : static_cast<QWidget*>(normal->totalButton()));
-        checkout::CheckoutDialog* dialog = checkoutShown();
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog)
-            return {};
-        const QPointer<checkout::CheckoutDialog> shown = dialog;
-        testsupport::payCash(dialog, amount);
-        EXPECT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); }))
-            << "the bill was not saved; toasts: " << toastsShown().join(QStringLiteral(" | ")).toStdString()
-            << "; cash typed: " << (shown ? shown->panel()->amountField(0)->text().toStdString() : "(closed)")
-            << "; posts: " << sent("submitGoodsBill") - before;
-        return testsupport::lastBookedBill(sim());
-    }
     // The head of the bill `vchcode` as the simulator keeps it.
     core::Json bookedHead(const std::string& vchcode)
     {
@@ -148,30 +75,29 @@ protected:
     // before the edit ended.
     void quantityThenScan()
     {
-        ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
+        ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
         ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("5")));
         // The cashier takes up the scanner: the code comes well within the
         // pause that would end the edit.
         QTest::qWait(300);
         ASSERT_EQ(QApplication::focusWidget(), quantityField()) << "the quantity field let go before the scan";
-        KeysAtPace(window.get()).scan(kScannedShirt);
+        KeysAtPace(window.get()).scan(kShirt);
         // The edit ended as the code's last key came: the line holds what was
         // typed, not the code typed on as more digits of its quantity.
-        ASSERT_EQ(quantityOf(kScanSpriteId), Decimal(5)) << "the scanner's code went into the quantity";
+        ASSERT_EQ(quantityOf(kSpriteId), Decimal(5)) << "the scanner's code went into the quantity";
 
-        ASSERT_TRUE(waitUntil([&] { return quantityOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
-        EXPECT_EQ(quantityOf(kScanSpriteId), Decimal(5));
+        ASSERT_TRUE(waitUntil([&] { return quantityOf(kShirtId) == Decimal(1); })) << "the scanned goods never came";
+        EXPECT_EQ(quantityOf(kSpriteId), Decimal(5));
         EXPECT_FALSE(toastsShown().contains(QStringLiteral("已达最大值!")));
         EXPECT_EQ(page->business().sumPosTotal, QStringLiteral("74"));
 
         const testsupport::BookedBill booked = payInCash("100");
-        EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(5));
-        EXPECT_EQ(booked.quantityOf(kScannedShirtId), Decimal(1));
+        EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(5));
+        EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(1));
         EXPECT_EQ(booked.total, Decimal(74));
         EXPECT_EQ(booked.paid(), Decimal(74));
     }
 
-    sale::BillEditSaleFreshPage* fresh = nullptr;
     std::unique_ptr<sale::CheckoutDialogOpener> exchangeCheckout;
 };
 
@@ -198,7 +124,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
                                                                  {"recordsheetSaleBackBillcreate", true},
                                                                  {"recordsheetSaleChangeBillcreate", true}})));
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kScannedShirt, kScannedShirtId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kShirt, kShirtId));
     const testsupport::BookedBill sold = payInCash("100");
     ASSERT_FALSE(sold.vchcode.empty());
 
@@ -223,7 +149,7 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     ASSERT_TRUE(waitUntil([&] { return change->business().goodsBillDto.inDetail.size() == 1u; }));
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == change->scanField(); }));
     KeysAtPace(window.get()).scan(kSprite);
-    ASSERT_TRUE(waitUntil([&] { return outOf(kScanSpriteId) == Decimal(1); }));
+    ASSERT_TRUE(waitUntil([&] { return outOf(kSpriteId) == Decimal(1); }));
 
     QLineEdit* field = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -236,11 +162,11 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     KeysAtPace(window.get()).type(QStringLiteral("3"), KeysAtPace::kPersonGapMs, true);
     QTest::qWait(300);
-    KeysAtPace(window.get()).scan(kScannedShirt);
-    ASSERT_EQ(outOf(kScanSpriteId), Decimal(3)) << "the scanner's code went into the quantity";
+    KeysAtPace(window.get()).scan(kShirt);
+    ASSERT_EQ(outOf(kSpriteId), Decimal(3)) << "the scanner's code went into the quantity";
 
-    ASSERT_TRUE(waitUntil([&] { return outOf(kScannedShirtId) == Decimal(1); })) << "the scanned goods never came";
-    EXPECT_EQ(outOf(kScanSpriteId), Decimal(3));
+    ASSERT_TRUE(waitUntil([&] { return outOf(kShirtId) == Decimal(1); })) << "the scanned goods never came";
+    EXPECT_EQ(outOf(kSpriteId), Decimal(3));
     EXPECT_FALSE(toastsShown().contains(QStringLiteral("已达最大值!")));
 
     tap(change->totalButton());
@@ -251,9 +177,9 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
     ASSERT_TRUE(waitUntil([&] { return screen.isNull() || !screen->isVisible(); })) << "the exchange was not saved";
     const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
     ASSERT_NE(booked.vchcode, sold.vchcode);
-    EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(3));
-    EXPECT_EQ(booked.quantityOf(kScannedShirtId), Decimal(1));
-    EXPECT_EQ(booked.returnedOf(kScannedShirtId), Decimal(1));
+    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(3));
+    EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(1));
+    EXPECT_EQ(booked.returnedOf(kShirtId), Decimal(1));
     EXPECT_EQ(booked.total, Decimal(9));
     EXPECT_EQ(booked.paid(), Decimal(9));
 }
@@ -263,16 +189,16 @@ TEST_F(ScanAnywhereTest, AScanAfterATypedQuantityOnTheExchangeScreen)
 TEST_F(ScanAnywhereTest, APersonTypingAQuantityFastTypesAQuantity)
 {
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
     ASSERT_NO_FATAL_FAILURE(typeQuantity(QStringLiteral("1000")));
     KeysAtPace(window.get()).enter(KeysAtPace::kPersonGapMs, true);
 
-    ASSERT_TRUE(waitUntil([&] { return quantityOf(kScanSpriteId) == Decimal(1000); })) << "the quantity was not taken";
+    ASSERT_TRUE(waitUntil([&] { return quantityOf(kSpriteId) == Decimal(1000); })) << "the quantity was not taken";
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_FALSE(toastsShown().contains(QStringLiteral("未找到对应商品条码")));
 
     const testsupport::BookedBill booked = payInCash("3000");
-    EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(1000));
+    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(1000));
     EXPECT_EQ(booked.total, Decimal(3000));
 }
 
@@ -285,9 +211,9 @@ TEST_F(ScanAnywhereTest, TheWeighedScreenTakesAScanWithNoFieldFocused)
     ASSERT_EQ(window->focusWidget(), nullptr);
     ASSERT_NO_FATAL_FAILURE(scanWhereTheKeyboardIs(window.get(), scanField(), kSprite));
 
-    ASSERT_TRUE(waitUntil([&] { return quantityOf(kScanSpriteId) == Decimal(1); })) << "the scan was lost";
+    ASSERT_TRUE(waitUntil([&] { return quantityOf(kSpriteId) == Decimal(1); })) << "the scan was lost";
     const testsupport::BookedBill booked = payInCash("10");
-    EXPECT_EQ(booked.quantityOf(kScanSpriteId), Decimal(1));
+    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(1));
     EXPECT_EQ(booked.total, Decimal(3));
 }
 
@@ -297,7 +223,7 @@ TEST_F(ScanAnywhereTest, TheWeighedScreenTakesAScanWithNoFieldFocused)
 TEST_F(ScanAnywhereTest, AScanIntoTheCashFieldIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(openNormal());
-    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
     tap(normal->totalButton());
     checkout::CheckoutDialog* dialog = checkoutShown();
     ASSERT_NE(dialog, nullptr);
@@ -311,20 +237,20 @@ TEST_F(ScanAnywhereTest, AScanIntoTheCashFieldIsRefused)
     ASSERT_TRUE(waitUntil([&] { return cash->text() == QStringLiteral("10"); }));
 
     QTest::qWait(300);
-    keys.scan(kScannedShirt);
+    keys.scan(kShirt);
     EXPECT_TRUE(toastShown(checkout::PaymentPanel::kScanRefused));
     EXPECT_EQ(cash->text(), QStringLiteral("10"));
     EXPECT_EQ(dialog->panel()->rowNote(0)->text(), QStringLiteral("找 ¥ 7"));
     EXPECT_EQ(dialog->rules().inputTotal, Decimal(10));
     EXPECT_FALSE(toastsShown().contains(QStringLiteral("已达最大值!")));
-    EXPECT_EQ(quantityOf(kScannedShirtId), Decimal(0));
+    EXPECT_EQ(quantityOf(kShirtId), Decimal(0));
 
     const size_t before = sent("submitGoodsBill");
     tap(dialog->panel()->keypad()->key(QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); })) << "not saved";
     const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
     EXPECT_EQ(booked.total, Decimal(3));
-    EXPECT_EQ(booked.quantityOf(kScannedShirtId), Decimal(0));
+    EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(0));
     EXPECT_EQ(booked.paid(), Decimal(3));
     EXPECT_EQ(bookedHead(booked.vchcode)["pettyCash"], "7");
 }
@@ -346,8 +272,8 @@ protected:
     checkout::CheckoutDialog* openCombined()
     {
         EXPECT_NO_FATAL_FAILURE(openNormal());
-        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
-        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kScanSpriteId));
+        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
+        EXPECT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
         tap(normal->totalButton());
         checkout::CheckoutDialog* dialog = checkoutShown();
         EXPECT_NE(dialog, nullptr);

@@ -4,18 +4,6 @@
 // with nothing told to the cashier.
 #include "SaleScreensFixture.h"
 
-namespace {
-
-backendsim::Fault closedAsSent()
-{
-    backendsim::Fault f;
-    f.closeKept = true;
-    f.times = 1;
-    return f;
-}
-
-} // namespace
-
 class ScanAsTheConnectionClosesTest : public SaleScreensFixture {
 protected:
     size_t quantity() { return lines().empty() ? 0 : size_t(lines()[0].unitQty.toDouble()); }
@@ -40,7 +28,7 @@ TEST_F(ScanAsTheConnectionClosesTest, AScanSentAsItsConnectionClosesBecomesALine
     const size_t asked = sent("selectPtypeAndCombo");
     ui_.ui.toasts.clear();
 
-    sim().setFault("/sale/shopsale/bill/selectPtypeAndCombo", closedAsSent());
+    sim().setFault("/sale/shopsale/bill/selectPtypeAndCombo", testsupport::closedAsSent());
     scan();
     EXPECT_EQ(sent("selectPtypeAndCombo"), asked + 2) << "the scan met no close, or was not asked once more";
     EXPECT_EQ(quantity(), 2u) << "the scanned goods did not become a line";

@@ -30,7 +30,6 @@ namespace {
 
 const QString kColaId = QStringLiteral("500001");           // strict serial numbers, batches
 const QString kColaCaseCode = QStringLiteral("6900000000127"); // 可乐 箱 of 12, 34.00 at the store
-const QString kSpriteId = QStringLiteral("500002");
 const QString kColaBatch = QStringLiteral("20261201");
 const QString kColaSerial = QStringLiteral("SN0001"); // of batch 20261201
 
@@ -48,26 +47,12 @@ protected:
     void SetUp() override
     {
         SaleScreensFixture::SetUp();
-        // The weighed screen without a scale: a goods goes on as one piece.
-        ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
-            settings::SettingDto s = settings::SpTool::getSetting();
-            s.openFreshWight = false;
-            return s;
-        }())));
+        ASSERT_NO_FATAL_FAILURE(weighWithoutScale());
     }
     void TearDown() override
     {
         localdb::GoodsSearchWorker::instance().close();
         SaleScreensFixture::TearDown();
-    }
-
-    void openFresh()
-    {
-        fresh = new sale::BillEditSaleFreshPage;
-        page = fresh;
-        fresh->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(fresh, &fresh->submitUi()));
-        show(fresh);
-        ASSERT_TRUE(waitUntil([&] { return fresh->hotkeys().registered(); }));
     }
 
     // The weighed screen's tile of the goods `ptypeId` in the unit
@@ -90,15 +75,6 @@ protected:
             return false;
         });
         return found;
-    }
-
-    Decimal quantityOf(const QString& ptypeId)
-    {
-        Decimal q;
-        for (const auto& l : lines())
-            if (l.ptypeId == ptypeId)
-                q += l.unitQty;
-        return q;
     }
 
     // The × of a picker, tapped as a finger does.
@@ -160,31 +136,6 @@ protected:
         ASSERT_NE(confirm, nullptr);
         testsupport::ClickSequence(confirm).click();
     }
-
-    QStringList toastsShown() const
-    {
-        QStringList texts;
-        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
-            texts << t->spec().message;
-        return texts;
-    }
-
-    // "收银", cash 100, "确定": the bill the simulator then booked.
-    testsupport::BookedBill payInCash(QWidget* payControl)
-    {
-        const size_t before = sent("submitGoodsBill");
-        tap(payControl);
-        checkout::CheckoutDialog* dialog = checkoutShown();
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog)
-            return {};
-        testsupport::payCash(dialog, "100");
-        EXPECT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); }))
-            << "the bill was not saved; toasts: " << toastsShown().join(u'|').toStdString();
-        return testsupport::lastBookedBill(sim());
-    }
-
-    sale::BillEditSaleFreshPage* fresh = nullptr;
 };
 
 // The 可乐 箱 tile on the weighed screen, online: left by either × the cola
@@ -225,12 +176,12 @@ TEST_F(SerialGoodsPickerTest, TheWeighedScreenKeepsSerialGoodsLeftWithoutNumbers
             ASSERT_NE(sprite, nullptr);
             testsupport::ClickSequence(sprite).click();
             ASSERT_TRUE(waitUntil([&] { return quantityOf(kSpriteId) == Decimal(1); }));
-            const testsupport::BookedBill booked = payInCash(fresh->findChild<QWidget*>(QStringLiteral("payBox")));
+            const testsupport::BookedBill booked = payInCash("100");
             EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(1));
             EXPECT_EQ(booked.quantityOf(kColaId), Decimal(0));
         } else {
             ASSERT_TRUE(waitUntil([&] { return quantityOf(kColaId) == Decimal(1); }));
-            const testsupport::BookedBill booked = payInCash(fresh->findChild<QWidget*>(QStringLiteral("payBox")));
+            const testsupport::BookedBill booked = payInCash("100");
             ASSERT_EQ(booked.lines.size(), 1u);
             const model::GoodsDetailDto& cola = booked.lines.front();
             EXPECT_EQ(cola.ptypeId, kColaId);

@@ -680,6 +680,26 @@ protected:
             << end->descLabel()->property("plainText").toString().toStdString();
         EXPECT_GE(sent("queryPayStatus"), 2u) << "not asked again after the pause";
     }
+    // The question asked once more after "已收到钱款", found by `question`
+    // (none once `ended`): it names the back end's answer; "取消" on it.
+    void cancelAskedAgain(const QString& question, const std::function<bool()>& ended)
+    {
+        kit::CustomDialog* confirm = dialogSaying(question, ended);
+        ASSERT_NE(confirm, nullptr) << "\"已收到钱款\" was not asked about again";
+        EXPECT_TRUE(confirm->descLabel()->property("plainText").toString().contains(kSaid))
+            << confirm->descLabel()->property("plainText").toString().toStdString();
+        tap(actionOf(confirm, QStringLiteral("取消")));
+    }
+    // Nothing booked: the bill is still on the screen and its payment open,
+    // its outcome unknown.
+    void nothingBooked()
+    {
+        EXPECT_EQ(sent("updateBillPayState"), 0u);
+        EXPECT_EQ(paidBills(), 0u);
+        EXPECT_EQ(lines().size(), 1u);
+        ASSERT_EQ(openFlights().size(), 1u);
+        EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+    }
     // "已收到钱款" asks once more, naming the back end's answer; "取消" there
     // books nothing and the dialog of the unknown outcome comes back.
     void receivedThenCancelled(const std::function<bool()>& running)
@@ -687,23 +707,15 @@ protected:
         kit::CustomDialog* end = dialogSaying(sale::ScanPay::kUnknownContent, [&] { return !running(); });
         ASSERT_NE(end, nullptr);
         tap(actionOf(end, sale::ScanPay::kReceived));
-        kit::CustomDialog* confirm = dialogSaying(sale::ScanPay::kConfirmReceived, [&] { return !running(); });
-        ASSERT_NE(confirm, nullptr) << "\"已收到钱款\" was not asked about again";
-        EXPECT_TRUE(confirm->descLabel()->property("plainText").toString().contains(kSaid))
-            << confirm->descLabel()->property("plainText").toString().toStdString();
-        tap(actionOf(confirm, QStringLiteral("取消")));
+        ASSERT_NO_FATAL_FAILURE(cancelAskedAgain(sale::ScanPay::kConfirmReceived, [&] { return !running(); }));
         end = dialogSaying(sale::ScanPay::kUnknownContent, [&] { return !running(); });
         ASSERT_NE(end, nullptr) << "the choice did not stay open";
         EXPECT_EQ(sent("updateBillPayState"), 0u);
         EXPECT_EQ(paidBills(), 0u);
         tap(actionOf(end, QStringLiteral("取消")));
         ASSERT_TRUE(waitUntil([&] { return !running(); }));
-        EXPECT_EQ(sent("updateBillPayState"), 0u);
         EXPECT_EQ(sent("logicalDeleteBill"), 0u);
-        EXPECT_EQ(paidBills(), 0u);
-        EXPECT_EQ(lines().size(), 1u);
-        ASSERT_EQ(openFlights().size(), 1u);
-        EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+        nothingBooked();
     }
 };
 
@@ -771,21 +783,13 @@ TEST_F(AScanPaymentTheBackEndNeverSaw, AskedAgainInTheOpenPaymentsItShowsTheBack
     ASSERT_NE(list, nullptr);
     tap(list->choiceButton(id, Choice::Received));
     const auto booked = [&] { return sent("updateBillPayState") > 0; };
-    kit::CustomDialog* confirm = dialogSaying(sale::PaymentsInFlightCheck::kConfirmReceived, booked);
-    ASSERT_NE(confirm, nullptr) << "\"已收到钱款\" was not asked about again";
-    EXPECT_TRUE(confirm->descLabel()->property("plainText").toString().contains(kSaid))
-        << confirm->descLabel()->property("plainText").toString().toStdString();
-    tap(actionOf(confirm, QStringLiteral("取消")));
+    ASSERT_NO_FATAL_FAILURE(cancelAskedAgain(sale::PaymentsInFlightCheck::kConfirmReceived, booked));
     list = openPaymentsShown();
     ASSERT_NE(list, nullptr) << "the choice did not stay open";
     tap(list->laterButton());
     ASSERT_TRUE(waitUntil([&] { return !routeShown<sale::OpenPaymentsDialog>(0); }));
     EXPECT_FALSE(checkoutOpen());
-    EXPECT_EQ(sent("updateBillPayState"), 0u);
-    EXPECT_EQ(paidBills(), 0u);
-    EXPECT_EQ(lines().size(), 1u);
-    ASSERT_EQ(openFlights().size(), 1u);
-    EXPECT_EQ(openFlights()[0].state, localdb::FlightState::Unknown);
+    nothingBooked();
 }
 
 // After "取消" on a scan payment of unknown outcome the checkout stays open,

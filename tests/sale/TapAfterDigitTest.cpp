@@ -12,11 +12,9 @@
 
 #include "kit/hotkeys/ScanDetector.h"
 #include "sale/BaseTableWidget.h"
-#include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleFreshTable.h"
 #include "sale/BillEditSaleTable.h"
 #include "sale/BillEditSaleTableRules.h"
-#include "goods/BillGoodsAndKeyboardWidget.h"
 
 #include <QLabel>
 #include <QWindow>
@@ -25,10 +23,6 @@ using core::Decimal;
 using testsupport::KeysAtPace;
 
 namespace {
-
-const QString kTapShirt = QStringLiteral("6900000000059"); // 纯棉T恤, 59.00
-const QString kTapShirtId = QStringLiteral("500005");
-const QString kTapSpriteId = QStringLiteral("500002");
 
 struct TapCase {
     const char* name;
@@ -52,34 +46,8 @@ protected:
     void SetUp() override
     {
         SaleScreensFixture::SetUp();
-        // The weighed screen without a scale: a scanned goods goes on as one piece.
-        ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
-            settings::SettingDto s = settings::SpTool::getSetting();
-            s.openFreshWight = false;
-            return s;
-        }())));
-        sim().withStore([](backendsim::Store& s) {
-            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500005')");
-        });
-    }
-    void openScreen()
-    {
-        if (!GetParam().weighed) {
-            openNormal();
-            return;
-        }
-        fresh = new sale::BillEditSaleFreshPage;
-        page = fresh;
-        fresh->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(fresh, &fresh->submitUi()));
-        show(fresh);
-        ASSERT_TRUE(waitUntil([&] { return fresh->hotkeys().registered(); }));
-    }
-    QLineEdit* scanField() const { return fresh ? fresh->goodsPanel()->searchField() : normal->scanField(); }
-    void scanIn(const QString& code, size_t linesAfter)
-    {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField(); }));
-        KeysAtPace(window.get()).scan(code);
-        ASSERT_TRUE(waitUntil([&] { return lines().size() == linesAfter; })) << "the scan found nothing";
+        ASSERT_NO_FATAL_FAILURE(weighWithoutScale());
+        stockLemonadeAndShirt();
     }
     // The row (the card on the weighed screen) that shows the line of
     // `ptypeId`: found by the line, never by its place.
@@ -110,14 +78,6 @@ protected:
         }
         return nullptr;
     }
-    Decimal quantityOf(const QString& ptypeId)
-    {
-        Decimal q;
-        for (const auto& l : lines())
-            if (l.ptypeId == ptypeId)
-                q += l.unitQty;
-        return q;
-    }
     void endEdit()
     {
         if (fresh)
@@ -125,21 +85,18 @@ protected:
         else
             normal->endEdit();
     }
-    QWidget* totalButton()
-    {
-        return fresh ? fresh->findChild<QWidget*>(QStringLiteral("payBox")) : static_cast<QWidget*>(normal->totalButton());
-    }
-
-    sale::BillEditSaleFreshPage* fresh = nullptr;
 };
 
 TEST_P(TapAfterDigitTest, TheTapStepsItsRowAndTheDigitStaysOnItsLine)
 {
-    ASSERT_NO_FATAL_FAILURE(openScreen());
-    ASSERT_NO_FATAL_FAILURE(scanIn(kSprite, 1));
-    ASSERT_NO_FATAL_FAILURE(scanIn(kTapShirt, 2));
+    if (GetParam().weighed)
+        ASSERT_NO_FATAL_FAILURE(openFresh());
+    else
+        ASSERT_NO_FATAL_FAILURE(openNormal());
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kSprite, kSpriteId));
+    ASSERT_NO_FATAL_FAILURE(scanIntoScanField(kShirt, kShirtId));
 
-    QWidget* spriteRow = rowOf(kTapSpriteId);
+    QWidget* spriteRow = rowOf(kSpriteId);
     ASSERT_NE(spriteRow, nullptr);
     auto* quantity = spriteRow->findChild<QLineEdit*>(QStringLiteral("stepperField"));
     ASSERT_NE(quantity, nullptr);
@@ -153,10 +110,10 @@ TEST_P(TapAfterDigitTest, TheTapStepsItsRowAndTheDigitStaysOnItsLine)
     } else {
         ASSERT_TRUE(waitUntil([] { return kit::ScanDetector::heldKeys() == 0; }, 2000));
         ASSERT_EQ(quantity->text(), QStringLiteral("4"));
-        ASSERT_EQ(quantityOf(kTapSpriteId), Decimal(1)) << "the typed quantity went on before the cashier went on";
+        ASSERT_EQ(quantityOf(kSpriteId), Decimal(1)) << "the typed quantity went on before the cashier went on";
     }
 
-    QWidget* shirtRow = rowOf(kTapShirtId);
+    QWidget* shirtRow = rowOf(kShirtId);
     ASSERT_NE(shirtRow, nullptr);
     QWidget* plus = shirtRow->findChild<QWidget*>(QStringLiteral("stepperAdd"));
     ASSERT_NE(plus, nullptr);
@@ -172,19 +129,13 @@ TEST_P(TapAfterDigitTest, TheTapStepsItsRowAndTheDigitStaysOnItsLine)
     ASSERT_TRUE(waitUntil([] { return kit::ScanDetector::heldKeys() == 0; }, 2000));
     // The tap's work is done by its release, the digit's edit ended by the press.
     QApplication::processEvents();
-    EXPECT_EQ(quantityOf(kTapShirtId), Decimal(2)) << "the tap on + was lost";
+    EXPECT_EQ(quantityOf(kShirtId), Decimal(2)) << "the tap on + was lost";
     endEdit();
-    EXPECT_EQ(quantityOf(kTapSpriteId), Decimal(4)) << "the digit was lost";
+    EXPECT_EQ(quantityOf(kSpriteId), Decimal(4)) << "the digit was lost";
 
-    const size_t before = sent("submitGoodsBill");
-    tap(totalButton());
-    checkout::CheckoutDialog* dialog = checkoutShown();
-    ASSERT_NE(dialog, nullptr);
-    testsupport::payCash(dialog, "130");
-    ASSERT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); })) << "not saved";
-    const testsupport::BookedBill booked = testsupport::lastBookedBill(sim());
-    EXPECT_EQ(booked.quantityOf(kTapSpriteId), Decimal(4));
-    EXPECT_EQ(booked.quantityOf(kTapShirtId), Decimal(2));
+    const testsupport::BookedBill booked = payInCash("130");
+    EXPECT_EQ(booked.quantityOf(kSpriteId), Decimal(4));
+    EXPECT_EQ(booked.quantityOf(kShirtId), Decimal(2));
     EXPECT_EQ(booked.total, Decimal(130));
     EXPECT_EQ(booked.paid(), Decimal(130));
 }

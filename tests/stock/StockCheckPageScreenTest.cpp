@@ -2,7 +2,7 @@
 // stocktaking, a scan that creates it, a save that closes the screen, and a
 // finish tried against every reply the till cannot trust.
 #include "BadReplies.h"
-#include "SimFixture.h"
+#include "StockCheckFixture.h"
 #include "backendsim/Store.h"
 #include "kit/filters/FilterBox.h"
 #include "kit/nav/MainWindow.h"
@@ -19,34 +19,19 @@
 
 using core::Json;
 
-class StockCheckPageScreenTest : public SimTest {
+class StockCheckPageScreenTest : public StockCheckSimTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
-        loginAs();
-        settings::StoreInfo store;
-        store.otypeId = QStringLiteral("300001");
-        store.ktypeId = QStringLiteral("600001");
-        settings::StoreEtype e;
-        e.etypeId = QStringLiteral("200001");
-        e.etypeName = QStringLiteral("店长");
-        store.etypeList = {e};
-        testsupport::waitFor(settings::SpTool::saveStoreInfo(store));
+        StockCheckSimTest::SetUp();
         window.navigator()->push(new QLabel("records"));
         window.resize(1920, 1080);
         window.show();
     }
-    std::vector<backendsim::RecordedRequest> sent(const std::string& call)
-    {
-        return sim().requestsTo("/sale/shopsale/analysiscloud/" + call);
-    }
     // A new stocktaking opened over the records screen (its close awaited).
     QCoro::Task<QVariant> openNew(stock::StockCheckPage*& page)
     {
-        stock::RecordRights rights;
-        rights.view = rights.create = rights.modify = rights.remove = true;
-        page = new stock::StockCheckPage(std::nullopt, rights, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        page = new stock::StockCheckPage(std::nullopt, stocktest::allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         return kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
     }
     // The stocktaking's state on the back end (0 open, 1 finished).

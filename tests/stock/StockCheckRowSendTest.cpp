@@ -2,6 +2,7 @@
 // action could go astray: counts the back end refused, and a row's question
 // answered after the table reloaded.
 #include "SimFixture.h"
+#include "StockCheckFixture.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
@@ -39,16 +40,10 @@ protected:
         f.times = times;
         sim().setFault("/sale/shopsale/analysiscloud/" + call, f);
     }
-    static stock::RecordRights allRights()
-    {
-        stock::RecordRights rights;
-        rights.view = rights.create = rights.modify = rights.remove = true;
-        return rights;
-    }
     // A new stocktaking of the given goods on the screen, its rows drawn.
     stock::StockCheckPage* openWith(std::initializer_list<const char*> ptypeIds, QCoro::Task<QVariant>& closed)
     {
-        auto* page = new stock::StockCheckPage(std::nullopt, allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        auto* page = new stock::StockCheckPage(std::nullopt, stocktest::allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
         EXPECT_TRUE(waitUntil([&] { return page->table() != nullptr; }));
         std::vector<stock::StockCheckInfoEntity> rows;

@@ -1,7 +1,7 @@
 // The stocktaking bill screen's work through the simulator: the create body
 // and the id it answers reused, scans by barcode and by serial number, the
 // save, and what a finished stocktaking may still do.
-#include "SimFixture.h"
+#include "StockCheckFixture.h"
 #include "settings/SpTool.h"
 #include "stock/StockCheckModel.h"
 #include "stock/StockCheckSession.h"
@@ -15,42 +15,22 @@ using stock::StockCheckSession;
 
 namespace {
 
+// The counting store with a second employee to pick as the checker.
 settings::StoreInfo demoStore()
 {
-    settings::StoreInfo store;
-    store.otypeId = QStringLiteral("300001");
-    store.ktypeId = QStringLiteral("600001");
-    settings::StoreEtype first;
-    first.etypeId = QStringLiteral("200001");
-    first.etypeName = QStringLiteral("店长");
+    settings::StoreInfo store = stocktest::countingStore();
     settings::StoreEtype second;
     second.etypeId = QStringLiteral("200002");
-    store.etypeList = {first, second};
+    store.etypeList.push_back(second);
     return store;
-}
-
-stock::RecordRights allRights()
-{
-    stock::RecordRights r;
-    r.view = r.create = r.modify = r.remove = true;
-    return r;
 }
 
 } // namespace
 
-class StockCheckSessionTest : public SimTest {
+class StockCheckSessionTest : public StockCheckSimTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-        testsupport::waitFor(settings::SpTool::saveStoreInfo(demoStore()));
-    }
+    settings::StoreInfo store() const override { return demoStore(); }
 
-    std::vector<backendsim::RecordedRequest> sent(const std::string& call)
-    {
-        return sim().requestsTo("/sale/shopsale/analysiscloud/" + call);
-    }
     Json lastBody(const std::string& call)
     {
         const auto s = sent(call);
@@ -64,7 +44,7 @@ protected:
 
 TEST_F(StockCheckSessionTest, ANewStocktakingIsCreatedByItsFirstGoodsAndKeepsItsId)
 {
-    StockCheckSession session(std::nullopt, allRights(), demoStore(), startTime);
+    StockCheckSession session(std::nullopt, stocktest::allRights(), demoStore(), startTime);
     QSignalSpy reloads(&session, &StockCheckSession::reloadTable);
     run(session.start());
     EXPECT_TRUE(session.number().startsWith("PD-"));
@@ -112,7 +92,7 @@ TEST_F(StockCheckSessionTest, ANewStocktakingIsCreatedByItsFirstGoodsAndKeepsIts
 
 TEST_F(StockCheckSessionTest, ScansByBarcodeAndBySerialNumber)
 {
-    StockCheckSession session(std::nullopt, allRights(), demoStore(), startTime);
+    StockCheckSession session(std::nullopt, stocktest::allRights(), demoStore(), startTime);
     QSignalSpy messages(&session, &StockCheckSession::message);
     run(session.scan("   "));
     EXPECT_TRUE(sent("searchPtypeByScan").empty());
@@ -139,7 +119,7 @@ TEST_F(StockCheckSessionTest, ScansByBarcodeAndBySerialNumber)
 
 TEST_F(StockCheckSessionTest, SaveNeedsAStocktakingAndAFailedSaveKeepsTheScreen)
 {
-    StockCheckSession session(std::nullopt, allRights(), demoStore(), startTime);
+    StockCheckSession session(std::nullopt, stocktest::allRights(), demoStore(), startTime);
     QSignalSpy messages(&session, &StockCheckSession::message);
     EXPECT_FALSE(run(session.save(true)));
     ASSERT_EQ(messages.size(), 1);
@@ -156,7 +136,7 @@ TEST_F(StockCheckSessionTest, SaveNeedsAStocktakingAndAFailedSaveKeepsTheScreen)
 
 TEST_F(StockCheckSessionTest, AnOpenedStocktakingKeepsItsModeAndAFinishedOneSendsNothing)
 {
-    StockCheckSession creator(std::nullopt, allRights(), demoStore(), startTime);
+    StockCheckSession creator(std::nullopt, stocktest::allRights(), demoStore(), startTime);
     run(creator.start());
     run(creator.send({row(R"({"ptypeId":"500001","id":"500001"})")}, true, false));
     ASSERT_FALSE(creator.checkId().isEmpty());
@@ -164,7 +144,7 @@ TEST_F(StockCheckSessionTest, AnOpenedStocktakingKeepsItsModeAndAFinishedOneSend
     stock::StockCheckRecordEntity record;
     record.id = creator.checkId();
     record.checkState = 0;
-    StockCheckSession reopened(record, allRights(), demoStore(), startTime);
+    StockCheckSession reopened(record, stocktest::allRights(), demoStore(), startTime);
     QSignalSpy reloads(&reopened, &StockCheckSession::reloadTable);
     run(reopened.start());
     ASSERT_FALSE(sent("getCheckBillInfo").empty());
@@ -176,7 +156,7 @@ TEST_F(StockCheckSessionTest, AnOpenedStocktakingKeepsItsModeAndAFinishedOneSend
     EXPECT_EQ(reloads.size(), 1);
 
     record.checkState = 1;
-    stock::RecordRights noModify = allRights();
+    stock::RecordRights noModify = stocktest::allRights();
     noModify.modify = false;
     StockCheckSession finished(record, noModify, demoStore(), startTime);
     run(finished.start());
@@ -189,7 +169,7 @@ TEST_F(StockCheckSessionTest, AnOpenedStocktakingKeepsItsModeAndAFinishedOneSend
     EXPECT_FALSE(run(finished.save(false)));
     EXPECT_EQ(sim().requests().size(), before);
 
-    StockCheckSession finishedWithRight(record, allRights(), demoStore(), startTime);
+    StockCheckSession finishedWithRight(record, stocktest::allRights(), demoStore(), startTime);
     EXPECT_TRUE(finishedWithRight.serialsWritable());
 }
 
@@ -198,7 +178,7 @@ TEST_F(StockCheckSessionTest, AnOpenedStocktakingKeepsItsModeAndAFinishedOneSend
 // once, from the request entry or else from the screen.
 TEST_F(StockCheckSessionTest, AFinishSendsTheUnsentCountsFirstAndRefusesWithoutThem)
 {
-    StockCheckSession session(std::nullopt, allRights(), demoStore(), startTime);
+    StockCheckSession session(std::nullopt, stocktest::allRights(), demoStore(), startTime);
     QSignalSpy messages(&session, &StockCheckSession::message);
     run(session.send({row(R"({"ptypeId":"500001","id":"500001"})")}, true, false));
     ASSERT_FALSE(session.checkId().isEmpty());

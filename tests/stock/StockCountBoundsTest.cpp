@@ -3,6 +3,7 @@
 // piece) and stays within the company's largest quantity; anything beyond is
 // refused with a message and never reaches the back end, cut or not.
 #include "SimFixture.h"
+#include "StockCheckFixture.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -43,9 +44,7 @@ protected:
     // by weight (row 1).
     stock::StockCheckPage* open(QCoro::Task<QVariant>& closed)
     {
-        stock::RecordRights rights;
-        rights.view = rights.create = rights.modify = rights.remove = true;
-        auto* page = new stock::StockCheckPage(std::nullopt, rights, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        auto* page = new stock::StockCheckPage(std::nullopt, stocktest::allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
         EXPECT_TRUE(waitUntil([&] { return page->table() != nullptr; }));
         std::vector<stock::StockCheckInfoEntity> rows{

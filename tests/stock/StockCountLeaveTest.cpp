@@ -4,6 +4,7 @@
 // checks it; a refused count stays on its row with its reason, reloads
 // included, and the save names the row instead of saving it as not counted.
 #include "SimFixture.h"
+#include "StockCheckFixture.h"
 #include "backendsim/Store.h"
 #include "kit/dialogs/ZeltoToast.h"
 #include "kit/nav/MainWindow.h"
@@ -79,9 +80,7 @@ protected:
     // A new stocktaking of three goods counted by the piece.
     void open()
     {
-        stock::RecordRights rights;
-        rights.view = rights.create = rights.modify = rights.remove = true;
-        page = new stock::StockCheckPage(std::nullopt, rights, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        page = new stock::StockCheckPage(std::nullopt, stocktest::allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(window.get()), page.data());
         ASSERT_TRUE(waitUntil([&] { return page->table() != nullptr; })) << "the screen was not built";
         std::vector<stock::StockCheckInfoEntity> rows;

@@ -6,10 +6,9 @@
 // And what the back end counts when the same goods or serial number is
 // scanned again.
 #include "KeysAtPace.h"
-#include "SimFixture.h"
-#include "backend/RequestUi.h"
+#include "LoadingDialogsWindow.h"
+#include "StockCheckFixture.h"
 #include "backendsim/Store.h"
-#include "kit/dialogs/KitRequestUi.h"
 #include "kit/filters/FilterBox.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -29,25 +28,6 @@ using core::Json;
 
 namespace {
 
-settings::StoreInfo scanBoxStore()
-{
-    settings::StoreInfo store;
-    store.otypeId = QStringLiteral("300001");
-    store.ktypeId = QStringLiteral("600001");
-    settings::StoreEtype e;
-    e.etypeId = QStringLiteral("200001");
-    e.etypeName = QStringLiteral("店长");
-    store.etypeList = {e};
-    return store;
-}
-
-stock::RecordRights scanBoxRights()
-{
-    stock::RecordRights r;
-    r.view = r.create = r.modify = r.remove = true;
-    return r;
-}
-
 // What the back end holds for the stocktaking, one entry per row: the goods
 // id, its count and its serial numbers.
 struct CountedRow {
@@ -58,19 +38,8 @@ struct CountedRow {
 
 } // namespace
 
-class StockScanBoxTest : public SimTest {
+class StockScanBoxTest : public StockCheckSimTest {
 protected:
-    void SetUp() override
-    {
-        SimTest::SetUp();
-        loginAs();
-        testsupport::waitFor(settings::SpTool::saveStoreInfo(scanBoxStore()));
-    }
-    void TearDown() override
-    {
-        backend::setRequestUi(&ui_.ui);
-        SimTest::TearDown();
-    }
     std::vector<CountedRow> counted(const QString& checkId)
     {
         std::vector<CountedRow> out;
@@ -100,18 +69,13 @@ protected:
 
 TEST_F(StockScanBoxTest, FiveCodesAtAScannersPaceAreEachCountedAndTheBoxKeepsTheKeyboard)
 {
-    kit::MainWindow window;
-    window.navigator()->push(new QLabel("records"));
-    window.resize(1920, 1080);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    // The till's own loading dialogs, which lie over the screen while a
-    // look-up is under way.
-    kit::KitRequestUi spinner{std::function<QWidget*()>{}, window.navigator()};
-    backend::setRequestUi(&spinner);
+    // The till's own loading dialogs lie over the screen while a look-up is
+    // under way.
+    testsupport::LoadingDialogsWindow shown;
+    ASSERT_NO_FATAL_FAILURE(shown.open("records"));
+    kit::MainWindow& window = shown.window;
 
-    auto* page = new stock::StockCheckPage(std::nullopt, scanBoxRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    auto* page = new stock::StockCheckPage(std::nullopt, stocktest::allRights(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     auto closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
     const auto settled = [&] {
         return page->scanBox() && !page->session().scanning() && window.navigator()->top() == page
@@ -176,7 +140,7 @@ TEST_F(StockScanBoxTest, GoodsScannedAgainAreCountedOnTheirOwnRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stock::StockCheckSession session(std::nullopt, scanBoxRights(), scanBoxStore(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        stock::StockCheckSession session(std::nullopt, stocktest::allRights(), stocktest::countingStore(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
         run(session.start());
         for (const QString& code : c.codes)
             run(session.scan(code));

@@ -8,8 +8,10 @@
 // Only the devices are replaced: the printer is a file whose bytes are read
 // back as paper, the sound device and the speech engine record.
 
+#include "BookedBill.h"
 #include "DemoStore.h"
 #include "EscPosDecoder.h"
+#include "KeysAtPace.h"
 #include "ScanPayScreens.h"
 #include "SimFixture.h"
 #include "backend/RequestUi.h"
@@ -23,6 +25,7 @@
 #include "devices/voice/Speech.h"
 #include "kit/dialogs/ZeltoDialog.h"
 #include "kit/dialogs/ZeltoToast.h"
+#include "kit/fields/ZeltoTextField.h"
 #include "kit/hotkeys/HotkeyManager.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
@@ -30,6 +33,7 @@
 #include "localdb/DatabaseHelper.h"
 #include "localdb/PaymentsInFlight.h"
 #include "model/calls/PaymentVoice.h"
+#include "sale/BillEditSaleFreshPage.h"
 #include "sale/BillEditSaleNormalPage.h"
 #include "sale/BillSubmitCheckout.h"
 #include "sale/SaleHotkeys.h"
@@ -43,6 +47,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -89,6 +94,10 @@ class SaleScreensFixture : public SimTest {
 protected:
     // A bottle of lemonade, 3.00 at the store.
     static inline const QString kSprite = QStringLiteral("6900000000028");
+    static inline const QString kSpriteId = QStringLiteral("500002");
+    // 纯棉T恤, 59.00 at the store.
+    static inline const QString kShirt = QStringLiteral("6900000000059");
+    static inline const QString kShirtId = QStringLiteral("500005");
 
     void SetUp() override
     {
@@ -166,17 +175,60 @@ protected:
         window->activateWindow();
         QApplication::processEvents();
     }
-    // The normal sale page with the real checkout behind its total button.
-    void openNormal()
+    // A sale screen shown with the real checkout behind its total button (the
+    // pay box on the weighed screen), once its hotkeys are in place.
+    void openSelling(sale::SellingScreenFrame* shown)
     {
-        normal = new sale::BillEditSaleNormalPage;
-        page = normal;
-        normal->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(normal, &normal->submitUi()));
-        show(normal);
-        ASSERT_TRUE(waitUntil([&] { return normal->hotkeys().registered(); }));
+        page = shown;
+        shown->setCheckoutOpener(std::make_unique<sale::CheckoutDialogOpener>(shown, &shown->submitUi()));
+        show(shown);
+        ASSERT_TRUE(waitUntil([&] { return shown->hotkeys().registered(); }));
+    }
+    // The normal sale page.
+    void openNormal() { openSelling(normal = new sale::BillEditSaleNormalPage); }
+    // The weighed goods screen.
+    void openFresh() { openSelling(fresh = new sale::BillEditSaleFreshPage); }
+    // The weighed screen without a scale: a goods goes on as one piece.
+    void weighWithoutScale()
+    {
+        ASSERT_TRUE(run(settings::SpTool::saveSetting([] {
+            settings::SettingDto s = settings::SpTool::getSetting();
+            s.openFreshWight = false;
+            return s;
+        }())));
+    }
+    // Stock of the lemonade and the shirt for every quantity typed: the back
+    // end refuses a line beyond the stock of its goods.
+    void stockLemonadeAndShirt()
+    {
+        sim().withStore([](backendsim::Store& s) {
+            s.run("UPDATE sim_stock SET qty = 100000 WHERE ptype_id IN ('500002', '500005')");
+        });
     }
 
     std::vector<model::GoodsDetailDto>& lines() { return page->business().goodsBillDto.outDetail; }
+    // How much of the goods `ptypeId` the bill holds, over all its lines.
+    core::Decimal quantityOf(const QString& ptypeId)
+    {
+        core::Decimal q;
+        for (const auto& l : lines())
+            if (l.ptypeId == ptypeId)
+                q += l.unitQty;
+        return q;
+    }
+    // The field the screen's scanner types into (the goods panel's search
+    // field on the weighed screen).
+    QLineEdit* scanField() const { return fresh ? fresh->goodsPanel()->searchField() : normal->scanField(); }
+    // A code scanned at a scanner's pace while the scan field has the
+    // keyboard: one piece more of the goods `ptypeId` on the bill.
+    void scanIntoScanField(const QString& code, const QString& ptypeId)
+    {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == scanField(); }));
+        const core::Decimal before = quantityOf(ptypeId);
+        testsupport::KeysAtPace(window.get()).scan(code);
+        ASSERT_TRUE(waitUntil([&] { return quantityOf(ptypeId) == before + core::Decimal(1); }))
+            << "the scan field's code found nothing";
+    }
     // Two bottles scanned into the scan field: 6.00.
     void ringUp()
     {
@@ -215,6 +267,14 @@ protected:
     }
     QAbstractButton* buttonShown(const QString& text) { return testsupport::buttonShown(window.get(), text); }
     bool toastShown(const QString& text) { return testsupport::toastShown(window.get(), text); }
+    // The words of the toasts the window holds.
+    QStringList toastsShown() const
+    {
+        QStringList texts;
+        for (auto* t : window->findChildren<kit::ZeltoToastView*>())
+            texts << t->spec().message;
+        return texts;
+    }
     // Requests the till sent to a bill call ("submitGoodsBill").
     size_t sent(const std::string& path) { return sim().requestsTo("/sale/shopsale/bill/" + path).size(); }
     size_t paidBills()
@@ -226,6 +286,25 @@ protected:
         return n;
     }
     checkout::CheckoutDialog* checkoutShown() { return testsupport::checkoutShown(window.get()); }
+    // "收银" (the pay box on the weighed screen), cash, `amount` typed, "确定":
+    // the bill the simulator then booked.
+    testsupport::BookedBill payInCash(const char* amount)
+    {
+        const size_t before = sent("submitGoodsBill");
+        tap(fresh ? static_cast<QWidget*>(fresh->findChild<QWidget*>(QStringLiteral("payBox")))
+                  : static_cast<QWidget*>(normal->totalButton()));
+        checkout::CheckoutDialog* dialog = checkoutShown();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return {};
+        const QPointer<checkout::CheckoutDialog> shown = dialog;
+        testsupport::payCash(dialog, amount);
+        EXPECT_TRUE(waitUntil([&] { return sent("submitGoodsBill") > before && lines().empty(); }))
+            << "the bill was not saved; toasts: " << toastsShown().join(QStringLiteral(" | ")).toStdString()
+            << "; cash typed: " << (shown ? shown->panel()->amountField(0)->text().toStdString() : "(closed)")
+            << "; posts: " << sent("submitGoodsBill") - before;
+        return testsupport::lastBookedBill(sim());
+    }
     checkout::PaymentWaitingDialog* waitingShown() { return routeShown<checkout::PaymentWaitingDialog>(); }
     // The text of the shown dialog titled `title`, once there is one.
     QString dialogShown(const QString& title, int ms = 30000)
@@ -278,6 +357,7 @@ protected:
     std::unique_ptr<kit::MainWindow> window;
     sale::SaleBusinessPage* page = nullptr;
     sale::BillEditSaleNormalPage* normal = nullptr;
+    sale::BillEditSaleFreshPage* fresh = nullptr;
     qint64 keyClock = 1'000'000;
     QTemporaryDir printerDir;
     QStringList spoken; // what the speech engine was given

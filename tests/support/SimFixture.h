@@ -78,4 +78,15 @@ inline backendsim::Fault answerDropped()
     return f;
 }
 
+// The request comes on a kept connection, which the back end closes at once
+// without a byte of answer (an idle close of the back end or of a relay in
+// front of it). Only the next request.
+inline backendsim::Fault closedAsSent()
+{
+    backendsim::Fault f;
+    f.closeKept = true;
+    f.times = 1;
+    return f;
+}
+
 } // namespace testsupport

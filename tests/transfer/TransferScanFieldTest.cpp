@@ -4,6 +4,7 @@
 // field with no tap and adds its goods; the field keeps the keyboard for the
 // next code.
 #include "KeysAtPace.h"
+#include "LoadingDialogsWindow.h"
 #include "TransferFixture.h"
 #include "backend/RequestUi.h"
 #include "kit/dialogs/KitRequestUi.h"
@@ -44,14 +45,9 @@ TEST_F(TransferScanFieldTest, ACodeGoesIntoTheGoodsFieldWithNoTapFirst)
     grant({"recordsheetGoodsTransOrderBillcreate", "recordsheetGoodsTransStockBillcreate"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::MainWindow window;
-        window.navigator()->push(new QLabel("home"));
-        window.resize(1920, 1080);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        kit::KitRequestUi spinner{std::function<QWidget*()>{}, window.navigator()};
-        backend::setRequestUi(&spinner);
+        testsupport::LoadingDialogsWindow shown;
+        ASSERT_NO_FATAL_FAILURE(shown.open("home"));
+        kit::MainWindow& window = shown.window;
 
         auto* page = new TenderBillPage(c.mode);
         kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page).then([](const QVariant&) {});
