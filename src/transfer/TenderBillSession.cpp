@@ -60,6 +60,24 @@ bool TenderBillSession::addLines(Lines found)
 
 QCoro::Task<void> TenderBillSession::scan(QString code, sale::ScanUi& scanUi)
 {
+    if (scanning_) {
+        scans_.emplace_back(std::move(code), &scanUi);
+        co_return;
+    }
+    const core::Alive alive(this);
+    scanning_ = true;
+    co_await scanOne(std::move(code), scanUi);
+    while (alive && !scans_.empty()) {
+        auto [next, nextUi] = std::move(scans_.front());
+        scans_.pop_front();
+        co_await scanOne(std::move(next), *nextUi);
+    }
+    if (alive)
+        scanning_ = false;
+}
+
+QCoro::Task<void> TenderBillSession::scanOne(QString code, sale::ScanUi& scanUi)
+{
     const core::Alive alive(this);
     const bool bindBatches = mode_ == TenderBillType::StockBillApply;
     const QString trimmed = code.trimmed();
