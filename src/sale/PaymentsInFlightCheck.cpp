@@ -67,6 +67,12 @@ PaymentsInFlightCheck::PaymentsInFlightCheck(PaymentsInFlightUi& ui, Services se
         services_.print = till.print;
 }
 
+PaymentsInFlightCheck::~PaymentsInFlightCheck()
+{
+    if (questionsOut_ > 0)
+        log(QStringLiteral("the check ends with %1 question(s) still out").arg(questionsOut_));
+}
+
 void PaymentsInFlightCheck::log(const QString& text) { services_.log(text); }
 
 bool PaymentsInFlightCheck::saleScreenTakes(const GoodsBillDto& bill)

@@ -47,6 +47,9 @@ public:
 
     explicit PaymentsInFlightCheck(PaymentsInFlightUi& ui, Services services = Services::fromTill(),
                                    QObject* parent = nullptr);
+    // Logs the start's questions still out when the check goes before they
+    // end: what they would have settled stays as it was.
+    ~PaymentsInFlightCheck() override;
 
     // At the start (after the login landed on the home frame): every open
     // record of the logged-in profile is asked about, all at once, for at

@@ -3,6 +3,7 @@
 #include "core/Alive.h"
 #include "core/DateUtil.h"
 #include "core/Json.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "stock/StockCheckModel.h"
 
 #include <QCoro/QCoroSignal>
@@ -249,6 +250,10 @@ QCoro::Task<bool> StockCheckSession::save(bool finish)
 {
     if (!editable_)
         co_return false;
+    if (scanning_) {
+        emit message(kit::kScansPending);
+        co_return false;
+    }
     const core::Alive alive(this);
     // A count on its way (sent as its field was left by this very press)
     // is awaited: its answer decides whether the save may go. Each send

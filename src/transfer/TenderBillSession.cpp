@@ -2,6 +2,7 @@
 
 #include "core/Alive.h"
 #include "goods/PtypeModel.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "model/calls/BillModel.h"
 #include "model/calls/BillModelOther.h"
 #include "sale/LineMerge.h"
@@ -60,6 +61,24 @@ bool TenderBillSession::addLines(Lines found)
 
 QCoro::Task<void> TenderBillSession::scan(QString code, sale::ScanUi& scanUi)
 {
+    if (scanning_) {
+        scans_.emplace_back(std::move(code), &scanUi);
+        co_return;
+    }
+    const core::Alive alive(this);
+    scanning_ = true;
+    co_await scanOne(std::move(code), scanUi);
+    while (alive && !scans_.empty()) {
+        auto [next, nextUi] = std::move(scans_.front());
+        scans_.pop_front();
+        co_await scanOne(std::move(next), *nextUi);
+    }
+    if (alive)
+        scanning_ = false;
+}
+
+QCoro::Task<void> TenderBillSession::scanOne(QString code, sale::ScanUi& scanUi)
+{
     const core::Alive alive(this);
     const bool bindBatches = mode_ == TenderBillType::StockBillApply;
     const QString trimmed = code.trimmed();
@@ -103,6 +122,10 @@ void TenderBillSession::setQty(std::size_t index, const Decimal& qty)
 
 QCoro::Task<void> TenderBillSession::submit(bool confirm)
 {
+    if (scanning_) {
+        ui_.toastError(kit::kScansPending);
+        co_return;
+    }
     for (const auto& l : lines_)
         if (!checkSysMax(quantityText(l.unitQty))) {
             ui_.toastError(kOverSysMax);

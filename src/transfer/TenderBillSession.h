@@ -6,8 +6,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace sale {
 class ScanUi;
@@ -62,8 +64,16 @@ public:
     // others are prepared for the bill and merged into equal lines.
     bool addLines(Lines found);
     // The goods of a scanned or typed code (batches and serial numbers bound
-    // in a transfer only).
+    // in a transfer only). Codes are handled one after the other, in the
+    // order they came: one that comes while another is being looked up (or
+    // its pickers are open) waits its turn and its task ends at once, so
+    // every fast scan adds its goods, each looked up against the lines the
+    // codes before it left. The task of the code that found the queue empty
+    // ends when the queue is empty again.
     QCoro::Task<void> scan(QString code, sale::ScanUi& scanUi);
+    // Whether a code is being handled; codes waiting behind it.
+    bool scanning() const { return scanning_; }
+    int scansWaiting() const { return int(scans_.size()); }
     // The goods or combo picked in the goods choice.
     QCoro::Task<void> choose(model::PtypeListModel record, sale::ScanUi& scanUi);
     // One page of the goods choice's search (none found when it failed);
@@ -83,6 +93,7 @@ signals:
     void changed();
 
 private:
+    QCoro::Task<void> scanOne(QString code, sale::ScanUi& scanUi);
     QCoro::Task<void> submitRequisition(bool confirm);
     QCoro::Task<void> submitTransfer();
     QCoro::Task<void> sendTransfer();
@@ -97,6 +108,8 @@ private:
     std::optional<model::OtypeWithKtypeDTO> chosen_;
     bool headOffice_ = true;
     int searches_ = 0; // goods searches asked
+    bool scanning_ = false;
+    std::deque<std::pair<QString, sale::ScanUi*>> scans_;
     std::optional<model::GoodsBillDto> transferSlot_;
     std::optional<model::OrderBillDTO> orderSlot_;
 };

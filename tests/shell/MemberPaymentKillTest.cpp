@@ -190,9 +190,24 @@ TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnc
         // limit: the payment is known booked all the same.
         sim().setFault("/sale/shopsale/cashbox/insertPayment", testsupport::lateAnswer(1000));
         const testsupport::CapturedLog checkLog(QStringLiteral("till.sale.flightcheck"));
+        // The found payment is told and closed by its own question; a check
+        // that goes before that question ends leaves it untold and open for
+        // good, and says so.
+        const auto checkLeftQuestions = [&] {
+            return !checkLog.linesWith(QStringLiteral("still out")).isEmpty();
+        };
+        const auto checkLines = [&] { return checkLog.lines().join(QLatin1Char('\n')).toStdString(); };
         nextStart();
         const bool recharge = what == &kRecharge;
-        QAbstractButton* answer = buttonShown(recharge ? QStringLiteral("打印小票") : QStringLiteral("知道了"));
+        const QString noticeButton = recharge ? QStringLiteral("打印小票") : QStringLiteral("知道了");
+        QAbstractButton* answer = nullptr;
+        waitUntil([&] {
+            for (auto* b : window->findChildren<QAbstractButton*>())
+                if (b->text() == noticeButton && b->isVisible() && b->isEnabled())
+                    answer = b;
+            return answer != nullptr || checkLeftQuestions();
+        }, 5000);
+        ASSERT_FALSE(checkLeftQuestions()) << checkLines();
         ASSERT_NE(answer, nullptr) << "no notice of the found payment";
         // The notice is read slowly: the payment it tells of is never listed
         // beside it as of unknown outcome. The start's check either lists
@@ -205,7 +220,8 @@ TEST_F(MemberPaymentKillTest, KilledDuringACashPaymentTheNextStartCompletesItOnc
         EXPECT_EQ(shown<sale::OpenPaymentsDialog>(), nullptr) << "a booked payment listed as unknown";
         // A recharge's slip is offered with the notice; the cashier takes it.
         tap(answer);
-        ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved; }));
+        ASSERT_TRUE(waitUntil([&] { return flight(left.id)->state == FlightState::Saved || checkLeftQuestions(); }));
+        ASSERT_FALSE(checkLeftQuestions()) << checkLines();
         EXPECT_EQ(waitFor<sale::OpenPaymentsDialog>(500), nullptr);
         EXPECT_EQ(posted(what->route), 1u);
         EXPECT_EQ(count(what->booked), before + 1);

@@ -5,11 +5,14 @@
 // the box keeps the keyboard after each code and after the table reloads.
 // And what the back end counts when the same goods or serial number is
 // scanned again.
+#include "DemoStore.h"
 #include "KeysAtPace.h"
 #include "LoadingDialogsWindow.h"
 #include "StockCheckFixture.h"
 #include "backendsim/Store.h"
+#include "kit/dialogs/ZeltoToast.h"
 #include "kit/filters/FilterBox.h"
+#include "kit/hotkeys/ScannedCode.h"
 #include "kit/nav/MainWindow.h"
 #include "kit/nav/Navigator.h"
 #include "settings/SpTool.h"
@@ -152,5 +155,55 @@ TEST_F(StockScanBoxTest, GoodsScannedAgainAreCountedOnTheirOwnRow)
             EXPECT_EQ(rows[i].count, c.rows[i].count) << i;
             EXPECT_EQ(rows[i].serials, c.rows[i].serials) << i;
         }
+    }
+}
+
+// 保存盘点记录 or 完成盘点 pressed while a scanned code is still being looked
+// up: the stocktaking would be saved, or finished, without the goods on their
+// way, which then land on a stocktaking already closed. The press is refused
+// in words and sends nothing; the screen stays and counts the goods.
+TEST_F(StockScanBoxTest, SavingWaitsForTheCodesStillBeingLookedUp)
+{
+    for (const char* button : {"stockSave", "stockFinish"}) {
+        SCOPED_TRACE(button);
+        testsupport::LoadingDialogsWindow shown;
+        ASSERT_NO_FATAL_FAILURE(shown.open("records"));
+        kit::MainWindow& window = shown.window;
+        auto* page = new stock::StockCheckPage(std::nullopt, stocktest::allRights(),
+                                               QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        auto closed = kit::NavigateUtil::navigateTo(static_cast<const QWidget*>(&window), page);
+        const auto settled = [&] {
+            return page->scanBox() && !page->session().scanning() && window.navigator()->top() == page
+                && !page->table()->isLoading();
+        };
+        ASSERT_TRUE(waitUntil([&] { return settled() && !page->numberBox()->controller()->text().isEmpty(); }));
+        // A first code counted, so that the stocktaking exists and could be saved.
+        testsupport::KeysAtPace keys(&window);
+        keys.scan(QStringLiteral("P002"));
+        ASSERT_TRUE(waitUntil([&] { return settled() && !page->session().checkId().isEmpty(); }));
+        sim().setFault("/sale/shopsale/analysiscloud/searchPtypeByScan", testsupport::lateAnswer(1500));
+        sim().clearRequests();
+
+        keys.scan(QStringLiteral("6900000000035"));
+        ASSERT_TRUE(waitUntil([&] { return page->session().scanning(); }));
+        auto* press = page->findChild<QWidget*>(QString::fromUtf8(button));
+        ASSERT_NE(press, nullptr);
+        QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
+        QApplication::processEvents();
+        QStringList toasts;
+        for (auto* t : window.findChildren<kit::ZeltoToastView*>())
+            toasts << t->spec().message;
+        EXPECT_TRUE(toasts.contains(kit::kScansPending)) << toasts.join(" | ").toStdString();
+
+        ASSERT_TRUE(waitUntil(settled));
+        for (const auto& r : sim().requests())
+            EXPECT_EQ(r.path.find("/sale/shopsale/analysiscloud/save"), std::string::npos)
+                << "saved while a code was being looked up: " << r.path;
+        EXPECT_EQ(window.navigator()->top(), page) << "the screen closed with a code still being looked up";
+        std::map<std::string, double> byGoods;
+        for (const CountedRow& r : counted(page->session().checkId()))
+            byGoods[r.ptypeId] += r.count;
+        EXPECT_EQ(byGoods, (std::map<std::string, double>{{"500002", 1.0}, {"500003", 1.0}}));
+        sim().clearFaults();
     }
 }

@@ -22,6 +22,10 @@ enum class ScannedCode { typed, refused, scanned };
 
 // The till's word for a code refused where it was typed.
 inline const QString kCodeRefused = QStringLiteral("此处不能扫码");
+// A screen whose codes are still being looked up refuses to save or send
+// its bill meanwhile: the goods scanned would be left off it, or land on a
+// bill already sent.
+inline const QString kScansPending = QStringLiteral("扫码的商品还在查询，请稍候");
 
 // Declares what a code typed into `field` means. A declaration holds for the
 // widget and every widget inside it, up to its window, unless one nearer to
